@@ -1,0 +1,89 @@
+#include "support/test_env.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    std::mt19937_64 rng(rd());
+    for (;;) {
+        path_ = fs::temp_directory_path() / ("salvo-test-" + std::to_string(rng() % 100000000000ULL));
+        std::error_code ec;
+        if (fs::create_directory(path_, ec)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+fs::path TempDir::Write(const std::string& relative, const std::string& content) const {
+    fs::path p = path_ / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    return p;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+LogCapture::LogCapture() {
+    engine::Log::SetConsole(false);
+    previous_ = engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
+        std::lock_guard lock(mutex_);
+        lines_.emplace_back(level, std::string(line));
+    });
+}
+
+LogCapture::~LogCapture() {
+    engine::Log::SetSink(std::move(previous_));
+    engine::Log::SetConsole(true);
+}
+
+std::vector<std::string> LogCapture::Infos() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (auto& [level, line] : lines_) if (level == engine::LogLevel::Info) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> LogCapture::Errors() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (auto& [level, line] : lines_) if (level == engine::LogLevel::Error) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> LogCapture::All() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (auto& [level, line] : lines_) out.push_back((level == engine::LogLevel::Info ? "I: " : "E: ") + line);
+    return out;
+}
+
+bool LogCapture::Contains(const std::string& fragment) const { return Count(fragment) > 0; }
+
+int LogCapture::Count(const std::string& fragment) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (auto& [level, line] : lines_) if (line.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,54 @@
+#pragma once
+// Small fixtures shared by every test program.
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace testing_support {
+
+// A fresh folder under the system temp folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // Writes a file below the folder (creating subfolders) and returns its path.
+    std::filesystem::path Write(const std::string& relative, const std::string& content) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+
+// Collects engine log lines while alive; the console stays quiet meanwhile.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> Infos() const;
+    std::vector<std::string> Errors() const;
+    std::vector<std::string> All() const;  // "I: ..." / "E: ..." in order
+    bool Contains(const std::string& fragment) const;
+    int Count(const std::string& fragment) const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<engine::LogLevel, std::string>> lines_;
+    engine::Log::Sink previous_;
+};
+
+}  // namespace testing_support
