@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "boot/defines.h"
+
 namespace {
 
-// Defines::ABNameSeparatorChar; kept here so this rule set stays self-contained.
-constexpr char kSeparator = '_';
 
 std::string_view Trim(std::string_view s, char c) {
     while (!s.empty() && s.front() == c) s.remove_prefix(1);
@@ -61,7 +61,7 @@ std::optional<std::string> BundlePackRule::CalculateBundleNameByPath(std::string
         default:
             return std::nullopt;
     }
-    std::replace(name.begin(), name.end(), '/', kSeparator);
+    std::replace(name.begin(), name.end(), '/', Defines::ABNameSeparatorChar);
     // Names are ASCII asset paths; bytes of other UTF-8 characters pass unchanged.
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });

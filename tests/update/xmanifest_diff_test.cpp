@@ -72,7 +72,9 @@ TEST_F(ManifestTest, GenerateManifestDiffQueuesNewAndChangedEntriesKindByKind) {
         EXPECT_EQ(d.remote->Type(), d.type) << d.remote->name;
         const bool isNew = d.remote->name.find("_new") != std::string::npos;
         EXPECT_EQ(isNew, d.local == nullptr) << d.remote->name;
-        if (d.local) EXPECT_EQ(d.local->name, d.remote->name);
+        if (d.local) {
+            EXPECT_EQ(d.local->name, d.remote->name);
+        }
     }
     EXPECT_EQ(expected, names);
     EXPECT_NE(nullptr, manifest().GetFile("f_gone"));

@@ -149,9 +149,13 @@ TEST_F(ManifestTest, InitializeFallsBackFromWritableToPackagedToBuiltIn) {
         EXPECT_EQ(c.logLines, lines);
         EXPECT_EQ(nullptr, manifest().GetFile("left over"));
         EXPECT_EQ(c.loaded.empty() ? 0u : 1u, manifest().GetFiles().size());
-        if (!c.loaded.empty()) EXPECT_NE(nullptr, manifest().GetFile(c.loaded));
+        if (!c.loaded.empty()) {
+            EXPECT_NE(nullptr, manifest().GetFile(c.loaded));
+        }
         EXPECT_EQ(c.writableRemains, fs::exists(local));
-        if (c.packaged) EXPECT_TRUE(fs::exists(packaged));  // the shipped copy is never deleted
+        if (c.packaged) {
+            EXPECT_TRUE(fs::exists(packaged));  // the shipped copy is never deleted
+        }
     }
 }
 

@@ -37,8 +37,8 @@ TEST_F(FastIndexTest, KeysArePathsWithoutExtensionAndLaterRecordsWin) {
         {"ui/x", true, M::Location::Bundle, "p2", "ui/x.mat"},  // the later pack wins
         {"v1.2/readme", true, M::Location::Bundle, "p1", "v1.2/readme"},  // a dot in a folder is no extension
         {"boot/logo", true, M::Location::Resource, "builtin", "boot/logo.png"},
-        {"cfg/a.asset", false},  // callers pass the path without extension
-        {"missing", false},
+        {"cfg/a.asset", false, {}, {}, {}},  // callers pass the path without extension
+        {"missing", false, {}, {}, {}},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.key);
