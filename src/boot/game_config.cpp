@@ -4,23 +4,13 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <ctime>
-
 #include "boot/glog.h"
 #include "engine/application.h"
+#include "util/ghelper.h"
 
 namespace {
 
 using rapidjson::Value;
-
-// Device reading of the clock as seconds from 1970-01-01 00:00:00 local time,
-// plus nothing: the server offset is added once the time helpers exist.
-int32_t CurrentServerTime() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<int32_t>(now + local.tm_gmtoff);
-}
 
 void WrongType(const char* key, const char* expected) {
     GLog::LogError("[GameConfig] version record: \"{0}\" is not {1}, default kept", key, expected);
@@ -144,12 +134,10 @@ std::string GameConfig::PlatformFolder() {
     return "linux";
 }
 
-std::string GameConfig::MakeVersionRequestUrl() { return MakeVersionRequestUrl(CurrentServerTime()); }
-
-std::string GameConfig::MakeVersionRequestUrl(int32_t serverTime) {
+std::string GameConfig::MakeVersionRequestUrl() {
     // No value is escaped: the gateway expects the parameters exactly as they stand.
     std::string url = versionRequestUrl + "?ver=" + version.GetVersion() + "&udid=" + kVersionRequestUdid +
-                      "&os=" + PlatformFolder() + "&time=" + std::to_string(serverTime);
+                      "&os=" + PlatformFolder() + "&time=" + std::to_string(GHelper::ServerTime());
     if (!versionRequestForce.empty()) url += "&force=" + versionRequestForce;
     if (!channel.empty()) url += "&channel=" + channel;
     return url;

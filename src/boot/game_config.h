@@ -82,10 +82,8 @@ public:
     static inline std::string versionRequestUrl = GatewayUrl(kDefaultGatewayHost);
     static inline std::string versionRequestForce;
 
-    // The version request for the current server time.
+    // The version request, stamped with the server time (GHelper::ServerTime).
     static std::string MakeVersionRequestUrl();
-    // The same for a given server time (seconds).
-    static std::string MakeVersionRequestUrl(int32_t serverTime);
 
     // The content-server folder of the running platform: "android", "ios",
     // "osx", "windows", "linux".

@@ -101,6 +101,14 @@ ZipArchive::~ZipArchive() { zip_discard(archive_); }
 
 std::unique_ptr<ZipArchive> ZipArchive::Open(zip_source_t* source, std::string origin,
                                              std::vector<std::uint8_t> owned) {
+    // libzip opens zero bytes as an empty archive; a real archive has at
+    // least its end record, so nothing at all means a lost or truncated file.
+    zip_stat_t st;
+    if (zip_source_stat(source, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size == 0) {
+        GLog::LogError("[ZipArchive] cannot open {0}: it is empty", origin);
+        zip_source_free(source);
+        return nullptr;
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);

@@ -4,6 +4,7 @@
 
 #include "engine/application.h"
 #include "support/test_env.h"
+#include "util/ghelper.h"
 
 using testing_support::LogCapture;
 using VersionInfo = GameConfig::VersionInfo;
@@ -14,11 +15,22 @@ class GameConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GameConfig::Reset();
+        GHelper::Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     }
     void TearDown() override {
         GameConfig::Reset();
+        GHelper::Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    }
+    // Device clock at the given universal second with the local zone's offset.
+    static void SetClock(int64_t utcSeconds, int64_t offsetSeconds) {
+        GHelper::SetDeviceClock([=] {
+            GHelper::DeviceTime t;
+            t.utc = std::chrono::system_clock::time_point(std::chrono::seconds(utcSeconds));
+            t.utcOffset = std::chrono::seconds(offsetSeconds);
+            return t;
+        });
     }
 };
 
@@ -65,31 +77,56 @@ TEST_F(GameConfigTest, StartsWithTheBuildVersion) {
 }
 
 TEST_F(GameConfigTest, VersionRequestUrl) {
+    // The server time is the device's local reading plus the server offset.
+    SetClock(1700000000, 3600);
     EXPECT_EQ("https://gateway.salvo.example/api/ver/get2?ver=1.0.1009&udid=JnouJgywDksGgxjpvfBghxt&os=android"
-              "&time=1700000000",
-              GameConfig::MakeVersionRequestUrl(1700000000));
+              "&time=1700003600",
+              GameConfig::MakeVersionRequestUrl());
 
+    GHelper::serverTimeOffset = -3605;
     engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
     GameConfig::versionRequestForce = "1";
     GameConfig::channel = "gp";
     EXPECT_EQ("https://gateway.salvo.example/api/ver/get2?ver=1.0.1009&udid=JnouJgywDksGgxjpvfBghxt&os=ios"
-              "&time=5&force=1&channel=gp",
-              GameConfig::MakeVersionRequestUrl(5));
+              "&time=1699999995&force=1&channel=gp",
+              GameConfig::MakeVersionRequestUrl());
 
     GameConfig::versionRequestForce.clear();
-    EXPECT_EQ("https://gateway.salvo.example/api/ver/get2?ver=1.0.1009&udid=JnouJgywDksGgxjpvfBghxt&os=ios"
-              "&time=5&channel=gp",
-              GameConfig::MakeVersionRequestUrl(5));
+    GameConfig::version = VersionInfo(1050003);
+    EXPECT_EQ("https://gateway.salvo.example/api/ver/get2?ver=1.5.3&udid=JnouJgywDksGgxjpvfBghxt&os=ios"
+              "&time=1699999995&channel=gp",
+              GameConfig::MakeVersionRequestUrl());
 }
 
-TEST_F(GameConfigTest, VersionRequestUrlWithTheClockEndsAfterTheTime) {
-    const std::string url = GameConfig::MakeVersionRequestUrl();
-    const std::string prefix =
-        "https://gateway.salvo.example/api/ver/get2?ver=1.0.1009&udid=JnouJgywDksGgxjpvfBghxt&os=android&time=";
-    ASSERT_EQ(0u, url.rfind(prefix, 0)) << url;
-    const std::string time = url.substr(prefix.size());
-    ASSERT_FALSE(time.empty());
-    EXPECT_EQ(std::string::npos, time.find_first_not_of("0123456789")) << url;
+TEST_F(GameConfigTest, PlatformFolders) {
+    using engine::RuntimePlatform;
+    const std::pair<RuntimePlatform, const char*> cases[] = {
+        {RuntimePlatform::Android, "android"},   {RuntimePlatform::IPhonePlayer, "ios"},
+        {RuntimePlatform::OSXPlayer, "osx"},     {RuntimePlatform::WindowsPlayer, "windows"},
+        {RuntimePlatform::LinuxPlayer, "linux"},
+    };
+    for (const auto& [platform, folder] : cases) {
+        engine::Application::SetPlatform(platform);
+        EXPECT_EQ(folder, GameConfig::PlatformFolder());
+    }
+}
+
+TEST_F(GameConfigTest, GHelperAccessorsReadTheConfiguration) {
+    EXPECT_EQ("1.0.1009", GHelper::GameVersion());
+    EXPECT_EQ(1001009, GHelper::GameVersionCode());
+    GameConfig::version.SetVersionCode(1050007);
+    GameConfig::version.VersionJson = "{}";
+    GameConfig::version.Env = "test";
+    GameConfig::channel = "gp";
+    GameConfig::identify = "beta";
+    GameConfig::locale = "CN";
+    EXPECT_EQ("1.5.7", GHelper::GameVersion());
+    EXPECT_EQ(1050007, GHelper::GameVersionCode());
+    EXPECT_EQ("{}", GHelper::GameVersionJson());
+    EXPECT_EQ("test", GHelper::GameEnv());
+    EXPECT_EQ("gp", GHelper::GameChannel());
+    EXPECT_EQ("beta", GHelper::GameIndentify());
+    EXPECT_EQ("CN", GHelper::Locale());
 }
 
 TEST(VersionInfoJson, RoundTripAndAbsentKeysKeepDefaults) {

@@ -1,16 +1,14 @@
 #include "util/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <set>
-#include <thread>
 
+#include "support/kill_loop.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -102,25 +100,18 @@ TEST(AtomicFile, SurvivesSigkillInTheMiddleOfWrites) {
     TempDir dir;
     const std::string path = (dir / "manifest").string();
     ASSERT_TRUE(AtomicFile::Write(path, RoundContent(0)));
-    int lastSeen = 0;
     for (int kill = 0; kill < 30; ++kill) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int n = 1;; ++n) AtomicFile::Write(path, RoundContent(n));
-        }
         // Varying delays so the kills land in different phases of a write.
-        std::this_thread::sleep_for(std::chrono::microseconds(300 + (kill * 1733) % 25000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(child, waitpid(child, &status, 0));
-        ASSERT_TRUE(WIFSIGNALED(status));
+        const int reported = testing_support::WriteRoundsUntilKilled(
+            [&](int n) { AtomicFile::Write(path, RoundContent(n)); },
+            std::chrono::microseconds((kill * 1733) % 20000));
+        ASSERT_GE(reported, 1) << "kill " << kill;
 
         const std::string content = ReadFile(path);
         const int n = RoundOf(content);
-        ASSERT_GE(n, 0) << "kill " << kill << ": unreadable header";
-        ASSERT_EQ(RoundContent(n), content) << "kill " << kill << ": torn round " << n;
-        lastSeen = std::max(lastSeen, n);
+        ASSERT_EQ(RoundContent(n), content) << "kill " << kill << ": torn file, header " << n;
+        // The last reported write is in place; at most the one under way is newer.
+        EXPECT_TRUE(n == reported || n == reported + 1) << "kill " << kill << ": round " << n << ", reported "
+                                                        << reported;
     }
-    EXPECT_GT(lastSeen, 0) << "no child ever completed a write";
 }
