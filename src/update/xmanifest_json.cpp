@@ -102,7 +102,7 @@ public:
         if (level_ == Level::Record) {
             list_ = ListFor(field_);
             if (!list_) return false;
-            list_->clear();
+            scratch_.clear();
             level_ = Level::StringArray;
             return true;
         }
@@ -111,6 +111,8 @@ public:
     bool EndArray(rapidjson::SizeType) {
         if (Skipping()) return Unnest();
         if (level_ == Level::StringArray) {
+            // One allocation of the exact size instead of the growth steps of push_back.
+            list_->assign(std::make_move_iterator(scratch_.begin()), std::make_move_iterator(scratch_.end()));
             level_ = Level::Record;
             return true;
         }
@@ -137,7 +139,7 @@ public:
     bool String(const char* s, rapidjson::SizeType length, bool) {
         if (Skipping()) return Scalar();
         if (level_ == Level::StringArray) {
-            list_->emplace_back(s, length);
+            scratch_.emplace_back(s, length);
             return true;
         }
         if (level_ != Level::Record) return false;
@@ -261,6 +263,7 @@ private:
     XManifest::SpritePack* sprite_ = nullptr;
     BundlePackRule* rule_ = nullptr;
     std::vector<std::string>* list_ = nullptr;
+    std::vector<std::string> scratch_;
 };
 
 template <class Writer>

@@ -206,5 +206,7 @@ TEST_F(PrefsHelperTest, PreferencesSurviveSigkillDuringSave) {
         ASSERT_EQ(storeOfRound(round), PrefsHelper::Data()) << "kill " << kill;
         EXPECT_TRUE(round == reported || round == reported + 1) << "kill " << kill << ": round " << round
                                                                 << ", reported " << reported;
+        // Load cleared what the killed save left behind.
+        EXPECT_EQ(1, std::distance(fs::directory_iterator(dir_.path()), {})) << "kill " << kill;
     }
 }

@@ -167,8 +167,8 @@ TEST_F(ManifestTest, InitializeKeepsTheFirstOfRepeatedNames) {
     LogCapture log;
     manifest().Initialize();
     EXPECT_EQ(1u, manifest().GetPack("p")->checksum);
-    EXPECT_NE(nullptr, manifest().Find("a"));
-    EXPECT_EQ(nullptr, manifest().Find("b"));
+    EXPECT_TRUE(manifest().Find("a"));
+    EXPECT_FALSE(manifest().Find("b"));
     EXPECT_EQ(1u, manifest().GetFile("f")->checksum);
     EXPECT_NE(nullptr, manifest().GetFile("p"));  // another kind may share the name
     EXPECT_EQ("1", manifest().GetScene("s")->bundle);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -114,4 +115,31 @@ TEST(AtomicFile, SurvivesSigkillInTheMiddleOfWrites) {
         EXPECT_TRUE(n == reported || n == reported + 1) << "kill " << kill << ": round " << n << ", reported "
                                                         << reported;
     }
+    AtomicFile::RemoveLeftovers(path);
+    EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), {"manifest"}));
+}
+
+TEST(AtomicFile, RemovesOnlyTheLeftoversOfDeadWriters) {
+    TempDir dir;
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(dead, waitpid(dead, nullptr, 0));
+    const std::string deadPid = std::to_string(dead), ownPid = std::to_string(getpid());
+
+    const std::set<std::string> kept = {
+        "manifest",
+        ".manifest." + ownPid + "-0-1.atomic",    // this process may be writing it
+        ".manifest.tmp." + deadPid + "-0-1.atomic",  // another file's temporary
+        ".other." + deadPid + "-0-1.atomic",
+        "manifest.tmp",
+        ".manifest.x-0-1.atomic",
+    };
+    for (const auto& name : kept) dir.Write(name, "x");
+    dir.Write(".manifest." + deadPid + "-0-7.atomic", "torn");
+    dir.Write(".manifest." + deadPid + "-3-99.atomic", "torn");
+
+    EXPECT_EQ(2, AtomicFile::RemoveLeftovers((dir / "manifest").string()));
+    EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), kept));
+    EXPECT_EQ(kept.size(), static_cast<size_t>(std::distance(fs::directory_iterator(dir.path()), {})));
 }
