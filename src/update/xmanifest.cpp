@@ -59,30 +59,37 @@ void XManifest::Initialize() {
     const bool isLocal = fs::exists(candidate, ec);
     if (!isLocal) candidate = (fs::path(engine::Application::StreamingAssetsPath()) / std::string(name)).string();
 
-    std::optional<std::string> text;
     if (fs::exists(candidate, ec)) {
-        text = ReadWholeFile(candidate);
+        std::optional<std::string> text = ReadWholeFile(candidate);
         GLog::Info("...Load Manifest in ext path: {0}...", candidate);
-        std::optional<XManifestInfo> info;
-        if (text && !text->empty()) info = XManifestInfo::Parse(*text);
-        if (info) {
+        bool damaged = false;
+        if (!text) {
+            GLog::LogError("[XManifest.Initialize] can't read {0}", candidate);
+        } else if (text->empty()) {
+            damaged = true;
+        } else if (std::optional<XManifestInfo> info = XManifestInfo::Parse(*text)) {
             LoadInfo(std::move(*info));
             return;
+        } else {
+            GLog::LogError("...Parse Manifest info failed...");
+            // A broken copy of our own is dropped so the shipped manifest serves again.
+            damaged = isLocal;
         }
-        if (text && !text->empty()) GLog::LogError("...Parse Manifest info failed...");
-        // A damaged copy of our own is dropped so the shipped manifest serves again.
-        if (!text || text->empty() || isLocal) {
+        if (damaged) {
             GLog::Info("...ext Manifest damaged, delete now: {0}...", candidate);
             fs::remove(candidate, ec);
         }
-        text.reset();
     }
-    text = engine::Resources::LoadText(std::string(name));
+    std::optional<std::string> text = engine::Resources::LoadText(std::string(name));
     if (!text) {
         GLog::Info("...Manifest not exist...");
         return;
     }
     GLog::Info("...Load Manifest in Resources...");
+    if (text->empty()) {
+        GLog::Info("...Manifest not exist...");
+        return;
+    }
     std::optional<XManifestInfo> info = XManifestInfo::Parse(*text);
     if (!info) {
         GLog::LogError("...Parse Manifest info failed...");

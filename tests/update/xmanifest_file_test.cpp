@@ -129,7 +129,12 @@ TEST_F(ManifestTest, InitializeFallsBackFromWritableToPackagedToBuiltIn) {
          {"I: ...Load Manifest in ext path: " + local + "...", "E: ...Parse Manifest info failed...",
           "I: ...ext Manifest damaged, delete now: " + local + "...", "I: ...Load Manifest in Resources..."},
          false},
+        {"damaged packaged copy is kept", {}, "garbage", ManifestFrom("builtin"), "builtin",
+         {"I: ...Load Manifest in ext path: " + packaged + "...", "E: ...Parse Manifest info failed...",
+          "I: ...Load Manifest in Resources..."},
+         false},
         {"nothing anywhere", {}, {}, {}, "", {"I: ...Manifest not exist..."}, false},
+        {"empty built-in", {}, {}, "", "", {"I: ...Load Manifest in Resources...", "I: ...Manifest not exist..."}, false},
         {"damaged built-in", {}, {}, "not json", "", {"I: ...Load Manifest in Resources...", "E: ...Parse Manifest info failed..."},
          false},
     };
