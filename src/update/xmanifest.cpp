@@ -67,7 +67,7 @@ void XManifest::Initialize() {
             GLog::LogError("[XManifest.Initialize] can't read {0}", candidate);
         } else if (text->empty()) {
             damaged = true;
-        } else if (std::optional<XManifestInfo> info = XManifestInfo::Parse(*text)) {
+        } else if (std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text)) {
             LoadInfo(std::move(*info));
             return;
         } else {
@@ -90,7 +90,7 @@ void XManifest::Initialize() {
         GLog::Info("...Manifest not exist...");
         return;
     }
-    std::optional<XManifestInfo> info = XManifestInfo::Parse(*text);
+    std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text);
     if (!info) {
         GLog::LogError("...Parse Manifest info failed...");
         return;

@@ -94,6 +94,8 @@ public:
         static XManifestInfo Init();
         // Nothing (and one error line) when the text is not a manifest.
         static std::optional<XManifestInfo> Parse(const std::string& json);
+        // The same, decoding strings inside `json` (which is left scrambled): no copies.
+        static std::optional<XManifestInfo> ParseInPlace(std::string& json);
         // Compact JSON, or indented when pretty; every key of every record is written.
         std::string ToJson(bool pretty = false) const;
     };
@@ -134,7 +136,7 @@ public:
 
     std::shared_ptr<SpritePack> FindPackBySprite(std::string_view spritePath) const;
     // The pack name for an asset path by the bundle rules; none for DoNotPack.
-    std::optional<std::string> GetABNameByPath(const std::string& path);
+    std::optional<std::string> GetABNameByPath(std::string_view path);
 
     std::deque<EntryDiff> GenerateManifestDiff(const XManifestInfo& newer) const;
     void UpdateWith(const XManifestInfo& newer);

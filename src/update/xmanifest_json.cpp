@@ -356,15 +356,14 @@ XManifest::XManifestInfo XManifest::XManifestInfo::Init() {
     return info;
 }
 
-std::optional<XManifest::XManifestInfo> XManifest::XManifestInfo::Parse(const std::string& json) {
-    XManifestInfo info;
+namespace {
+
+template <unsigned Flags, class Stream>
+std::optional<XManifest::XManifestInfo> ParseStream(Stream& stream) {
+    XManifest::XManifestInfo info;
     ManifestHandler handler(info);
     rapidjson::Reader reader;
-    // The text is NUL-terminated, which lets the reader use its fastest stream.
-    const char* text = json.c_str();
-    if (json.starts_with("\xEF\xBB\xBF")) text += 3;
-    rapidjson::StringStream stream(text);
-    rapidjson::ParseResult ok = reader.Parse(stream, handler);
+    rapidjson::ParseResult ok = reader.Parse<Flags>(stream, handler);
     if (!ok) {
         GLog::LogError("[XManifestInfo.Parse] {0} at {1}", rapidjson::GetParseError_En(ok.Code()), ok.Offset());
         return std::nullopt;
@@ -374,6 +373,21 @@ std::optional<XManifest::XManifestInfo> XManifest::XManifestInfo::Parse(const st
         return std::nullopt;
     }
     return info;
+}
+
+size_t BomLength(const std::string& json) { return json.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
+
+}  // namespace
+
+std::optional<XManifest::XManifestInfo> XManifest::XManifestInfo::Parse(const std::string& json) {
+    // The text is NUL-terminated, which lets the reader use its fastest stream.
+    rapidjson::StringStream stream(json.c_str() + BomLength(json));
+    return ParseStream<rapidjson::kParseDefaultFlags>(stream);
+}
+
+std::optional<XManifest::XManifestInfo> XManifest::XManifestInfo::ParseInPlace(std::string& json) {
+    rapidjson::InsituStringStream stream(json.data() + BomLength(json));
+    return ParseStream<rapidjson::kParseInsituFlag>(stream);
 }
 
 std::string XManifest::XManifestInfo::ToJson(bool pretty) const {

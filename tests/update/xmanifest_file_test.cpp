@@ -43,6 +43,10 @@ TEST(XManifestInfo, CompactAndPrettyFormsReadBackToTheSameRecords) {
         std::optional<M::XManifestInfo> back = M::XManifestInfo::Parse(*text);
         ASSERT_TRUE(back);
         EXPECT_EQ(compact, back->ToJson(false));
+        std::string scratch = *text;
+        std::optional<M::XManifestInfo> inPlace = M::XManifestInfo::ParseInPlace(scratch);
+        ASSERT_TRUE(inPlace);
+        EXPECT_EQ(compact, inPlace->ToJson(false));
     }
     // Every key is written, null included; the kind is never written.
     EXPECT_NE(std::string::npos, compact.find(R"("realName":"spriteatlas/bare.png","packable":null)"));
