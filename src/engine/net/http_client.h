@@ -1,0 +1,119 @@
+#pragma once
+// HTTP(S) client. Every transfer runs on one network thread that drives all
+// connections (kept alive and reused per host, HTTP/2 where offered); the
+// caller's thread only polls a request's numbers and flags. Server
+// certificates are always verified.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::net {
+
+enum class HttpError : int32_t {
+    None = 0,
+    Network = 1,    // name lookup, connection, TLS or certificate failure, short or broken transfer
+    Timeout = 2,    // the request's time limit passed
+    Status = 3,     // the server answered with a status of 400 or above
+    Cancelled = 4,  // Cancel(), the request was dropped, or the client shut down
+    File = 5,       // the destination file could not be written
+    Receiver = 6,   // the stream receiver refused the response or its data
+};
+
+// The final response (after redirects) as a stream receiver sees it.
+struct ResponseInfo {
+    int32_t status = 0;
+    int64_t contentLength = -1;  // announced body length, -1 when not announced
+    int64_t rangeStart = -1;     // first byte of a partial answer ("Content-Range"), -1 without one
+    int64_t totalLength = -1;    // full length from "Content-Range", -1 when not given
+};
+
+// Receives a response body as it arrives. Called on the network thread, one
+// call at a time, so implementations keep what the main thread reads atomic.
+class StreamReceiver {
+public:
+    virtual ~StreamReceiver() = default;
+    // The final response's headers are in (any status). false stops the transfer.
+    virtual bool ReceiveResponse(const ResponseInfo& info) = 0;
+    // A chunk of a body with a status below 400. false stops the transfer.
+    virtual bool ReceiveData(const uint8_t* data, size_t length) = 0;
+    // The whole body of a successful (2xx) response has been received.
+    virtual void CompleteContent() = 0;
+};
+
+struct RequestOptions {
+    double timeoutSeconds = 0;         // whole transfer; 0 = no limit
+    int64_t rangeFrom = -1;            // >= 0 sends "Range: bytes=<rangeFrom>-"
+    size_t receiveBufferSize = 0;      // bytes read from the connection at once; 0 = the library's default
+    std::vector<std::string> headers;  // extra request headers, "Name: value" (e.g. "If-Range: ...")
+};
+
+struct Transfer;
+
+// One request. All accessors are safe from any thread at any time; the
+// results (error, body) are final once isDone() is true.
+class HttpRequest {
+public:
+    explicit HttpRequest(std::shared_ptr<Transfer> transfer);
+    ~HttpRequest();  // cancels a transfer still running
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    const std::string& url() const;
+    bool isDone() const;
+    HttpError error() const;        // None until done, and after success
+    std::string errorText() const;  // empty unless error() != None
+    int32_t responseCode() const;   // final status, 0 before any response
+    std::string body() const;       // Get: the body; other kinds: the body of an error status
+    int64_t downloadedBytes() const;  // body bytes of this response so far
+    int64_t contentLength() const;    // announced length of this response, -1 unknown
+    float progress() const;           // downloaded / announced in [0, 1]; 1 once done without error
+
+    // Stops the transfer; when it returns the network thread no longer touches
+    // the request's file or receiver. Ends with HttpError::Cancelled unless it
+    // was already done.
+    void Cancel();
+
+private:
+    std::shared_ptr<Transfer> transfer_;
+};
+
+using HttpRequestPtr = std::shared_ptr<HttpRequest>;
+
+class HttpClient final {
+public:
+    // GET into memory.
+    static HttpRequestPtr Get(const std::string& url, double timeoutSeconds = 0);
+    static HttpRequestPtr Get(const std::string& url, const RequestOptions& options);
+
+    // GET into a file. Without a range the file is created or overwritten once
+    // the response arrives. With rangeFrom, a partial answer starting at
+    // rangeFrom continues the file from there; a whole-body answer (the server
+    // ignored the range) rewrites it from the start. Error statuses never
+    // touch the file.
+    static HttpRequestPtr Download(const std::string& url, const std::filesystem::path& file,
+                                   const RequestOptions& options = {});
+
+    // GET delivered to a receiver on the network thread.
+    static HttpRequestPtr Stream(const std::string& url, std::shared_ptr<StreamReceiver> receiver,
+                                 const RequestOptions& options = {});
+
+    // A PEM file of extra trusted certificate authorities, trusted besides the
+    // system's. Empty path: only the system's. false (and a log line) when the
+    // file cannot be read; the system's stay in use. Applies to new requests.
+    static bool SetExtraCaFile(const std::filesystem::path& path);
+
+    // Closes kept-alive connections once no transfer is running.
+    static void CloseIdleConnections();
+
+    // Cancels every transfer and stops the network thread; the next request
+    // starts it again.
+    static void Shutdown();
+
+    // Shutdown() and back to the default settings.
+    static void Reset();
+};
+
+}  // namespace engine::net

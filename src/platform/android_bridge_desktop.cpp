@@ -1,0 +1,122 @@
+#include "platform/android_bridge.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "boot/glog.h"
+#include "engine/application.h"
+#include "platform/platform_settings.h"
+#include "platform/sdk_event_log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string& Clipboard() {
+    static std::string text;
+    return text;
+}
+
+std::string NewDeviceId() {
+    std::random_device rd;
+    std::ostringstream id;
+    id << std::hex;
+    for (int i = 0; i < 4; ++i) id << (static_cast<uint32_t>(rd()) | 0x10000000u);
+    return id.str();  // 32 hex digits
+}
+
+// The id stored in the data folder, made and stored on the first run.
+std::string StoredDeviceId() {
+    const auto& folder = engine::Application::PersistentDataPath();
+    if (folder.empty()) return NewDeviceId();
+    fs::path path = fs::path(folder) / "device-id";
+    {
+        std::ifstream in(path);
+        std::string id;
+        if (in && std::getline(in, id) && !id.empty()) return id;
+    }
+    std::string id = NewDeviceId();
+    fs::path temp = path;
+    temp += ".tmp";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << id << "\n";
+        out.flush();
+        if (!out) {
+            GLog::LogError("[AndroidBridge] cannot store the device id in {0}", path.string());
+            return id;
+        }
+    }
+    fs::rename(temp, path, ec);
+    if (ec) GLog::LogError("[AndroidBridge] cannot store the device id in {0}: {1}", path.string(), ec.message());
+    return id;
+}
+
+class DesktopAndroidBridge final : public AndroidBridge {
+public:
+    std::string getDeviceId(const std::string& channel) override {
+        if (deviceId_.empty()) deviceId_ = StoredDeviceId();
+        Record("getDeviceId", {{"channel", channel}});
+        return deviceId_;
+    }
+    std::string getMacAddress() override { return "02:00:00:00:00:00"; }
+    std::string getAndroidId() override { return getDeviceId("android").substr(0, 16); }
+    std::string getImei() override { return ""; }
+    std::string getCountry() override { return PlatformSettings::Current().country; }
+    std::string getLanguage() override { return PlatformSettings::Current().language; }
+    std::string getUriScheme() override { return PlatformSettings::Current().uriScheme; }
+    void copyTextToClipboard(const std::string& text) override {
+        Clipboard() = text;
+        Record("copyTextToClipboard");
+    }
+    bool shouldShowRequestPermissionRationale(const std::string& permission) override {
+        Record("shouldShowRequestPermissionRationale", {{"permission", permission}});
+        return false;
+    }
+    void openSelfSettings() override { Record("openSelfSettings"); }
+    bool hasNotch() override { return PlatformSettings::Current().hasNotch; }
+    int getNotchHeight() override {
+        auto& s = PlatformSettings::Current();
+        return s.hasNotch ? s.notchHeightPixels : 0;
+    }
+    void startDownloadObb() override { Record("startDownloadObb"); }
+    void onObbContinueDownload() override { Record("onObbContinueDownload"); }
+    void onObbResumeDownloadOnCell() override { Record("onObbResumeDownloadOnCell"); }
+    void restartApplication() override { Record("restartApplication"); }
+    void forceQuit() override {
+        Record("forceQuit");
+        GLog::Info("[AndroidBridge] forceQuit");
+    }
+    void initUMPReceiver(const std::string& receiver, const std::string& method) override {
+        receiver_ = receiver;
+        method_ = method;
+        Record("initUMPReceiver", {{"receiver", receiver}, {"method", method}});
+    }
+    void showUMP() override { Record("showUMP"); }
+    void resetUMP() override { Record("resetUMP"); }
+
+private:
+    static void Record(std::string_view call, const SdkArgs& args = {}) { SdkEventLog::Append("bridge", call, args); }
+
+    std::string deviceId_;
+    std::string receiver_;
+    std::string method_;
+};
+
+class DesktopAndroidApplication final : public AndroidApplicationObject {
+public:
+    // A development run must not die: the crash is only recorded.
+    void makeCrash() override { SdkEventLog::Append("bridge", "makeCrash"); }
+};
+
+}  // namespace
+
+std::unique_ptr<AndroidBridge> MakeDesktopAndroidBridge() { return std::make_unique<DesktopAndroidBridge>(); }
+std::unique_ptr<AndroidApplicationObject> MakeDesktopAndroidApplication() {
+    return std::make_unique<DesktopAndroidApplication>();
+}
+std::string DesktopClipboardText() { return Clipboard(); }

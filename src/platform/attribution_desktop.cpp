@@ -1,0 +1,44 @@
+#include "platform/attribution.h"
+
+#include "platform/sdk_event_log.h"
+#include "platform/secret_fingerprint.h"
+
+namespace {
+
+class DesktopAttribution final : public AttributionSdk {
+public:
+    void Start(const Config& config) override {
+        SdkEventLog::Append("attribution", "Start",
+                            {{"appToken", SecretFingerprint(config.appToken)},
+                             {"environment", config.environment == Environment::Production ? "production" : "sandbox"},
+                             {"logLevel", int64_t{static_cast<int32_t>(config.logLevel)}},
+                             {"sendInBackground", config.sendInBackground}});
+        if (config.logDelegate) config.logDelegate("[Attribution] desktop session started");
+    }
+
+    void TrackEvent(const Event& event) override {
+        SdkObject partner;
+        for (auto& [key, value] : event.partnerParameters) partner.emplace_back(key, value);
+        SdkArgs args{{"eventToken", SecretFingerprint(event.eventToken)}, {"partnerParameters", std::move(partner)}};
+        if (event.revenue) {
+            args.emplace_back("revenue", *event.revenue);
+            args.emplace_back("currency", event.currency);
+        }
+        if (!event.transactionId.empty()) args.emplace_back("transactionId", event.transactionId);
+        SdkEventLog::Append("attribution", "TrackEvent", args);
+    }
+
+    void TrackAdRevenue(const AdRevenue& r) override {
+        SdkEventLog::Append("attribution", "TrackAdRevenue",
+                            {{"source", r.source},
+                             {"revenue", r.revenue},
+                             {"currency", r.currency},
+                             {"network", r.network},
+                             {"adUnit", r.adUnit},
+                             {"placement", r.placement}});
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<AttributionSdk> MakeDesktopAttribution() { return std::make_unique<DesktopAttribution>(); }

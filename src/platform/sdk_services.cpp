@@ -1,0 +1,64 @@
+#include "platform/sdk_services.h"
+
+#include "platform/ad_mediation.h"
+#include "platform/analytics.h"
+#include "platform/android_bridge.h"
+#include "platform/attribution.h"
+#include "platform/crash_reporting.h"
+#include "platform/games_services.h"
+#include "platform/local_notifications.h"
+#include "platform/social.h"
+
+namespace {
+
+struct Instances {
+    std::unique_ptr<CrashReportingSdk> crash;
+    std::unique_ptr<AnalyticsSdk> analytics;
+    std::unique_ptr<AdMediationSdk> ads;
+    std::unique_ptr<SocialSdk> social;
+    std::unique_ptr<AttributionSdk> attribution;
+    std::unique_ptr<GamesServicesSdk> games;
+    std::unique_ptr<LocalNotifications> notifications;
+    std::unique_ptr<AndroidBridge> bridge;
+    std::unique_ptr<AndroidApplicationObject> app;
+};
+
+Instances& All() {
+    static Instances instances;
+    return instances;
+}
+
+template <class T, class Make>
+T& Get(std::unique_ptr<T>& slot, Make make) {
+    if (!slot) slot = make();
+    return *slot;
+}
+
+}  // namespace
+
+CrashReportingSdk& SdkServices::CrashReporting() { return Get(All().crash, MakeDesktopCrashReporting); }
+AnalyticsSdk& SdkServices::Analytics() { return Get(All().analytics, MakeDesktopAnalytics); }
+AdMediationSdk& SdkServices::AdMediation() { return Get(All().ads, MakeDesktopAdMediation); }
+SocialSdk& SdkServices::Social() { return Get(All().social, MakeDesktopSocial); }
+AttributionSdk& SdkServices::Attribution() { return Get(All().attribution, MakeDesktopAttribution); }
+GamesServicesSdk& SdkServices::GamesServices() { return Get(All().games, MakeDesktopGamesServices); }
+LocalNotifications& SdkServices::Notifications() { return Get(All().notifications, MakeDesktopLocalNotifications); }
+AndroidBridge& SdkServices::Bridge() { return Get(All().bridge, MakeDesktopAndroidBridge); }
+AndroidApplicationObject& SdkServices::AndroidApplication() { return Get(All().app, MakeDesktopAndroidApplication); }
+
+void SdkServices::SetCrashReporting(std::unique_ptr<CrashReportingSdk> sdk) { All().crash = std::move(sdk); }
+void SdkServices::SetAnalytics(std::unique_ptr<AnalyticsSdk> sdk) { All().analytics = std::move(sdk); }
+void SdkServices::SetAdMediation(std::unique_ptr<AdMediationSdk> sdk) { All().ads = std::move(sdk); }
+void SdkServices::SetSocial(std::unique_ptr<SocialSdk> sdk) { All().social = std::move(sdk); }
+void SdkServices::SetAttribution(std::unique_ptr<AttributionSdk> sdk) { All().attribution = std::move(sdk); }
+void SdkServices::SetGamesServices(std::unique_ptr<GamesServicesSdk> sdk) { All().games = std::move(sdk); }
+void SdkServices::SetNotifications(std::unique_ptr<LocalNotifications> s) { All().notifications = std::move(s); }
+void SdkServices::SetBridge(std::unique_ptr<AndroidBridge> bridge) { All().bridge = std::move(bridge); }
+void SdkServices::SetAndroidApplication(std::unique_ptr<AndroidApplicationObject> app) { All().app = std::move(app); }
+
+void SdkServices::Reset() {
+    auto& all = All();
+    all.ads.reset();        // its worker raises events into the others' users: stop it first
+    all.analytics.reset();  // joins a running dependency check
+    all = Instances{};
+}

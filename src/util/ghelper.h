@@ -1,0 +1,117 @@
+#pragma once
+// GHelper: the framework's static helpers that scripts call. This header holds
+// the digests, checksums, ZIP and file helpers and the server clock; the
+// version accessors are implemented with the game configuration in boot/.
+//
+// Failures write one GLog line and return a default: 0, "", an empty vector,
+// false or std::nullopt. Where a caller must tell a failure from a valid
+// result, the operation returns bool or std::optional.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/date_time.h"
+
+class GHelper final {
+public:
+    GHelper() = delete;
+
+    // ---- digests and checksums -------------------------------------------
+    // FNV-1a over the UTF-16 code units of the (UTF-8) text, low 31 bits.
+    static std::int32_t HashString(std::string_view str);
+    // MD5 as 32 lowercase hexadecimal digits.
+    static std::string Md5Sum(std::string_view input);
+    static std::string Md5Sum(std::span<const std::uint8_t> bytes);
+    // CRC-32 of the text as ASCII: each UTF-16 code unit outside ASCII counts as '?' (0x3F).
+    static std::uint32_t CrcHash(std::string_view input);
+    static std::uint32_t CrcHash(std::span<const std::uint8_t> bytes);
+    // CRC-32 of a whole file, streamed. A missing or unreadable file logs one
+    // line and gives 0 (the CRC of an empty file too); TryComputeFileChecksum
+    // gives nullopt instead, for callers that must tell the two apart.
+    static std::uint32_t ComputeFileChecksum(const std::string& path);
+    static std::optional<std::uint32_t> TryComputeFileChecksum(const std::string& path);
+
+    // ---- hexadecimal ----------------------------------------------------------
+    // "0A FF " for bytes[offset .. size - 1]: size is an end index, not a count.
+    // offset >= size gives ""; a range outside the bytes logs and gives "".
+    static std::string ByteArrayToHexString(std::span<const std::uint8_t> bytes, std::int32_t offset,
+                                            std::int32_t size);
+    // Pairs of hexadecimal digits, either case. Odd length or a non-digit: one log line and nullopt.
+    static std::optional<std::vector<std::uint8_t>> HexStringToByteArray(std::string_view hex);
+
+    // ---- ZIP --------------------------------------------------------------
+    // Extracts every entry below outPath (created when missing). Entries whose
+    // names would leave outPath (absolute, "..", backslashes, drive letters)
+    // are skipped with one error line each. Returns false after a read or write
+    // error; files written before it stay.
+    static bool UnZipFile(std::span<const std::uint8_t> bytes, const std::string& outPath);
+    static bool UnZipFile(std::istream& stream, const std::string& outPath);
+    // A ZIP archive with one deflated entry, time stamp 1980-01-01 00:00:00,
+    // so equal input gives byte-equal archives. Returns its length; 0 with an
+    // empty outBytes on failure.
+    static std::int32_t CompressBytes(const std::string& entryName, std::span<const std::uint8_t> bytes,
+                                      std::vector<std::uint8_t>& outBytes);
+
+    // ---- files ------------------------------------------------------------
+    // Creates the folder and missing parents; true when it exists afterwards.
+    static bool CreateDirectory(const std::string& path);
+    // Names of the plain files directly in the folder, without "*.meta"; logs the file count.
+    static std::vector<std::string> ListFile(const std::string& fullPath);
+
+    // ---- time and the server clock -----------------------------------------------
+    // Time stamps are seconds from 1970-01-01 00:00:00 read on the same clock as
+    // the DateTime they come from: no time-zone shift either way.
+
+    // Server time minus device time, in seconds. Scripts read and write it.
+    static inline std::int32_t serverTimeOffset = 0;
+    // Origin of iclock.
+    static inline const DateTime utc_time{};
+
+    // What the device clock shows: universal time and the local zone's offset.
+    struct DeviceTime {
+        std::chrono::system_clock::time_point utc;
+        std::chrono::seconds utcOffset{0};
+    };
+    using DeviceClock = std::function<DeviceTime()>;
+    // Replaces the device clock (tests); an empty function restores the system clock.
+    static void SetDeviceClock(DeviceClock clock);
+    static DeviceTime DeviceNow();
+    // The device's local reading now.
+    static DateTime LocalNow();
+
+    // Whole seconds from 1970-01-01 00:00:00 to the reading, truncated toward
+    // zero; beyond the 32-bit range: one log line and the nearest limit.
+    static std::int32_t DateTimeToTimeStamp(const DateTime& dateTime);
+    static DateTime TimeStampToDateTime(std::int32_t timeStamp);
+    static std::int32_t ServerTime();
+    static DateTime ServerDateTime();
+    static void SyncTimeFromServer(std::int32_t serverTime);
+    // Whole hours of the local zone's offset, truncated toward zero (+5:30 -> 5, -3:30 -> -3).
+    static std::int32_t GetTimeZone();
+    // Milliseconds of universal time since 1970, rounded half to even, low 32 bits.
+    static std::uint32_t iclock();
+    // Midnights passed from dtStart to dtEnd.
+    static std::int32_t GetNaturalDaysCount(const DateTime& dtStart, const DateTime& dtEnd);
+    // Whole hours from dtStart to dtEnd, truncated toward zero.
+    static std::int32_t GetHoursCount(const DateTime& dtStart, const DateTime& dtEnd);
+    // "{url}?r={ServerTime}", also when url already has a query.
+    static std::string NoCacheUrl(const std::string& url);
+
+    // Offset back to 0 and the system clock back in place.
+    static void Reset();
+
+    // ---- version accessors (implemented in boot/ beside GameConfig) -----------
+    static std::string GameVersion();
+    static std::int32_t GameVersionCode();
+    static std::string GameVersionJson();
+    static std::string GameEnv();
+    static std::string GameChannel();
+    static std::string GameIndentify();
+    static std::string Locale();
+};

@@ -1,0 +1,346 @@
+#include "engine/net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/net/net_test_util.h"
+#include "support/https_server.h"
+#include "support/test_env.h"
+
+using namespace engine::net;
+using net_test::Pattern;
+using net_test::WaitDone;
+using net_test::WaitFor;
+using testing_support::HttpsFault;
+using testing_support::HttpsServer;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+namespace {
+
+RequestOptions FromByte(int64_t first) {
+    RequestOptions options;
+    options.rangeFrom = first;
+    return options;
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        big = Pattern(300000);
+        site.Write("small.txt", "hello");
+        site.Write("big.bin", big);
+        server = std::make_unique<HttpsServer>(site.path());
+        ASSERT_TRUE(HttpClient::SetExtraCaFile(server->caFile()));
+    }
+    void TearDown() override {
+        server.reset();
+        HttpClient::Reset();
+    }
+
+    TempDir site;
+    TempDir out;
+    std::string big;
+    std::unique_ptr<HttpsServer> server;
+};
+
+TEST_F(HttpClientTest, GetReturnsTheBody) {
+    auto req = HttpClient::Get(server->Url("big.bin"), 10);
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::None) << req->errorText();
+    EXPECT_EQ(req->errorText(), "");
+    EXPECT_EQ(req->responseCode(), 200);
+    EXPECT_EQ(req->body(), big);
+    EXPECT_EQ(req->downloadedBytes(), static_cast<int64_t>(big.size()));
+    EXPECT_EQ(req->contentLength(), static_cast<int64_t>(big.size()));
+    EXPECT_FLOAT_EQ(req->progress(), 1.0f);
+}
+
+TEST_F(HttpClientTest, ExtraHeadersAreSent) {
+    RequestOptions options;
+    options.headers = {"If-Range: \"v1\"", "X-Salvo: yes"};
+    auto req = HttpClient::Get(server->Url("small.txt"), options);
+    ASSERT_TRUE(WaitDone(req));
+    ASSERT_EQ(req->error(), HttpError::None);
+    auto headers = server->Requests().back().headers;
+    EXPECT_EQ(headers.find("If-Range")->second, "\"v1\"");
+    EXPECT_EQ(headers.find("X-Salvo")->second, "yes");
+}
+
+TEST_F(HttpClientTest, ErrorStatusesAreStatusErrorsWithTheirCode) {
+    server->SetFault("teapot.txt", HttpsFault::Status(418));
+    server->SetFault("broken.txt", HttpsFault::Status(503));
+    struct Case {
+        std::string path;
+        int code;
+        std::string bodyPart;
+    } cases[] = {{"missing.txt", 404, "not found"}, {"teapot.txt", 418, "status 418"}, {"broken.txt", 503, "status 503"}};
+    for (const auto& c : cases) {
+        auto req = HttpClient::Get(server->Url(c.path), 10);
+        ASSERT_TRUE(WaitDone(req));
+        EXPECT_EQ(req->error(), HttpError::Status) << c.path;
+        EXPECT_EQ(req->responseCode(), c.code) << c.path;
+        EXPECT_EQ(req->errorText(), "HTTP " + std::to_string(c.code));
+        EXPECT_NE(req->body().find(c.bodyPart), std::string::npos) << req->body();
+        EXPECT_LT(req->progress(), 1.0f);
+    }
+}
+
+TEST_F(HttpClientTest, SlowAnswerEndsInTimeout) {
+    server->SetFault("small.txt", HttpsFault::Delay(std::chrono::seconds(20)));
+    auto req = HttpClient::Get(server->Url("small.txt"), 0.3);
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::Timeout);
+    EXPECT_FALSE(req->errorText().empty());
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowed) {
+    server->SetFault("old.txt", HttpsFault::Redirect("/small.txt"));
+    // Another host name for the same server: the certificate must verify for it too.
+    server->SetFault("elsewhere.txt", HttpsFault::Redirect(server->UrlFor("localhost", "old.txt")));
+    auto req = HttpClient::Get(server->Url("elsewhere.txt"), 10);
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::None) << req->errorText();
+    EXPECT_EQ(req->responseCode(), 200);
+    EXPECT_EQ(req->body(), "hello");
+    EXPECT_EQ(server->RequestCount("small.txt"), 1);
+}
+
+TEST_F(HttpClientTest, RedirectToAnotherSchemeIsRefused) {
+    server->SetFault("old.txt", HttpsFault::Redirect("file:///etc/passwd"));
+    auto req = HttpClient::Get(server->Url("old.txt"), 10);
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::Network);
+    EXPECT_EQ(req->body(), "");
+}
+
+TEST_F(HttpClientTest, DownloadWritesTheFile) {
+    auto file = out / "big.bin";
+    out.Write("big.bin", "old content that is longer than nothing");
+    auto req = HttpClient::Download(server->Url("big.bin"), file);
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::None) << req->errorText();
+    EXPECT_EQ(ReadFile(file), big);
+    EXPECT_EQ(server->Requests().back().range, "");
+}
+
+TEST_F(HttpClientTest, ErrorStatusLeavesTheFileAlone) {
+    auto file = out.Write("keep.bin", "partial");
+    auto req = HttpClient::Download(server->Url("missing.bin"), file, FromByte(7));
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::Status);
+    EXPECT_EQ(ReadFile(file), "partial");
+    EXPECT_FALSE(std::filesystem::exists(out / "missing.bin"));
+}
+
+// The three answers to a resumed download: a partial answer continues the
+// file, a whole answer (range ignored) rewrites it; stray bytes past the resume
+// point never survive.
+TEST_F(HttpClientTest, ResumedDownloadContinuesOrRestartsTheFile) {
+    struct Case {
+        const char* name;
+        std::string existing;
+        int64_t rangeFrom;
+        bool ignoreRange;
+        int code;
+        int64_t transferred;
+    } cases[] = {
+        {"partial answer", big.substr(0, 1000), 1000, false, 206, 299000},
+        {"longer file than the resume point", big.substr(0, 1000) + "garbage", 1000, false, 206, 299000},
+        {"range ignored", std::string(1000, 'x'), 1000, true, 200, 300000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = out.Write("resume.bin", c.existing);
+        if (c.ignoreRange) server->SetFault("big.bin", HttpsFault::IgnoreRange().Times(1));
+        auto req = HttpClient::Download(server->Url("big.bin"), file, FromByte(c.rangeFrom));
+        ASSERT_TRUE(WaitDone(req));
+        EXPECT_EQ(req->error(), HttpError::None) << req->errorText();
+        EXPECT_EQ(req->responseCode(), c.code);
+        EXPECT_EQ(req->downloadedBytes(), c.transferred);
+        EXPECT_EQ(server->Requests().back().range, "bytes=1000-");
+        EXPECT_TRUE(ReadFile(file) == big);
+    }
+}
+
+TEST_F(HttpClientTest, DroppedConnectionFailsAndKeepsWhatArrived) {
+    server->SetFault("big.bin", HttpsFault::DropAfter(50000).Times(1));
+    auto file = out / "big.bin";
+    auto req = HttpClient::Download(server->Url("big.bin"), file);
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::Network);
+    EXPECT_EQ(req->downloadedBytes(), 50000);
+    EXPECT_EQ(ReadFile(file), big.substr(0, 50000));
+
+    // Resuming from what arrived completes it.
+    auto resumed = HttpClient::Download(server->Url("big.bin"), file, FromByte(50000));
+    ASSERT_TRUE(WaitDone(resumed));
+    EXPECT_EQ(resumed->error(), HttpError::None) << resumed->errorText();
+    EXPECT_TRUE(ReadFile(file) == big);
+}
+
+TEST_F(HttpClientTest, CancelStopsAStalledTransfer) {
+    server->SetFault("big.bin", HttpsFault::StallAfter(20000));
+    auto file = out / "big.bin";
+    auto req = HttpClient::Download(server->Url("big.bin"), file);
+    ASSERT_TRUE(WaitFor([&] { return req->downloadedBytes() >= 20000; }));
+    EXPECT_FALSE(req->isDone());
+    EXPECT_GT(req->progress(), 0.0f);
+    EXPECT_LT(req->progress(), 1.0f);
+    req->Cancel();
+    EXPECT_TRUE(req->isDone());  // Cancel returns once the network thread let go
+    EXPECT_EQ(req->error(), HttpError::Cancelled);
+    EXPECT_EQ(ReadFile(file), big.substr(0, 20000));
+    req->Cancel();  // again: nothing happens
+    EXPECT_EQ(req->error(), HttpError::Cancelled);
+}
+
+TEST_F(HttpClientTest, DroppingTheLastHandleCancels) {
+    server->SetFault("big.bin", HttpsFault::StallAfter(20000));
+    auto file = out / "big.bin";
+    {
+        auto req = HttpClient::Download(server->Url("big.bin"), file);
+        ASSERT_TRUE(WaitFor([&] { return req->downloadedBytes() >= 20000; }));
+    }
+    // The file is no longer written to once the handle is gone.
+    EXPECT_EQ(ReadFile(file), big.substr(0, 20000));
+}
+
+TEST_F(HttpClientTest, ShutdownCancelsAndTheClientStartsAgain) {
+    server->SetFault("big.bin", HttpsFault::StallAfter(1000));
+    auto req = HttpClient::Get(server->Url("big.bin"));
+    ASSERT_TRUE(WaitFor([&] { return req->downloadedBytes() >= 1000; }));
+    HttpClient::Shutdown();
+    EXPECT_TRUE(req->isDone());
+    EXPECT_EQ(req->error(), HttpError::Cancelled);
+
+    auto again = HttpClient::Get(server->Url("small.txt"), 10);
+    ASSERT_TRUE(WaitDone(again));
+    EXPECT_EQ(again->body(), "hello");
+}
+
+TEST_F(HttpClientTest, CertificateFromAnUnknownAuthorityFails) {
+    ASSERT_TRUE(HttpClient::SetExtraCaFile(""));
+    auto req = HttpClient::Get(server->Url("small.txt"), 10);
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::Network);
+    EXPECT_NE(req->errorText().find("certificate"), std::string::npos) << req->errorText();
+    EXPECT_EQ(req->body(), "");
+
+    ASSERT_TRUE(HttpClient::SetExtraCaFile(server->caFile()));
+    auto trusted = HttpClient::Get(server->Url("small.txt"), 10);
+    ASSERT_TRUE(WaitDone(trusted));
+    EXPECT_EQ(trusted->error(), HttpError::None) << trusted->errorText();
+    EXPECT_EQ(trusted->body(), "hello");
+}
+
+TEST_F(HttpClientTest, UnreadableCaFileIsReportedAndNotTrusted) {
+    testing_support::LogCapture log;
+    EXPECT_FALSE(HttpClient::SetExtraCaFile(out / "absent.pem"));
+    EXPECT_EQ(log.Errors().size(), 1u);
+    auto req = HttpClient::Get(server->Url("small.txt"), 10);
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::Network);
+}
+
+TEST(HttpClientCertificate, NameMismatchFailsEvenWithTheAuthority) {
+    TempDir site;
+    site.Write("small.txt", "hello");
+    HttpsServer server(site.path(), {.dnsNames = {"other.example"}, .loopbackIp = false});
+    ASSERT_TRUE(HttpClient::SetExtraCaFile(server.caFile()));
+    auto req = HttpClient::Get(server.Url("small.txt"), 10);
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::Network);
+    server.Stop();
+    HttpClient::Reset();
+}
+
+TEST_F(HttpClientTest, RequestsToOneHostShareAConnection) {
+    auto file = out / "big.bin";
+    for (int i = 0; i < 4; ++i) {
+        auto get = HttpClient::Get(server->Url("small.txt"), 10);
+        ASSERT_TRUE(WaitDone(get));
+        EXPECT_EQ(get->body(), "hello");
+        auto download = HttpClient::Download(server->Url("big.bin"), file);
+        ASSERT_TRUE(WaitDone(download));
+        EXPECT_EQ(download->error(), HttpError::None);
+    }
+    EXPECT_EQ(server->Requests().size(), 8u);
+    EXPECT_EQ(server->ConnectionCount(), 1);
+}
+
+// --- streaming receiver ------------------------------------------------------------
+
+struct RecordingReceiver : StreamReceiver {
+    bool ReceiveResponse(const ResponseInfo& i) override {
+        ++responses;
+        info = i;
+        return acceptResponse;
+    }
+    bool ReceiveData(const uint8_t* d, size_t n) override {
+        data.append(reinterpret_cast<const char*>(d), n);
+        return acceptData;
+    }
+    void CompleteContent() override { ++completions; }
+
+    bool acceptResponse = true;
+    bool acceptData = true;
+    int responses = 0;
+    int completions = 0;
+    ResponseInfo info;
+    std::string data;
+};
+
+TEST_F(HttpClientTest, StreamDeliversARangeInOrder) {
+    auto receiver = std::make_shared<RecordingReceiver>();
+    auto req = HttpClient::Stream(server->Url("big.bin"), receiver, FromByte(1000));
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::None) << req->errorText();
+    EXPECT_EQ(receiver->responses, 1);
+    EXPECT_EQ(receiver->info.status, 206);
+    EXPECT_EQ(receiver->info.contentLength, 299000);
+    EXPECT_EQ(receiver->info.rangeStart, 1000);
+    EXPECT_EQ(receiver->info.totalLength, 300000);
+    EXPECT_TRUE(receiver->data == big.substr(1000));
+    EXPECT_EQ(receiver->completions, 1);
+}
+
+TEST_F(HttpClientTest, StreamOfAnErrorStatusDeliversNoData) {
+    server->SetFault("big.bin", HttpsFault::Redirect("/missing.bin"));
+    auto receiver = std::make_shared<RecordingReceiver>();
+    auto req = HttpClient::Stream(server->Url("big.bin"), receiver);
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::Status);
+    EXPECT_EQ(receiver->responses, 1);  // the redirect itself is not shown
+    EXPECT_EQ(receiver->info.status, 404);
+    EXPECT_EQ(receiver->data, "");
+    EXPECT_EQ(receiver->completions, 0);
+}
+
+TEST_F(HttpClientTest, ReceiverCanStopTheTransfer) {
+    for (bool refuseResponse : {true, false}) {
+        auto receiver = std::make_shared<RecordingReceiver>();
+        receiver->acceptResponse = !refuseResponse;
+        receiver->acceptData = false;
+        auto req = HttpClient::Stream(server->Url("big.bin"), receiver);
+        ASSERT_TRUE(WaitDone(req));
+        EXPECT_EQ(req->error(), HttpError::Receiver);
+        EXPECT_EQ(receiver->completions, 0);
+        EXPECT_LE(receiver->data.size(), refuseResponse ? 0u : big.size() - 1);
+    }
+}
+
+TEST_F(HttpClientTest, UnsatisfiableRangeIsAStatusError) {
+    // A range the file cannot satisfy: "bytes */size", nothing is delivered.
+    auto receiver = std::make_shared<RecordingReceiver>();
+    auto req = HttpClient::Stream(server->Url("big.bin"), receiver, FromByte(300000));
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::Status);
+    EXPECT_EQ(req->responseCode(), 416);
+    EXPECT_EQ(receiver->info.totalLength, 300000);
+    EXPECT_EQ(receiver->data, "");
+}
+
+}  // namespace

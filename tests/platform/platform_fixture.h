@@ -1,0 +1,83 @@
+#pragma once
+// A writable data folder of its own, the build's settings and fresh SDK stand-ins
+// for each test; SDK event log lines read back as JSON.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/application.h"
+#include "platform/platform_settings.h"
+#include "platform/sdk_event_log.h"
+#include "platform/sdk_services.h"
+#include "support/test_env.h"
+
+namespace platform_test {
+
+struct SdkCall {
+    std::string sdk;
+    std::string call;
+    std::string args;  // the args object as JSON text
+};
+
+inline std::vector<SdkCall> ReadSdkEvents() {
+    std::vector<SdkCall> calls;
+    std::istringstream lines(testing_support::ReadFile(SdkEventLog::Path()));
+    for (std::string line; std::getline(lines, line);) {
+        rapidjson::Document doc;
+        doc.Parse(line.c_str());
+        EXPECT_TRUE(doc.IsObject() && doc.HasMember("time") && doc.HasMember("sdk") && doc.HasMember("call") &&
+                    doc.HasMember("args"))
+            << line;
+        if (!doc.IsObject()) continue;
+        auto args = line.substr(line.find("\"args\":") + 7);
+        args.pop_back();  // the record's closing brace
+        calls.push_back({doc["sdk"].GetString(), doc["call"].GetString(), args});
+    }
+    return calls;
+}
+
+// The calls of one SDK as "call args" texts, in order.
+inline std::vector<std::string> SdkCalls(const std::string& sdk) {
+    std::vector<std::string> out;
+    for (auto& c : ReadSdkEvents())
+        if (c.sdk == sdk) out.push_back(c.call + " " + c.args);
+    return out;
+}
+
+// Runs `step` until `done` holds; false after a generous bound (a hang, not a speed check).
+inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& step = [] {}) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousData_ = engine::Application::PersistentDataPath();
+        engine::Application::SetPersistentDataPath(data_.str());
+        PlatformSettings::Reset();
+        SdkServices::Reset();
+    }
+    void TearDown() override {
+        SdkServices::Reset();
+        PlatformSettings::Reset();
+        engine::Application::SetPersistentDataPath(previousData_);
+    }
+
+    testing_support::TempDir data_;
+    testing_support::LogCapture log_;
+    std::string previousData_;
+};
+
+}  // namespace platform_test

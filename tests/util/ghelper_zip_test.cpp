@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_env.h"
+#include "util/ghelper.h"
+#include "util/res_helper.h"
+#include "util/zip_archive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::LogCapture;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+using Bytes = std::vector<std::uint8_t>;
+Bytes ToBytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+struct ZipItem {
+    std::string name;
+    std::string content;  // ignored for folder entries (names ending in "/")
+};
+
+// Builds an archive with libzip directly, so names reach it unchecked.
+Bytes MakeZip(const std::vector<ZipItem>& items, zip_int32_t method = ZIP_CM_DEFLATE) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &error);
+    zip_error_fini(&error);
+    EXPECT_NE(za, nullptr);
+    zip_source_keep(out);
+    for (const auto& item : items) {
+        if (item.name.ends_with("/")) {
+            EXPECT_GE(zip_dir_add(za, item.name.c_str(), ZIP_FL_ENC_RAW), 0) << item.name;
+            continue;
+        }
+        zip_source_t* src = zip_source_buffer(za, item.content.data(), item.content.size(), 0);
+        const zip_int64_t index = zip_file_add(za, item.name.c_str(), src, ZIP_FL_ENC_RAW);
+        EXPECT_GE(index, 0) << item.name;
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), method, 0);
+    }
+    EXPECT_EQ(zip_close(za), 0);
+    zip_stat_t st;
+    zip_source_stat(out, &st);
+    Bytes bytes(st.size);
+    zip_source_open(out);
+    zip_source_read(out, bytes.data(), bytes.size());
+    zip_source_close(out);
+    zip_source_free(out);
+    return bytes;
+}
+
+std::set<std::string> TreeOf(const fs::path& root) {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        names.insert(fs::relative(e.path(), root).generic_string() + (e.is_directory() ? "/" : ""));
+    }
+    return names;
+}
+
+TEST(GHelperZip, ExtractsFoldersAndFiles) {
+    TempDir dir;
+    const Bytes zip = MakeZip({{"sub/", ""}, {"sub/x.lua", "return 1"}, {"top.txt", "top"}, {"a/b/c.txt", "deep"}});
+    // With and without the trailing "/" the files land inside outPath.
+    for (const std::string& out : {(dir / "out").string() + "/", (dir / "plain").string()}) {
+        ASSERT_TRUE(GHelper::UnZipFile(zip, out)) << out;
+        EXPECT_EQ(TreeOf(out), (std::set<std::string>{"sub/", "sub/x.lua", "top.txt", "a/", "a/b/", "a/b/c.txt"}));
+        EXPECT_EQ(ReadFile(fs::path(out) / "sub/x.lua"), "return 1");
+        EXPECT_EQ(ReadFile(fs::path(out) / "a/b/c.txt"), "deep");
+    }
+    EXPECT_EQ(TreeOf(dir.path()).count("outsub/"), 0u);
+}
+
+TEST(GHelperZip, StreamFormGivesTheSameFilesAndOverwrites) {
+    TempDir dir;
+    const Bytes zip = MakeZip({{"sub/x.lua", "new"}});
+    dir.Write("out/sub/x.lua", "an older and longer content");
+    std::istringstream stream(std::string(zip.begin(), zip.end()));
+    ASSERT_TRUE(ResHelper::UnZipFile(stream, (dir / "out").string()));
+    EXPECT_EQ(ReadFile(dir / "out/sub/x.lua"), "new");
+
+    // The archive starts where the stream stands.
+    std::istringstream shifted("junk" + std::string(zip.begin(), zip.end()));
+    shifted.seekg(4);
+    ASSERT_TRUE(GHelper::UnZipFile(shifted, (dir / "shifted").string()));
+    EXPECT_EQ(ReadFile(dir / "shifted/sub/x.lua"), "new");
+}
+
+// A stream that can only be read forward.
+class ForwardOnlyBuf : public std::streambuf {
+public:
+    explicit ForwardOnlyBuf(std::string data) : data_(std::move(data)) {
+        setg(data_.data(), data_.data(), data_.data() + data_.size());
+    }
+
+private:
+    std::string data_;
+};
+
+TEST(GHelperZip, StreamThatCannotSeekIsReadWhole) {
+    TempDir dir;
+    const Bytes zip = MakeZip({{"x.txt", "forward"}});
+    ForwardOnlyBuf buf(std::string(zip.begin(), zip.end()));
+    std::istream stream(&buf);
+    ASSERT_TRUE(GHelper::UnZipFile(stream, (dir / "out").string()));
+    EXPECT_EQ(ReadFile(dir / "out/x.txt"), "forward");
+}
+
+TEST(GHelperZip, HostileNamesAreSkippedAndNothingLandsOutside) {
+    TempDir dir;
+    const std::vector<std::string> hostile{"/abs.txt", "../x", "a/../../x", "..", "sub/..", "a\\..\\..\\x",
+                                           "C:x", "c:/x"};
+    std::vector<ZipItem> items{{"ok.txt", "ok"}};
+    for (const auto& name : hostile) items.push_back({name, "evil"});
+    items.push_back({"sub/fine..txt", "fine"});  // ".." inside a name is no parent segment
+    const Bytes zip = MakeZip(items);
+
+    LogCapture log;
+    ASSERT_TRUE(GHelper::UnZipFile(zip, (dir / "deep/out").string() + "/"));
+    EXPECT_EQ(log.Errors().size(), hostile.size());
+    EXPECT_EQ(TreeOf(dir.path()),
+              (std::set<std::string>{"deep/", "deep/out/", "deep/out/ok.txt", "deep/out/sub/", "deep/out/sub/fine..txt"}));
+    EXPECT_FALSE(fs::exists("/abs.txt") && ReadFile("/abs.txt") == "evil");
+}
+
+TEST(GHelperZip, ReadErrorsAreReported) {
+    TempDir dir;
+    LogCapture log;
+    const Bytes garbage = ToBytes("this is not a zip archive");
+    EXPECT_FALSE(GHelper::UnZipFile(garbage, (dir / "garbage").string()));
+    EXPECT_FALSE(GHelper::UnZipFile(Bytes{}, (dir / "empty").string())) << "zero bytes are no archive";
+    std::istringstream emptyStream("");
+    EXPECT_FALSE(GHelper::UnZipFile(emptyStream, (dir / "empty").string()));
+
+    // A stored entry with a flipped byte fails its CRC; the earlier file stays.
+    Bytes zip = MakeZip({{"first.txt", "first"}, {"second.txt", "PAYLOAD-PAYLOAD"}}, ZIP_CM_STORE);
+    const std::string text(zip.begin(), zip.end());
+    zip[text.find("PAYLOAD-PAYLOAD")] ^= 0x20;
+    EXPECT_FALSE(GHelper::UnZipFile(zip, (dir / "crc").string()));
+    EXPECT_EQ(ReadFile(dir / "crc/first.txt"), "first");
+
+    // A folder where a file must go is a write error.
+    fs::create_directories(dir / "blocked/x.txt");
+    EXPECT_FALSE(GHelper::UnZipFile(MakeZip({{"x.txt", "x"}}), (dir / "blocked").string()));
+    EXPECT_EQ(log.Errors().size(), 5u);
+}
+
+TEST(GHelperZip, CompressBytesIsDeterministicAndRoundTrips) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i % 37) + "\n";
+    const Bytes input = ToBytes(text);
+
+    Bytes first, second;
+    const std::int32_t length = GHelper::CompressBytes("dir/data.txt", input, first);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(static_cast<std::size_t>(length), first.size());
+    EXPECT_LT(first.size(), input.size()) << "deflated";
+    EXPECT_EQ(ResHelper::CompressBytes("dir/data.txt", input, second), length);
+    EXPECT_EQ(first, second);
+    // Local header: method 8 (deflate), DOS time 00:00:00, DOS date 1980-01-01.
+    EXPECT_EQ((Bytes{first.begin() + 8, first.begin() + 14}), (Bytes{0x08, 0x00, 0x00, 0x00, 0x21, 0x00}));
+
+    ASSERT_TRUE(GHelper::UnZipFile(first, dir.str() + "/"));
+    EXPECT_EQ(ReadFile(dir / "dir/data.txt"), text);
+
+    Bytes empty;
+    ASSERT_GT(GHelper::CompressBytes("nothing.bin", Bytes{}, empty), 0);
+    const auto archive = ZipArchive::OpenMemory(empty);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->Read("nothing.bin", 10), std::optional<Bytes>(Bytes{}));
+}
+
+TEST(ZipArchive, ListsAndReadsWithinABound) {
+    TempDir dir;
+    const Bytes zip = MakeZip({{"sub/", ""}, {"sub/a.txt", "alpha"}, {"b.bin", std::string(100, 'b')}});
+    const auto path = dir.Write("pack.zip", std::string(zip.begin(), zip.end()));
+    LogCapture log;
+    for (const auto& archive : {ZipArchive::OpenMemory(zip), ZipArchive::OpenFile(path.string())}) {
+        ASSERT_NE(archive, nullptr);
+        ASSERT_EQ(archive->Entries().size(), 3u);
+        EXPECT_TRUE(archive->Entries()[0].IsFolder());
+        EXPECT_EQ(archive->Entries()[1].name, "sub/a.txt");
+        EXPECT_EQ(archive->Entries()[2].size, 100u);
+        EXPECT_EQ(archive->Read("sub/a.txt", 5), std::optional<Bytes>(ToBytes("alpha")));
+        EXPECT_EQ(archive->Read("b.bin", 99), std::nullopt);
+        EXPECT_EQ(archive->Read("missing", 1000), std::nullopt);
+    }
+    EXPECT_EQ(log.Errors().size(), 4u);
+    EXPECT_EQ(ZipArchive::OpenFile((dir / "missing.zip").string()), nullptr);
+    EXPECT_EQ(ZipArchive::OpenFile(dir.Write("empty.zip", "").string()), nullptr);
+}
+
+}  // namespace
