@@ -88,6 +88,7 @@ std::string PrefsHelper::FilePath() {
 void PrefsHelper::Load() {
     const std::string path = FilePath();
     GLog::Info("Load gamePrefs path:{0}", path);
+    AtomicFile::RemoveLeftovers(path);  // of a save cut short by a crash
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
 

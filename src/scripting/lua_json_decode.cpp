@@ -1,8 +1,17 @@
 // JSON text -> Lua tables, straight from the SAX reader onto the Lua stack.
 #include <lua.hpp>
+
+// A private copy of the reader with its SSE2 string scanning (which reads whole
+// aligned 16-byte blocks, so not under AddressSanitizer); the namespace keeps it
+// apart from the reader other files build.
+#define RAPIDJSON_NAMESPACE lua_json_rapidjson
+#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <cstring>
 #include <vector>
 
 #include "boot/glog.h"
@@ -10,13 +19,64 @@
 
 namespace {
 
+namespace rapidjson = lua_json_rapidjson;
+
 constexpr double kTwoPow63 = 9223372036854775808.0;
 
-// Builds the tables of the text on the Lua stack. Each open container is a
-// table on the stack; an open object may have its pending key above it.
+// Whole-text UTF-8 check (shortest forms, no surrogates, at most U+10FFFF).
+// One pass with an ASCII fast path is cheaper than the reader's per-character
+// validation; bytes outside strings would be syntax errors anyway.
+bool IsValidUtf8(const unsigned char* s, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i == n) break;
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length;
+        unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
+        for (size_t k = 2; k < length; ++k)
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+// Builds the tables of the text on the Lua stack. The items of an open
+// container wait on the stack until it closes, so each table is created once
+// at its final size; past a budget of waiting slots a container gets its table
+// early and takes further items directly, which keeps the stack bounded.
 class LuaTableBuilder {
 public:
-    explicit LuaTableBuilder(lua_State* L) : L_(L) { frames_.reserve(16); }
+    // Leaves its cache of member names on the stack, under the tables it builds.
+    explicit LuaTableBuilder(lua_State* L) : L_(L) {
+        frames_.reserve(16);
+        lua_createtable(L_, kNameSlots, 0);
+        names_ = lua_gettop(L_);
+        rootBase_ = names_;
+    }
 
     bool rootIsTable() const { return rootIsTable_; }
     bool tooDeep() const { return tooDeep_; }
@@ -24,14 +84,20 @@ public:
     bool Null() {
         if (frames_.empty()) return true;
         Frame& frame = frames_.back();
-        if (frame.isArray) ++frame.count;  // the element's key stays absent
-        else lua_pop(L_, 1);               // drop the pending member name
-        return true;
+        if (!frame.isArray) {
+            lua_pop(L_, 1);  // the member's name: its key stays absent
+            return true;
+        }
+        if (frame.direct) {
+            ++frame.count;  // the element's key stays absent
+            return true;
+        }
+        if (!lua_checkstack(L_, 1)) return false;
+        lua_pushnil(L_);  // keeps the positions of the elements after it
+        return Place();
     }
     bool Bool(bool b) {
-        if (frames_.empty()) return true;
-        lua_pushboolean(L_, b);
-        return Place();
+        return Push([&] { lua_pushboolean(L_, b); });
     }
     bool Int(int i) { return Integer(i); }
     bool Uint(unsigned u) { return Integer(u); }
@@ -51,12 +117,11 @@ public:
     }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not enabled
     bool String(const char* s, rapidjson::SizeType length, bool) {
-        if (frames_.empty()) return true;
-        lua_pushlstring(L_, s, length);
-        return Place();
+        return Push([&] { lua_pushlstring(L_, s, length); });
     }
     bool Key(const char* s, rapidjson::SizeType length, bool) {
-        lua_pushlstring(L_, s, length);
+        if (!lua_checkstack(L_, 2)) return false;  // the name and its value
+        PushName(s, length);
         return true;
     }
     bool StartObject() { return Open(false); }
@@ -67,31 +132,64 @@ public:
 private:
     struct Frame {
         bool isArray;
-        lua_Integer count;
+        bool direct;      // the table exists at base + 1 and takes items as they come
+        int base;         // stack top before the container's first item
+        lua_Integer count;  // elements (arrays, nulls included) or members so far
     };
 
-    bool Integer(lua_Integer i) {
+    static constexpr int kMaxWaitingSlots = 100000;
+    static constexpr int kNameSlots = 256;
+
+    // Member names repeat from record to record: a small cache of the Lua
+    // strings made for them spares interning the same name again.
+    struct Name {
+        const char* text = nullptr;  // the cached Lua string's bytes, kept alive by names_
+        size_t length = 0;
+    };
+    void PushName(const char* s, size_t length) {
+        if (length == 0 || length > 40) {
+            lua_pushlstring(L_, s, length);
+            return;
+        }
+        const unsigned slot = (static_cast<unsigned>(length) * 31u + static_cast<unsigned char>(s[0]) * 7u +
+                               static_cast<unsigned char>(s[length - 1]) * 3u +
+                               static_cast<unsigned char>(s[length / 2])) % kNameSlots;
+        Name& name = nameCache_[slot];
+        if (name.length == length && std::memcmp(name.text, s, length) == 0) {
+            lua_rawgeti(L_, names_, slot + 1);
+            return;
+        }
+        name.text = lua_pushlstring(L_, s, length);
+        name.length = length;
+        lua_pushvalue(L_, -1);
+        lua_rawseti(L_, names_, slot + 1);
+    }
+
+    // Pushes a scalar into the innermost container; a bare root value is not kept.
+    template <class PushFn>
+    bool Push(PushFn push) {
         if (frames_.empty()) return true;
-        lua_pushinteger(L_, i);
+        if (!lua_checkstack(L_, 1)) return false;
+        push();
         return Place();
     }
+    bool Integer(lua_Integer i) {
+        return Push([&] { lua_pushinteger(L_, i); });
+    }
     bool Float(double d) {
-        if (frames_.empty()) return true;
-        lua_pushnumber(L_, d);
-        return Place();
+        return Push([&] { lua_pushnumber(L_, d); });
     }
     bool Open(bool isArray) {
         if (frames_.size() >= static_cast<size_t>(LuaJson::MaxDepth)) {
             tooDeep_ = true;
             return false;
         }
-        // The table, a pending key and a value.
-        if (!lua_checkstack(L_, 3)) return false;
-        lua_createtable(L_, 0, 0);
-        frames_.push_back({isArray, 0});
+        frames_.push_back({isArray, false, lua_gettop(L_), 0});
         return true;
     }
     bool Close() {
+        Frame& frame = frames_.back();
+        if (!frame.direct && !Build(frame)) return false;
         frames_.pop_back();
         if (frames_.empty()) {
             rootIsTable_ = true;
@@ -99,15 +197,50 @@ private:
         }
         return Place();
     }
-    // Stores the value on top into the enclosing container.
+    // Takes the value on top into the innermost container.
     bool Place() {
         Frame& frame = frames_.back();
-        if (frame.isArray) lua_rawseti(L_, -2, ++frame.count);
+        ++frame.count;
+        if (!frame.direct) {
+            if (lua_gettop(L_) - rootBase_ < kMaxWaitingSlots) return true;
+            if (!Build(frame)) return false;
+            frame.direct = true;
+            return true;
+        }
+        if (frame.isArray) lua_rawseti(L_, -2, frame.count);
         else lua_rawset(L_, -3);
+        return true;
+    }
+    // Replaces the waiting items of `frame` by one table of them.
+    bool Build(const Frame& frame) {
+        if (!lua_checkstack(L_, 3)) return false;
+        const int first = frame.base + 1;
+        if (frame.isArray) {
+            lua_createtable(L_, static_cast<int>(frame.count), 0);
+            for (lua_Integer i = 0; i < frame.count; ++i) {
+                lua_pushvalue(L_, first + static_cast<int>(i));
+                lua_rawseti(L_, -2, i + 1);
+            }
+        } else {
+            lua_createtable(L_, 0, static_cast<int>(frame.count));
+            // In text order, so a repeated name keeps its last value.
+            for (int key = first; key < first + 2 * static_cast<int>(frame.count); key += 2) {
+                lua_pushvalue(L_, key);
+                lua_pushvalue(L_, key + 1);
+                lua_rawset(L_, -3);
+            }
+        }
+        if (lua_gettop(L_) != first) {  // an empty container's table is already in place
+            lua_replace(L_, first);
+            lua_settop(L_, first);
+        }
         return true;
     }
 
     lua_State* L_;
+    int names_;
+    int rootBase_;
+    Name nameCache_[kNameSlots];
     std::vector<Frame> frames_;
     bool rootIsTable_ = false;
     bool tooDeep_ = false;
@@ -116,15 +249,27 @@ private:
 }  // namespace
 
 void LuaJson::PushDecoded(lua_State* L, const char* json, size_t length) {
+    if (!IsValidUtf8(reinterpret_cast<const unsigned char*>(json), length)) {
+        GLog::LogError("[LuaJson] decode: invalid UTF-8");
+        lua_pushnil(L);
+        return;
+    }
     const int base = lua_gettop(L);
+    if (!lua_checkstack(L, 2)) {
+        GLog::LogError("[LuaJson] decode: out of Lua stack");
+        lua_pushnil(L);
+        return;
+    }
     LuaTableBuilder builder(L);
     rapidjson::StringStream stream(json);
     rapidjson::Reader reader;
-    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
-    const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
+    const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseFullPrecisionFlag>(stream, builder);
     // A NUL byte ends the reader's input early; whatever follows it is not JSON.
     const bool consumedAll = stream.Tell() == length;
-    if (result && consumedAll && builder.rootIsTable()) return;  // the table is on top
+    if (result && consumedAll && builder.rootIsTable()) {
+        lua_replace(L, base + 1);  // the table, over the name cache
+        return;
+    }
 
     lua_settop(L, base);
     lua_pushnil(L);

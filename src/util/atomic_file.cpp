@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -21,6 +24,8 @@ bool Fail(std::string* error, std::string message) {
     return false;
 }
 
+constexpr std::string_view kSuffix = ".atomic";
+
 // Unique within the process (counter) and across processes (pid + random), so
 // two writers never share a temporary. Hidden and suffixed so it never looks
 // like one of the data files it stands in for.
@@ -28,8 +33,22 @@ std::string TemporaryName(const std::string& fileName) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 rng{std::random_device{}()};
     return "." + fileName + "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
-           std::to_string(rng() % 1000000u) + ".atomic";
+           std::to_string(rng() % 1000000u) + std::string(kSuffix);
 }
+
+// The writer's pid when name is a temporary of fileName, else 0.
+pid_t OwnerOf(std::string_view name, const std::string& fileName) {
+    const std::string prefix = "." + fileName + ".";
+    if (name.size() <= prefix.size() + kSuffix.size() || !name.starts_with(prefix) || !name.ends_with(kSuffix))
+        return 0;
+    const std::string_view rest = name.substr(prefix.size());
+    pid_t pid = 0;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc() || end == rest.data() || *end != '-') return 0;
+    return pid;
+}
+
+bool IsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 bool WriteAll(int fd, std::string_view content) {
     const char* p = content.data();
@@ -95,4 +114,21 @@ bool AtomicFile::Write(const std::string& path, std::string_view content, std::s
     if (::rename(tempPath.c_str(), path.c_str()) != 0) return abandon("cannot replace");
     SyncFolder(folder);
     return true;
+}
+
+int AtomicFile::RemoveLeftovers(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string fileName = target.filename().string();
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (fileName.empty()) return 0;
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t owner = OwnerOf(it->path().filename().string(), fileName);
+        if (owner <= 0 || owner == ::getpid() || IsRunning(owner)) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) ++removed;
+    }
+    return removed;
 }

@@ -12,4 +12,8 @@ public:
     // temporary is removed, *error (when given) says why and false is returned.
     // It does not log: the caller writes the one log line with its own context.
     static bool Write(const std::string& path, std::string_view content, std::string* error = nullptr);
+
+    // Removes the temporaries of path that a killed process left behind (those
+    // of running processes stay). Returns how many were removed.
+    static int RemoveLeftovers(const std::string& path);
 };

@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <climits>
 #include <filesystem>
-#include <thread>
 
 #include "engine/application.h"
+#include "support/kill_loop.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -191,32 +188,25 @@ TEST_F(PrefsHelperTest, PreferencesSurviveSigkillDuringSave) {
     Fill(storeOfRound(0));
     ASSERT_TRUE(PrefsHelper::Save());
 
-    int lastSeen = 0;
     for (int kill = 0; kill < 30; ++kill) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            engine::Log::SetConsole(false);
-            engine::Log::SetSink({});
-            for (int round = 1;; ++round) {
+        const int reported = testing_support::WriteRoundsUntilKilled(
+            [&](int round) {
                 PrefsHelper::Clear();
                 Fill(storeOfRound(round));
                 PrefsHelper::Save();
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500 + (kill * 2377) % 30000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(child, waitpid(child, &status, 0));
+            },
+            std::chrono::microseconds((kill * 2377) % 25000));
+        ASSERT_GE(reported, 1) << "kill " << kill;
 
         LogCapture log;
         PrefsHelper::Clear();
         PrefsHelper::Load();
         ASSERT_TRUE(log.Errors().empty()) << "kill " << kill << ": " << log.Errors().front();
         const int round = PrefsHelper::GetInt("round", -1);
-        ASSERT_GE(round, 0) << "kill " << kill;
         ASSERT_EQ(storeOfRound(round), PrefsHelper::Data()) << "kill " << kill;
-        lastSeen = std::max(lastSeen, round);
+        EXPECT_TRUE(round == reported || round == reported + 1) << "kill " << kill << ": round " << round
+                                                                << ", reported " << reported;
+        // Load cleared what the killed save left behind.
+        EXPECT_EQ(1, std::distance(fs::directory_iterator(dir_.path()), {})) << "kill " << kill;
     }
-    EXPECT_GT(lastSeen, 0) << "no child ever completed a save";
 }

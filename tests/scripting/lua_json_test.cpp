@@ -89,6 +89,7 @@ TEST_F(LuaJsonTest, DecodeFollowsTheNumberNullAndRootRules) {
         {R"(return dump(LuaJson.decode('{"n":{"m":[true,false,"x"]},"s":"\\u00e9\\n"}')))",
          "{[\"n\"]={[\"m\"]={[1]=true,[2]=false,[3]=\"x\"}},[\"s\"]=\"\xC3\xA9\\\n\"}"},
         {R"(return dump(LuaJson.decode('{"a":1,"a":2}')))", R"({["a"]=2})"},
+        {"return LuaJson.decode('[\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\"]')[1]", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
         // Decoding a non-string is not JSON: nil.
         {R"(return dump(LuaJson.decode(nil)))", "nil"},
         {R"(return dump(LuaJson.decode(5)))", "nil"},
@@ -108,6 +109,8 @@ TEST_F(LuaJsonTest, DecodeGivesNilForBrokenText) {
         {R"(return dump(LuaJson.decode('["\255"]')))", "nil"},          // invalid UTF-8
         {R"(return dump(LuaJson.decode('["\237\160\128"]')))", "nil"},  // encoded surrogate
         {R"(return dump(LuaJson.decode('{"\192\128":1}')))", "nil"},    // overlong key
+        {R"(return dump(LuaJson.decode('["\244\144\128\128"]')))", "nil"},  // beyond U+10FFFF
+        {R"(return dump(LuaJson.decode('["\228\184"]')))", "nil"},          // cut sequence
         {R"(return dump(LuaJson.decode("[1]\0[2]")))", "nil"},          // NUL ends the text early
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, Run(c.chunk)) << c.chunk;
@@ -127,6 +130,25 @@ TEST_F(LuaJsonTest, DecodeOfEveryTruncationOfAValidTextIsNil) {
     EXPECT_EQ("ok", Run(chunk));
 }
 
+// Long containers exceed what the decoder keeps waiting on the Lua stack.
+TEST_F(LuaJsonTest, DecodeKeepsPositionsAndLastValuesInLongContainers) {
+    const char* chunk = R"(
+      local items = {}
+      for i = 1, 110000 do items[i] = (i % 7 == 0) and "null" or tostring(i) end
+      local members = {}
+      for i = 1, 60000 do members[i] = string.format('"k%d":%d', i % 50000, i) end
+      local t = LuaJson.decode('{"list":[' .. table.concat(items, ",") .. '],' .. table.concat(members, ",") .. '}')
+      local list = t.list
+      for i = 1, 110000 do
+        local want = (i % 7 ~= 0) and i or nil
+        if list[i] ~= want then return "list[" .. i .. "] = " .. tostring(list[i]) end
+      end
+      local count = 0
+      for k, v in pairs(t) do count = count + 1 end
+      return table.concat({count, t.k1, t.k9999, t.k10000, t.k0}, " "))";
+    EXPECT_EQ("50001 50001 59999 60000 50000", Run(chunk));
+}
+
 TEST_F(LuaJsonTest, EncodeFollowsTheArrayKeyAndValueRules) {
     const Case cases[] = {
         {"return LuaJson.encode({1, 2, 3})", "[1,2,3]"},
@@ -143,6 +165,7 @@ TEST_F(LuaJsonTest, EncodeFollowsTheArrayKeyAndValueRules) {
         {"return LuaJson.encode({9007199254740993, math.maxinteger, math.mininteger})",
          "[9007199254740993,9223372036854775807,-9223372036854775808]"},
         {"return LuaJson.encode({[2.5] = 'a'})", R"({"2.5":"a"})"},
+        {"return LuaJson.encode({[1/3] = 'a'})", R"({"0.33333333333333":"a"})"},
         {"return LuaJson.encode({[0] = 'z'})", R"({"0":"z"})"},
         {"return LuaJson.encode({[-1] = 'm'})", R"({"-1":"m"})"},
         {"return LuaJson.encode({['1'] = 5})", R"({"1":5})"},

@@ -216,7 +216,8 @@ void HttpsServer::Record(HttpsRequestRecord record) {
 
 void HttpsServer::Serve(const httplib::Request& req, httplib::Response& res) {
     HttpsRequestRecord record{req.path.substr(req.path.empty() ? 0 : 1), req.get_header_value("Range"),
-                              req.remote_port, 0};
+                              req.remote_port, 0, {}};
+    for (const auto& [name, value] : req.headers) record.headers.emplace(name, value);
     // The answer's range is decided here, so the library must not cut the body again.
     const_cast<httplib::Request&>(req).ranges.clear();
     auto finish = [&](int status) {

@@ -51,6 +51,7 @@ struct HttpsRequestRecord {
     std::string range;  // the "Range" header, empty when absent
     int remotePort = 0;
     int status = 0;
+    std::multimap<std::string, std::string> headers;
 };
 
 struct HttpsServerOptions {

@@ -1,7 +1,6 @@
 #include "util/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
-#include <thread>
 
+#include "support/kill_loop.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -102,25 +101,45 @@ TEST(AtomicFile, SurvivesSigkillInTheMiddleOfWrites) {
     TempDir dir;
     const std::string path = (dir / "manifest").string();
     ASSERT_TRUE(AtomicFile::Write(path, RoundContent(0)));
-    int lastSeen = 0;
     for (int kill = 0; kill < 30; ++kill) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int n = 1;; ++n) AtomicFile::Write(path, RoundContent(n));
-        }
         // Varying delays so the kills land in different phases of a write.
-        std::this_thread::sleep_for(std::chrono::microseconds(300 + (kill * 1733) % 25000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(child, waitpid(child, &status, 0));
-        ASSERT_TRUE(WIFSIGNALED(status));
+        const int reported = testing_support::WriteRoundsUntilKilled(
+            [&](int n) { AtomicFile::Write(path, RoundContent(n)); },
+            std::chrono::microseconds((kill * 1733) % 20000));
+        ASSERT_GE(reported, 1) << "kill " << kill;
 
         const std::string content = ReadFile(path);
         const int n = RoundOf(content);
-        ASSERT_GE(n, 0) << "kill " << kill << ": unreadable header";
-        ASSERT_EQ(RoundContent(n), content) << "kill " << kill << ": torn round " << n;
-        lastSeen = std::max(lastSeen, n);
+        ASSERT_EQ(RoundContent(n), content) << "kill " << kill << ": torn file, header " << n;
+        // The last reported write is in place; at most the one under way is newer.
+        EXPECT_TRUE(n == reported || n == reported + 1) << "kill " << kill << ": round " << n << ", reported "
+                                                        << reported;
     }
-    EXPECT_GT(lastSeen, 0) << "no child ever completed a write";
+    AtomicFile::RemoveLeftovers(path);
+    EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), {"manifest"}));
+}
+
+TEST(AtomicFile, RemovesOnlyTheLeftoversOfDeadWriters) {
+    TempDir dir;
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(dead, waitpid(dead, nullptr, 0));
+    const std::string deadPid = std::to_string(dead), ownPid = std::to_string(getpid());
+
+    const std::set<std::string> kept = {
+        "manifest",
+        ".manifest." + ownPid + "-0-1.atomic",    // this process may be writing it
+        ".manifest.tmp." + deadPid + "-0-1.atomic",  // another file's temporary
+        ".other." + deadPid + "-0-1.atomic",
+        "manifest.tmp",
+        ".manifest.x-0-1.atomic",
+    };
+    for (const auto& name : kept) dir.Write(name, "x");
+    dir.Write(".manifest." + deadPid + "-0-7.atomic", "torn");
+    dir.Write(".manifest." + deadPid + "-3-99.atomic", "torn");
+
+    EXPECT_EQ(2, AtomicFile::RemoveLeftovers((dir / "manifest").string()));
+    EXPECT_EQ(std::vector<std::string>{}, OtherFiles(dir.path(), kept));
+    EXPECT_EQ(kept.size(), static_cast<size_t>(std::distance(fs::directory_iterator(dir.path()), {})));
 }

@@ -46,6 +46,7 @@ public:
 struct RequestOptions {
     double timeoutSeconds = 0;         // whole transfer; 0 = no limit
     int64_t rangeFrom = -1;            // >= 0 sends "Range: bytes=<rangeFrom>-"
+    size_t receiveBufferSize = 0;      // bytes read from the connection at once; 0 = the library's default
     std::vector<std::string> headers;  // extra request headers, "Name: value" (e.g. "If-Range: ...")
 };
 

@@ -97,8 +97,8 @@ void NetWorker::Run() {
 
     auto end = [&](std::map<CURL*, std::shared_ptr<Transfer>>::iterator it, auto&& finish) {
         curl_multi_remove_handle(multi, it->first);
-        curl_easy_cleanup(it->first);  // before publishing: the file and receiver are released
         auto transfer = std::move(it->second);
+        DestroyEasyHandle(*transfer, it->first);  // before publishing: curl lets go of the transfer
         active.erase(it);
         finish(*transfer);
     };
@@ -126,7 +126,7 @@ void NetWorker::Run() {
             CURL* easy = CreateEasyHandle(*t, share);
             if (!easy) continue;
             if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-                curl_easy_cleanup(easy);
+                DestroyEasyHandle(*t, easy);
                 FinishTransfer(*t, HttpError::Network, "cannot start the transfer");
                 continue;
             }

@@ -9,6 +9,8 @@
 
 #include "engine/net/http_client.h"
 
+struct curl_slist;
+
 namespace engine::net {
 
 enum class TransferKind { Memory, File, Stream };
@@ -47,6 +49,7 @@ struct Transfer {
     HttpError abortReason = HttpError::None;  // why a callback stopped the transfer
     std::string abortText;
     std::FILE* out = nullptr;
+    curl_slist* requestHeaders = nullptr;
     char curlError[256] = {};  // CURL_ERROR_SIZE
 
     // Waiting for the end (Cancel).

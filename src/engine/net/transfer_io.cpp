@@ -207,6 +207,13 @@ CURL* CreateEasyHandle(Transfer& t, CURLSH* share) {
         std::string range = std::to_string(t.options.rangeFrom) + "-";
         curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // curl copies option strings
     }
+    if (t.options.receiveBufferSize > 0)
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(std::min<size_t>(t.options.receiveBufferSize,
+                                                                                        CURL_MAX_READ_SIZE)));
+    if (!t.options.headers.empty()) {
+        for (const auto& header : t.options.headers) t.requestHeaders = curl_slist_append(t.requestHeaders, header.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.requestHeaders);
+    }
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnWrite);
@@ -215,6 +222,12 @@ CURL* CreateEasyHandle(Transfer& t, CURLSH* share) {
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     return easy;
+}
+
+void DestroyEasyHandle(Transfer& t, CURL* easy) {
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(t.requestHeaders);
+    t.requestHeaders = nullptr;
 }
 
 void FinishTransfer(Transfer& t, CURLcode result) {

@@ -10,6 +10,9 @@ namespace engine::net {
 // A configured easy handle for the transfer, or null with the transfer finished as failed.
 CURL* CreateEasyHandle(Transfer& transfer, CURLSH* share);
 
+// Releases the handle and what it used; the transfer is untouched by curl afterwards.
+void DestroyEasyHandle(Transfer& transfer, CURL* easy);
+
 // Publishes the outcome of a transfer curl has ended with `result`.
 void FinishTransfer(Transfer& transfer, CURLcode result);
 

@@ -58,6 +58,17 @@ TEST_F(HttpClientTest, GetReturnsTheBody) {
     EXPECT_FLOAT_EQ(req->progress(), 1.0f);
 }
 
+TEST_F(HttpClientTest, ExtraHeadersAreSent) {
+    RequestOptions options;
+    options.headers = {"If-Range: \"v1\"", "X-Salvo: yes"};
+    auto req = HttpClient::Get(server->Url("small.txt"), options);
+    ASSERT_TRUE(WaitDone(req));
+    ASSERT_EQ(req->error(), HttpError::None);
+    auto headers = server->Requests().back().headers;
+    EXPECT_EQ(headers.find("If-Range")->second, "\"v1\"");
+    EXPECT_EQ(headers.find("X-Salvo")->second, "yes");
+}
+
 TEST_F(HttpClientTest, ErrorStatusesAreStatusErrorsWithTheirCode) {
     server->SetFault("teapot.txt", HttpsFault::Status(418));
     server->SetFault("broken.txt", HttpsFault::Status(503));
