@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/object.h"
 
@@ -43,7 +44,8 @@ public:
     template <class T>
     static const AssetType& Of() {
         static const AssetType& type = Register(AssetTypeName<T>::value, [](const Object& o) {
-            return dynamic_cast<const T*>(&o) != nullptr;
+            if constexpr (std::is_same_v<T, Object>) return true;
+            else return dynamic_cast<const T*>(&o) != nullptr;
         });
         return type;
     }

@@ -52,6 +52,9 @@ public:
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);
     static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);
     static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
+    // The text of the scene of that name from the first loaded bundle holding it
+    // (SceneManager asks here before its scene source).
+    static std::optional<std::string> FindLoadedSceneText(const std::string& sceneName);
     // Unloads every loaded bundle (assets stay or are destroyed as asked).
     static void UnloadAllAssetBundles(bool unloadAllObjects);
 

@@ -135,8 +135,7 @@ XLoader::Object XLoader::Load(const std::string& path, const engine::AssetType& 
     const auto [name, fullPath] = FormsOf(path);
     auto& manifest = XManifest::Instance();
     Object result;
-    std::optional<XManifest::AssetInfo> found;
-    if (const auto* info = manifest.Find(name)) found = *info;  // a copy: indexing may move the record
+    std::optional<XManifest::AssetInfo> found = manifest.Find(name);
 
     if (found) {
         switch (found->location) {
@@ -182,8 +181,7 @@ engine::Task XLoader::_DoLoadAsync(std::string path, const engine::AssetType& ty
     auto& manifest = XManifest::Instance();
     Object result;
     auto setResult = [&result](Object o) { result = std::move(o); };
-    std::optional<XManifest::AssetInfo> found;
-    if (const auto* info = manifest.Find(name)) found = *info;
+    std::optional<XManifest::AssetInfo> found = manifest.Find(name);
 
     if (found) {
         if (found->location == XManifest::Location::Bundle) {

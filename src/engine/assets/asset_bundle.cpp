@@ -97,6 +97,12 @@ std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles(
     return all;
 }
 
+std::optional<std::string> AssetBundle::FindLoadedSceneText(const std::string& sceneName) {
+    for (const auto& [key, bundle] : assets::Registry().loaded)
+        if (auto text = bundle->ReadSceneText(sceneName)) return text;
+    return std::nullopt;
+}
+
 void AssetBundle::UnloadAllAssetBundles(bool unloadAllObjects) {
     for (auto& bundle : GetAllLoadedAssetBundles()) bundle->Unload(unloadAllObjects);
 }

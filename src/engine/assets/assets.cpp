@@ -1,3 +1,7 @@
+#include <memory>
+#include <string>
+#include <unordered_map>
+
 #include "engine/assets/asset_store.h"
 #include "engine/assets/loader_thread.h"
 #include "engine/resources.h"

@@ -4,6 +4,7 @@
 
 #include "engine/asset_bundle.h"
 #include "engine/data_asset.h"
+#include "engine/game_object.h"
 #include "engine/json_fields.h"
 #include "engine/prefab.h"
 #include "engine/scene.h"

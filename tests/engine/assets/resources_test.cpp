@@ -3,6 +3,7 @@
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/prefab.h"
+#include "engine/sprite_atlas.h"
 #include "engine/text_asset.h"
 #include "engine/assets/assets_fixture.h"
 
@@ -59,7 +60,9 @@ TEST_F(ResourcesTest, ANameFindsTheFileOfTheAskedType) {
         SCOPED_TRACE(std::string(c.name) + " as " + c.type.name());
         auto asset = Resources::Load(c.name, c.type);
         EXPECT_EQ(asset != nullptr, c.found);
-        if (asset) EXPECT_TRUE(c.type.Accepts(asset.get()));
+        if (asset) {
+            EXPECT_TRUE(c.type.Accepts(asset.get()));
+        }
     }
     EXPECT_TRUE(log.Contains("unknown class NoSuchClass"));
     EXPECT_EQ(Resources::Load<engine::TextAsset>("ui/hud")->text(), "hud notes");
