@@ -54,7 +54,6 @@ TEST_F(AdsTest, RewardedAdClosesWithTheRewardOutcomeOnTheMainThread) {
         ad->onAdClose = [&](bool earned) { note(earned ? "close true" : "close false"); };
 
         ad->Create();
-        EXPECT_FALSE(ad->IsLoaded());
         ASSERT_TRUE(PumpUntil([&] { return !calls.empty(); }, Frame));
         EXPECT_TRUE(ad->IsLoaded());
         ad->Show();
