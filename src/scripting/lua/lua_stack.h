@@ -58,7 +58,7 @@ void PushNumber(lua_State* L, double v);
 void PushString(lua_State* L, std::string_view v);
 bool IsInteger(lua_State* L, int idx);
 bool ToBool(lua_State* L, int idx);
-// An integer, or a float with an exact integer value.
+// An integer, or a float with an exact integer value (or a string of one).
 std::int64_t ToInteger(lua_State* L, int idx, bool& ok);
 double ToNumber(lua_State* L, int idx, bool& ok);
 // Strings, and numbers in their Lua text form. The view lives as long as the stack slot.
