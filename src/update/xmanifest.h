@@ -2,6 +2,8 @@
 // The catalogue of every resource the game can load: packs (bundles), loose files,
 // scenes and sprite packs, with their checksums, places, cache policies, download
 // categories and compression. One instance per process; main thread only.
+// The lookup indexes read names and paths from the entries they were built from:
+// change an added entry's name or files only by Remove and Add.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -106,8 +108,7 @@ public:
     static XManifest& Instance();
 
     void Initialize();
-    // Empties the catalogue; the bundle-name memo survives (it depends on rules only
-    // through the build, which names packs the same way in every manifest).
+    // Empties the catalogue and the rules; the GetABNameByPath memo lives for the process.
     void Clear();
     // Clear() and the memo too: a clean slate for tests.
     void Reset();
