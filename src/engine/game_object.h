@@ -15,6 +15,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 
 namespace engine {
 
