@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/application.h"
+#include "engine/asset_bundle.h"
 #include "engine/detail/runtime.h"
 #include "engine/detail/scene_builder.h"
 #include "engine/log.h"
@@ -60,6 +61,8 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 
 std::optional<std::string> SceneManager::ReadSceneText(const std::string& name) {
     try {
+        // Scenes of loaded bundles come first, as in the host engine.
+        if (auto bundled = AssetBundle::FindLoadedSceneText(name)) return bundled;
         return Source() ? Source()(name) : std::nullopt;
     } catch (const std::exception& e) {
         Log::Error("[SceneManager] Reading scene '" + name + "' failed: " + e.what());

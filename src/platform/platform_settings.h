@@ -32,8 +32,8 @@ struct PlatformSettings {
     std::string country = "US";
     std::string language = "en";
     std::string uriScheme;
-    bool hasNotch = false;      // the device profile's screen cut-out
-    int32_t notchHeightPixels = 0;
+    bool storagePermissionGranted = true;
+    bool grantPermissionOnRequest = true;  // what the player answers the permission prompt
     std::string consentResult = "onConsentFormDismissed";  // "cmd" the consent form answers with
     bool playServicesAvailable = true;
     int32_t signInStatus = 0;  // 0 = success
