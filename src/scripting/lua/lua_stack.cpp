@@ -25,25 +25,26 @@ void PushString(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(),
 bool IsInteger(lua_State* L, int idx) { return lua_isinteger(L, idx) != 0; }
 bool ToBool(lua_State* L, int idx) { return lua_toboolean(L, idx) != 0; }
 
+// Numeric strings convert too, as with the standard library's own functions.
 std::int64_t ToInteger(lua_State* L, int idx, bool& ok) {
     int isnum = 0;
-    lua_Integer v = lua_type(L, idx) == LUA_TNUMBER ? lua_tointegerx(L, idx, &isnum) : 0;
+    lua_Integer v = lua_tointegerx(L, idx, &isnum);
     ok = isnum != 0;
     return v;
 }
 
 double ToNumber(lua_State* L, int idx, bool& ok) {
-    ok = lua_type(L, idx) == LUA_TNUMBER;
-    return ok ? lua_tonumber(L, idx) : 0.0;
+    int isnum = 0;
+    double v = lua_tonumberx(L, idx, &isnum);
+    ok = isnum != 0;
+    return v;
 }
 
 std::string_view ToString(lua_State* L, int idx, bool& ok) {
-    int t = lua_type(L, idx);
-    ok = t == LUA_TSTRING || t == LUA_TNUMBER;
-    if (!ok) return {};
     std::size_t len = 0;
     const char* s = lua_tolstring(L, idx, &len);
-    return {s, len};
+    ok = s != nullptr;
+    return ok ? std::string_view(s, len) : std::string_view();
 }
 
 std::size_t RawLength(lua_State* L, int idx) { return static_cast<std::size_t>(lua_rawlen(L, idx)); }
