@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "scripting/lua/lua_env.h"
 #include "support/test_env.h"
 
 namespace {
@@ -291,6 +292,23 @@ TEST_F(LuaJsonValueTest, CppDecodeAndEncodeMatchTheScriptFunctions) {
     ASSERT_TRUE(LuaJson::Encode(L, -1, &text, &error)) << error;
     EXPECT_EQ(json, text);
     lua_pop(L, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LuaJsonEnv, EveryEnvironmentHasTheCodec) {
+    testing_support::LogCapture log;
+    lua::LuaEnv env;
+    auto text = env.DoString<std::string>(
+        "local t = LuaJson.decode('{\"a\":[1,2.5,\"x\"]}') return LuaJson.encode(t) .. LuaJson.UnEscape('\\\\t')");
+    ASSERT_TRUE(text.ok) << text.error;
+    EXPECT_EQ("{\"a\":[1,2.5,\"x\"]}\t", text.value);
+
+    auto cycle = env.DoString<std::string>("local t = {} t[1] = t return LuaJson.encode(t)");
+    EXPECT_FALSE(cycle.ok);
+    EXPECT_NE(std::string::npos, cycle.error.find("can't encode a table that contains itself")) << cycle.error;
 }
 
 }  // namespace

@@ -71,10 +71,12 @@ int HandleGc(lua_State* L) {
     return 0;
 }
 
+// Handles carry one user value, the address of kClassTag: one API call tells them
+// from every other userdata (those of the standard library carry none).
 Handle* ToHandle(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA || !lua_getmetatable(L, idx)) return nullptr;
-    bool isHandle = lua_rawgetp(L, -1, &kClassTag) == LUA_TLIGHTUSERDATA;
-    lua_pop(L, 2);
+    if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
+    bool isHandle = lua_getiuservalue(L, idx, 1) == LUA_TLIGHTUSERDATA && lua_touserdata(L, -1) == &kClassTag;
+    lua_pop(L, 1);
     return isHandle ? static_cast<Handle*>(lua_touserdata(L, idx)) : nullptr;
 }
 
@@ -117,8 +119,10 @@ void PushHandle(lua_State* L, Handle&& h, const void* identity) {
     if (cls->index >= core.classMeta.size() || core.classMeta[cls->index] < 0)
         RaiseError(L, "class " + cls->name + " was registered after this Lua environment was made");
     h.identity = identity;
-    void* mem = lua_newuserdatauv(L, sizeof(Handle), 0);
+    void* mem = lua_newuserdatauv(L, sizeof(Handle), 1);
     new (mem) Handle(std::move(h));
+    lua_pushlightuserdata(L, const_cast<char*>(&kClassTag));
+    lua_setiuservalue(L, -2, 1);
     lua_rawgeti(L, LUA_REGISTRYINDEX, core.classMeta[cls->index]);
     lua_setmetatable(L, -2);
     if (identity) {
