@@ -357,11 +357,20 @@ void PushObjectShared(lua_State* L, std::shared_ptr<T> p) {
 
 // The primary template: any other class type is a framework object. Get hands out a
 // pointer (null for nil, a destroyed object or a wrong type; `ok` tells them apart).
+// Pushing a value gives the script its own copy, except for engine objects, which are
+// always the engine's: scripts watch those.
 template <class T, class Enable>
 struct Stack {
     static_assert(std::is_class_v<T>, "no Lua conversion for this type");
-    static void Push(lua_State* L, const T& v) { detail::PushObjectShared(L, std::make_shared<T>(v)); }
-    static void Push(lua_State* L, T&& v) { detail::PushObjectShared(L, std::make_shared<T>(std::move(v))); }
+    static void Push(lua_State* L, const T& v) {
+        if constexpr (std::is_base_of_v<engine::Object, T>) detail::PushObjectRef(L, &v);
+        else detail::PushObjectShared(L, std::make_shared<T>(v));
+    }
+    static void Push(lua_State* L, T&& v)
+        requires(!std::is_base_of_v<engine::Object, T>)
+    {
+        detail::PushObjectShared(L, std::make_shared<T>(std::move(v)));
+    }
     static T* Get(lua_State* L, int idx, bool& ok) {
         detail::Handle* h = detail::ToHandle(L, idx);
         if (!h) { ok = detail::TypeOf(L, idx) <= Type::Nil; return nullptr; }

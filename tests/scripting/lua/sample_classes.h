@@ -109,6 +109,8 @@ public:
 struct Hooks {
     static inline std::vector<std::function<void(std::int32_t)>> handlers;
     static inline std::function<bool()> predicate;
+    static inline std::function<void(Node&)> onNode;
+    static void SetOnNode(std::function<void(Node&)> f) { onNode = std::move(f); }
     static void Add(std::function<void(std::int32_t)> f) { handlers.push_back(std::move(f)); }
     static void SetPredicate(std::function<bool()> f) { predicate = std::move(f); }
     static void Fire(std::int32_t v) {
@@ -117,6 +119,7 @@ struct Hooks {
     static void Clear() {
         handlers.clear();
         predicate = nullptr;
+        onNode = nullptr;
     }
 };
 

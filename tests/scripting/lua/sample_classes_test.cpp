@@ -79,6 +79,7 @@ SALVO_LUA_MODULE(test_samples) {
     lua::Class<Hooks>("Sample.Hooks")
         .Static("Add", &Hooks::Add)
         .Static("SetPredicate", &Hooks::SetPredicate)
+        .Static("SetOnNode", &Hooks::SetOnNode)
         .Static("Fire", &Hooks::Fire);
     lua::Enum<Color>("SampleColor", {{"Red", Color::Red}, {"Green", Color::Green}});
 }
@@ -255,6 +256,13 @@ TEST_F(Binding, EngineObjectsReadAsDestroyedOnceTheEngineDestroysThem) {
     EXPECT_TRUE(Eval<bool>("n == Sample.Node.current and rawequal(n, Sample.Node.CurrentShared())"));
     EXPECT_FALSE(Eval<bool>("IsNull(n) or n:IsNull() or EngineObjectExtention.IsNull(n)"));
     Run("tag = n.tag");
+    // Engine objects handed to scripts by reference are the objects themselves, never copies.
+    Run("Sample.Hooks.SetOnNode(function(x) sameNode = rawequal(x, n); x.hits = 9 end)");
+    sample::Hooks::onNode(*sample::Node::current);
+    EXPECT_TRUE(env.GetGlobal<bool>("sameNode"));
+    EXPECT_EQ(9, sample::Node::current->hits);
+    auto touch = env.DoString<lua::LuaFunction>("return function(x) return x.hits end").value;
+    EXPECT_EQ(9, touch.Call<int>(*sample::Node::current).value);
 
     sample::Node::current->Destroy();
     EXPECT_TRUE(Eval<bool>("IsNull(n) and n:IsNull() and EngineObjectExtention.IsNull(n)"));
