@@ -122,7 +122,7 @@ engine::Task Game::TestHttp() {
         co_return;
     }
     auto request = engine::net::HttpClient::Get(GameConfig::MakeVersionRequestUrl(), 1.0);
-    co_await engine::WaitUntil([request] { return request->isDone(); });
+    while (!request->isDone()) co_await engine::NextFrame{};
     if (IsNetworkError(request->error())) {
         co_await engine::WaitForSeconds(2.0f);
         GLog::Info("TestHttp NetworkError wait for seconds.");

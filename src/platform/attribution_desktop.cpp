@@ -3,7 +3,7 @@
 #include "engine/game_object.h"
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
-#include "platform/secret_fingerprint.h"
+#include "boot/app_settings.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ public:
 
     void Start(const Config& config) override {
         SdkEventLog::Append("attribution", "Start",
-                            {{"appToken", SecretFingerprint(config.appToken)},
+                            {{"appToken", AppSettings::Fingerprint(config.appToken)},
                              {"environment", config.environment == Environment::Production ? "production" : "sandbox"},
                              {"logLevel", int64_t{static_cast<int32_t>(config.logLevel)}},
                              {"sendInBackground", config.sendInBackground}});
@@ -27,7 +27,7 @@ public:
         for (auto& [key, value] : event.partnerParameters) partner.emplace_back(key, value);
         // Scripts' event tokens name events; the build's revenue token is a secret.
         const bool secret = event.eventToken == PlatformSettings::Current().attributionRevenueEventToken;
-        SdkArgs args{{"eventToken", secret ? SecretFingerprint(event.eventToken) : event.eventToken},
+        SdkArgs args{{"eventToken", secret ? AppSettings::Fingerprint(event.eventToken) : event.eventToken},
                      {"partnerParameters", std::move(partner)}};
         if (event.revenue) {
             args.emplace_back("revenue", *event.revenue);

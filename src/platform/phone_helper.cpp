@@ -1,10 +1,9 @@
 #include "platform/phone_helper.h"
 
+#include "boot/game.h"
 #include "boot/glog.h"
 #include "boot/prefs_helper.h"
 #include "engine/application.h"
-#include "engine/canvas_scaler.h"
-#include "engine/game_object.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "platform/android_bridge.h"
@@ -18,12 +17,6 @@ constexpr const char* kFallback = "editor";
 
 AndroidBridge& Bridge() { return SdkServices::Bridge(); }
 
-// The UI canvas's reference height, as the host captured it at boot.
-int32_t UiReferenceHeight() {
-    auto* canvas = engine::GameObject::Find("UI/Canvas");
-    auto* scaler = canvas ? canvas->GetComponent<engine::CanvasScaler>() : nullptr;
-    return scaler ? static_cast<int32_t>(scaler->referenceResolution.y) : 0;
-}
 
 }  // namespace
 
@@ -76,7 +69,7 @@ int32_t PhoneHelper::GetNotchHeight() {
     const int32_t pixels = Bridge().getNotchHeight();
     const int32_t screenHeight = engine::Screen::height();
     if (screenHeight == 0) return 0;
-    return pixels * UiReferenceHeight() / screenHeight;
+    return pixels * static_cast<int32_t>(Game::UIResolution.y) / screenHeight;
 }
 
 bool PhoneHelper::IsExistObb() {

@@ -1,7 +1,8 @@
 #pragma once
 // Deployment settings of the outside services and of their desktop stand-ins.
-// The keys and tokens default to the build's values; a deployment may replace
-// them. They are secrets: log SecretFingerprint(value), never the value.
+// The keys and tokens default to the build's values; a deployment replaces them
+// through AppSettings ("platform.*" keys, docs/settings.md). They are secrets:
+// log AppSettings::Fingerprint(value), never the value.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -40,8 +41,11 @@ struct PlatformSettings {
     std::string signInUserId = "desktop-player";
     std::string signInIdToken = "desktop-id-token";
 
-    // The settings in force; main thread only.
+    // The settings in force, read from AppSettings on first use; main thread only.
     static PlatformSettings& Current();
-    // Back to the build's values.
+    // The build's values with the AppSettings keys laid over them. A malformed
+    // key or token gives one error line and keeps the build's value.
+    static PlatformSettings FromAppSettings();
+    // Forgets the settings in force: the next use reads AppSettings again.
     static void Reset();
 };

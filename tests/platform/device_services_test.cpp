@@ -1,7 +1,7 @@
 #include "boot/callback_help.h"
+#include "boot/game.h"
 #include "boot/prefs_helper.h"
 #include "engine/application.h"
-#include "engine/canvas_scaler.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/settings.h"
@@ -14,15 +14,14 @@ using namespace platform_test;
 
 class DeviceServicesTest : public PlatformTest {
 protected:
-    static void AddUiCanvas(float referenceHeight) {
-        auto ui = engine::GameObject::Create("UI");
-        auto canvas = engine::GameObject::Create("Canvas", &ui->transform());
-        canvas->AddComponent<engine::CanvasScaler>()->referenceResolution = {750.0f, referenceHeight};
+    void TearDown() override {
+        Game::UIResolution = {0.0f, 0.0f};
+        PlatformTest::TearDown();
     }
 };
 
 TEST_F(DeviceServicesTest, NotchHeightIsScaledToTheUiCanvas) {
-    AddUiCanvas(1334);
+    Game::UIResolution = {750.0f, 1334.0f};  // taken from the UI canvas at boot
     engine::Screen::SetResolution(1080, 2400);
     engine::Screen::SetSafeArea({0, 0, 1080, 2320});  // an 80-pixel cut-out at the top
     EXPECT_TRUE(PhoneHelper::HasNotch());

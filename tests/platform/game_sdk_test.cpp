@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
-#include "platform/secret_fingerprint.h"
+#include "boot/app_settings.h"
 #include "platform_fixture.h"
 
 using namespace platform_test;
@@ -68,11 +68,11 @@ TEST_F(GameSDKTest, AdjustTrackWritesNothingBeforeInitAdjust) {
     auto& s = PlatformSettings::Current();
     EXPECT_EQ((std::vector<std::string>{
                   R"(AttachTo {"object":"Adjust"})",
-                  "Start {\"appToken\":\"" + SecretFingerprint(s.attributionAppToken) +
+                  "Start {\"appToken\":\"" + AppSettings::Fingerprint(s.attributionAppToken) +
                       R"(","environment":"production","logLevel":1,"sendInBackground":true})",
                   R"(TrackEvent {"eventToken":"abc123","partnerParameters":{"n":"5","x":"1.5","b":"False","s":"txt"}})",
                   R"(TrackEvent {"eventToken":"def456","partnerParameters":{}})",
-                  "TrackEvent {\"eventToken\":\"" + SecretFingerprint(s.attributionRevenueEventToken) +
+                  "TrackEvent {\"eventToken\":\"" + AppSettings::Fingerprint(s.attributionRevenueEventToken) +
                       R"(","partnerParameters":{},"revenue":0.99,"currency":"USD","transactionId":"t-1"})",
               }),
               SdkCalls("attribution"));

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "boot/app_settings.h"
 #include "boot/callback_help.h"
 #include "boot/coroutine_helper.h"
 #include "boot/prefs_helper.h"
@@ -90,6 +91,7 @@ protected:
         CallbackHelp::Clear();
         UMPSDK::ClearCallbacks();
         PrefsHelper::Clear();
+        AppSettings::Clear();
         PlatformSettings::Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     }

@@ -90,6 +90,7 @@ TEST_F(LuaJsonTest, DecodeFollowsTheNumberNullAndRootRules) {
         {R"(return dump(LuaJson.decode('{"n":{"m":[true,false,"x"]},"s":"\\u00e9\\n"}')))",
          "{[\"n\"]={[\"m\"]={[1]=true,[2]=false,[3]=\"x\"}},[\"s\"]=\"\xC3\xA9\\\n\"}"},
         {R"(return dump(LuaJson.decode('{"a":1,"a":2}')))", R"({["a"]=2})"},
+        {R"(return #LuaJson.decode('["a\\u0000b"]')[1])", "3"},
         {"return LuaJson.decode('[\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\"]')[1]", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
         // Decoding a non-string is not JSON: nil.
         {R"(return dump(LuaJson.decode(nil)))", "nil"},
