@@ -57,6 +57,9 @@ public:
     static std::function<std::int32_t(std::int32_t)> Adder(std::int32_t n) {
         return [n](std::int32_t x) { return x + n; };
     }
+    static std::function<std::int32_t()> Constant(std::int32_t n) {
+        return [n] { return n; };
+    }
     static void Throw(std::string_view what) { throw std::runtime_error(std::string(what)); }
     static std::string TypeName(lua::TypeRef t);
     static Widget& Shared() {

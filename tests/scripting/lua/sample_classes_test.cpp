@@ -31,6 +31,7 @@ SALVO_LUA_MODULE(test_samples) {
         .Static("ByteCount", &Widget::ByteCount)
         .Static("Apply", &Widget::Apply)
         .Static("Adder", &Widget::Adder)
+        .Static("Constant", &Widget::Constant)
         .Static("Throw", &Widget::Throw)
         .Static("TypeName", &Widget::TypeName)
         .Static("Make", &Widget::Make)
@@ -218,6 +219,8 @@ TEST_F(Binding, OverloadsChosenByCountAndType) {
 TEST_F(Binding, CallbacksBothWays) {
     EXPECT_EQ(21, Eval<int>("Sample.Widget.Apply(function(x) return x * 3 end, 7)"));
     EXPECT_EQ(12, Eval<int>("Sample.Widget.Adder(2)(10)"));
+    EXPECT_EQ(4, Eval<int>("Sample.Widget.Constant(4)()"));
+    EXPECT_THAT(ErrorOf("Sample.Widget.Adder(2)('x')"), HasSubstr("bad argument #1 to callback"));
     // A Lua function that went into the framework comes back as itself.
     Run("f = function() return true end; Sample.Hooks.SetPredicate(f)");
     ASSERT_TRUE(sample::Hooks::predicate);
