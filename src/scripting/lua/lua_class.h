@@ -128,6 +128,7 @@ std::string_view Expected() {
     else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return "integer";
     else if constexpr (std::is_floating_point_v<D>) return "number";
     else if constexpr (std::is_same_v<D, glm::vec3>) return "Vector3";
+    else if constexpr (std::is_same_v<D, glm::vec2>) return "Vector2";
     else if constexpr (std::is_same_v<D, LuaTable>) return "table";
     else if constexpr (std::is_same_v<D, LuaFunction>) return "function";
     else if constexpr (std::is_same_v<D, TypeRef>) return "class or enum";
