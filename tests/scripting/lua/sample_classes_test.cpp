@@ -81,7 +81,11 @@ SALVO_LUA_MODULE(test_samples) {
         .Static("Add", &Hooks::Add)
         .Static("SetPredicate", &Hooks::SetPredicate)
         .Static("SetOnNode", &Hooks::SetOnNode)
-        .Static("Fire", &Hooks::Fire);
+        .Static("Fire", &Hooks::Fire)
+        .RawStatic("Count", [](lua_State* L) {
+            lua::detail::PushInteger(L, lua::detail::Top(L));
+            return 1;
+        });
     lua::Enum<Color>("SampleColor", {{"Red", Color::Red}, {"Green", Color::Green}});
 }
 
@@ -220,6 +224,7 @@ TEST_F(Binding, CallbacksBothWays) {
     EXPECT_EQ(21, Eval<int>("Sample.Widget.Apply(function(x) return x * 3 end, 7)"));
     EXPECT_EQ(12, Eval<int>("Sample.Widget.Adder(2)(10)"));
     EXPECT_EQ(4, Eval<int>("Sample.Widget.Constant(4)()"));
+    EXPECT_EQ(3, Eval<int>("Sample.Hooks.Count(1, {}, nil)")) << "raw functions see the stack as it is";
     EXPECT_THAT(ErrorOf("Sample.Widget.Adder(2)('x')"), HasSubstr("bad argument #1 to callback"));
     // A Lua function that went into the framework comes back as itself.
     Run("f = function() return true end; Sample.Hooks.SetPredicate(f)");
