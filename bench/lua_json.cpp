@@ -120,7 +120,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
+            // With repetitions, the medians speak for each case.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            const std::string name = run.run_name.str();
             const size_t slash = name.rfind('/');
             times_[name.substr(0, slash)][name.substr(slash + 1)] = run.GetAdjustedRealTime();
         }

@@ -1,8 +1,11 @@
 #pragma once
 // Facts about the running application: platform, folders of the app package and
 // of the device, network reachability. The host program sets them at start-up;
-// tests set them directly.
+// tests set them directly. Also the application's life events: quit, focus, pause.
+#include <cstdint>
 #include <string>
+
+#include "engine/event.h"
 
 namespace engine {
 
@@ -37,7 +40,43 @@ public:
     static NetworkReachability InternetReachability() { return reachability_; }
     static void SetInternetReachability(NetworkReachability r) { reachability_ = r; }
 
+    // Frames per second the realtime loop aims for; -1 is the platform default (60 here).
+    static int32_t targetFrameRate() { return targetFrameRate_; }
+    static void SetTargetFrameRate(int32_t fps) { targetFrameRate_ = fps; }
+
+    // App identity, set by the host.
+    static const std::string& version() { return version_; }
+    static void SetVersion(const std::string& v) { version_ = v; }
+    static const std::string& identifier() { return identifier_; }
+    static void SetIdentifier(const std::string& id) { identifier_ = id; }
+
+    // Requests the end of the application: OnApplicationQuit reaches every enabled
+    // component of an active object, then `quitting` runs; the frame loops stop
+    // at the end of the frame. A second call does nothing.
+    static void Quit();
+    static bool isQuitting() { return quitting_; }
+    static inline Event<> quitting;
+
+    // Focus and pause changes, raised by the host or a test: OnApplicationFocus /
+    // OnApplicationPause reach every enabled component of an active object, then
+    // the event runs. Setting the current value again does nothing.
+    static bool isFocused() { return focused_; }
+    static void SetFocus(bool hasFocus);
+    static bool isPaused() { return paused_; }
+    static void SetPause(bool paused);
+    static inline Event<bool> focusChanged;
+    static inline Event<bool> pauseChanged;
+
+    // Restores the life-event state (not the folders and platform).
+    static void ResetState();
+
 private:
+    static inline int32_t targetFrameRate_ = -1;
+    static inline std::string version_ = "1.0.0";
+    static inline std::string identifier_ = "com.salvo.game";
+    static inline bool quitting_ = false;
+    static inline bool focused_ = true;
+    static inline bool paused_ = false;
     static inline RuntimePlatform platform_ = RuntimePlatform::Android;
     static inline std::string dataPath_;
     static inline std::string builtinPath_;

@@ -70,7 +70,13 @@ bool IsValidUtf8(const unsigned char* s, size_t n) {
 // early and takes further items directly, which keeps the stack bounded.
 class LuaTableBuilder {
 public:
-    explicit LuaTableBuilder(lua_State* L) : L_(L), rootBase_(lua_gettop(L)) { frames_.reserve(16); }
+    // Leaves its cache of member names on the stack, under the tables it builds.
+    explicit LuaTableBuilder(lua_State* L) : L_(L) {
+        frames_.reserve(16);
+        lua_createtable(L_, kNameSlots, 0);
+        names_ = lua_gettop(L_);
+        rootBase_ = names_;
+    }
 
     bool rootIsTable() const { return rootIsTable_; }
     bool tooDeep() const { return tooDeep_; }
@@ -115,7 +121,7 @@ public:
     }
     bool Key(const char* s, rapidjson::SizeType length, bool) {
         if (!lua_checkstack(L_, 2)) return false;  // the name and its value
-        lua_pushlstring(L_, s, length);
+        PushName(s, length);
         return true;
     }
     bool StartObject() { return Open(false); }
@@ -132,6 +138,32 @@ private:
     };
 
     static constexpr int kMaxWaitingSlots = 100000;
+    static constexpr int kNameSlots = 256;
+
+    // Member names repeat from record to record: a small cache of the Lua
+    // strings made for them spares interning the same name again.
+    struct Name {
+        const char* text = nullptr;  // the cached Lua string's bytes, kept alive by names_
+        size_t length = 0;
+    };
+    void PushName(const char* s, size_t length) {
+        if (length == 0 || length > 40) {
+            lua_pushlstring(L_, s, length);
+            return;
+        }
+        const unsigned slot = (static_cast<unsigned>(length) * 31u + static_cast<unsigned char>(s[0]) * 7u +
+                               static_cast<unsigned char>(s[length - 1]) * 3u +
+                               static_cast<unsigned char>(s[length / 2])) % kNameSlots;
+        Name& name = nameCache_[slot];
+        if (name.length == length && std::memcmp(name.text, s, length) == 0) {
+            lua_rawgeti(L_, names_, slot + 1);
+            return;
+        }
+        name.text = lua_pushlstring(L_, s, length);
+        name.length = length;
+        lua_pushvalue(L_, -1);
+        lua_rawseti(L_, names_, slot + 1);
+    }
 
     // Pushes a scalar into the innermost container; a bare root value is not kept.
     template <class PushFn>
@@ -206,7 +238,9 @@ private:
     }
 
     lua_State* L_;
+    int names_;
     int rootBase_;
+    Name nameCache_[kNameSlots];
     std::vector<Frame> frames_;
     bool rootIsTable_ = false;
     bool tooDeep_ = false;
@@ -221,13 +255,21 @@ void LuaJson::PushDecoded(lua_State* L, const char* json, size_t length) {
         return;
     }
     const int base = lua_gettop(L);
+    if (!lua_checkstack(L, 2)) {
+        GLog::LogError("[LuaJson] decode: out of Lua stack");
+        lua_pushnil(L);
+        return;
+    }
     LuaTableBuilder builder(L);
     rapidjson::StringStream stream(json);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseFullPrecisionFlag>(stream, builder);
     // A NUL byte ends the reader's input early; whatever follows it is not JSON.
     const bool consumedAll = stream.Tell() == length;
-    if (result && consumedAll && builder.rootIsTable()) return;  // the table is on top
+    if (result && consumedAll && builder.rootIsTable()) {
+        lua_replace(L, base + 1);  // the table, over the name cache
+        return;
+    }
 
     lua_settop(L, base);
     lua_pushnil(L);

@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "scripting/lua_json.h"
 
@@ -150,8 +149,9 @@ private:
             // Lua stores integral float keys as integers, so an integral float
             // key here lies beyond 64 bits (or is infinite).
             if (std::floor(key) == key) return OutOfRange(index);
-            const int length = std::snprintf(text, sizeof text, LUA_NUMBER_FMT, key);
-            return sink_.Key(text, static_cast<rapidjson::SizeType>(length), true);
+            // As Lua prints it ("%.14g"), whatever the C locale.
+            const auto end = std::to_chars(text, text + sizeof text, key, std::chars_format::general, 14).ptr;
+            return sink_.Key(text, static_cast<rapidjson::SizeType>(end - text), true);
         }
         default: return Fail(std::string("can't parse type:") + luaL_typename(L_, index));
         }

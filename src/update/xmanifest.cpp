@@ -24,10 +24,14 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt;
     std::string text;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    bool failed = std::ferror(f) != 0;
+    std::error_code ec;
+    const auto expected = fs::file_size(path, ec);
+    if (!ec) text.resize(expected);
+    size_t got = std::fread(text.data(), 1, text.size(), f);
+    text.resize(got);
+    char buffer[1 << 16];  // the file may have grown meanwhile
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) return std::nullopt;
     return text;
@@ -55,31 +59,38 @@ void XManifest::Initialize() {
     const bool isLocal = fs::exists(candidate, ec);
     if (!isLocal) candidate = (fs::path(engine::Application::StreamingAssetsPath()) / std::string(name)).string();
 
-    std::optional<std::string> text;
     if (fs::exists(candidate, ec)) {
-        text = ReadWholeFile(candidate);
+        std::optional<std::string> text = ReadWholeFile(candidate);
         GLog::Info("...Load Manifest in ext path: {0}...", candidate);
-        std::optional<XManifestInfo> info;
-        if (text && !text->empty()) info = XManifestInfo::Parse(*text);
-        if (info) {
+        bool damaged = false;
+        if (!text) {
+            GLog::LogError("[XManifest.Initialize] can't read {0}", candidate);
+        } else if (text->empty()) {
+            damaged = true;
+        } else if (std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text)) {
             LoadInfo(std::move(*info));
             return;
+        } else {
+            GLog::LogError("...Parse Manifest info failed...");
+            // A broken copy of our own is dropped so the shipped manifest serves again.
+            damaged = isLocal;
         }
-        if (text && !text->empty()) GLog::LogError("...Parse Manifest info failed...");
-        // A damaged copy of our own is dropped so the shipped manifest serves again.
-        if (!text || text->empty() || isLocal) {
+        if (damaged) {
             GLog::Info("...ext Manifest damaged, delete now: {0}...", candidate);
             fs::remove(candidate, ec);
         }
-        text.reset();
     }
-    text = engine::Resources::LoadText(std::string(name));
+    std::optional<std::string> text = engine::Resources::LoadText(std::string(name));
     if (!text) {
         GLog::Info("...Manifest not exist...");
         return;
     }
     GLog::Info("...Load Manifest in Resources...");
-    std::optional<XManifestInfo> info = XManifestInfo::Parse(*text);
+    if (text->empty()) {
+        GLog::Info("...Manifest not exist...");
+        return;
+    }
+    std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text);
     if (!info) {
         GLog::LogError("...Parse Manifest info failed...");
         return;
@@ -95,6 +106,7 @@ void XManifest::LoadInfo(XManifestInfo&& info) {
     _scenes.reserve(info.scenes.size());
     _spritePacks.reserve(info.spritePacks.size());
     _fastIndexs.reserve(indexed);
+    _indexRecords.reserve(indexed);
 
     for (auto& f : info.files) Add(std::move(f));
     for (auto& p : info.packs) Add(std::move(p));
@@ -112,6 +124,9 @@ void XManifest::Clear() {
     _spritepackRelation.clear();
     _bundleRules.clear();
     _fastIndexs.clear();
+    _indexRecords.clear();
+    _addedInfos.clear();
+    _retired.clear();
 }
 
 void XManifest::Reset() {
@@ -127,7 +142,7 @@ void XManifest::Add(std::shared_ptr<File> file) {
     if (!file) return;
     File& f = *file;
     if (!_files.insert(std::move(file))) return LogDuplicate("file", f.name);
-    IndexAsset(f.name, f.location, nullptr, f.name);
+    IndexRecordAt({&f, 0, f.location}, WithoutExtension(f.name));
 }
 
 void XManifest::Add(std::shared_ptr<Pack> pack) {
@@ -135,7 +150,8 @@ void XManifest::Add(std::shared_ptr<Pack> pack) {
     Pack& p = *pack;
     if (!_packs.insert(std::move(pack))) return LogDuplicate("pack", p.name);
     const Location location = p.NoBundle() ? Location::Resource : Location::Bundle;
-    for (const std::string& path : p.files) IndexAsset(path, location, &p.name, path);
+    for (size_t i = 0; i < p.files.size(); ++i)
+        IndexRecordAt({&p, static_cast<uint32_t>(i), location}, WithoutExtension(p.files[i]));
 }
 
 void XManifest::Add(std::shared_ptr<Scene> scene) {
@@ -170,10 +186,14 @@ void XManifest::Add(std::shared_ptr<Entry> entry) {
     if (!added) LogDuplicate("entry", entry->name);
 }
 
+void XManifest::Retire(std::shared_ptr<Entry> entry) {
+    if (entry) _retired.push_back(std::move(entry));
+}
+
 void XManifest::Remove(const Entry& entry) {
     switch (entry.Type()) {
-        case EntryType::Pack: _packs.erase(entry.name); break;
-        case EntryType::File: _files.erase(entry.name); break;
+        case EntryType::Pack: Retire(_packs.erase(entry.name)); break;
+        case EntryType::File: Retire(_files.erase(entry.name)); break;
         case EntryType::Scene: _scenes.erase(entry.name); break;
         case EntryType::SpritePack: _spritePacks.erase(entry.name); break;
         case EntryType::None: break;
@@ -184,25 +204,45 @@ void XManifest::AddBundleRule(BundlePackRule rule) { _bundleRules.push_back(std:
 
 void XManifest::AddFastIndex(std::string_view path, AssetInfo info) {
     std::string_view key = WithoutExtension(path);
-    auto it = _fastIndexs.find(key);
-    if (it != _fastIndexs.end()) it->second = std::move(info);
-    else _fastIndexs.emplace(std::string(key), std::move(info));
+    _addedInfos.push_back({std::string(key), std::move(info)});
+    IndexRecordAt({nullptr, static_cast<uint32_t>(_addedInfos.size() - 1), Location::Resource}, key);
 }
 
-void XManifest::IndexAsset(std::string_view path, Location location, const std::string* bundle,
-                           const std::string& fullName) {
-    std::string_view key = WithoutExtension(path);
-    auto [it, added] = _fastIndexs.try_emplace(std::string(key));
-    AssetInfo& info = it->second;
-    info.location = location;
-    if (bundle) info.bundle = *bundle;
-    else info.bundle.reset();
-    info.fullName = fullName;
+// A later record of the same key replaces the earlier one in place.
+void XManifest::IndexRecordAt(const IndexRecord& record, std::string_view key) {
+    const uint32_t id = static_cast<uint32_t>(_indexRecords.size());
+    _indexRecords.push_back(record);
+    const uint32_t stored = _fastIndexs.insert(key, id, [this](uint32_t r) { return KeyOf(r); });
+    if (stored != id) {
+        _indexRecords[stored] = record;
+        _indexRecords.pop_back();
+    }
 }
 
-const XManifest::AssetInfo* XManifest::Find(std::string_view path) const {
-    auto it = _fastIndexs.find(path);
-    return it == _fastIndexs.end() ? nullptr : &it->second;
+const std::string& XManifest::PathOf(const IndexRecord& record) const {
+    static const std::string none;
+    if (!record.owner) return _addedInfos[record.path].info.fullName;
+    if (record.owner->Type() != EntryType::Pack) return record.owner->name;
+    const auto& files = static_cast<const Pack*>(record.owner)->files;
+    return record.path < files.size() ? files[record.path] : none;
+}
+
+std::string_view XManifest::KeyOf(uint32_t id) const {
+    const IndexRecord& record = _indexRecords[id];
+    if (!record.owner) return _addedInfos[record.path].key;
+    return WithoutExtension(PathOf(record));
+}
+
+std::optional<XManifest::AssetInfo> XManifest::Find(std::string_view path) const {
+    const uint32_t id = _fastIndexs.find(path, [this](uint32_t r) { return KeyOf(r); });
+    if (id == FlatKeyIndex::kNone) return std::nullopt;
+    const IndexRecord& record = _indexRecords[id];
+    if (!record.owner) return _addedInfos[record.path].info;
+    AssetInfo info;
+    info.location = record.location;
+    if (record.owner->Type() == EntryType::Pack) info.bundle = record.owner->name;
+    info.fullName = PathOf(record);
+    return info;
 }
 
 std::shared_ptr<XManifest::SpritePack> XManifest::FindPackBySprite(std::string_view spritePath) const {

@@ -2,6 +2,8 @@
 // The catalogue of every resource the game can load: packs (bundles), loose files,
 // scenes and sprite packs, with their checksums, places, cache policies, download
 // categories and compression. One instance per process; main thread only.
+// The lookup indexes read names and paths from the entries they were built from:
+// change an added entry's name or files only by Remove and Add.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "engine/application.h"
 #include "update/bundle_pack_rule.h"
 #include "update/entry_table.h"
+#include "update/flat_key_index.h"
 
 class XManifest final {
 public:
@@ -93,6 +96,8 @@ public:
         static XManifestInfo Init();
         // Nothing (and one error line) when the text is not a manifest.
         static std::optional<XManifestInfo> Parse(const std::string& json);
+        // The same, decoding strings inside `json` (which is left scrambled): no copies.
+        static std::optional<XManifestInfo> ParseInPlace(std::string& json);
         // Compact JSON, or indented when pretty; every key of every record is written.
         std::string ToJson(bool pretty = false) const;
     };
@@ -103,8 +108,7 @@ public:
     static XManifest& Instance();
 
     void Initialize();
-    // Empties the catalogue; the bundle-name memo survives (it depends on rules only
-    // through the build, which names packs the same way in every manifest).
+    // Empties the catalogue and the rules; the GetABNameByPath memo lives for the process.
     void Clear();
     // Clear() and the memo too: a clean slate for tests.
     void Reset();
@@ -119,9 +123,8 @@ public:
     void AddBundleRule(BundlePackRule rule);
     void AddFastIndex(std::string_view name, AssetInfo info);
 
-    // Lookups return null when absent. A pointer from Find stays valid until the
-    // manifest is cleared or the key is indexed again.
-    const AssetInfo* Find(std::string_view name) const;
+    // Lookups return null (nothing) when absent.
+    std::optional<AssetInfo> Find(std::string_view name) const;
     std::shared_ptr<Pack> GetPack(std::string_view name) const { return _packs.find(name); }
     std::shared_ptr<File> GetFile(std::string_view name) const { return _files.find(name); }
     std::shared_ptr<Scene> GetScene(std::string_view name) const { return _scenes.find(name); }
@@ -134,7 +137,7 @@ public:
 
     std::shared_ptr<SpritePack> FindPackBySprite(std::string_view spritePath) const;
     // The pack name for an asset path by the bundle rules; none for DoNotPack.
-    std::optional<std::string> GetABNameByPath(const std::string& path);
+    std::optional<std::string> GetABNameByPath(std::string_view path);
 
     std::deque<EntryDiff> GenerateManifestDiff(const XManifestInfo& newer) const;
     void UpdateWith(const XManifestInfo& newer);
@@ -162,17 +165,40 @@ public:
 
 private:
     XManifest() = default;
+    // One fast-index record. Records of manifest entries name the entry and the
+    // path's place in it rather than copying strings: the index of a full manifest
+    // holds a few hundred thousand paths.
+    struct IndexRecord {
+        const Entry* owner;  // the pack or file of the path; null for an AddFastIndex record
+        uint32_t path;       // index into the pack's files, or into _addedInfos
+        Location location;
+    };
+    struct AddedInfo {
+        std::string key;
+        AssetInfo info;
+    };
+
     void LoadInfo(XManifestInfo&& info);
-    void IndexAsset(std::string_view path, Location location, const std::string* bundle, const std::string& fullName);
+    void IndexRecordAt(const IndexRecord& record, std::string_view key);
+    std::string_view KeyOf(uint32_t record) const;
+    const std::string& PathOf(const IndexRecord& record) const;
+    void Retire(std::shared_ptr<Entry> entry);
     static void LogDuplicate(std::string_view kind, const std::string& entryName);
 
     EntryTable<Pack> _packs;
     EntryTable<File> _files;
     EntryTable<Scene> _scenes;
     EntryTable<SpritePack> _spritePacks;
-    std::unordered_map<std::string, std::shared_ptr<SpritePack>, TransparentStringHash, std::equal_to<>>
-        _spritepackRelation;
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::shared_ptr<SpritePack>, StringHash, std::equal_to<>> _spritepackRelation;
     std::vector<BundlePackRule> _bundleRules;
-    std::unordered_map<std::string, AssetInfo, TransparentStringHash, std::equal_to<>> _fastIndexs;
-    std::unordered_map<std::string, std::string, TransparentStringHash, std::equal_to<>> _pathABNameRelation;
+    FlatKeyIndex _fastIndexs;
+    std::vector<IndexRecord> _indexRecords;
+    std::deque<AddedInfo> _addedInfos;
+    // Removed entries stay alive until Clear: index records made from them still name them.
+    std::vector<std::shared_ptr<Entry>> _retired;
+    std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> _pathABNameRelation;
 };

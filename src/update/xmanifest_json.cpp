@@ -102,7 +102,7 @@ public:
         if (level_ == Level::Record) {
             list_ = ListFor(field_);
             if (!list_) return false;
-            list_->clear();
+            scratch_.clear();
             level_ = Level::StringArray;
             return true;
         }
@@ -111,6 +111,8 @@ public:
     bool EndArray(rapidjson::SizeType) {
         if (Skipping()) return Unnest();
         if (level_ == Level::StringArray) {
+            // One allocation of the exact size instead of the growth steps of push_back.
+            list_->assign(std::make_move_iterator(scratch_.begin()), std::make_move_iterator(scratch_.end()));
             level_ = Level::Record;
             return true;
         }
@@ -137,7 +139,7 @@ public:
     bool String(const char* s, rapidjson::SizeType length, bool) {
         if (Skipping()) return Scalar();
         if (level_ == Level::StringArray) {
-            list_->emplace_back(s, length);
+            scratch_.emplace_back(s, length);
             return true;
         }
         if (level_ != Level::Record) return false;
@@ -261,6 +263,7 @@ private:
     XManifest::SpritePack* sprite_ = nullptr;
     BundlePackRule* rule_ = nullptr;
     std::vector<std::string>* list_ = nullptr;
+    std::vector<std::string> scratch_;
 };
 
 template <class Writer>
@@ -353,15 +356,14 @@ XManifest::XManifestInfo XManifest::XManifestInfo::Init() {
     return info;
 }
 
-std::optional<XManifest::XManifestInfo> XManifest::XManifestInfo::Parse(const std::string& json) {
-    XManifestInfo info;
+namespace {
+
+template <unsigned Flags, class Stream>
+std::optional<XManifest::XManifestInfo> ParseStream(Stream& stream) {
+    XManifest::XManifestInfo info;
     ManifestHandler handler(info);
     rapidjson::Reader reader;
-    // The text is NUL-terminated, which lets the reader use its fastest stream.
-    const char* text = json.c_str();
-    if (json.starts_with("\xEF\xBB\xBF")) text += 3;
-    rapidjson::StringStream stream(text);
-    rapidjson::ParseResult ok = reader.Parse(stream, handler);
+    rapidjson::ParseResult ok = reader.Parse<Flags>(stream, handler);
     if (!ok) {
         GLog::LogError("[XManifestInfo.Parse] {0} at {1}", rapidjson::GetParseError_En(ok.Code()), ok.Offset());
         return std::nullopt;
@@ -371,6 +373,21 @@ std::optional<XManifest::XManifestInfo> XManifest::XManifestInfo::Parse(const st
         return std::nullopt;
     }
     return info;
+}
+
+size_t BomLength(const std::string& json) { return json.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
+
+}  // namespace
+
+std::optional<XManifest::XManifestInfo> XManifest::XManifestInfo::Parse(const std::string& json) {
+    // The text is NUL-terminated, which lets the reader use its fastest stream.
+    rapidjson::StringStream stream(json.c_str() + BomLength(json));
+    return ParseStream<rapidjson::kParseDefaultFlags>(stream);
+}
+
+std::optional<XManifest::XManifestInfo> XManifest::XManifestInfo::ParseInPlace(std::string& json) {
+    rapidjson::InsituStringStream stream(json.data() + BomLength(json));
+    return ParseStream<rapidjson::kParseInsituFlag>(stream);
 }
 
 std::string XManifest::XManifestInfo::ToJson(bool pretty) const {

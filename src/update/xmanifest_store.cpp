@@ -38,7 +38,7 @@ bool XManifest::Save(const std::string& path, bool pretty) const {
     return true;
 }
 
-std::optional<std::string> XManifest::GetABNameByPath(const std::string& path) {
+std::optional<std::string> XManifest::GetABNameByPath(std::string_view path) {
     if (auto it = _pathABNameRelation.find(path); it != _pathABNameRelation.end()) return it->second;
     std::optional<std::string> bundleName = BundlePackRule::CalculateBundleNameByPath(path, _bundleRules);
     if (!bundleName) return std::nullopt;

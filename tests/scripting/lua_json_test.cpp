@@ -165,6 +165,7 @@ TEST_F(LuaJsonTest, EncodeFollowsTheArrayKeyAndValueRules) {
         {"return LuaJson.encode({9007199254740993, math.maxinteger, math.mininteger})",
          "[9007199254740993,9223372036854775807,-9223372036854775808]"},
         {"return LuaJson.encode({[2.5] = 'a'})", R"({"2.5":"a"})"},
+        {"return LuaJson.encode({[1/3] = 'a'})", R"({"0.33333333333333":"a"})"},
         {"return LuaJson.encode({[0] = 'z'})", R"({"0":"z"})"},
         {"return LuaJson.encode({[-1] = 'm'})", R"({"-1":"m"})"},
         {"return LuaJson.encode({['1'] = 5})", R"({"1":5})"},

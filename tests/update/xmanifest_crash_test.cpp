@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,8 @@ TEST_F(ManifestTest, ASaveKilledAtAnyMomentNeverLeavesAHalfWrittenManifest) {
         pid_t child = fork();
         ASSERT_NE(-1, child);
         if (child == 0) {
-            // Saves new generations, alternating the forms, until killed.
+            // Saves new generations, alternating the forms, until killed (or orphaned).
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             close(ready[0]);
             char go = 1;
             if (write(ready[1], &go, 1) != 1) _exit(1);
@@ -60,13 +62,14 @@ TEST_F(ManifestTest, ASaveKilledAtAnyMomentNeverLeavesAHalfWrittenManifest) {
         }
         close(ready[1]);
         char go = 0;
-        ASSERT_EQ(1, read(ready[0], &go, 1));
+        const bool started = read(ready[0], &go, 1) == 1;
         close(ready[0]);
         // Moments spread over the first few saves of the child.
-        std::this_thread::sleep_for(oneSave * 3 * round / rounds);
-        ASSERT_EQ(0, kill(child, SIGKILL));
+        if (started) std::this_thread::sleep_for(oneSave * 3 * round / rounds);
+        kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(started);
 
         std::optional<M::XManifestInfo> info = M::XManifestInfo::Parse(testing_support::ReadFile(path));
         ASSERT_TRUE(info) << "round " << round;

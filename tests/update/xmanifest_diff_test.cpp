@@ -155,7 +155,7 @@ TEST_F(ManifestTest, InstalledDifferencesSurviveSaveAndReload) {
     EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), order);
     EXPECT_EQ(2u, manifest().GetPack("b")->checksum);
     EXPECT_EQ(M::Location::Data, manifest().GetPack("b")->location);
-    ASSERT_NE(nullptr, manifest().Find("ui/b2"));
+    ASSERT_TRUE(manifest().Find("ui/b2"));
     EXPECT_EQ(M::Location::Bundle, manifest().Find("ui/b2")->location);
     EXPECT_TRUE(manifest().GenerateManifestDiff(newer).empty());
 }

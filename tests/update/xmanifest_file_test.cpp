@@ -43,6 +43,10 @@ TEST(XManifestInfo, CompactAndPrettyFormsReadBackToTheSameRecords) {
         std::optional<M::XManifestInfo> back = M::XManifestInfo::Parse(*text);
         ASSERT_TRUE(back);
         EXPECT_EQ(compact, back->ToJson(false));
+        std::string scratch = *text;
+        std::optional<M::XManifestInfo> inPlace = M::XManifestInfo::ParseInPlace(scratch);
+        ASSERT_TRUE(inPlace);
+        EXPECT_EQ(compact, inPlace->ToJson(false));
     }
     // Every key is written, null included; the kind is never written.
     EXPECT_NE(std::string::npos, compact.find(R"("realName":"spriteatlas/bare.png","packable":null)"));
@@ -129,7 +133,12 @@ TEST_F(ManifestTest, InitializeFallsBackFromWritableToPackagedToBuiltIn) {
          {"I: ...Load Manifest in ext path: " + local + "...", "E: ...Parse Manifest info failed...",
           "I: ...ext Manifest damaged, delete now: " + local + "...", "I: ...Load Manifest in Resources..."},
          false},
+        {"damaged packaged copy is kept", {}, "garbage", ManifestFrom("builtin"), "builtin",
+         {"I: ...Load Manifest in ext path: " + packaged + "...", "E: ...Parse Manifest info failed...",
+          "I: ...Load Manifest in Resources..."},
+         false},
         {"nothing anywhere", {}, {}, {}, "", {"I: ...Manifest not exist..."}, false},
+        {"empty built-in", {}, {}, "", "", {"I: ...Load Manifest in Resources...", "I: ...Manifest not exist..."}, false},
         {"damaged built-in", {}, {}, "not json", "", {"I: ...Load Manifest in Resources...", "E: ...Parse Manifest info failed..."},
          false},
     };
@@ -167,8 +176,8 @@ TEST_F(ManifestTest, InitializeKeepsTheFirstOfRepeatedNames) {
     LogCapture log;
     manifest().Initialize();
     EXPECT_EQ(1u, manifest().GetPack("p")->checksum);
-    EXPECT_NE(nullptr, manifest().Find("a"));
-    EXPECT_EQ(nullptr, manifest().Find("b"));
+    EXPECT_TRUE(manifest().Find("a"));
+    EXPECT_FALSE(manifest().Find("b"));
     EXPECT_EQ(1u, manifest().GetFile("f")->checksum);
     EXPECT_NE(nullptr, manifest().GetFile("p"));  // another kind may share the name
     EXPECT_EQ("1", manifest().GetScene("s")->bundle);

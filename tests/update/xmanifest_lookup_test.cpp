@@ -42,8 +42,8 @@ TEST_F(FastIndexTest, KeysArePathsWithoutExtensionAndLaterRecordsWin) {
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.key);
-        const M::AssetInfo* info = manifest().Find(c.key);
-        ASSERT_EQ(c.found, info != nullptr);
+        std::optional<M::AssetInfo> info = manifest().Find(c.key);
+        ASSERT_EQ(c.found, info.has_value());
         if (!info) continue;
         EXPECT_EQ(c.location, info->location);
         EXPECT_EQ(c.bundle, info->bundle);
@@ -53,14 +53,36 @@ TEST_F(FastIndexTest, KeysArePathsWithoutExtensionAndLaterRecordsWin) {
 
 TEST_F(FastIndexTest, AddFastIndexOverwritesAndPlainEntriesAddNoIndex) {
     manifest().AddFastIndex("ui/x.prefab", {M::Location::Data, std::nullopt, "ui/x.prefab"});
-    ASSERT_NE(nullptr, manifest().Find("ui/x"));
+    ASSERT_TRUE(manifest().Find("ui/x"));
     EXPECT_EQ(M::Location::Data, manifest().Find("ui/x")->location);
 
     std::shared_ptr<M::Entry> updated = MakePack("p3", 7, {"new/asset.png"});
     manifest().Add(updated);
     ASSERT_NE(nullptr, manifest().GetPack("p3"));
     EXPECT_EQ(7u, manifest().GetPack("p3")->checksum);
-    EXPECT_EQ(nullptr, manifest().Find("new/asset"));
+    EXPECT_FALSE(manifest().Find("new/asset"));
+}
+
+// Removing entries leaves their index records until the next Initialize; they keep
+// answering with what was indexed, whatever happens to the removed entries.
+TEST_F(ManifestTest, IndexRecordsOutliveTheirRemovedEntries) {
+    manifest().Add(MakeFile("lua/a.lua", 1, M::Location::Streaming));
+    manifest().Add(MakePack("p", 1, {"ui/a.png", "ui/b.png"}));
+    manifest().Remove(*manifest().GetFile("lua/a.lua"));
+    manifest().Remove(*manifest().GetPack("p"));
+    manifest().Add(std::shared_ptr<M::Entry>(MakePack("p", 2, {"ui/c.png"}, M::PackageType::None, M::Location::Data)));
+    manifest().Add(std::shared_ptr<M::Entry>(MakeFile("lua/a.lua", 2, M::Location::Data)));
+    for (int i = 0; i < 100; ++i) manifest().Add(MakeFile("filler/" + std::to_string(i)));
+
+    std::optional<M::AssetInfo> file = manifest().Find("lua/a");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(M::Location::Streaming, file->location);
+    std::optional<M::AssetInfo> asset = manifest().Find("ui/b");
+    ASSERT_TRUE(asset);
+    EXPECT_EQ("ui/b.png", asset->fullName);
+    EXPECT_EQ("p", asset->bundle);
+    EXPECT_FALSE(manifest().Find("ui/c"));
+    EXPECT_EQ(2u, manifest().GetPack("p")->checksum);
 }
 
 TEST_F(ManifestTest, FindPackBySpriteWalksUpToTheNearestListedFolder) {
@@ -152,8 +174,8 @@ TEST_F(ManifestTest, RepeatedNamesKeepTheFirstEntryWithOneErrorEach) {
     manifest().Add(MakeFile("f", 1));
     manifest().Add(std::shared_ptr<M::Entry>(MakeFile("f", 2)));
     EXPECT_EQ(1u, manifest().GetPack("p")->checksum);
-    EXPECT_NE(nullptr, manifest().Find("first/asset"));
-    EXPECT_EQ(nullptr, manifest().Find("second/asset"));
+    EXPECT_TRUE(manifest().Find("first/asset"));
+    EXPECT_FALSE(manifest().Find("second/asset"));
     EXPECT_EQ(1u, manifest().GetFile("f")->checksum);
     ASSERT_EQ(2u, log.Errors().size());
     EXPECT_EQ(1, log.Count("pack p listed twice"));

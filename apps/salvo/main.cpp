@@ -1,0 +1,27 @@
+// The salvo command line: argument parsing and wiring only.
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/demo/engine_demo.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Salvo client framework"};
+    app.require_subcommand(1);
+
+    engine::demo::DemoOptions demo;
+    auto* demoCmd = app.add_subcommand("engine-demo", "Load a scene description and step it headless");
+    demoCmd->add_option("--scene", demo.sceneFile, "scene description file (.scene.json)")->required();
+    demoCmd->add_option("--frames", demo.frames, "frames to run")->check(CLI::PositiveNumber);
+    demoCmd->add_option("--fixed-dt", demo.fixedDt, "seconds per frame")->check(CLI::PositiveNumber);
+    demoCmd->callback([&] {
+        const auto r = engine::demo::RunEngineDemo(demo);
+        if (!r.loaded) throw CLI::RuntimeError(1);
+        std::printf("frames: %d\ntime: %.3f s\nobjects created: %lld\nobjects destroyed: %lld\nobjects left: %d\n",
+                    r.frames, r.time, static_cast<long long>(r.objectsCreated),
+                    static_cast<long long>(r.objectsDestroyed), r.liveObjects);
+    });
+
+    CLI11_PARSE(app, argc, argv);
+    return 0;
+}

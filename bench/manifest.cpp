@@ -1,0 +1,184 @@
+// The manifest at full size: 100,000 entries (40,000 packs of three assets each,
+// 50,000 loose files, 5,000 scenes, 5,000 sprite packs), read, diffed, saved and
+// looked up, beside a bare RapidJSON document parse of the same text.
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "update/xmanifest.h"
+#include "util/ghelper.h"
+
+namespace fs = std::filesystem;
+using M = XManifest;
+
+namespace {
+
+constexpr int kPacks = 40000, kFiles = 50000, kScenes = 5000, kSprites = 5000;
+
+std::string AssetPath(int pack, int asset) {
+    static const char* const kExt[] = {".prefab", ".png", ".asset"};
+    return "Assets/Linked/BundledRes/ui/panel_" + std::to_string(pack) + "/item_" + std::to_string(asset) + kExt[asset];
+}
+
+M::XManifestInfo Generate(uint32_t checksumSeed) {
+    M::XManifestInfo info = M::XManifestInfo::Init();
+    for (int i = 0; i < kPacks; ++i) {
+        auto p = std::make_shared<M::Pack>();
+        p->name = GHelper::Md5Sum("pack" + std::to_string(i));
+        p->checksum = checksumSeed + i;
+        p->location = M::Location::Streaming;
+        p->cacheType = M::CacheType::AllTime;
+        p->size = 20000 + i;
+        for (int a = 0; a < 3; ++a) p->files.push_back(AssetPath(i, a));
+        p->dependencies = {GHelper::Md5Sum("pack" + std::to_string((i + 1) % kPacks)),
+                           GHelper::Md5Sum("pack" + std::to_string((i + 7) % kPacks))};
+        info.packs.push_back(std::move(p));
+    }
+    for (int i = 0; i < kFiles; ++i) {
+        auto f = std::make_shared<M::File>();
+        f->name = "files/" + GHelper::Md5Sum("file" + std::to_string(i));
+        f->checksum = checksumSeed * 3 + i;
+        f->location = M::Location::Data;
+        f->size = 3000 + i;
+        info.files.push_back(std::move(f));
+    }
+    for (int i = 0; i < kScenes; ++i) {
+        auto s = std::make_shared<M::Scene>();
+        s->name = "Assets/Linked/Scenes/level_" + std::to_string(i);
+        s->bundle = info.packs[i]->name;
+        info.scenes.push_back(std::move(s));
+    }
+    for (int i = 0; i < kSprites; ++i) {
+        auto s = std::make_shared<M::SpritePack>();
+        s->name = "atlas_" + std::to_string(i);
+        s->realName = "Assets/Linked/BundledRes/spriteatlas/atlas_" + std::to_string(i) + ".png";
+        s->packable = std::vector<std::string>{"Assets/Linked/Images/set_" + std::to_string(i),
+                                               "Assets/Linked/Images/single_" + std::to_string(i) + ".png"};
+        info.spritePacks.push_back(std::move(s));
+    }
+    info.bundleRules = std::vector<BundlePackRule>{{"Assets/Linked/BundledRes/raw", BundlePackRuleDefine::DoNotPack},
+                                                   {"Assets/Linked/BundledRes/lua", BundlePackRuleDefine::PackToRootFolder}};
+    return info;
+}
+
+// One fixture for all benchmarks: the text, a folder holding it as the local manifest.
+struct Fixture {
+    fs::path folder = fs::temp_directory_path() / ("salvo-bench-manifest-" + std::to_string(getpid()));
+    std::string text;
+    M::XManifestInfo changed;  // a newer manifest: every 10th pack and file changed, 1,000 new files
+
+    Fixture() {
+        engine::Log::SetConsole(false);
+        fs::create_directories(folder);
+        engine::Application::SetPersistentDataPath(folder.string());
+        engine::Application::SetStreamingAssetsPath((folder / "streaming").string());
+        text = Generate(1).ToJson(false);
+        std::ofstream(folder / "manifest", std::ios::binary) << text;
+        changed = Generate(1);
+        for (int i = 0; i < kPacks; i += 10) changed.packs[i]->checksum += 1;
+        for (int i = 0; i < kFiles; i += 10) changed.files[i]->checksum += 1;
+        for (int i = 0; i < 1000; ++i) {
+            auto f = std::make_shared<M::File>();
+            f->name = "files/new_" + std::to_string(i);
+            changed.files.push_back(std::move(f));
+        }
+        M::Instance().Initialize();
+    }
+    ~Fixture() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+Fixture& F() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_RapidJsonDocumentParse(benchmark::State& state) {
+    const std::string& text = F().text;
+    for (auto _ : state) {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str());
+        benchmark::DoNotOptimize(doc.HasParseError());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.counters["MB"] = double(text.size()) / 1e6;
+}
+
+void BM_XManifestInfoParse(benchmark::State& state) {
+    const std::string& text = F().text;
+    for (auto _ : state) benchmark::DoNotOptimize(M::XManifestInfo::Parse(text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_Initialize(benchmark::State& state) {
+    F();
+    for (auto _ : state) M::Instance().Initialize();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(F().text.size()));
+}
+
+void BM_GenerateManifestDiff(benchmark::State& state) {
+    const M::XManifestInfo& newer = F().changed;
+    size_t queued = 0;
+    for (auto _ : state) queued = M::Instance().GenerateManifestDiff(newer).size();
+    state.counters["queued"] = double(queued);
+}
+
+void BM_SaveCompact(benchmark::State& state) {
+    const std::string target = (F().folder / "saved").string();
+    for (auto _ : state) M::Instance().Save(target, false);
+}
+
+void BM_SavePretty(benchmark::State& state) {
+    const std::string target = (F().folder / "saved_pretty").string();
+    for (auto _ : state) M::Instance().Save(target, true);
+}
+
+void BM_Find(benchmark::State& state) {
+    F();
+    std::vector<std::string> keys;
+    for (int i = 0; i < 4096; ++i) {
+        std::string path = AssetPath((i * 7919) % kPacks, i % 3);
+        keys.push_back(path.substr(0, path.rfind('.')));
+    }
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(M::Instance().Find(keys[i++ & 4095]));
+}
+
+void BM_GetABNameByPathRemembered(benchmark::State& state) {
+    F();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4096; ++i) paths.push_back("Assets/Linked/BundledRes/fx/set_" + std::to_string(i) + "/a.png");
+    for (const std::string& p : paths) M::Instance().GetABNameByPath(p);
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(M::Instance().GetABNameByPath(paths[i++ & 4095]));
+}
+
+void BM_GetABNameByPathFirstTime(benchmark::State& state) {
+    F();
+    uint64_t n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            M::Instance().GetABNameByPath("Assets/Linked/BundledRes/cold/set_" + std::to_string(n++) + "/a.png"));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_RapidJsonDocumentParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XManifestInfoParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Initialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateManifestDiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePretty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Find);
+BENCHMARK(BM_GetABNameByPathRemembered);
+BENCHMARK(BM_GetABNameByPathFirstTime);
+
+BENCHMARK_MAIN();

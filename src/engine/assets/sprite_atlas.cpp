@@ -1,0 +1,133 @@
+#include "engine/sprite_atlas.h"
+
+#include <unordered_map>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+float Number(const rapidjson::Value& v, size_t i, float def) {
+    return v.IsArray() && i < v.Size() && v[static_cast<rapidjson::SizeType>(i)].IsNumber()
+               ? v[static_cast<rapidjson::SizeType>(i)].GetFloat()
+               : def;
+}
+std::string StringField(const rapidjson::Value& obj, const char* key) {
+    auto it = obj.FindMember(key);
+    return it != obj.MemberEnd() && it->value.IsString() ? it->value.GetString() : std::string();
+}
+int IntField(const rapidjson::Value& obj, const char* key) {
+    auto it = obj.FindMember(key);
+    return it != obj.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : 0;
+}
+}  // namespace
+
+SpriteAtlas::SpriteAtlas(std::string name, std::string tag, int width, int height,
+                         std::vector<std::shared_ptr<Sprite>> sprites)
+    : Asset(std::move(name)), tag_(std::move(tag)), width_(width), height_(height), sprites_(std::move(sprites)) {
+    for (size_t i = 0; i < sprites_.size(); ++i) byName_.emplace(sprites_[i]->GetName(), i);
+}
+
+std::shared_ptr<SpriteAtlas> SpriteAtlas::Parse(const std::string& text, const std::string& name,
+                                                const std::string& origin) {
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        Log::Error("[SpriteAtlas] " + origin + " is not a sprite atlas: " +
+                   (doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object"));
+        return nullptr;
+    }
+    std::string tag = StringField(doc, "tag");
+    if (tag.empty()) tag = name;
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    auto list = doc.FindMember("sprites");
+    if (list != doc.MemberEnd() && list->value.IsArray()) {
+        for (const auto& s : list->value.GetArray()) {
+            if (!s.IsObject() || StringField(s, "name").empty()) {
+                Log::Error("[SpriteAtlas] " + origin + " has a sprite without a name");
+                return nullptr;
+            }
+            static const rapidjson::Value none;
+            auto rect = s.FindMember("rect");
+            auto pivot = s.FindMember("pivot");
+            const auto& r = rect != s.MemberEnd() ? rect->value : none;
+            const auto& p = pivot != s.MemberEnd() ? pivot->value : none;
+            sprites.push_back(std::make_shared<Sprite>(
+                StringField(s, "name"), Sprite::Rect{Number(r, 0, 0), Number(r, 1, 0), Number(r, 2, 0), Number(r, 3, 0)},
+                Number(p, 0, 0.5f), Number(p, 1, 0.5f), tag));
+        }
+    }
+    return std::make_shared<SpriteAtlas>(name, tag, IntField(doc, "width"), IntField(doc, "height"),
+                                         std::move(sprites));
+}
+
+std::shared_ptr<Sprite> SpriteAtlas::GetSprite(const std::string& name) const {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) {
+        auto dot = name.find_last_of('.');
+        if (dot != std::string::npos && dot > 0) it = byName_.find(name.substr(0, dot));
+    }
+    return it == byName_.end() ? nullptr : sprites_[it->second];
+}
+
+// --- late binding -----------------------------------------------------------
+
+namespace {
+struct BindingState {
+    std::unordered_map<std::string, std::weak_ptr<SpriteAtlas>> bound;
+    std::unordered_map<std::string, std::vector<SpriteAtlasManager::Bound>> pending;
+};
+BindingState& Binding() {
+    static BindingState state;
+    return state;
+}
+}  // namespace
+
+void SpriteAtlasManager::RequestAtlas(const std::string& tag, Bound onBound) {
+    auto& b = Binding();
+    if (auto atlas = GetBoundAtlas(tag)) {
+        if (onBound) onBound(atlas);
+        return;
+    }
+    if (atlasRequested.empty()) {
+        Log::Error("[SpriteAtlasManager] no handler for the atlas request: " + tag);
+        return;
+    }
+    // Every request asks again: a handler that could not deliver before may now.
+    b.pending[tag].push_back(std::move(onBound));
+    // Bound weakly: the atlas lives while the asset store or a user holds it.
+    atlasRequested.Invoke(tag, [tag](std::shared_ptr<SpriteAtlas> atlas) {
+        auto& state = Binding();
+        if (!atlas) return;
+        state.bound[tag] = atlas;
+        auto waiting = state.pending.find(tag);
+        if (waiting == state.pending.end()) return;
+        auto callbacks = std::move(waiting->second);
+        state.pending.erase(waiting);
+        for (auto& cb : callbacks)
+            if (cb) cb(atlas);
+    });
+}
+
+std::shared_ptr<SpriteAtlas> SpriteAtlasManager::GetBoundAtlas(const std::string& tag) {
+    auto& b = Binding();
+    auto it = b.bound.find(tag);
+    if (it == b.bound.end()) return nullptr;
+    auto atlas = it->second.lock();
+    if (!atlas) b.bound.erase(it);
+    return atlas;
+}
+
+bool SpriteAtlasManager::IsPending(const std::string& tag) { return Binding().pending.count(tag) != 0; }
+
+void SpriteAtlasManager::Reset() {
+    auto& b = Binding();
+    b.bound.clear();
+    b.pending.clear();
+    atlasRequested.Clear();
+}
+
+}  // namespace engine

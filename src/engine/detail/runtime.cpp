@@ -1,0 +1,84 @@
+#include "engine/detail/runtime.h"
+
+#include <algorithm>
+
+namespace engine::detail {
+
+Runtime& Runtime::Get() {
+    // Never destroyed: objects may still reach it while statics are torn down.
+    static Runtime* runtime = new Runtime;
+    return *runtime;
+}
+
+Scene* Runtime::NewScene(const std::string& name) {
+    allScenes.push_back(std::make_shared<Scene>(name, nextSceneHandle++));
+    return allScenes.back().get();
+}
+
+Scene* Runtime::EnsureActiveScene() {
+    if (activeScene && activeScene->isLoaded()) return activeScene;
+    if (!loadedScenes.empty()) return activeScene = loadedScenes.front();
+    Scene* scene = NewScene("Untitled");
+    loadedScenes.push_back(scene);
+    return activeScene = scene;
+}
+
+void Runtime::AddBehaviour(Component* c) {
+    if (c->updateSlot_ >= 0) return;
+    c->updateSlot_ = static_cast<int32_t>(behaviours.size());
+    behaviours.push_back(c);
+}
+
+void Runtime::RemoveBehaviour(Component* c) {
+    if (c->updateSlot_ < 0) return;
+    behaviours[static_cast<size_t>(c->updateSlot_)] = nullptr;
+    c->updateSlot_ = -1;
+    behaviourHoles = true;
+}
+
+void Runtime::QueueStart(Component* c) {
+    if (c->startSlot_ >= 0) return;
+    c->startSlot_ = static_cast<int32_t>(pendingStart.size());
+    pendingStart.push_back(c);
+}
+
+void Runtime::UnqueueStart(Component* c) {
+    if (c->startSlot_ < 0) return;
+    pendingStart[static_cast<size_t>(c->startSlot_)] = nullptr;
+    c->startSlot_ = -1;
+}
+
+void Runtime::CompactBehaviours() {
+    if (!behaviourHoles) return;
+    size_t out = 0;
+    for (Component* c : behaviours) {
+        if (!c) continue;
+        c->updateSlot_ = static_cast<int32_t>(out);
+        behaviours[out++] = c;
+    }
+    behaviours.resize(out);
+    behaviourHoles = false;
+}
+
+void Runtime::CompactTasks() {
+    if (!taskHoles) return;
+    std::erase_if(tasks, [](const std::shared_ptr<TaskState>& s) { return s->finished; });
+    taskHoles = false;
+}
+
+void Runtime::ReleaseDead() {
+    // Releasing may run destructors that destroy more; loop until quiet.
+    while (!deadObjects.empty() || !deadComponents.empty()) {
+        std::vector<std::shared_ptr<GameObject>> objects;
+        objects.swap(deadObjects);
+        std::vector<std::shared_ptr<Component>> components;
+        components.swap(deadComponents);
+        std::vector<std::shared_ptr<GameObject>> stillAlive;
+        for (auto& go : objects) Lifecycle::ReleaseTree(*go, stillAlive);
+        for (auto& c : components) c->gameObject_ = nullptr;
+        // A child attached to a dying object after its destruction goes with it.
+        for (auto& go : stillAlive) Lifecycle::DestroyObjectNow(*go);
+    }
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,152 @@
+#include "engine/detail/scene_builder.h"
+
+#include <rapidjson/error/en.h>
+
+#include "engine/component_registry.h"
+#include "engine/detail/runtime.h"
+#include "engine/json_fields.h"
+#include "engine/log.h"
+
+namespace engine::detail {
+
+namespace {
+
+std::string NameOf(const rapidjson::Value& object) {
+    auto it = object.FindMember("name");
+    return it != object.MemberEnd() && it->value.IsString() ? it->value.GetString() : "GameObject";
+}
+
+std::string CheckNode(const rapidjson::Value& v, const std::string& where) {
+    if (!v.IsObject()) return where + ": an object description must be a JSON object";
+    const std::string here = where + "/" + NameOf(v);
+    auto typed = [&](const char* key, bool (rapidjson::Value::*is)() const, const char* what) -> std::string {
+        auto it = v.FindMember(key);
+        if (it == v.MemberEnd() || (it->value.*is)()) return {};
+        return here + ": \"" + key + "\" must be " + what;
+    };
+    for (auto err : {typed("name", &rapidjson::Value::IsString, "a string"),
+                     typed("active", &rapidjson::Value::IsBool, "true or false"),
+                     typed("tag", &rapidjson::Value::IsString, "a string"),
+                     typed("layer", &rapidjson::Value::IsInt, "an integer"),
+                     typed("hideFlags", &rapidjson::Value::IsInt, "an integer"),
+                     typed("transform", &rapidjson::Value::IsObject, "an object"),
+                     typed("components", &rapidjson::Value::IsArray, "an array"),
+                     typed("children", &rapidjson::Value::IsArray, "an array")})
+        if (!err.empty()) return err;
+    if (auto it = v.FindMember("components"); it != v.MemberEnd()) {
+        for (auto& c : it->value.GetArray()) {
+            if (!c.IsObject() || !c.HasMember("type") || !c["type"].IsString())
+                return here + ": each component needs a string \"type\"";
+            if (c.HasMember("fields") && !c["fields"].IsObject()) return here + ": component \"fields\" must be an object";
+            if (c.HasMember("enabled") && !c["enabled"].IsBool()) return here + ": component \"enabled\" must be true or false";
+        }
+    }
+    if (auto it = v.FindMember("children"); it != v.MemberEnd())
+        for (auto& child : it->value.GetArray())
+            if (auto err = CheckNode(child, here); !err.empty()) return err;
+    return {};
+}
+
+class Context final : public SceneReadContext {
+public:
+    Context(const std::vector<std::shared_ptr<GameObject>>& tops, GameObject& self) : tops_(tops), self_(self) {}
+    GameObject* FindObject(std::string_view path) const override {
+        if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+        const auto slash = path.find('/');
+        const std::string_view top = path.substr(0, slash);
+        for (auto& t : tops_) {
+            if (t->name() != top) continue;
+            if (slash == std::string_view::npos) return t.get();
+            if (Transform* found = t->transform().Find(path.substr(slash + 1))) return found->gameObject();
+        }
+        return nullptr;
+    }
+    GameObject& self() const override { return self_; }
+
+private:
+    const std::vector<std::shared_ptr<GameObject>>& tops_;
+    GameObject& self_;
+};
+
+const rapidjson::Value& EmptyObject() {
+    static const rapidjson::Value empty(rapidjson::kObjectType);
+    return empty;
+}
+
+}  // namespace
+
+std::string ValidateObject(const rapidjson::Value& object, const std::string& origin) { return CheckNode(object, origin); }
+
+std::string ValidateScene(const rapidjson::Value& scene, const std::string& origin) {
+    if (!scene.IsObject()) return origin + ": a scene description must be a JSON object";
+    auto it = scene.FindMember("objects");
+    if (it == scene.MemberEnd()) return {};
+    if (!it->value.IsArray()) return origin + ": \"objects\" must be an array";
+    for (auto& o : it->value.GetArray())
+        if (auto err = CheckNode(o, origin); !err.empty()) return err;
+    return {};
+}
+
+bool ParseJson(const std::string& text, rapidjson::Document& doc, const std::string& origin, std::string& error) {
+    doc.Parse<rapidjson::kParseCommentsFlag>(text.c_str(), text.size());
+    if (!doc.HasParseError()) return true;
+    error = origin + ": " + rapidjson::GetParseError_En(doc.GetParseError()) + " (offset " +
+            std::to_string(doc.GetErrorOffset()) + ")";
+    return false;
+}
+
+std::shared_ptr<GameObject> TreeBuilder::Build(const rapidjson::Value& object) {
+    auto go = BuildNode(object, nullptr);
+    tops_.push_back(go);
+    return go;
+}
+
+std::shared_ptr<GameObject> TreeBuilder::BuildNode(const rapidjson::Value& v, GameObject* parent) {
+    auto go = Lifecycle::NewDetached(NameOf(v));
+    go->activeSelf_ = json::Bool(v, "active", true);
+    go->tag_ = json::String(v, "tag", "Untagged");
+    go->layer_ = json::Int(v, "layer", 0);
+    go->hideFlags_ = HideFlags(json::Int(v, "hideFlags", 0));
+    if (auto it = v.FindMember("transform"); it != v.MemberEnd()) {
+        Transform& t = go->transform();
+        t.SetLocalPosition(json::Vec3(it->value, "position", glm::vec3(0.0f)));
+        t.SetLocalRotation(json::Rotation(it->value, "rotation", glm::quat(1, 0, 0, 0)));
+        t.SetLocalScale(json::Vec3(it->value, "scale", glm::vec3(1.0f)));
+    }
+    if (parent) {
+        go->parent_ = parent;
+        parent->children_.push_back(go);
+    }
+    if (auto it = v.FindMember("components"); it != v.MemberEnd()) {
+        for (auto& c : it->value.GetArray()) {
+            const std::string type = c["type"].GetString();
+            auto component = ComponentRegistry::Create(type);
+            if (!component) {
+                Log::Error("[Scene] " + origin_ + ": unknown component type '" + type + "' on '" + go->name() + "'");
+                continue;
+            }
+            component->enabled_ = json::Bool(c, "enabled", true);
+            Lifecycle::AttachComponent(*go, component);
+            auto f = c.FindMember("fields");
+            pending_.push_back({component.get(), type, f != c.MemberEnd() ? &f->value : &EmptyObject(), go.get()});
+        }
+    }
+    if (auto it = v.FindMember("children"); it != v.MemberEnd())
+        for (auto& child : it->value.GetArray()) BuildNode(child, go.get());
+    return go;
+}
+
+void TreeBuilder::ReadFields() {
+    for (auto& p : pending_) {
+        Context ctx(tops_, *p.owner);
+        try {
+            ComponentRegistry::ReadFields(p.type, *p.component, *p.fields, ctx);
+        } catch (const std::exception& e) {
+            Log::Error("[Scene] " + origin_ + ": reading the fields of '" + p.type + "' on '" + p.owner->name() +
+                       "' failed: " + e.what());
+        }
+    }
+    pending_.clear();
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,44 @@
+#pragma once
+// Builds object trees from scene descriptions (docs/scene-format.md): objects are
+// made detached, component fields are read once the whole tree exists, and the
+// caller attaches the trees, which sends Awake/OnEnable.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "engine/game_object.h"
+
+namespace engine::detail {
+
+// One error text naming `origin`, or empty when `object` is a well-formed object description.
+std::string ValidateObject(const rapidjson::Value& object, const std::string& origin);
+// The same for a whole scene description.
+std::string ValidateScene(const rapidjson::Value& scene, const std::string& origin);
+// Parses text; on failure returns false with one error text.
+bool ParseJson(const std::string& text, rapidjson::Document& doc, const std::string& origin, std::string& error);
+
+class TreeBuilder {
+public:
+    explicit TreeBuilder(std::string origin) : origin_(std::move(origin)) {}
+    // Builds one validated object description (detached, nothing awake yet).
+    std::shared_ptr<GameObject> Build(const rapidjson::Value& object);
+    // Runs every component's field reader; call after the trees are attached.
+    void ReadFields();
+    const std::vector<std::shared_ptr<GameObject>>& tops() const { return tops_; }
+
+private:
+    std::shared_ptr<GameObject> BuildNode(const rapidjson::Value& object, GameObject* parent);
+    struct PendingFields {
+        Component* component;
+        std::string type;
+        const rapidjson::Value* fields;
+        GameObject* owner;
+    };
+    std::string origin_;
+    std::vector<std::shared_ptr<GameObject>> tops_;
+    std::vector<PendingFields> pending_;
+};
+
+}  // namespace engine::detail

@@ -1,0 +1,230 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/application.h"
+#include "engine/detail/invoke.h"
+#include "engine/detail/runtime.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/main_thread.h"
+#include "engine/settings.h"
+#include "engine/time.h"
+
+namespace engine {
+
+using detail::Lifecycle;
+using detail::RT;
+using detail::Runtime;
+
+namespace {
+
+void RunStarts(Runtime& rt) {
+    auto& queue = rt.pendingStart;
+    if (queue.empty()) return;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        Component* c = queue[i];
+        if (!c) continue;
+        Runtime::ClearStartSlot(*c);
+        queue[i] = nullptr;
+        if (!Runtime::IsEnabledCalled(*c) || c->IsDestroyed() || c->started()) continue;
+        Runtime::MarkStarted(*c);
+        detail::SafeCall(*c, "Start", [c] { c->Start(); });
+        if (Runtime::IsEnabledCalled(*c) && !c->IsDestroyed()) rt.AddBehaviour(c);
+    }
+    queue.clear();
+}
+
+template <class Call>
+void RunPass(Runtime& rt, const char* what, Call call) {
+    auto& list = rt.behaviours;
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        try {
+            call(*c);
+        } catch (const std::exception& e) {
+            detail::ReportCallbackException(*c, what, e.what());
+        } catch (...) {
+            detail::ReportCallbackException(*c, what, "unknown exception");
+        }
+    }
+}
+
+void RunFrameJobs(Runtime& rt) {
+    if (rt.frameJobs.empty()) return;
+    // Jobs may queue new jobs; those run from the next frame on.
+    std::vector<std::function<bool()>> jobs;
+    jobs.swap(rt.frameJobs);
+    for (auto& job : jobs) {
+        bool finished = true;
+        try {
+            finished = job();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("[Engine] A frame job failed: ") + e.what());
+        }
+        if (!finished) rt.frameJobs.push_back(std::move(job));
+    }
+}
+
+void RunDestroys(Runtime& rt) {
+    if (!rt.delayedDestroy.empty()) {
+        const double now = Time::timeAsDouble();
+        std::erase_if(rt.delayedDestroy, [&](detail::DelayedDestroy& d) {
+            if (d.at > now + 1e-6) return false;  // the slack of frame-summed float seconds
+            if (auto obj = d.target.lock()) Destroy(obj.get());
+            return true;
+        });
+    }
+    auto& pending = rt.pendingDestroy;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        std::shared_ptr<Object> obj = pending[i];
+        DestroyImmediate(obj.get());
+    }
+    pending.clear();
+}
+
+}  // namespace
+
+void Engine::Step(float unscaledDt) {
+    Runtime& rt = RT();
+    if (rt.phase != FramePhase::Idle) {
+        Log::Error("[Engine] Step was called inside a frame");
+        return;
+    }
+    if (!(unscaledDt >= 0)) unscaledDt = 0;  // also catches NaN
+
+    Time::frameCount_++;
+    Time::unscaledDeltaTime_ = unscaledDt;
+    Time::deltaTime_ = unscaledDt * Time::timeScale_;
+    Time::unscaledTime_ += unscaledDt;
+    Time::time_ += Time::deltaTime_;
+
+    rt.phase = FramePhase::Begin;
+    Input::BeginFrame();
+    MainThread::Drain();
+    RunFrameJobs(rt);
+
+    rt.phase = FramePhase::Start;
+    RunStarts(rt);
+
+    rt.phase = FramePhase::FixedUpdate;
+    const double fixedDt = Time::fixedDeltaTime_;
+    rt.fixedAccumulator += std::min<double>(Time::deltaTime_, Time::maximumDeltaTime_);
+    while (rt.fixedAccumulator + 1e-9 >= fixedDt) {
+        rt.fixedAccumulator -= fixedDt;
+        Time::fixedTime_ += fixedDt;
+        Time::inFixedStep_ = true;
+        RunPass(rt, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+        Time::inFixedStep_ = false;
+    }
+
+    rt.phase = FramePhase::Start;
+    RunStarts(rt);
+
+    rt.phase = FramePhase::Update;
+    RunPass(rt, "Update", [](Component& c) { c.Update(); });
+
+    rt.phase = FramePhase::Tasks;
+    detail::ResumeDueTasks();
+
+    rt.phase = FramePhase::LateUpdate;
+    RunPass(rt, "LateUpdate", [](Component& c) { c.LateUpdate(); });
+
+    rt.phase = FramePhase::EndOfFrame;
+    detail::ResumeEndOfFrameTasks();
+
+    rt.phase = FramePhase::Destroy;
+    RunDestroys(rt);
+    rt.CompactBehaviours();
+    rt.CompactTasks();
+    rt.ReleaseDead();
+
+    rt.phase = FramePhase::Idle;
+}
+
+int32_t Engine::RunFixed(float dt, int32_t frames) {
+    int32_t ran = 0;
+    while (ran < frames && !Application::isQuitting()) {
+        Step(dt);
+        ++ran;
+    }
+    return ran;
+}
+
+int32_t Engine::RunRealtime(double maxSeconds, int32_t maxFrames) {
+    using Clock = std::chrono::steady_clock;
+    const int32_t fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+    const auto frameLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    const auto start = Clock::now();
+    Time::wallClockStart_ =
+        std::chrono::duration<double>(start.time_since_epoch()).count() - Time::unscaledTime_;
+    Time::wallClock_ = true;
+    auto last = start;
+    auto next = start;
+    int32_t ran = 0;
+    while (!Application::isQuitting()) {
+        if (maxFrames > 0 && ran >= maxFrames) break;
+        if (maxSeconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= maxSeconds) break;
+        const auto now = Clock::now();
+        Step(static_cast<float>(std::chrono::duration<double>(now - last).count()));
+        last = now;
+        ++ran;
+        next += frameLength;
+        if (next < Clock::now()) next = Clock::now();  // running late: do not try to catch up
+        std::this_thread::sleep_until(next);
+    }
+    Time::wallClock_ = false;
+    return ran;
+}
+
+FramePhase Engine::phase() { return RT().phase; }
+
+Engine::Stats Engine::stats() {
+    Stats s = RT().stats;
+    s.updatingComponents = 0;
+    for (Component* c : RT().behaviours)
+        if (c) ++s.updatingComponents;
+    return s;
+}
+
+void Engine::Reset() {
+    Runtime& rt = RT();
+    rt.phase = FramePhase::Destroy;
+    // Everything goes with OnDisable/OnDestroy, as at the end of the process.
+    std::vector<Scene*> scenes = rt.loadedScenes;
+    if (rt.persistentScene) scenes.push_back(rt.persistentScene);
+    for (Scene* scene : scenes) Lifecycle::Unload(*scene);
+    rt.pendingDestroy.clear();
+    rt.delayedDestroy.clear();
+    detail::StopAllTasks();
+    rt.ReleaseDead();
+    rt.tasks.clear();
+    rt.taskHoles = false;
+    rt.behaviours.clear();
+    rt.behaviourHoles = false;
+    rt.pendingStart.clear();
+    rt.frameJobs.clear();
+    rt.loadedScenes.clear();
+    rt.activeScene = nullptr;
+    rt.persistentScene = nullptr;
+    rt.allScenes.clear();
+    rt.fixedAccumulator = 0;
+    rt.stats = Stats{};
+    rt.phase = FramePhase::Idle;
+
+    Time::Reset();
+    Input::Reset();
+    MainThread::Reset();
+    Screen::Reset();
+    QualitySettings::Reset();
+    SystemInfo::Reset();
+    Application::ResetState();
+    SceneManager::ResetSceneSource();
+    SceneManager::sceneLoaded.Clear();
+    SceneManager::sceneUnloaded.Clear();
+}
+
+}  // namespace engine

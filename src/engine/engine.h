@@ -1,0 +1,59 @@
+#pragma once
+// The frame loop. One frame (Step) runs these phases in order:
+//   1. input of this frame; work posted by other threads (MainThread::Post);
+//      scene loads and asset unloads that were requested for this frame
+//   2. Start of components that became enabled since the last frame
+//   3. fixed steps: FixedUpdate, as many times as the fixed-step budget allows
+//   4. Start (components created by the fixed steps); Update
+//   5. frame tasks whose wait is over (next frame, seconds, operations, tasks)
+//   6. LateUpdate
+//   7. frame tasks waiting for the end of the frame
+//   8. deferred destroys (Destroy), then memory of destroyed objects is released
+// See docs/engine.md.
+#include <cstdint>
+
+namespace engine {
+
+enum class FramePhase : int32_t {
+    Idle = 0,  // between frames
+    Begin,
+    Start,
+    FixedUpdate,
+    Update,
+    Tasks,
+    LateUpdate,
+    EndOfFrame,
+    Destroy,
+};
+
+class Engine final {
+public:
+    // Runs one frame that lasts `unscaledDt` seconds (deterministic).
+    static void Step(float unscaledDt);
+    // Runs `frames` frames of `dt` as fast as possible; stops early when the
+    // application quits. Returns the number of frames run.
+    static int32_t RunFixed(float dt, int32_t frames);
+    // Runs frames paced to Application::targetFrameRate (60 when unset) with wall
+    // clock deltas until the application quits, `maxSeconds` of wall time pass
+    // (when > 0) or `maxFrames` frames ran (when > 0). Returns the frames run.
+    static int32_t RunRealtime(double maxSeconds = 0, int32_t maxFrames = 0);
+
+    static FramePhase phase();
+    static bool InFrame() { return phase() != FramePhase::Idle; }
+
+    // Destroys every object and scene, stops every task and restores time,
+    // input, settings and application state to their start values.
+    static void Reset();
+
+    // Counters for tools and tests.
+    struct Stats {
+        int64_t objectsCreated = 0;
+        int64_t objectsDestroyed = 0;
+        int64_t componentsCreated = 0;
+        int32_t liveObjects = 0;
+        int32_t updatingComponents = 0;
+    };
+    static Stats stats();
+};
+
+}  // namespace engine

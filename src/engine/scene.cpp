@@ -1,0 +1,210 @@
+#include "engine/scene.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/application.h"
+#include "engine/asset_bundle.h"
+#include "engine/detail/runtime.h"
+#include "engine/detail/scene_builder.h"
+#include "engine/log.h"
+
+namespace engine {
+
+using detail::Lifecycle;
+using detail::RT;
+
+namespace {
+
+// Scene names are looked up below the package's Scenes folder only.
+bool IsPlainSceneName(const std::string& name) {
+    if (name.empty()) return false;
+    std::filesystem::path p(name);
+    if (p.is_absolute() || p.has_root_name()) return false;
+    for (auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+std::optional<std::string> ReadPackageScene(const std::string& name) {
+    namespace fs = std::filesystem;
+    if (!IsPlainSceneName(name)) return std::nullopt;
+    const fs::path file = fs::path(Application::DataPath()) / "Scenes" / (name + ".scene.json");
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+SceneManager::SceneSource& Source() {
+    static SceneManager::SceneSource source = ReadPackageScene;
+    return source;
+}
+
+std::vector<std::pair<int32_t, std::function<void()>>>& UnloadHooks() {
+    static std::vector<std::pair<int32_t, std::function<void()>>> hooks;
+    return hooks;
+}
+int32_t g_lastHookId = 0;
+
+}  // namespace
+
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(roots_.size());
+    for (auto& r : roots_) out.push_back(r.get());
+    return out;
+}
+
+std::optional<std::string> SceneManager::ReadSceneText(const std::string& name) {
+    try {
+        // Scenes of loaded bundles come first, as in the host engine.
+        if (auto bundled = AssetBundle::FindLoadedSceneText(name)) return bundled;
+        return Source() ? Source()(name) : std::nullopt;
+    } catch (const std::exception& e) {
+        Log::Error("[SceneManager] Reading scene '" + name + "' failed: " + e.what());
+        return std::nullopt;
+    }
+}
+
+void SceneManager::SetSceneSource(SceneSource source) { Source() = std::move(source); }
+void SceneManager::ResetSceneSource() { Source() = ReadPackageScene; }
+
+Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    auto text = ReadSceneText(name);
+    if (!text) {
+        Log::Error("[SceneManager] Scene '" + name + "' was not found");
+        return nullptr;
+    }
+    return LoadSceneFromText(name, *text, mode);
+}
+
+Scene* SceneManager::LoadSceneFromText(const std::string& name, const std::string& text, LoadSceneMode mode) {
+    rapidjson::Document doc;
+    std::string error;
+    if (!detail::ParseJson(text, doc, "scene '" + name + "'", error) ||
+        !(error = detail::ValidateScene(doc, "scene '" + name + "'")).empty()) {
+        Log::Error("[SceneManager] " + error);
+        return nullptr;
+    }
+    auto& rt = RT();
+    detail::TreeBuilder builder("scene '" + name + "'");
+    if (auto it = doc.FindMember("objects"); it != doc.MemberEnd())
+        for (auto& o : it->value.GetArray()) builder.Build(o);
+
+    if (mode == LoadSceneMode::Single) {
+        std::vector<Scene*> old = rt.loadedScenes;
+        for (Scene* s : old) {
+            Lifecycle::Unload(*s);
+            sceneUnloaded.Invoke(s);
+        }
+    }
+    Scene* scene = rt.NewScene(name);
+    rt.loadedScenes.push_back(scene);
+    if (mode == LoadSceneMode::Single || !rt.activeScene) rt.activeScene = scene;
+    // Every object exists before the first Awake, so Awake may look others up.
+    for (auto& top : builder.tops()) Lifecycle::LinkRoot(*scene, top);
+    builder.ReadFields();
+    for (auto& top : builder.tops()) Lifecycle::RefreshActive(*top, true);
+    sceneLoaded.Invoke(scene, mode);
+    return scene;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+    auto op = std::make_shared<AsyncOperation>();
+    RT().frameJobs.push_back([op, name, mode]() -> bool {
+        if (!op->allowSceneActivation()) {
+            op->SetProgress(0.9f);
+            return false;
+        }
+        LoadScene(name, mode);
+        op->Complete();
+        return true;
+    });
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& name) {
+    Scene* scene = GetSceneByName(name);
+    if (!scene) {
+        Log::Error("[SceneManager] UnloadSceneAsync: scene '" + name + "' is not loaded");
+        return CompletedOperation();
+    }
+    auto op = std::make_shared<AsyncOperation>();
+    RT().frameJobs.push_back([op, scene]() -> bool {
+        if (scene->isLoaded()) {
+            Lifecycle::Unload(*scene);
+            sceneUnloaded.Invoke(scene);
+        }
+        op->Complete();
+        return true;
+    });
+    return op;
+}
+
+Scene* SceneManager::CreateScene(const std::string& name) {
+    auto& rt = RT();
+    Scene* scene = rt.NewScene(name);
+    rt.loadedScenes.push_back(scene);
+    if (!rt.activeScene) rt.activeScene = scene;
+    return scene;
+}
+
+Scene* SceneManager::GetActiveScene() { return RT().EnsureActiveScene(); }
+
+bool SceneManager::SetActiveScene(Scene* scene) {
+    auto& rt = RT();
+    if (!scene || !scene->isLoaded() || scene == rt.persistentScene) return false;
+    rt.activeScene = scene;
+    return true;
+}
+
+Scene* SceneManager::GetSceneByName(const std::string& name) {
+    for (Scene* s : RT().loadedScenes)
+        if (s->name() == name) return s;
+    return nullptr;
+}
+
+int32_t SceneManager::sceneCount() { return static_cast<int32_t>(RT().loadedScenes.size()); }
+
+Scene* SceneManager::GetSceneAt(int32_t index) {
+    auto& scenes = RT().loadedScenes;
+    return index >= 0 && index < static_cast<int32_t>(scenes.size()) ? scenes[static_cast<size_t>(index)] : nullptr;
+}
+
+Scene* SceneManager::PersistentScene() {
+    auto& rt = RT();
+    if (!rt.persistentScene) rt.persistentScene = rt.NewScene("DontDestroyOnLoad");
+    return rt.persistentScene;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadUnusedAssets() {
+    auto op = std::make_shared<AsyncOperation>();
+    RT().frameJobs.push_back([op]() -> bool {
+        auto hooks = UnloadHooks();
+        for (auto& [id, hook] : hooks) {
+            try {
+                if (hook) hook();
+            } catch (const std::exception& e) {
+                Log::Error(std::string("[SceneManager] An unused-asset hook failed: ") + e.what());
+            }
+        }
+        op->Complete();
+        return true;
+    });
+    return op;
+}
+
+int32_t SceneManager::AddUnloadUnusedAssetsHook(std::function<void()> hook) {
+    UnloadHooks().emplace_back(++g_lastHookId, std::move(hook));
+    return g_lastHookId;
+}
+
+void SceneManager::RemoveUnloadUnusedAssetsHook(int32_t id) {
+    std::erase_if(UnloadHooks(), [id](const auto& h) { return h.first == id; });
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+// Sprite atlases (extension ".spriteatlas"): a tag and named sprites, each a
+// rectangle of the atlas texture with a pivot. Sprites that refer to an atlas
+// by tag bind to it late: SpriteAtlasManager asks the registered handler for
+// a tag it has no atlas for, and the handler delivers the atlas, now or later.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/asset.h"
+#include "engine/event.h"
+
+namespace engine {
+
+class SpriteAtlas;
+
+class Sprite final : public Asset {
+public:
+    static constexpr const char* kAssetTypeName = "Sprite";
+    struct Rect {
+        float x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Rect&) const = default;
+    };
+
+    Sprite(std::string name, Rect rect, float pivotX, float pivotY, std::string atlasTag)
+        : Asset(std::move(name)), rect_(rect), pivotX_(pivotX), pivotY_(pivotY), atlasTag_(std::move(atlasTag)) {}
+
+    const Rect& rect() const { return rect_; }
+    float pivotX() const { return pivotX_; }
+    float pivotY() const { return pivotY_; }
+    const std::string& atlasTag() const { return atlasTag_; }
+
+private:
+    Rect rect_;
+    float pivotX_, pivotY_;
+    std::string atlasTag_;
+};
+
+class SpriteAtlas final : public Asset {
+public:
+    static constexpr const char* kAssetTypeName = "SpriteAtlas";
+
+    SpriteAtlas(std::string name, std::string tag, int width, int height, std::vector<std::shared_ptr<Sprite>> sprites);
+
+    // Null, with one error line naming `origin`, when the text is not an atlas description.
+    static std::shared_ptr<SpriteAtlas> Parse(const std::string& text, const std::string& name, const std::string& origin);
+
+    const std::string& tag() const { return tag_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int32_t spriteCount() const { return static_cast<int32_t>(sprites_.size()); }
+    // The sprite of that name; a name with an extension ("a.png") also finds the
+    // sprite named without it. Null when there is none.
+    std::shared_ptr<Sprite> GetSprite(const std::string& name) const;
+    const std::vector<std::shared_ptr<Sprite>>& sprites() const { return sprites_; }
+
+private:
+    std::string tag_;
+    int width_, height_;
+    std::vector<std::shared_ptr<Sprite>> sprites_;
+    std::map<std::string, size_t> byName_;
+};
+
+class SpriteAtlasManager final {
+public:
+    using Deliver = std::function<void(std::shared_ptr<SpriteAtlas>)>;
+    using Bound = std::function<void(std::shared_ptr<SpriteAtlas>)>;
+
+    // Raised for a tag without a bound atlas; a handler calls deliver (any time,
+    // on the main thread) with the atlas, or never.
+    static inline Event<std::string, Deliver> atlasRequested;
+
+    // Hands `onBound` the atlas of `tag`: at once when one is bound, otherwise
+    // raises atlasRequested and calls it when a handler delivers the atlas.
+    static void RequestAtlas(const std::string& tag, Bound onBound = {});
+    // The bound atlas of the tag, or null.
+    static std::shared_ptr<SpriteAtlas> GetBoundAtlas(const std::string& tag);
+    static bool IsPending(const std::string& tag);
+    // Forgets bound atlases, pending requests and handlers.
+    static void Reset();
+};
+
+}  // namespace engine

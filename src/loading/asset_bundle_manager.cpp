@@ -1,0 +1,259 @@
+#include "loading/asset_bundle_manager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_set>
+
+#include "boot/coroutine_helper.h"
+#include "boot/defines.h"
+#include "boot/glog.h"
+#include "engine/application.h"
+#include "engine/asset_bundle.h"
+#include "engine/scene.h"
+#include "loading/manifest_names.h"
+
+namespace {
+std::string Join(const std::string& folder, const std::string& name) {
+    return (std::filesystem::path(folder) / name).generic_string();
+}
+std::string AssetPathInBundle(const std::string& fullName) { return Defines::AssetBundleSourcePath + "/" + fullName; }
+}  // namespace
+
+std::string AssetBundleManager::dataBasePath() {
+    return Join(engine::Application::PersistentDataPath(), std::string(BundlePrefix));
+}
+
+std::string AssetBundleManager::streamBasePath() {
+    std::string path = Join(engine::Application::StreamingAssetsPath(), std::string(BundlePrefix));
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string AssetBundleManager::AssetBundleInfo::path() const { return Join(dataBasePath(), name()); }
+
+std::string AssetBundleManager::AssetBundleInfo::url() const {
+    if (!IsContainedRelativePath(name())) return {};
+    switch (pack->location) {
+        case XManifest::Location::Streaming: return Join(streamBasePath(), name());
+        case XManifest::Location::Data: return Join(dataBasePath(), name());
+        default: return {};
+    }
+}
+
+AssetBundleManager& AssetBundleManager::Instance() {
+    static AssetBundleManager instance;
+    return instance;
+}
+
+void AssetBundleManager::CloseAll() {
+    for (auto& r : _bundleInfos) {
+        if (r->bundle) r->bundle->Unload(false);
+        r->bundle.reset();
+        r->isDone = false;
+    }
+}
+
+void AssetBundleManager::Initialize() {
+    CloseAll();
+    _bundles.clear();
+    _bundleInfos.clear();
+    for (const auto& pack : XManifest::Instance().GetPacks()) {
+        auto r = std::make_shared<AssetBundleInfo>();
+        r->pack = pack;
+        _bundles.emplace(pack->name, r);
+        _bundleInfos.push_back(std::move(r));
+    }
+    engine::SceneManager::UnloadUnusedAssets();
+}
+
+void AssetBundleManager::Reset() {
+    CloseAll();
+    _bundles.clear();
+    _bundleInfos.clear();
+}
+
+AssetBundleManager::Record AssetBundleManager::GetAssetBundleInfo(const std::string& bundleName) const {
+    auto it = _bundles.find(bundleName);
+    return it == _bundles.end() ? nullptr : it->second;
+}
+
+// A record the cache was rebuilt without (Initialize ran meanwhile).
+bool AssetBundleManager::IsCurrent(const Record& r) const { return GetAssetBundleInfo(r->name()) == r; }
+
+// --- release ------------------------------------------------------------------
+
+void AssetBundleManager::_ReleaseBundle(XManifest::CacheType cacheType) {
+    auto qualifies = [cacheType](const AssetBundleInfo& r) {
+        return r.isDone && r.Unused() &&
+               (r.pack->cacheType == cacheType || r.pack->cacheType == XManifest::CacheType::None);
+    };
+    // The records that close: qualifying ones whose every dependent that is still
+    // open (or opening) closes in this call too. A qualifying bundle that stays
+    // open keeps its hold on its dependencies.
+    std::unordered_set<const AssetBundleInfo*> closing;
+    for (const auto& r : _bundleInfos)
+        if (qualifies(*r)) closing.insert(r.get());
+    for (bool shrank = true; shrank;) {
+        shrank = false;
+        for (const auto& r : _bundleInfos) {
+            if (!closing.count(r.get())) continue;
+            bool held = std::any_of(r->depended.begin(), r->depended.end(), [&](const std::string& dependent) {
+                auto d = GetAssetBundleInfo(dependent);
+                return d && (d->isDone || d->isLoading) && !closing.count(d.get());
+            });
+            if (held) {
+                closing.erase(r.get());
+                shrank = true;
+            }
+        }
+    }
+
+    // Detach pass.
+    for (const auto& r : _bundleInfos) {
+        if (!qualifies(*r)) continue;
+        r->ResetRef();
+        if (!closing.count(r.get())) continue;
+        for (const auto& dep : r->pack->dependencies)
+            if (auto d = GetAssetBundleInfo(dep)) d->RemoveDepended(r->name());
+    }
+    // Close pass.
+    for (const auto& r : _bundleInfos) {
+        if (!closing.count(r.get())) continue;
+        r->depended.clear();  // only names of bundles that are no longer open remain
+        r->bundle->Unload(false);
+        r->bundle.reset();
+        r->isDone = false;
+        GLog::Log("AssetManager.UnloadAssetBundle bundle:{0} unloaded ref:{1} cache type: {2}", r->name(), r->refCount,
+                  CacheTypeName(r->pack->cacheType));
+    }
+}
+
+// --- synchronous --------------------------------------------------------------
+
+std::shared_ptr<engine::Object> AssetBundleManager::_DoLoadAsset(const XManifest::AssetInfo& info,
+                                                                 const engine::AssetType& type) {
+    auto r = GetAssetBundleInfo(info.bundle.value_or(""));
+    if (!r) return nullptr;
+    if (!r->isDone) _LoadAssetBundle(*r, true);
+    if (!r->bundle) return nullptr;
+    return r->bundle->LoadAsset(AssetPathInBundle(info.fullName), type);
+}
+
+std::shared_ptr<engine::AssetBundle> AssetBundleManager::_LoadAssetBundle(AssetBundleInfo& r, bool loadDependence) {
+    if (r.isDone) return r.bundle;
+    if (loadDependence) _LoadDependencies(*r.pack);
+    const std::string url = r.url();
+    auto bundle = url.empty() ? nullptr : engine::AssetBundle::LoadFromFile(url);
+    if (!bundle) {
+        GLog::LogError("AssetBundleManager._LoadAssetBundle can't load bundle: {0}", r.name());
+        return nullptr;
+    }
+    r.bundle = bundle;
+    r.isDone = true;
+    GLog::Log("AssetBundleManager._LoadAssetBundle load done bundle: {0}", r.name());
+    return bundle;
+}
+
+void AssetBundleManager::_LoadDependencies(const XManifest::Pack& pack) {
+    for (const auto& name : pack.dependencies) {
+        auto d = GetAssetBundleInfo(name);
+        if (!d) continue;
+        if (!d->isDone) _LoadAssetBundle(*d, false);
+        d->AddDepended(pack.name);
+    }
+}
+
+// --- asynchronous -------------------------------------------------------------
+
+engine::Task AssetBundleManager::_LoadAssetBundleAsync(Record r, bool loadDependence) {
+    while (r->isLoading) co_await engine::NextFrame{};
+    if (r->isDone) co_return;
+    const std::string url = r->url();
+    GLog::Log("AssetBundleManager._LoadAssetBundleAsync {0}", url);
+    r->isLoading = true;
+    if (loadDependence) co_await _LoadDependenciesAsync(r->pack);
+
+    auto request = engine::AssetBundle::LoadFromFileAsync(url);
+    co_await request;
+
+    r->isLoading = false;
+    if (r->isDone || !IsCurrent(r)) {
+        // Opened meanwhile by a synchronous load, or the cache was rebuilt: keep
+        // what the record has and close what this open obtained.
+        if (request->assetBundle() && request->assetBundle() != r->bundle) request->assetBundle()->Unload(false);
+        co_return;
+    }
+    if (!request->isDone()) {
+        GLog::LogError("AssetBundleManager.LoadAssetBundleAsync can't async load bundle: {0} reason: {1}", r->name(),
+                       "NOT FOUND!");
+    } else if (request->assetBundle()) {
+        r->bundle = request->assetBundle();
+        r->isDone = true;
+        GLog::Log("AssetBundleManager.LoadAssetBundleAsync async load done bundle: {0}", r->name());
+    } else {
+        GLog::LogError("AssetBundleManager.LoadAssetBundleAsync can't async load bundle: {0}", r->name());
+    }
+}
+
+engine::Task AssetBundleManager::_LoadDependenciesAsync(std::shared_ptr<XManifest::Pack> pack) {
+    for (const auto& name : pack->dependencies) {
+        auto d = GetAssetBundleInfo(name);
+        if (!d) continue;
+        if (!d->isDone) CoroutineHelper::Run(_LoadAssetBundleAsync(d, false));
+        d->AddDepended(pack->name);
+    }
+    for (const auto& name : pack->dependencies) {
+        for (;;) {
+            auto d = GetAssetBundleInfo(name);
+            if (!d || !d->isLoading) break;
+            co_await engine::NextFrame{};
+        }
+    }
+}
+
+engine::Task AssetBundleManager::_DoLoadAssetAsync(XManifest::AssetInfo info, const engine::AssetType& type,
+                                                   Callback callback) {
+    auto r = GetAssetBundleInfo(info.bundle.value_or(""));
+    if (!r) co_return;
+    if (!r->isDone) co_await _LoadAssetBundleAsync(r, true);
+    if (!r->isDone) co_return;
+
+    r->IncRef();
+    auto request = r->bundle->LoadAssetAsync(AssetPathInBundle(info.fullName), type);
+    co_await request;
+    r->DecRef();
+    if (callback) callback(request->asset());
+}
+
+engine::Coroutine AssetBundleManager::LoadAssetAsync(XManifest::AssetInfo info, const engine::AssetType& type,
+                                                     Callback callback) {
+    return CoroutineHelper::Run(_DoLoadAssetAsync(std::move(info), type, std::move(callback)));
+}
+
+engine::Task AssetBundleManager::_DoLoadScene(std::shared_ptr<XManifest::Scene> scene,
+                                              ProgressCallback progressCallback) {
+    if (!scene) co_return;
+    auto r = GetAssetBundleInfo(scene->bundle);
+    if (!r) co_return;
+    if (!r->isDone) co_await _LoadAssetBundleAsync(r, true);
+    if (!r->isDone) co_return;
+
+    r->IncRef();
+    auto op = engine::SceneManager::LoadSceneAsync(scene->name, engine::LoadSceneMode::Single);
+    if (!progressCallback) {
+        co_await op;
+    } else {
+        // A failed load completes below progress 1: stop at completion, too.
+        while (op->progress() < 1 && !op->isDone()) {
+            progressCallback(op->progress());
+            co_await engine::NextFrame{};
+        }
+        progressCallback(1);
+    }
+    r->DecRef();
+}
+
+engine::Coroutine AssetBundleManager::LoadScene(std::shared_ptr<XManifest::Scene> scene,
+                                                ProgressCallback progressCallback) {
+    return CoroutineHelper::Run(_DoLoadScene(std::move(scene), std::move(progressCallback)));
+}

@@ -1,0 +1,52 @@
+#include "loading/buffer_asset.h"
+
+#include <openssl/evp.h>
+#include <rapidjson/document.h>
+
+#include "boot/glog.h"
+#include "engine/text_asset.h"
+
+void BufferAsset::init(int32_t length) {
+    if (length < 0) {
+        GLog::LogError("[BufferAsset] init with the negative length {0}", length);
+        return;
+    }
+    _buffer = Bytes(static_cast<size_t>(length), 0);
+}
+
+void BufferAsset::init(const engine::TextAsset* textAsset) {
+    if (textAsset) _buffer = textAsset->bytes();
+}
+
+void BufferAsset::init(std::optional<Bytes> buffer) { _buffer = std::move(buffer); }
+
+namespace {
+std::optional<BufferAsset::Bytes> DecodeBase64(const std::string& text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    BufferAsset::Bytes out(text.size() / 4 * 3);
+    int n = text.empty() ? 0
+                         : EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                           static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    size_t padding = 0;
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '=' && padding < 2; --i) ++padding;
+    out.resize(static_cast<size_t>(n) - padding);
+    return out;
+}
+
+// Fields: "_buffer" as base64 text or null; or "text", the bytes as UTF-8 text.
+const bool registered = engine::DataAssetRegistry::Register<BufferAsset>(
+    "BufferAsset", [](BufferAsset& asset, const rapidjson::Value& fields) {
+        auto text = fields.FindMember("text");
+        if (text != fields.MemberEnd() && text->value.IsString()) {
+            const char* s = text->value.GetString();
+            asset.init(BufferAsset::Bytes(s, s + text->value.GetStringLength()));
+            return;
+        }
+        auto buffer = fields.FindMember("_buffer");
+        if (buffer == fields.MemberEnd() || !buffer->value.IsString()) return;
+        auto bytes = DecodeBase64(std::string(buffer->value.GetString(), buffer->value.GetStringLength()));
+        if (!bytes) GLog::LogError("[BufferAsset] {0}: _buffer is not base64", asset.GetName());
+        asset.init(std::move(bytes));
+    });
+}  // namespace

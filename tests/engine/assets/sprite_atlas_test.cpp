@@ -1,0 +1,66 @@
+// Sprite atlases: sprites by name and the late binding of atlases by tag.
+#include "engine/sprite_atlas.h"
+#include "engine/assets/assets_fixture.h"
+
+namespace assets_test {
+namespace {
+
+using engine::SpriteAtlas;
+using engine::SpriteAtlasManager;
+
+std::shared_ptr<SpriteAtlas> MakeAtlas(const std::string& tag) {
+    return SpriteAtlas::Parse(R"({"tag": ")" + tag + R"(", "sprites": [{"name": "a", "rect": [1, 2, 3, 4], "pivot": [0, 1]}]})",
+                              tag, "test");
+}
+
+using SpriteAtlasTest = AssetsTest;
+
+TEST_F(SpriteAtlasTest, SpritesAreFoundByNameWithOrWithoutExtension) {
+    auto atlas = MakeAtlas("ui");
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->tag(), "ui");
+    ASSERT_TRUE(atlas->GetSprite("a"));
+    EXPECT_EQ(atlas->GetSprite("a.png"), atlas->GetSprite("a"));
+    EXPECT_EQ(atlas->GetSprite("a")->pivotY(), 1.0f);
+    EXPECT_EQ(atlas->GetSprite("a")->atlasTag(), "ui");
+    EXPECT_FALSE(atlas->GetSprite("b"));
+    EXPECT_FALSE(SpriteAtlas::Parse(R"({"sprites": [{"rect": []}]})", "x", "inline"));
+    EXPECT_FALSE(SpriteAtlas::Parse("[]", "x", "inline"));
+}
+
+TEST_F(SpriteAtlasTest, ARequestedAtlasBindsWhenTheHandlerDeliversIt) {
+    std::vector<std::string> asked;
+    SpriteAtlasManager::Deliver later;
+    SpriteAtlasManager::atlasRequested.Add([&](std::string tag, SpriteAtlasManager::Deliver deliver) {
+        asked.push_back(tag);
+        later = deliver;
+    });
+    int bound = 0;
+    SpriteAtlasManager::RequestAtlas("ui", [&](std::shared_ptr<SpriteAtlas> a) { bound += a ? 1 : 100; });
+    SpriteAtlasManager::RequestAtlas("ui", [&](std::shared_ptr<SpriteAtlas> a) { bound += a ? 1 : 100; });
+    EXPECT_EQ(asked, (std::vector<std::string>{"ui", "ui"}));
+    EXPECT_TRUE(SpriteAtlasManager::IsPending("ui"));
+    EXPECT_EQ(bound, 0);
+
+    auto atlas = MakeAtlas("ui");
+    later(atlas);
+    EXPECT_EQ(bound, 2);
+    EXPECT_FALSE(SpriteAtlasManager::IsPending("ui"));
+    EXPECT_EQ(SpriteAtlasManager::GetBoundAtlas("ui"), atlas);
+    SpriteAtlasManager::RequestAtlas("ui", [&](std::shared_ptr<SpriteAtlas> a) { bound += a == atlas ? 1 : 100; });
+    EXPECT_EQ(bound, 3);
+    EXPECT_EQ(asked.size(), 2u);  // bound: no new request
+
+    atlas.reset();  // bound weakly: gone once nothing holds it
+    EXPECT_FALSE(SpriteAtlasManager::GetBoundAtlas("ui"));
+}
+
+TEST_F(SpriteAtlasTest, WithoutAHandlerARequestIsAnErrorLine) {
+    bool called = false;
+    SpriteAtlasManager::RequestAtlas("ui", [&](std::shared_ptr<SpriteAtlas>) { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(log.Contains("no handler for the atlas request: ui"));
+}
+
+}  // namespace
+}  // namespace assets_test

@@ -1,0 +1,54 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "scripting/lua/lua_env.h"
+
+namespace {
+
+class Vector3 : public ::testing::Test {
+protected:
+    template <class T>
+    T Eval(const std::string& expr) {
+        auto r = env.DoString<T>("return " + expr);
+        EXPECT_TRUE(r.ok) << expr << ": " << r.error;
+        return r.value;
+    }
+    lua::LuaEnv env;
+};
+
+TEST_F(Vector3, ArithmeticAndHelpers) {
+    struct Case {
+        const char* expr;
+        glm::vec3 want;
+    } cases[] = {
+        {"Vector3.New(1, 2, 3) + Vector3.one", {2, 3, 4}},
+        {"Vector3.New(1, 2, 3) - Vector3.one", {0, 1, 2}},
+        {"Vector3.New(1, 2, 3) * 2", {2, 4, 6}},
+        {"2 * Vector3.New(1, 2, 3)", {2, 4, 6}},
+        {"Vector3.New(2, 4, 6) / 2", {1, 2, 3}},
+        {"-Vector3.up", {0, -1, 0}},
+        {"Vector3.Cross(Vector3.right, Vector3.up)", {0, 0, 1}},
+        {"Vector3.Lerp(Vector3.zero, Vector3.New(10, 0, 0), 0.25)", {2.5f, 0, 0}},
+        {"Vector3.Lerp(Vector3.zero, Vector3.New(10, 0, 0), 3)", {10, 0, 0}},
+        {"Vector3.New(3, 0, 4).normalized", {0.6f, 0, 0.8f}},
+        {"Vector3(1, 1, 1)", {1, 1, 1}},
+        {"{ x = 1, y = 2, z = 3 }", {1, 2, 3}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, Eval<glm::vec3>(c.expr)) << c.expr;
+    EXPECT_FLOAT_EQ(5.0f, Eval<float>("Vector3.New(3, 0, 4).magnitude"));
+    EXPECT_FLOAT_EQ(11.0f, Eval<float>("Vector3.Dot(Vector3.New(1, 2, 3), Vector3.New(3, 1, 2))"));
+    EXPECT_FLOAT_EQ(11.0f, Eval<float>("Vector3.New(1, 2, 3):Dot(Vector3.New(3, 1, 2))"));
+    EXPECT_FLOAT_EQ(5.0f, Eval<float>("Vector3.Distance(Vector3.zero, Vector3.New(0, 3, 4))"));
+    EXPECT_TRUE(Eval<bool>("Vector3.New(1, 2, 3) == Vector3.New(1, 2, 3.000001)"));
+    EXPECT_FALSE(Eval<bool>("Vector3.New(1, 2, 3) == Vector3.New(1, 2, 3.1)"));
+    EXPECT_EQ("(1.00, -2.50, 3.00)", Eval<std::string>("tostring(Vector3.New(1, -2.5, 3))"));
+}
+
+TEST_F(Vector3, ValuesAreMutableButConstantsAreFresh) {
+    EXPECT_EQ(glm::vec3(5, 0, 0), Eval<glm::vec3>("(function() local v = Vector3.zero; v.x = 5; return v end)()"));
+    EXPECT_EQ(glm::vec3(0, 0, 0), Eval<glm::vec3>("Vector3.zero"));
+    EXPECT_FALSE(env.DoString("Vector3.zero.w = 1").ok);
+    EXPECT_FALSE(env.DoString("return Vector3.New(1, 2, 3) + 1").ok);
+}
+
+}  // namespace
