@@ -87,6 +87,7 @@ TEST_F(DownloadHelperTest, SecondRequestForAUrlJoinsTheFirst) {
     auto a = DownloadHelper::Download(server->Url("lua/pack.zip"), saveDir, Record(first));
     auto b = DownloadHelper::Download(server->Url("lua/pack.zip"), saveDir, Record(second));
     EXPECT_TRUE(a == b);
+    ASSERT_TRUE(WaitFor([&] { return DownloadFileHandler::GetFileLength(saveDir + "/pack.temp") == 1000; }));
     StepFrames(2);
     server->ReleaseStalls();  // the stalled answer ends short; nothing more is asked meanwhile
     ASSERT_TRUE(StepUntil([&] { return Ended(first); }));
