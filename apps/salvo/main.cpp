@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/demo/engine_demo.h"
+#include "run_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Salvo client framework"};
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
                     static_cast<long long>(r.objectsDestroyed), r.liveObjects);
     });
 
+    int runExit = 0;
+    AddRunCommand(app, runExit);
+
     CLI11_PARSE(app, argc, argv);
-    return 0;
+    return runExit;
 }

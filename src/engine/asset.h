@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 
 #include "engine/object.h"
 
@@ -43,7 +44,7 @@ public:
 
     template <class T>
     static const AssetType& Of() {
-        static const AssetType& type = Register(AssetTypeName<T>::value, [](const Object& o) {
+        static const AssetType& type = Register(AssetTypeName<T>::value, typeid(T), [](const Object& o) {
             if constexpr (std::is_same_v<T, Object>) return true;
             else return dynamic_cast<const T*>(&o) != nullptr;
         });
@@ -51,6 +52,7 @@ public:
     }
     // A type already used through Of<T>() (or made known by Know<T>()), by name; null when unknown.
     static const AssetType* Find(std::string_view name);
+    static const AssetType* Find(std::type_index type);
     template <class T>
     static void Know() {
         (void)Of<T>();
@@ -58,7 +60,7 @@ public:
 
 private:
     AssetType(std::string name, Predicate accepts) : name_(std::move(name)), accepts_(accepts) {}
-    static const AssetType& Register(const char* name, Predicate accepts);
+    static const AssetType& Register(const char* name, std::type_index type, Predicate accepts);
 
     std::string name_;
     Predicate accepts_;

@@ -11,6 +11,7 @@
 // Components are owned by their GameObject; hold an engine::Ref across frames.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,15 @@ public:
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
 
+    // Copying for engine::Instantiate. Types registered in the ComponentRegistry
+    // are copied through their copy constructor without this; others override it
+    // (or derive from engine::Cloneable). Null: the component is left out of copies.
+    virtual std::shared_ptr<Component> Clone() const { return nullptr; }
+    // After a copy: `remap` turns an object of the original tree into its copy
+    // (objects outside the tree map to themselves), so references can follow.
+    using ObjectRemap = std::function<GameObject*(GameObject*)>;
+    virtual void RemapReferences(const ObjectRemap& /*remap*/) {}
+
     // Whether Awake / Start have run (for tests and tools).
     bool awakened() const { return awakened_; }
     bool started() const { return started_; }
@@ -104,6 +114,16 @@ private:
     int32_t startSlot_ = -1;
     int32_t taskCount_ = 0;
     std::vector<std::pair<std::string, MessageHandler>> messageHandlers_;
+};
+
+// Gives Derived a Clone() through its copy constructor.
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+public:
+    using Base::Base;
+    std::shared_ptr<Component> Clone() const override {
+        return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    }
 };
 
 }  // namespace engine

@@ -95,6 +95,7 @@ void Engine::Step(float unscaledDt) {
         return;
     }
     if (!(unscaledDt >= 0)) unscaledDt = 0;  // also catches NaN
+    MainThread::IsMainThread();               // the loop's thread is the main thread unless one was bound
 
     Time::frameCount_++;
     Time::unscaledDeltaTime_ = unscaledDt;

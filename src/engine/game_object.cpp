@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/component_registry.h"
 #include "engine/detail/invoke.h"
 #include "engine/detail/runtime.h"
 #include "engine/log.h"
@@ -98,6 +99,21 @@ Component* GameObject::AddComponent(std::shared_ptr<Component> component) {
     return c;
 }
 
+Component* GameObject::AddComponent(const std::string& typeName) {
+    auto c = ComponentRegistry::Create(typeName);
+    if (!c) {
+        Log::Error("[Engine] AddComponent: unknown component type '" + typeName + "'");
+        return nullptr;
+    }
+    return AddComponent(std::move(c));
+}
+
+Component* GameObject::GetComponent(const std::string& typeName) const {
+    for (auto& c : components_)
+        if (!c->IsDestroyed() && ComponentRegistry::IsA(typeName, *c)) return c.get();
+    return nullptr;
+}
+
 bool GameObject::SendMessage(const std::string& method, const std::string& arg) {
     bool handled = false;
     auto targets = components_;  // handlers may add or destroy components
@@ -163,6 +179,63 @@ void DontDestroyOnLoad(GameObject* go) {
     auto keep = root->shared();
     Lifecycle::DetachRoot(*root);
     Lifecycle::AttachRoot(keep, *persistent);
+}
+
+namespace {
+
+std::shared_ptr<GameObject> CopyTree(const GameObject& original, std::vector<std::pair<const GameObject*, GameObject*>>& pairs,
+                                     std::vector<Component*>& copies) {
+    auto copy = Lifecycle::NewDetached(original.name());
+    Lifecycle::CopySettings(original, *copy);
+    pairs.emplace_back(&original, copy.get());
+    for (auto& c : original.components()) {
+        if (c->IsDestroyed() || dynamic_cast<const Transform*>(c.get())) continue;
+        auto cc = ComponentRegistry::Clone(*c);
+        if (!cc) {
+            Log::Error("[Engine] Instantiate: a component of '" + original.name() + "' cannot be copied; it is left out");
+            continue;
+        }
+        Lifecycle::AttachComponent(*copy, cc);
+        copies.push_back(cc.get());
+    }
+    for (int32_t i = 0; i < original.transform().childCount(); ++i) {
+        auto child = CopyTree(*original.transform().GetChild(i)->gameObject(), pairs, copies);
+        Lifecycle::LinkChild(*copy, child);
+    }
+    return copy;
+}
+
+}  // namespace
+
+std::shared_ptr<GameObject> Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    if (!original || original->IsDestroyed()) return nullptr;
+    std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+    std::vector<Component*> copies;
+    auto copy = CopyTree(*original, pairs, copies);
+    const Component::ObjectRemap remap = [&pairs](GameObject* go) {
+        for (auto& [from, to] : pairs)
+            if (from == go) return to;
+        return go;
+    };
+    for (Component* c : copies) detail::SafeCall(*c, "RemapReferences", [&] { c->RemapReferences(remap); });
+
+    GameObject* p = parent ? parent->gameObject() : nullptr;
+    const bool underParent = p && !p->IsDestroyed();
+    Transform& t = copy->transform();
+    if (underParent) {
+        Lifecycle::LinkChild(*p, copy);
+        if (worldPositionStays) {
+            t.SetPosition(original->transform().position());
+            t.SetRotation(original->transform().rotation());
+        }
+    } else {
+        Lifecycle::LinkRoot(*RT().EnsureActiveScene(), copy);
+        t.SetLocalPosition(original->transform().position());
+        t.SetLocalRotation(original->transform().rotation());
+        t.SetLocalScale(original->transform().lossyScale());
+    }
+    Lifecycle::RefreshActive(*copy, underParent ? p->activeInHierarchy() : true);
+    return copy;
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 
 namespace engine {
 
@@ -82,6 +83,10 @@ public:
         return static_cast<T*>(AddComponent(std::make_shared<T>(std::forward<Args>(args)...)));
     }
     Component* AddComponent(std::shared_ptr<Component> component);
+    // By registered type name (ComponentRegistry); null with one error line when unknown.
+    Component* AddComponent(const std::string& typeName);
+    // The first component of the registered type (or derived from it), or null.
+    Component* GetComponent(const std::string& typeName) const;
 
     template <class T>
     T* GetComponent() const {
@@ -172,6 +177,16 @@ void DontDestroyOnLoad(GameObject* go);
 inline void DontDestroyOnLoad(Component* c) {
     if (c) DontDestroyOnLoad(c->gameObject());
 }
+
+// A copy of `original` with its children and the components that can be copied
+// (Component::Clone, or registered types through their copy constructor);
+// references inside the tree are remapped through Component::RemapReferences.
+// Under `parent` the copy keeps the original's local placement (or its world
+// placement with worldPositionStays); without a parent it becomes a root of the
+// active scene at the original's world placement. Awake/OnEnable run inside the
+// call when the copy is active. Null for a null or destroyed original.
+std::shared_ptr<GameObject> Instantiate(const GameObject* original, Transform* parent = nullptr,
+                                        bool worldPositionStays = false);
 
 // Native messages: finds the object by name (GameObject::Find) and delivers the
 // message to its components. False, with one error line, when no object has

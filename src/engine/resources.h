@@ -37,6 +37,9 @@ public:
     // Frees cached assets nothing else holds (what SceneManager::UnloadUnusedAssets
     // runs); returns how many were freed.
     static int32_t UnloadUnused();
+    // Hands an asset made outside the loaders to the store: it then lives, like
+    // a loaded one, until nothing else holds it when unused assets are unloaded.
+    static void Keep(const std::shared_ptr<Object>& asset);
     // Assets in memory (held by the asset store).
     static int32_t LoadedCount();
     // Blocks until the loader thread has nothing queued or running (tests).

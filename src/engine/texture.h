@@ -1,9 +1,9 @@
 #pragma once
 // A texture in memory: width × height RGBA8 pixels, row 0 at the bottom (y upward).
+// A plain value owned by whoever holds it (scripts too), not a scene object.
 #include <cstdint>
 #include <vector>
 
-#include "engine/object.h"
 
 namespace engine {
 
@@ -14,7 +14,7 @@ struct Color32 {
     static constexpr Color32 White() { return {255, 255, 255, 255}; }
 };
 
-class Texture2D final : public Object {
+class Texture2D final {
 public:
     // A new texture holds transparent black.
     Texture2D(int width, int height)

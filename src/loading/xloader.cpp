@@ -66,6 +66,7 @@ XLoader::Object LoadResource(const std::string& name, const engine::AssetType& t
         auto buffer = std::make_shared<BufferAsset>();
         buffer->SetName(LastElement(name));
         buffer->init(engine::Resources::Load<engine::TextAsset>(name).get());
+        engine::Assets::Keep(buffer);  // scripts hold assets weakly
         return buffer;
     }
     return engine::Resources::Load(name, type);
@@ -85,6 +86,7 @@ XLoader::Object LoadDataFile(const std::string& fullName) {
     auto buffer = std::make_shared<BufferAsset>();
     buffer->SetName(LastElement(fullName));
     buffer->init(BufferAsset::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    engine::Assets::Keep(buffer);  // scripts hold assets weakly
     return buffer;
 }
 
@@ -100,6 +102,7 @@ engine::Task LoadResourceAsync(std::string name, const engine::AssetType& type, 
     auto buffer = std::make_shared<BufferAsset>();
     buffer->SetName(LastElement(name));
     buffer->init(dynamic_cast<const engine::TextAsset*>(request->asset().get()));
+    engine::Assets::Keep(buffer);
     out = buffer;
 }
 

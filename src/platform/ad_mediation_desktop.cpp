@@ -10,7 +10,7 @@
 
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
-#include "platform/secret_fingerprint.h"
+#include "boot/app_settings.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ public:
     ~SimulatedAdNetwork() override { worker_.reset(); }  // stop raising before the events go away
 
     void SetSdkKey(const std::string& key) override {
-        SdkEventLog::Append("ads", "SetSdkKey", {{"key", SecretFingerprint(key)}});
+        SdkEventLog::Append("ads", "SetSdkKey", {{"key", AppSettings::Fingerprint(key)}});
     }
     void SetUserId(const std::string& userId) override {
         SdkEventLog::Append("ads", "SetUserId", {{"userId", userId}});

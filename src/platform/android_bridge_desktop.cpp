@@ -1,12 +1,16 @@
 #include "platform/android_bridge.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "boot/callback_help.h"
 #include "boot/glog.h"
 #include "engine/application.h"
+#include "engine/game_object.h"
+#include "engine/settings.h"
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
 
@@ -78,10 +82,14 @@ public:
         return false;
     }
     void openSelfSettings() override { Record("openSelfSettings"); }
-    bool hasNotch() override { return PlatformSettings::Current().hasNotch; }
+    // The cut-out is what the device profile's safe area leaves out at the top
+    // (portrait) or at a side (landscape).
+    bool hasNotch() override { return getNotchHeight() > 0; }
     int getNotchHeight() override {
-        auto& s = PlatformSettings::Current();
-        return s.hasNotch ? s.notchHeightPixels : 0;
+        auto area = engine::Screen::safeArea();
+        float top = static_cast<float>(engine::Screen::height()) - (area.y + area.height);
+        float right = static_cast<float>(engine::Screen::width()) - (area.x + area.width);
+        return static_cast<int>(std::max({top, area.x, right, 0.0f}));
     }
     void startDownloadObb() override { Record("startDownloadObb"); }
     void onObbContinueDownload() override { Record("onObbContinueDownload"); }
@@ -89,14 +97,23 @@ public:
     void restartApplication() override { Record("restartApplication"); }
     void forceQuit() override {
         Record("forceQuit");
-        GLog::Info("[AndroidBridge] forceQuit");
+        engine::Application::Quit();
     }
     void initUMPReceiver(const std::string& receiver, const std::string& method) override {
         receiver_ = receiver;
         method_ = method;
         Record("initUMPReceiver", {{"receiver", receiver}, {"method", method}});
     }
-    void showUMP() override { Record("showUMP"); }
+    // The form answers with the settings' result, as a message on the main thread.
+    void showUMP() override {
+        Record("showUMP");
+        if (receiver_.empty()) return;
+        std::string message = "{\"cmd\":\"" + PlatformSettings::Current().consentResult + "\"}";
+        CallbackHelp::CallOnMainThread([receiver = receiver_, method = method_, message] {
+            if (auto* target = engine::GameObject::Find(receiver)) target->SendMessage(method, message);
+            else GLog::LogError("[AndroidBridge] consent receiver {0} is gone", receiver);
+        });
+    }
     void resetUMP() override { Record("resetUMP"); }
 
 private:

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+namespace engine {
+class GameObject;
+}
+
 class AttributionSdk {
 public:
     enum class Environment : int32_t { Sandbox = 0, Production = 1 };
@@ -41,10 +45,13 @@ public:
     static constexpr const char* kSceneObjectName = "Adjust";
 
     virtual ~AttributionSdk() = default;
+    // Puts the SDK's component on `object` (named kSceneObjectName), which it needs for its callbacks.
+    virtual void AttachTo(engine::GameObject* object) = 0;
     virtual void Start(const Config& config) = 0;
     virtual void TrackEvent(const Event& event) = 0;
     virtual void TrackAdRevenue(const AdRevenue& revenue) = 0;
 };
 
-// Records the calls in the SDK event log (tokens as fingerprints).
+// Records the calls in the SDK event log; the build's tokens (app token,
+// revenue event token) appear there as fingerprints.
 std::unique_ptr<AttributionSdk> MakeDesktopAttribution();

@@ -1,7 +1,7 @@
 #include "platform/crash_reporting.h"
 
 #include "platform/sdk_event_log.h"
-#include "platform/secret_fingerprint.h"
+#include "boot/app_settings.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ class DesktopCrashReporting final : public CrashReportingSdk {
 public:
     void SetDebugMode(bool debug) override { SdkEventLog::Append("crash", "SetDebugMode", {{"debug", debug}}); }
     void Init(const std::string& appId) override {
-        SdkEventLog::Append("crash", "Init", {{"appId", SecretFingerprint(appId)}});
+        SdkEventLog::Append("crash", "Init", {{"appId", AppSettings::Fingerprint(appId)}});
     }
     void EnableExceptionHandler() override { SdkEventLog::Append("crash", "EnableExceptionHandler"); }
 };

@@ -2,7 +2,6 @@
 
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
-#include "platform/secret_fingerprint.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 // Deployment settings of the outside services and of their desktop stand-ins.
-// The keys and tokens default to the build's values; a deployment may replace
-// them. They are secrets: log SecretFingerprint(value), never the value.
+// The keys and tokens default to the build's values; a deployment replaces them
+// through AppSettings ("platform.*" keys, docs/settings.md). They are secrets:
+// log AppSettings::Fingerprint(value), never the value.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -32,16 +33,19 @@ struct PlatformSettings {
     std::string country = "US";
     std::string language = "en";
     std::string uriScheme;
-    bool hasNotch = false;      // the device profile's screen cut-out
-    int32_t notchHeightPixels = 0;
+    bool storagePermissionGranted = true;
+    bool grantPermissionOnRequest = true;  // what the player answers the permission prompt
     std::string consentResult = "onConsentFormDismissed";  // "cmd" the consent form answers with
     bool playServicesAvailable = true;
     int32_t signInStatus = 0;  // 0 = success
     std::string signInUserId = "desktop-player";
     std::string signInIdToken = "desktop-id-token";
 
-    // The settings in force; main thread only.
+    // The settings in force, read from AppSettings on first use; main thread only.
     static PlatformSettings& Current();
-    // Back to the build's values.
+    // The build's values with the AppSettings keys laid over them. A malformed
+    // key or token gives one error line and keeps the build's value.
+    static PlatformSettings FromAppSettings();
+    // Forgets the settings in force: the next use reads AppSettings again.
     static void Reset();
 };

@@ -5,6 +5,7 @@
 // subscribe or unsubscribe on its own thread: the lock is recursive).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -48,3 +49,13 @@ private:
     std::vector<std::pair<Token, Handler>> handlers_;
     Token lastToken_ = 0;
 };
+
+// Subscribes to an event of `owner` and returns the matching unsubscribe, which
+// does nothing once the owner is gone (so a subscriber may outlive its SDK).
+template <class Owner, class Event, class Handler>
+std::function<void()> SubscribeWhileAlive(const std::shared_ptr<Owner>& owner, Event& event, Handler handler) {
+    auto token = event.Subscribe(std::move(handler));
+    return [weak = std::weak_ptr<Owner>(owner), &event, token] {
+        if (auto alive = weak.lock()) event.Unsubscribe(token);
+    };
+}

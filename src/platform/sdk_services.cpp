@@ -14,7 +14,7 @@ namespace {
 struct Instances {
     std::unique_ptr<CrashReportingSdk> crash;
     std::unique_ptr<AnalyticsSdk> analytics;
-    std::unique_ptr<AdMediationSdk> ads;
+    std::shared_ptr<AdMediationSdk> ads;
     std::unique_ptr<SocialSdk> social;
     std::unique_ptr<AttributionSdk> attribution;
     std::unique_ptr<GamesServicesSdk> games;
@@ -28,8 +28,8 @@ Instances& All() {
     return instances;
 }
 
-template <class T, class Make>
-T& Get(std::unique_ptr<T>& slot, Make make) {
+template <class Slot, class Make>
+auto& Get(Slot& slot, Make make) {
     if (!slot) slot = make();
     return *slot;
 }
@@ -39,6 +39,10 @@ T& Get(std::unique_ptr<T>& slot, Make make) {
 CrashReportingSdk& SdkServices::CrashReporting() { return Get(All().crash, MakeDesktopCrashReporting); }
 AnalyticsSdk& SdkServices::Analytics() { return Get(All().analytics, MakeDesktopAnalytics); }
 AdMediationSdk& SdkServices::AdMediation() { return Get(All().ads, MakeDesktopAdMediation); }
+std::shared_ptr<AdMediationSdk> SdkServices::SharedAdMediation() {
+    AdMediation();
+    return All().ads;
+}
 SocialSdk& SdkServices::Social() { return Get(All().social, MakeDesktopSocial); }
 AttributionSdk& SdkServices::Attribution() { return Get(All().attribution, MakeDesktopAttribution); }
 GamesServicesSdk& SdkServices::GamesServices() { return Get(All().games, MakeDesktopGamesServices); }

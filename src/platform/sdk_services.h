@@ -19,6 +19,8 @@ public:
     static CrashReportingSdk& CrashReporting();
     static AnalyticsSdk& Analytics();
     static AdMediationSdk& AdMediation();
+    // The same, shared: subscribers keep a weak handle so they never unsubscribe from a dropped SDK.
+    static std::shared_ptr<AdMediationSdk> SharedAdMediation();
     static SocialSdk& Social();
     static AttributionSdk& Attribution();
     static GamesServicesSdk& GamesServices();

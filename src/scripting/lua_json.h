@@ -56,10 +56,10 @@ public:
     // Encodes the table at `index` into *out; false with the reason in *error.
     static bool Encode(lua_State* L, int index, std::string* out, std::string* error);
 
-    // Sets the global table "LuaJson" with decode, encode and UnEscape.
+    // Sets the global table "LuaJson" with decode, encode and UnEscape in a bare
+    // state; every lua::LuaEnv gets them through its module registration.
     static void Register(lua_State* L);
 
-private:
     // The script-facing functions (lua_CFunction).
     static int LuaDecode(lua_State* L);
     static int LuaEncode(lua_State* L);

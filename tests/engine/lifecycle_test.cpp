@@ -174,4 +174,72 @@ TEST_F(LifecycleTest, GetComponentFamily) {
     EXPECT_EQ(root.get(), h1->gameObject()->GetComponentInParent<engine::Transform>()->gameObject()->transform().root()->gameObject());
 }
 
+TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsAndUpdatesFromTheNextFrame) {
+    auto go = GameObject::Create("A");
+    bool added = false;
+    go->AddComponent<Hook>([&](Hook& h) {
+        if (added) return;
+        added = true;
+        h.gameObject()->AddComponent<Recorder>(&j, "late");
+    });
+    Engine::Step(0.0f);
+    EXPECT_EQ((Journal{"late.Awake", "late.OnEnable"}), j);
+    j.clear();
+    Engine::Step(0.0f);
+    EXPECT_EQ((Journal{"late.Start", "late.Update", "late.LateUpdate"}), j);
+}
+
+TEST_F(LifecycleTest, DestroyedBeforeStartNeverStarts) {
+    auto go = GameObject::Create("A");
+    auto* r = go->AddComponent<Recorder>(&j, "a");
+    engine::DestroyImmediate(r);
+    auto other = GameObject::Create("B");
+    other->AddComponent<Recorder>(&j, "b", false);
+    engine::DestroyImmediate(other);
+    Frames(2);
+    EXPECT_EQ((Journal{"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnDestroy", "b.Awake", "b.OnEnable", "b.OnDisable",
+                       "b.OnDestroy"}),
+              j);
+}
+
+// Destroys another object and creates one from OnDestroy.
+class Chain : public Component {
+public:
+    engine::Ref<GameObject> next;
+    void OnDestroy() override {
+        if (next) engine::Destroy(next.get());
+        GameObject::Create("Spawned");
+    }
+};
+
+TEST_F(LifecycleTest, DestroysRequestedDuringDestructionRunInTheSameFrame) {
+    auto a = GameObject::Create("A");
+    auto b = GameObject::Create("B");
+    a->AddComponent<Chain>()->next = b.get();
+    b->AddComponent<Chain>();
+    engine::Destroy(a);
+    Engine::Step(0.1f);
+    EXPECT_TRUE(a->IsDestroyed());
+    EXPECT_TRUE(b->IsDestroyed());
+    EXPECT_NE(nullptr, GameObject::Find("Spawned"));
+}
+
+class SelfDeactivating : public Component {
+public:
+    void OnEnable() override { gameObject()->SetActive(false); }
+};
+
+TEST_F(LifecycleTest, DeactivatingFromOnEnableStopsTheActivation) {
+    auto go = GameObject::Create("A");
+    go->SetActive(false);
+    go->AddComponent<SelfDeactivating>();
+    go->AddComponent<Recorder>(&j, "after", false);
+    go->SetActive(true);
+    EXPECT_FALSE(go->activeSelf());
+    EXPECT_FALSE(go->activeInHierarchy());
+    EXPECT_TRUE(j.empty());  // the second component was never enabled
+    Frames(1);
+    EXPECT_TRUE(j.empty());
+}
+
 }  // namespace

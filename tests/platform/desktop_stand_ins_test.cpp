@@ -4,6 +4,7 @@
 #include "platform/analytics.h"
 #include "platform/android_bridge.h"
 #include "platform/local_notifications.h"
+#include "engine/settings.h"
 #include "platform_fixture.h"
 
 using namespace platform_test;
@@ -24,13 +25,15 @@ TEST_F(DesktopStandInsTest, BridgeAnswersFromTheSettings) {
     auto& s = PlatformSettings::Current();
     s.country = "DE";
     s.language = "de";
-    s.hasNotch = true;
-    s.notchHeightPixels = 80;
+    engine::Screen::SetResolution(1080, 2400);
+    engine::Screen::SetSafeArea({0, 0, 1080, 2320});  // the profile's 80-pixel cut-out at the top
     auto bridge = MakeDesktopAndroidBridge();
     EXPECT_EQ("DE", bridge->getCountry());
     EXPECT_EQ("de", bridge->getLanguage());
     EXPECT_TRUE(bridge->hasNotch());
     EXPECT_EQ(80, bridge->getNotchHeight());
+    engine::Screen::SetSafeArea({0, 0, 1080, 2400});
+    EXPECT_FALSE(bridge->hasNotch());
     bridge->copyTextToClipboard("invite-42");
     EXPECT_EQ("invite-42", DesktopClipboardText());
 }

@@ -11,7 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "boot/app_settings.h"
+#include "boot/callback_help.h"
+#include "boot/coroutine_helper.h"
+#include "boot/prefs_helper.h"
+#include "boot/singleton_mng.h"
 #include "engine/application.h"
+#include "engine/engine.h"
+#include "platform/game_sdk.h"
+#include "platform/ump_sdk.h"
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
 #include "platform/sdk_services.h"
@@ -66,13 +74,26 @@ protected:
     void SetUp() override {
         previousData_ = engine::Application::PersistentDataPath();
         engine::Application::SetPersistentDataPath(data_.str());
-        PlatformSettings::Reset();
-        SdkServices::Reset();
+        CleanUp();
     }
     void TearDown() override {
-        SdkServices::Reset();
-        PlatformSettings::Reset();
+        CleanUp();
         engine::Application::SetPersistentDataPath(previousData_);
+    }
+
+    // SDKs first (their threads end), then the scene (ads unsubscribe), then the queues.
+    static void CleanUp() {
+        SdkServices::Reset();
+        GameSDK::Reset();
+        engine::Engine::Reset();
+        SingletonMng::Clear();
+        CoroutineHelper::Reset();
+        CallbackHelp::Clear();
+        UMPSDK::ClearCallbacks();
+        PrefsHelper::Clear();
+        AppSettings::Clear();
+        PlatformSettings::Reset();
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     }
 
     testing_support::TempDir data_;

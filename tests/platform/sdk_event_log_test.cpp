@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/secret_fingerprint.h"
+#include "boot/app_settings.h"
 #include "platform_fixture.h"
 
 using namespace platform_test;
@@ -41,12 +41,4 @@ TEST_F(SdkEventLogTest, WithoutADataFolderNothingIsWritten) {
     SdkEventLog::Append("ads", "Event");
     EXPECT_EQ("", SdkEventLog::Path());
     EXPECT_TRUE(log_.Errors().empty());
-}
-
-TEST(SecretFingerprint, IsShortStableAndDistinct) {
-    auto a = SecretFingerprint("k3v9x2m7q1wz");
-    EXPECT_EQ(a, SecretFingerprint("k3v9x2m7q1wz"));
-    EXPECT_NE(a, SecretFingerprint("k3v9x2m7q1wy"));
-    EXPECT_EQ(15u, a.size());
-    EXPECT_EQ(std::string::npos, a.find("k3v9"));
 }

@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "platform/ad_mediation.h"
-#include "platform/secret_fingerprint.h"
+#include "boot/app_settings.h"
 #include "platform_fixture.h"
 
 using namespace platform_test;
@@ -119,9 +119,9 @@ TEST_F(SimulatedAdNetworkTest, RecordsCallsAndEventsButNeverTheKey) {
     ASSERT_TRUE(recorder.WaitFor(1));
     std::string log = testing_support::ReadFile(SdkEventLog::Path());
     EXPECT_EQ(std::string::npos, log.find(key));
-    EXPECT_NE(std::string::npos, log.find(SecretFingerprint(key)));
+    EXPECT_NE(std::string::npos, log.find(AppSettings::Fingerprint(key)));
     EXPECT_EQ((std::vector<std::string>{
-                  "SetSdkKey {\"key\":\"" + SecretFingerprint(key) + "\"}",
+                  "SetSdkKey {\"key\":\"" + AppSettings::Fingerprint(key) + "\"}",
                   R"(GetRemoteVariable {"key":"hard_mode","value":"on"})",
                   R"(GetRemoteVariable {"key":"missing","value":"off"})",
                   R"(LoadRewardedAd {"adUnitId":"u3"})",

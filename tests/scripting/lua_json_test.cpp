@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "scripting/lua/lua_env.h"
 #include "support/test_env.h"
 
 namespace {
@@ -89,6 +90,7 @@ TEST_F(LuaJsonTest, DecodeFollowsTheNumberNullAndRootRules) {
         {R"(return dump(LuaJson.decode('{"n":{"m":[true,false,"x"]},"s":"\\u00e9\\n"}')))",
          "{[\"n\"]={[\"m\"]={[1]=true,[2]=false,[3]=\"x\"}},[\"s\"]=\"\xC3\xA9\\\n\"}"},
         {R"(return dump(LuaJson.decode('{"a":1,"a":2}')))", R"({["a"]=2})"},
+        {R"(return #LuaJson.decode('["a\\u0000b"]')[1])", "3"},
         {"return LuaJson.decode('[\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\"]')[1]", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
         // Decoding a non-string is not JSON: nil.
         {R"(return dump(LuaJson.decode(nil)))", "nil"},
@@ -291,6 +293,23 @@ TEST_F(LuaJsonValueTest, CppDecodeAndEncodeMatchTheScriptFunctions) {
     ASSERT_TRUE(LuaJson::Encode(L, -1, &text, &error)) << error;
     EXPECT_EQ(json, text);
     lua_pop(L, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LuaJsonEnv, EveryEnvironmentHasTheCodec) {
+    testing_support::LogCapture log;
+    lua::LuaEnv env;
+    auto text = env.DoString<std::string>(
+        "local t = LuaJson.decode('{\"a\":[1,2.5,\"x\"]}') return LuaJson.encode(t) .. LuaJson.UnEscape('\\\\t')");
+    ASSERT_TRUE(text.ok) << text.error;
+    EXPECT_EQ("{\"a\":[1,2.5,\"x\"]}\t", text.value);
+
+    auto cycle = env.DoString<std::string>("local t = {} t[1] = t return LuaJson.encode(t)");
+    EXPECT_FALSE(cycle.ok);
+    EXPECT_NE(std::string::npos, cycle.error.find("can't encode a table that contains itself")) << cycle.error;
 }
 
 }  // namespace

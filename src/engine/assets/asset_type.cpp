@@ -9,6 +9,7 @@ namespace {
 struct TypeTable {
     std::mutex mutex;
     std::multimap<std::string, std::unique_ptr<AssetType>, std::less<>> types;
+    std::map<std::type_index, const AssetType*> byType;
 };
 TypeTable& Table() {
     static TypeTable table;
@@ -16,11 +17,19 @@ TypeTable& Table() {
 }
 }  // namespace
 
-const AssetType& AssetType::Register(const char* name, Predicate accepts) {
+const AssetType& AssetType::Register(const char* name, std::type_index type, Predicate accepts) {
     auto& table = Table();
     std::lock_guard lock(table.mutex);
     auto it = table.types.emplace(name, std::unique_ptr<AssetType>(new AssetType(name, accepts)));
+    table.byType.emplace(type, it->second.get());
     return *it->second;
+}
+
+const AssetType* AssetType::Find(std::type_index type) {
+    auto& table = Table();
+    std::lock_guard lock(table.mutex);
+    auto it = table.byType.find(type);
+    return it == table.byType.end() ? nullptr : it->second;
 }
 
 const AssetType* AssetType::Find(std::string_view name) {

@@ -15,6 +15,7 @@ void ForgetAllBundles();
 }  // namespace assets
 
 int32_t Assets::UnloadUnused() { return assets::AssetStore::FreeUnused(); }
+void Assets::Keep(const std::shared_ptr<Object>& asset) { assets::AssetStore::Keep(asset); }
 int32_t Assets::LoadedCount() { return assets::AssetStore::Count(); }
 void Assets::WaitForLoaderIdle() { assets::LoaderThread::WaitIdle(); }
 

@@ -146,6 +146,16 @@ void Lifecycle::AttachRoot(const std::shared_ptr<GameObject>& go, Scene& scene) 
     RefreshActive(*go, true);
 }
 
+void Lifecycle::CopySettings(const GameObject& from, GameObject& to) {
+    to.activeSelf_ = from.activeSelf_;
+    to.tag_ = from.tag_;
+    to.layer_ = from.layer_;
+    to.hideFlags_ = from.hideFlags_;
+    to.transform_->SetLocalPosition(from.transform_->localPosition());
+    to.transform_->SetLocalRotation(from.transform_->localRotation());
+    to.transform_->SetLocalScale(from.transform_->localScale());
+}
+
 void Lifecycle::AttachComponent(GameObject& go, const std::shared_ptr<Component>& c) {
     c->gameObject_ = &go;
     go.components_.push_back(c);

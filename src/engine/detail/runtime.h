@@ -104,6 +104,8 @@ struct Lifecycle {
     static void LinkRoot(Scene& scene, const std::shared_ptr<GameObject>& go);
     static void AttachRoot(const std::shared_ptr<GameObject>& go, Scene& scene);
     static void SetSceneRecursive(GameObject& go, Scene* scene);
+    // Name aside: active flag, tag, layer, hide flags and local placement.
+    static void CopySettings(const GameObject& from, GameObject& to);
     static void AttachComponent(GameObject& go, const std::shared_ptr<Component>& c);
     static void Unload(Scene& scene);
     // Drops the links of a destroyed tree so its memory can go; undestroyed

@@ -114,9 +114,12 @@ ClassInfo& ClassFor() {
 [[noreturn]] void RaiseCppError(lua_State* L, const Function& fn, const char* what);
 std::string_view ClassName(const ClassInfo* cls);
 
+// A framework object: a class type that Stack hands out as a pointer.
 template <class D>
-constexpr bool kIsObject =
-    std::is_class_v<D> &&
+constexpr bool kIsObject = false;
+template <class D>
+    requires std::is_class_v<D>
+constexpr bool kIsObject<D> =
     std::is_same_v<decltype(Stack<D>::Get(std::declval<lua_State*>(), 0, std::declval<bool&>())), D*>;
 
 template <class D>
@@ -161,12 +164,28 @@ struct Param {
     static int Score(lua_State* L, int idx) { return Stack<D>::Match(L, idx); }
 };
 
+template <class T>
+struct IsTuple : std::false_type {};
+template <class... T>
+struct IsTuple<std::tuple<T...>> : std::true_type {};
+
+// Results: an object returned by reference is that object (a const one is copied, so
+// scripts cannot write to it); a std::tuple gives several results, the way out
+// parameters come back to scripts.
 template <class R>
 int PushResult(lua_State* L, R&& r) {
     using D = std::remove_cvref_t<R>;
-    if constexpr (std::is_lvalue_reference_v<R> && kIsObject<D>) detail::PushObjectRef(L, &r);
-    else lua::Push(L, r);
-    return 1;
+    if constexpr (IsTuple<D>::value) {
+        std::apply([L](const auto&... item) { (lua::Push(L, item), ...); }, r);
+        return static_cast<int>(std::tuple_size_v<D>);
+    } else if constexpr (std::is_lvalue_reference_v<R> && kIsObject<D>) {
+        if constexpr (std::is_const_v<std::remove_reference_t<R>>) detail::PushObjectShared(L, std::make_shared<D>(r));
+        else detail::PushObjectRef(L, &r);
+        return 1;
+    } else {
+        lua::Push(L, r);
+        return 1;
+    }
 }
 
 // --- signatures ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "boot/glog.h"
+#include "engine/log.h"
 #include "scripting/lua/lua_core.h"
 
 namespace lua {
@@ -25,6 +26,23 @@ int IsNullFunction(lua_State* L) {
     bool ok = false;
     lua_pushboolean(L, Stack<AnyObject>::Get(L, 1, ok).IsNull());
     return 1;
+}
+
+// print writes to the engine log (tab-separated, as Lua's own print), whatever GLog.Enable says.
+int Print(lua_State* L) {
+    int n = lua_gettop(L);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) luaL_addchar(&b, '\t');
+        luaL_tolstring(L, i, nullptr);
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+    std::size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    engine::Log::Info(std::string_view(text, len));
+    return 0;
 }
 
 // A package.searchers entry around one custom loader.
@@ -75,6 +93,8 @@ LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
 
     lua_pushcfunction(L, &IsNullFunction);
     lua_setglobal(L, "IsNull");
+    lua_pushcfunction(L, &Print);
+    lua_setglobal(L, "print");
     detail::InstallVector3(L, *core_);
     detail::InstallClasses(L, *core_);
 }

@@ -86,6 +86,8 @@ lua_State* BeginCall(const std::shared_ptr<EnvCore>& core, int ref, int& base) {
     return L;
 }
 
+// The stack becomes: handler, table, function[, table]. The table stays below the
+// function, so no rotation is needed; the call leaves it alone and SetTop(base) drops it.
 lua_State* BeginFieldCall(const std::shared_ptr<EnvCore>& core, int tableRef, std::string_view name, bool withSelf,
                           int& base, std::string& error) {
     if (!core || !core->Open() || tableRef == LUA_NOREF) {
@@ -95,18 +97,28 @@ lua_State* BeginFieldCall(const std::shared_ptr<EnvCore>& core, int tableRef, st
     lua_State* L = core->L;
     base = lua_gettop(L);
     lua_pushcfunction(L, &Traceback);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef);
-    if (withSelf) lua_pushvalue(L, -1);
-    if (!IndexTop(L, name, &error)) {
-        lua_settop(L, base);
-        return nullptr;
+    int t = base + 2;
+    bool found = false;
+    if (lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef) == LUA_TTABLE) {
+        lua_pushlstring(L, name.data(), name.size());
+        found = lua_rawget(L, t) != LUA_TNIL;
+        if (!found && lua_getmetatable(L, t)) lua_pop(L, 2);  // __index may know it
+        else found = true;                                    // present, or nil without a metatable
     }
-    if (withSelf) lua_insert(L, -2);  // function, then the table as first argument
+    if (!found) {
+        lua_settop(L, t);
+        lua_pushvalue(L, t);
+        if (!IndexTop(L, name, &error)) {
+            lua_settop(L, base);
+            return nullptr;
+        }
+    }
+    if (withSelf) lua_pushvalue(L, t);
     return L;
 }
 
 bool FinishCall(lua_State* L, int base, int nargs, std::string_view what, std::string& error) {
-    if (lua_pcall(L, nargs, 1, base + 1) == LUA_OK) return true;
+    if (lua_pcall(L, nargs, 1, base + 1) == LUA_OK) return true;  // the function may sit above base + 2
     const char* msg = lua_tostring(L, -1);
     error = msg ? msg : "error object is not a string";
     LogFailure(what, error);

@@ -25,25 +25,26 @@ void PushString(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(),
 bool IsInteger(lua_State* L, int idx) { return lua_isinteger(L, idx) != 0; }
 bool ToBool(lua_State* L, int idx) { return lua_toboolean(L, idx) != 0; }
 
+// Numeric strings convert too, as with the standard library's own functions.
 std::int64_t ToInteger(lua_State* L, int idx, bool& ok) {
     int isnum = 0;
-    lua_Integer v = lua_type(L, idx) == LUA_TNUMBER ? lua_tointegerx(L, idx, &isnum) : 0;
+    lua_Integer v = lua_tointegerx(L, idx, &isnum);
     ok = isnum != 0;
     return v;
 }
 
 double ToNumber(lua_State* L, int idx, bool& ok) {
-    ok = lua_type(L, idx) == LUA_TNUMBER;
-    return ok ? lua_tonumber(L, idx) : 0.0;
+    int isnum = 0;
+    double v = lua_tonumberx(L, idx, &isnum);
+    ok = isnum != 0;
+    return v;
 }
 
 std::string_view ToString(lua_State* L, int idx, bool& ok) {
-    int t = lua_type(L, idx);
-    ok = t == LUA_TSTRING || t == LUA_TNUMBER;
-    if (!ok) return {};
     std::size_t len = 0;
     const char* s = lua_tolstring(L, idx, &len);
-    return {s, len};
+    ok = s != nullptr;
+    return ok ? std::string_view(s, len) : std::string_view();
 }
 
 std::size_t RawLength(lua_State* L, int idx) { return static_cast<std::size_t>(lua_rawlen(L, idx)); }
@@ -70,10 +71,12 @@ int HandleGc(lua_State* L) {
     return 0;
 }
 
+// Handles carry one user value, the address of kClassTag: one API call tells them
+// from every other userdata (those of the standard library carry none).
 Handle* ToHandle(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA || !lua_getmetatable(L, idx)) return nullptr;
-    bool isHandle = lua_rawgetp(L, -1, &kClassTag) == LUA_TLIGHTUSERDATA;
-    lua_pop(L, 2);
+    if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
+    bool isHandle = lua_getiuservalue(L, idx, 1) == LUA_TLIGHTUSERDATA && lua_touserdata(L, -1) == &kClassTag;
+    lua_pop(L, 1);
     return isHandle ? static_cast<Handle*>(lua_touserdata(L, idx)) : nullptr;
 }
 
@@ -116,8 +119,10 @@ void PushHandle(lua_State* L, Handle&& h, const void* identity) {
     if (cls->index >= core.classMeta.size() || core.classMeta[cls->index] < 0)
         RaiseError(L, "class " + cls->name + " was registered after this Lua environment was made");
     h.identity = identity;
-    void* mem = lua_newuserdatauv(L, sizeof(Handle), 0);
+    void* mem = lua_newuserdatauv(L, sizeof(Handle), 1);
     new (mem) Handle(std::move(h));
+    lua_pushlightuserdata(L, const_cast<char*>(&kClassTag));
+    lua_setiuservalue(L, -2, 1);
     lua_rawgeti(L, LUA_REGISTRYINDEX, core.classMeta[cls->index]);
     lua_setmetatable(L, -2);
     if (identity) {

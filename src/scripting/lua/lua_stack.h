@@ -58,7 +58,7 @@ void PushNumber(lua_State* L, double v);
 void PushString(lua_State* L, std::string_view v);
 bool IsInteger(lua_State* L, int idx);
 bool ToBool(lua_State* L, int idx);
-// An integer, or a float with an exact integer value.
+// An integer, or a float with an exact integer value (or a string of one).
 std::int64_t ToInteger(lua_State* L, int idx, bool& ok);
 double ToNumber(lua_State* L, int idx, bool& ok);
 // Strings, and numbers in their Lua text form. The view lives as long as the stack slot.
@@ -201,19 +201,26 @@ struct Stack<const char*> {
     }
 };
 
-// A string that may be null: nil <-> nullopt.
-template <>
-struct Stack<std::optional<std::string>> {
-    static void Push(lua_State* L, const std::optional<std::string>& v) {
-        if (v) detail::PushString(L, *v);
+// A value that may be absent (a string that may be null...): nil <-> nullopt.
+template <class T>
+struct Stack<std::optional<T>> {
+    static void Push(lua_State* L, const std::optional<T>& v) {
+        if (v) Stack<T>::Push(L, *v);
         else detail::PushNil(L);
     }
-    static std::optional<std::string> Get(lua_State* L, int idx, bool& ok) {
+    static std::optional<T> Get(lua_State* L, int idx, bool& ok) {
         if (detail::TypeOf(L, idx) <= Type::Nil) { ok = true; return std::nullopt; }
-        return std::string(detail::ToString(L, idx, ok));
+        auto v = Stack<T>::Get(L, idx, ok);
+        if constexpr (std::is_pointer_v<decltype(v)> && !std::is_pointer_v<T>) {
+            if (!v) { ok = false; return std::nullopt; }  // an object of the wrong class
+            return *v;
+        } else {
+            if (!ok) return std::nullopt;
+            return std::optional<T>(std::move(v));
+        }
     }
     static int Match(lua_State* L, int idx) {
-        return detail::TypeOf(L, idx) <= Type::Nil ? 2 : Stack<std::string_view>::Match(L, idx);
+        return detail::TypeOf(L, idx) <= Type::Nil ? 2 : Stack<T>::Match(L, idx);
     }
 };
 

@@ -164,6 +164,37 @@ TEST(LuaEnv, DisposeReleasesDelegatesAndLaterCallsDoNothing) {
     EXPECT_TRUE(log.Errors().empty());
 }
 
+TEST(LuaEnv, PrintGoesToTheEngineLog) {
+    LogCapture log;
+    lua::LuaEnv env;
+    env.DoString("print('a', 1, nil, true)");
+    EXPECT_EQ((std::vector<std::string>{"I: a\t1\tnil\ttrue"}), log.All());
+}
+
+// Bound functions called from coroutines, and C++ calling back into Lua meanwhile.
+TEST(LuaEnv, CoroutinesCallTheFrameworkAndGetCalledBack) {
+    LogCapture log;
+    sample::Hooks::Clear();
+    lua::LuaEnv env;
+    auto r = env.DoString<std::string>(R"(
+        local got = {}
+        local co = coroutine.wrap(function()
+            Sample.Hooks.Add(function(v) got[#got + 1] = 'h' .. v end)
+            local w = Sample.Widget('in', coroutine.yield())
+            Sample.Hooks.Fire(w.value)
+            return w:Describe()
+        end)
+        co()
+        return co(4) .. ' ' .. table.concat(got, ',')
+    )");
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ("in:4 h4", r.value);
+    sample::Hooks::Fire(5);
+    EXPECT_EQ(1u, env.DelegateCount());
+    sample::Hooks::Clear();
+    EXPECT_EQ(0u, env.DelegateCount()) << "a dropped callback leaves the environment's list";
+}
+
 TEST(LuaEnv, TickReleasesDroppedReferences) {
     lua::LuaEnv env;
     // Released slots hold free-list integers; count the tables still referenced.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "scripting/lua/lua_env.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ protected:
         EXPECT_TRUE(r.ok) << expr << ": " << r.error;
         return r.value;
     }
+    testing_support::LogCapture log;
     lua::LuaEnv env;
 };
 

@@ -1,0 +1,53 @@
+// salvo-pack: builds the app package and the content release of a project.
+// Argument parsing and the progress bar only; the work is in src/pack/.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "pack/salvo_pack.h"
+
+namespace {
+
+// One line redrawn in place; only on a terminal, so logs and pipes stay clean.
+void DrawProgress(size_t done, size_t total, const std::string& item) {
+    constexpr int kWidth = 30;
+    const int filled = total ? static_cast<int>(done * kWidth / total) : kWidth;
+    std::string shown = item.size() > 40 ? "..." + item.substr(item.size() - 37) : item;
+    std::printf("\r[%s%s] %zu/%zu %-40s", std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
+                done, total, shown.c_str());
+    if (done == total) std::printf("\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"salvo-pack: builds a project folder into an app package (OUT/package, see docs/package.md)\n"
+                 "and a content release for one version and platform (OUT/release, see docs/release.md)."};
+    pack::PackOptions options;
+    app.add_option("--project", options.project,
+                   "project folder: Assets/Code/Lua, Assets/Linked/{BundledRes,Resources,Scenes}, project.json")
+        ->required();
+    app.add_option("--out", options.out, "output folder; OUT/package and OUT/release are replaced as a whole")
+        ->required();
+    app.add_option("--version", options.version,
+                   "version of the release, MAJOR.MINOR.SUB (default: the build's version, 1.0.1009)");
+    app.add_option("--platform", options.platform,
+                   "platform folder of the release: android, ios, osx, windows or linux (default: android)");
+    app.add_option("--res-root", options.resRoot,
+                   "ResRoot written into release/version.json: the URL the release folder is served at "
+                   "(default: empty, for the gateway to fill in)");
+    CLI11_PARSE(app, argc, argv);
+
+    pack::SalvoPack::Progress progress;
+    if (::isatty(STDOUT_FILENO)) progress = DrawProgress;
+    auto summary = pack::SalvoPack::Build(options, progress);
+    if (!summary) return 1;  // the builder wrote the reason
+    std::printf("salvo-pack: version %s (%s): %zu Lua modules, %zu files, %zu bundles, %zu scenes, manifest %u\n",
+                summary->version.c_str(), options.platform.c_str(), summary->luaModules, summary->files,
+                summary->bundles, summary->scenes, summary->manifestChecksum);
+    return 0;
+}

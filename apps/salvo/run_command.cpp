@@ -1,0 +1,33 @@
+#include "run_command.h"
+
+#include <memory>
+
+#include "boot/player.h"
+
+void AddRunCommand(CLI::App& app, int& exitCode) {
+    auto options = std::make_shared<Player::Options>();
+    auto platform = std::make_shared<std::string>("android");
+    auto network = std::make_shared<std::string>("wifi");
+
+    CLI::App* run = app.add_subcommand("run", "Boot an app package and run its frames");
+    run->add_option("--package", options->packageDir, "The app package folder (docs/package.md)")->required();
+    run->add_option("--data", options->dataDir, "The writable data folder (created when missing)")->required();
+    run->add_option("--settings", options->settingsFile, "Settings file instead of <package>/settings.json");
+    run->add_option("--set", options->overrides, "Override one setting: key=value (repeatable)");
+    run->add_option("--platform", *platform, "android, ios, osx or windows")
+        ->check(CLI::IsMember({"android", "ios", "osx", "windows"}));
+    run->add_option("--network", *network, "wifi, carrier or none")->check(CLI::IsMember({"wifi", "carrier", "none"}));
+    auto* frames = run->add_option("--frames", options->frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    auto* seconds = run->add_option("--seconds", options->seconds, "Stop after S seconds")->check(CLI::PositiveNumber);
+    frames->excludes(seconds);
+    run->add_option("--fixed-dt", options->fixedDt, "Fixed frame steps of S seconds, as fast as possible")
+        ->check(CLI::PositiveNumber);
+    run->add_option("--gateway", options->gateway, "Version request URL (http:// or https://)");
+    run->add_option("--ca-file", options->caFile, "Extra trusted certificate authorities (PEM)");
+
+    run->callback([options, platform, network, &exitCode] {
+        options->platform = *Player::ParsePlatform(*platform);
+        options->network = *Player::ParseNetwork(*network);
+        exitCode = Player::Run(*options);
+    });
+}

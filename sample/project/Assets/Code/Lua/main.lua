@@ -1,0 +1,31 @@
+-- Entry module of the demo package. The host sets the three flags, then
+-- requires this module; from here the scripts drive the game.
+print(string.format("[main] _ANDROID=%s _PUBLISH=%s _OVERSEAS=%s",
+    tostring(_ANDROID), tostring(_PUBLISH), tostring(_OVERSEAS)))
+print("[main] GameVersion " .. GHelper.GameVersion())
+
+local greeting = require "demo.greeting"
+print("[main] " .. greeting.Hello())
+
+XLuaHelper.RegistOnAndroidBackKey(function()
+    print("[main] back key")
+end)
+XLuaHelper.UpdateBootingProgress(1, "ready")
+XLuaHelper.CloseBootScreen()
+
+-- The boot count lives in the preferences, so it survives the in-process
+-- restart that throws this Lua environment away.
+local boots = PrefsHelper.GetInt("DemoBoots", 0) + 1
+PrefsHelper.SetInt("DemoBoots", boots)
+PrefsHelper.Save()
+print("[main] boot " .. boots)
+
+if boots == 1 then
+    print("[main] restarting the game")
+    -- The host and the UI survive scene loads: name them so the restart
+    -- removes them and the reloaded "Loader" brings fresh ones.
+    GameReloader.RestartGame({ "Game", "UI" })
+else
+    print("[main] second boot done, quitting")
+    Application.Quit()
+end

@@ -1,0 +1,240 @@
+#include "boot/game.h"
+
+#include <locale>
+#include <memory>
+
+#include "boot/boot_screen.h"
+#include "boot/callback_help.h"
+#include "boot/coroutine_helper.h"
+#include "boot/defines.h"
+#include "boot/game_config.h"
+#include "boot/glog.h"
+#include "boot/prefs_helper.h"
+#include "engine/application.h"
+#include "engine/canvas_scaler.h"
+#include "engine/component_registry.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/net/http_client.h"
+#include "engine/settings.h"
+#include "loading/xloader.h"
+#include "scripting/lua/lua_env.h"
+#include "scripting/lua_file_picker.h"
+#include "util/format.h"
+
+namespace {
+
+[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<Game>("Game");
+
+std::unique_ptr<lua::LuaEnv>& LuaEnvSlot() {
+    static std::unique_ptr<lua::LuaEnv> env;
+    return env;
+}
+
+engine::Ref<Game>& CurrentHost() {
+    static engine::Ref<Game> host;
+    return host;
+}
+
+// One loader for the whole process; every new environment gets it.
+const lua::LuaEnv::Loader& ModuleLoader() {
+    static const lua::LuaEnv::Loader loader = [](std::string_view name) { return LuaFilePicker::Load(name); };
+    return loader;
+}
+
+// The boot steps leave one line each, so a log shows how far a boot came.
+void Step(int number, std::string_view what) { GLog::Info("[Game] boot {0} {1}", number, what); }
+
+// Boot texts by key. The region's localisation is not part of this build
+// yet; an unknown key reads as empty, as it would there.
+std::string Text(std::string_view /*key*/) { return {}; }
+
+bool IsNetworkError(engine::net::HttpError error) {
+    using engine::net::HttpError;
+    return error != HttpError::None && error != HttpError::Status;
+}
+
+}  // namespace
+
+lua::LuaEnv* Game::currentLuaEnv() { return LuaEnvSlot().get(); }
+
+Game* Game::Current() { return CurrentHost().get(); }
+
+void Game::Awake() { CurrentHost() = engine::Ref<Game>(this); }
+
+void Game::Start() { StartCoroutine(Boot()); }
+
+engine::Task Game::Boot() { co_await GameInit(); }
+
+engine::Task Game::GameInit() {
+    Step(1, "screen sleep never");
+    engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
+
+    Step(2, "culture en-US");
+    // Number and date formatting of the process follows the invariant
+    // (en-US) conventions whatever the device is set to.
+    std::locale::global(std::locale::classic());
+
+    Step(3, "vsync 0, 60 fps, quality 2");
+    engine::QualitySettings::SetVSyncCount(0);
+    engine::Application::SetTargetFrameRate(60);
+    engine::QualitySettings::SetQualityLevel(2);
+
+    Step(4, "GLog.Enable false");
+    GLog::Enable = false;
+
+    Step(5, "LogDeviceInfo");
+    LogDeviceInfo();
+
+    Step(6, "keep Game and UI across scene loads");
+    engine::DontDestroyOnLoad(gameObject());
+    if (engine::GameObject* ui = engine::GameObject::Find("UI")) engine::DontDestroyOnLoad(ui);
+
+    Step(7, "UIResolution");
+    if (engine::GameObject* canvas = engine::GameObject::Find("UI/Canvas"))
+        if (auto* scaler = canvas->GetComponent<engine::CanvasScaler>()) UIResolution = scaler->referenceResolution;
+
+    // The effect and audio managers take these containers once they are part of the build.
+    Step(8, "Effects container");
+    engine::GameObject::Create("Effects", transform());
+    Step(9, "Sounds container");
+    engine::GameObject::Create("Sounds", transform());
+
+    Step(11, "PrefsHelper.Load");
+    PrefsHelper::Load();
+
+    Step(13, "ShowBootScreen");
+    ShowBootScreen();
+
+    Step(14, "TestHttp");
+    engine::Coroutine probe = StartCoroutine(TestHttp());
+    co_await probe;
+
+    Step(15, "UpdateGame");
+    co_await UpdateGame();
+}
+
+engine::Task Game::TestHttp() {
+    if (engine::Application::Platform() != engine::RuntimePlatform::IPhonePlayer ||
+        PrefsHelper::GetInt("ReqNet", 0) != 0) {
+        co_await engine::NextFrame{};
+        co_return;
+    }
+    auto request = engine::net::HttpClient::Get(GameConfig::MakeVersionRequestUrl(), 1.0);
+    while (!request->isDone()) co_await engine::NextFrame{};
+    if (IsNetworkError(request->error())) {
+        co_await engine::WaitForSeconds(2.0f);
+        GLog::Info("TestHttp NetworkError wait for seconds.");
+    }
+    PrefsHelper::SetInt("ReqNet", 1);
+    PrefsHelper::Save();
+    co_await engine::NextFrame{};
+}
+
+engine::Task Game::UpdateGame() {
+    engine::Coroutine update = StartCoroutine(Updater::DoUpdate(&Game::OnUpdateProgress));
+    co_await update;
+    if (Updater::success && !initLua()) co_return;  // the entry script failed: the hand-off ends here
+    co_await engine::NextFrame{};
+}
+
+void Game::OnUpdateProgress(Updater::UpdateStage stage, float progress, const std::string& info) {
+    BootScreen* screen = booting.get();
+    if (!screen) return;
+    using Stage = Updater::UpdateStage;
+    switch (stage) {
+        case Stage::LocalVersion:
+            screen->SetVersion(Format("{0} {1}", GameConfig::identify, GameConfig::version.GetVersion()));
+            break;
+        case Stage::FetchVersion:
+        case Stage::FetchFat:
+            screen->SetTitle(Text("version"));
+            screen->OnProgress(progress, info);
+            break;
+        case Stage::DownloadRes: {
+            screen->SetTitle(Text("download"));
+            const std::string totalSize = Text("totalsize");
+            screen->OnProgress(progress, !totalSize.empty() && !info.empty() ? totalSize + info : info);
+            break;
+        }
+        case Stage::DownloadApk:
+            screen->SetTitle(Text("newvertitle"));
+            screen->OnProgress(progress, info);
+            break;
+        case Stage::CheckDataIntegrity:
+            screen->SetTitle(Text("integrity"));
+            screen->OnProgress(progress, info);
+            break;
+        case Stage::Finish:
+            screen->SetTitle(Text("boot"));
+            screen->OnProgress(progress, info);
+            PrefsHelper::SetString("BootSpecial", GameConfig::version.BootSpecial);
+            PrefsHelper::Save();
+            break;
+        default:
+            break;
+    }
+}
+
+bool Game::initLua() {
+    auto& env = LuaEnvSlot();
+    env = std::make_unique<lua::LuaEnv>();
+    env->SetGlobal("_ANDROID", true);
+    env->SetGlobal("_PUBLISH", true);
+    env->SetGlobal("_OVERSEAS", true);
+    env->AddLoader(ModuleLoader());
+    GLog::Info("[Game] require '{0}'", Defines::LuaEntryFileName);
+    // A failure is logged with its traceback by the environment.
+    return env->DoString("require '" + Defines::LuaEntryFileName + "'", "chunk").ok;
+}
+
+void Game::LogDeviceInfo() {
+    engine::Log::Info(engine::Application::PersistentDataPath());
+    engine::Log::Info(Format("Device: {0}\nProcessor: {1}\nMemory: {2}\nFrameRate: {3}fps",
+                             engine::SystemInfo::deviceModel(), engine::SystemInfo::processorType(),
+                             engine::SystemInfo::systemMemorySize(), engine::Application::targetFrameRate()));
+}
+
+void Game::ShowBootScreen() {
+    if (booting) return;
+    engine::GameObject* panel = engine::GameObject::Find("UI/Canvas/booting");
+    if (!panel) return;
+    panel->SetActive(true);
+    booting = engine::Ref<BootScreen>(panel->AddComponent<BootScreen>());
+}
+
+void Game::CloseBootScreen() {
+    if (BootScreen* screen = booting.get()) engine::Destroy(screen->gameObject());
+    booting = nullptr;
+    if (engine::GameObject* notice = engine::GameObject::Find("UI/Canvas/prebreaking")) engine::Destroy(notice);
+}
+
+void Game::Update() {
+    CallbackHelp::DoAction();
+    if (lua::LuaEnv* env = currentLuaEnv()) env->Tick();
+    if (engine::Application::Platform() == engine::RuntimePlatform::Android &&
+        engine::Input::GetKeyDown(engine::KeyCode::Escape) && !onAndroidBackKey.empty())
+        onAndroidBackKey.Invoke();
+}
+
+void Game::OnApplicationQuit() {
+    // Script downloads are stopped here (DownloadHelper::StopDownload) once the
+    // file downloader is part of the build; nothing else runs at quit.
+}
+
+// In the order the services depend on each other; services this build does
+// not have yet (localisation, tweens, downloads, audio, effects, trajectories,
+// accounts) take their places in this sequence when they arrive.
+void Game::Cleanup() {
+    onAndroidBackKey.Clear();
+    CoroutineHelper::Destroy();
+    XLoader::Clear();
+}
+
+void Game::DisposeLuaEnv() {
+    auto& env = LuaEnvSlot();
+    if (!env) return;
+    env->Dispose();
+    env.reset();
+}

@@ -1,0 +1,45 @@
+#include "boot/game_reloader.h"
+
+#include <algorithm>
+
+#include "boot/game.h"
+#include "boot/glog.h"
+#include "engine/component_registry.h"
+#include "engine/scene.h"
+
+namespace {
+
+[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<GameReloader>("GameReloader");
+
+}  // namespace
+
+void GameReloader::RestartGame(const std::vector<std::string>& destroyList) {
+    GLog::Info("[GameReloader] RestartGame");
+    Game::Cleanup();
+
+    if (engine::GameObject* host = engine::GameObject::Find("Game")) {
+        if (engine::Scene* scene = host->scene()) {
+            for (engine::GameObject* root : scene->GetRootGameObjects())
+                if (std::find(destroyList.begin(), destroyList.end(), root->name()) != destroyList.end())
+                    engine::Destroy(root);
+        }
+    }
+
+    if (goReloader) return;  // a restart is running: it reloads once for both
+    auto go = engine::GameObject::Create("GameReloader");
+    go->AddComponent<GameReloader>();
+    goReloader = go;
+    engine::DontDestroyOnLoad(go.get());
+}
+
+void GameReloader::Start() { StartCoroutine(Reload()); }
+
+engine::Task GameReloader::Reload() {
+    co_await engine::SceneManager::LoadSceneAsync("ReLoader", engine::LoadSceneMode::Single);
+    co_await engine::SceneManager::UnloadUnusedAssets();
+    Game::DisposeLuaEnv();
+    co_await engine::SceneManager::LoadSceneAsync("Loader", engine::LoadSceneMode::Additive);
+    GLog::Info("[GameReloader] reloaded");
+    engine::Destroy(goReloader.get());
+    goReloader = nullptr;
+}

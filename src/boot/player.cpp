@@ -1,0 +1,132 @@
+#include "boot/player.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "boot/app_settings.h"
+#include "boot/game.h"
+#include "boot/game_config.h"
+#include "boot/glog.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/net/http_client.h"
+#include "engine/scene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Fail(const std::string& message) {
+    engine::Log::Error("salvo run: " + message);
+    return false;
+}
+
+bool CheckPackage(const std::string& dir) {
+    std::error_code ec;
+    if (dir.empty() || !fs::is_directory(dir, ec)) return Fail("no app package at '" + dir + "'");
+    if (!fs::is_regular_file(fs::path(dir) / "Scenes" / "Loader.scene.json", ec))
+        return Fail("'" + dir + "' is no app package: Scenes/Loader.scene.json is missing");
+    return true;
+}
+
+bool PrepareDataFolder(const std::string& dir) {
+    if (dir.empty()) return Fail("no writable data folder given");
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) return Fail("cannot create the data folder '" + dir + "'");
+    return true;
+}
+
+bool LoadSettings(const Player::Options& options) {
+    AppSettings::Clear();
+    if (options.settingsFile) {
+        std::error_code ec;
+        if (!fs::is_regular_file(*options.settingsFile, ec))
+            return Fail("no settings file '" + *options.settingsFile + "'");
+        AppSettings::LoadFile(*options.settingsFile);  // a damaged file is logged and ignored
+    } else {
+        AppSettings::Load();
+    }
+    for (const std::string& pair : options.overrides)
+        if (!AppSettings::ParseOverride(pair)) return Fail("bad --set '" + pair + "' (expected key=value)");
+    AppSettings::Apply();
+    return true;
+}
+
+bool ApplyNetwork(const Player::Options& options) {
+    if (!options.gateway.empty()) {
+        const std::string& url = options.gateway;
+        if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0)
+            return Fail("--gateway must be an http:// or https:// URL, not '" + url + "'");
+        GameConfig::versionRequestUrl = url;
+    }
+    if (!options.caFile.empty() && !engine::net::HttpClient::SetExtraCaFile(options.caFile))
+        return Fail("cannot use the CA file '" + options.caFile + "'");
+    return true;
+}
+
+int32_t FixedFrames(const Player::Options& options) {
+    if (options.frames > 0) return options.frames;
+    if (options.seconds > 0) {
+        const double frames = std::ceil(options.seconds / options.fixedDt);
+        return frames >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                            : static_cast<int32_t>(frames);
+    }
+    return std::numeric_limits<int32_t>::max();  // until the game quits
+}
+
+// What the game holds outside the scenes goes before the process ends.
+void TearDown() {
+    Game::Cleanup();
+    Game::DisposeLuaEnv();
+    engine::Engine::Reset();
+    engine::net::HttpClient::Shutdown();
+}
+
+}  // namespace
+
+std::optional<engine::RuntimePlatform> Player::ParsePlatform(const std::string& name) {
+    using engine::RuntimePlatform;
+    if (name == "android") return RuntimePlatform::Android;
+    if (name == "ios") return RuntimePlatform::IPhonePlayer;
+    if (name == "osx") return RuntimePlatform::OSXPlayer;
+    if (name == "windows") return RuntimePlatform::WindowsPlayer;
+    return std::nullopt;
+}
+
+std::optional<engine::NetworkReachability> Player::ParseNetwork(const std::string& name) {
+    using engine::NetworkReachability;
+    if (name == "wifi") return NetworkReachability::ReachableViaLocalAreaNetwork;
+    if (name == "carrier") return NetworkReachability::ReachableViaCarrierDataNetwork;
+    if (name == "none") return NetworkReachability::NotReachable;
+    return std::nullopt;
+}
+
+int Player::Run(const Options& options) {
+    if (!CheckPackage(options.packageDir) || !PrepareDataFolder(options.dataDir)) return 1;
+    if (options.fixedDt < 0 || options.frames < 0 || options.seconds < 0) {
+        Fail("--frames, --seconds and --fixed-dt must not be negative");
+        return 1;
+    }
+
+    engine::Application::SetPackageRoot(fs::absolute(options.packageDir).string());
+    if (!LoadSettings(options)) return 1;
+
+    engine::Application::SetPersistentDataPath(fs::absolute(options.dataDir).string());
+    engine::Application::SetPlatform(options.platform);
+    engine::Application::SetInternetReachability(options.network);
+    if (!ApplyNetwork(options)) return 1;
+
+    if (!engine::SceneManager::LoadScene("Loader")) {
+        Fail("the start scene \"Loader\" did not load");
+        TearDown();
+        return 1;
+    }
+
+    const int32_t ran = options.fixedDt > 0 ? engine::Engine::RunFixed(options.fixedDt, FixedFrames(options))
+                                            : engine::Engine::RunRealtime(options.seconds, options.frames);
+    GLog::Info("[salvo] {0} after {1} frames", engine::Application::isQuitting() ? "quit" : "stopped", ran);
+    TearDown();
+    return 0;
+}

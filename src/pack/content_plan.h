@@ -1,0 +1,53 @@
+#pragma once
+// What a build will produce, worked out from the project before anything is
+// written: every Lua module, loose file, bundle and scene with its source, and
+// every collision or bad name found on the way.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pack/pack_project.h"
+#include "pack/source_tree.h"
+
+namespace pack {
+
+struct PlannedFile {
+    std::string name;          // manifest name and path below Resources/ ("files/<md5>", "config/a.json")
+    std::string projectPath;   // "Assets/Code/Lua/main.lua"
+    std::filesystem::path source;
+};
+
+struct PlannedBundle {
+    std::string name;                 // manifest name (MD5 of baseName)
+    std::string baseName;             // what the bundle rules gave
+    std::vector<SourceFile> assets;   // relative to the bundled-resources folder, in order
+};
+
+struct PlannedScene {
+    std::string name;                 // "Loader"
+    std::string projectPath;
+    std::filesystem::path source;
+};
+
+struct BundledScene {
+    std::string name;
+    std::string bundle;
+};
+
+struct ContentPlan {
+    std::vector<PlannedFile> luaModules;
+    std::vector<PlannedFile> resourceFiles;   // listed in the manifest, location Resource
+    std::vector<PlannedFile> unpacked;        // DoNotPack assets: built-in resources outside the manifest
+    std::vector<PlannedBundle> bundles;       // by name
+    std::vector<PlannedScene> scenes;         // the package's Scenes/
+    std::vector<BundledScene> bundledScenes;  // scenes inside bundles, for the manifest
+
+    // Nothing, and the reason naming the file in `error`, on bad input.
+    static std::optional<ContentPlan> Make(const PackProject& project, std::string& error);
+};
+
+constexpr const char* kSceneSuffix = ".scene.json";
+constexpr const char* kStartScene = "Loader";
+
+}  // namespace pack

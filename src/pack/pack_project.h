@@ -1,0 +1,35 @@
+#pragma once
+// The build settings of a content project (docs/release.md): the bundle rules
+// and ZIP lists of "project.json" at the project root, and the extra bundle
+// lists at their Defines paths. Every list names bundles by manifest name.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "update/bundle_pack_rule.h"
+#include "update/xmanifest.h"
+
+namespace pack {
+
+struct PackProject {
+    std::filesystem::path root;
+    std::vector<BundlePackRule> bundleRules;      // directories relative to the bundled-resources folder
+    std::vector<std::string> zipFiles;            // project path prefixes of loose files served as ZIP
+    std::vector<std::string> zipBundles;          // bundles served as ZIP
+    XManifest::NameList notCache, cacheInScene, cacheAllTime;
+    XManifest::NameList category1, category2, category3;
+    std::vector<std::string> notCompress;         // bundles whose assets are stored, not deflated
+
+    // Reads the settings below `root`; every file is optional. Nothing, and the
+    // reason (naming the file) in `error`, when one is unreadable or malformed.
+    static std::optional<PackProject> Load(const std::filesystem::path& root, std::string& error);
+
+    bool IsZipFile(const std::string& projectPath) const;
+    bool IsZipBundle(const std::string& bundleName) const;
+    bool IsStoredBundle(const std::string& bundleName) const;
+};
+
+constexpr const char* kProjectFileName = "project.json";
+
+}  // namespace pack

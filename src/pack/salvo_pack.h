@@ -1,0 +1,40 @@
+#pragma once
+// The content builder: turns a project folder into an app package (docs/package.md)
+// and a content release for one version and platform (docs/release.md).
+// The same project gives byte-identical output on every run.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pack {
+
+struct PackOptions {
+    std::string project;              // the project folder
+    std::string out;                  // receives OUT/package and OUT/release
+    std::string version;              // "1.0.1010"; empty: the build's version (GameVersion::code)
+    std::string platform = "android"; // the release's platform folder
+    std::string resRoot;              // ResRoot of the version record; empty: the server fills it in
+};
+
+struct PackSummary {
+    size_t luaModules = 0;
+    size_t files = 0;          // loose files in the manifest, Lua modules included
+    size_t bundles = 0;
+    size_t scenes = 0;         // scenes of the package's Scenes/ folder
+    uint32_t manifestChecksum = 0;
+    std::string version;       // "1.0.1010"
+};
+
+class SalvoPack final {
+public:
+    // Called after each finished item: items done, items in all, what was done.
+    using Progress = std::function<void(size_t done, size_t total, const std::string& item)>;
+
+    // Builds both trees and moves them into place. On bad input: one error line
+    // naming the file, nothing, and OUT left as it was (no new trees, no staging folder).
+    static std::optional<PackSummary> Build(const PackOptions& options, const Progress& progress = {});
+};
+
+}  // namespace pack

@@ -1,0 +1,47 @@
+#include "platform/ump_sdk.h"
+
+#include <rapidjson/document.h>
+
+#include "boot/glog.h"
+#include "engine/game_object.h"
+#include "platform/phone_helper.h"
+
+void UMPSDK::Awake() { gameObject()->SetName(receiver); }
+
+bool UMPSDK::OnMessage(const std::string& method, const std::string& arg) {
+    if (method != kCallbackMethod) return false;
+    Callback(arg);
+    return true;
+}
+
+void UMPSDK::Init() { PhoneHelper::InitUMP(receiver, kCallbackMethod, PhoneHelper::DeviceUDID()); }
+
+void UMPSDK::Show(std::function<void()> suc, std::function<void()> err) {
+    onSuccess = std::move(suc);
+    onFail = std::move(err);
+    PhoneHelper::ShowUMP();
+}
+
+void UMPSDK::Reset() { PhoneHelper::ResetUMP(); }
+
+void UMPSDK::Callback(const std::string& rst) {
+    rapidjson::Document doc;
+    doc.Parse(rst.c_str(), rst.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        GLog::LogError("[UMPSDK] Callback: not a JSON object: {0}", rst);
+        return;
+    }
+    std::string cmd = doc.HasMember("cmd") && doc["cmd"].IsString() ? doc["cmd"].GetString() : "";
+    GLog::Log("[UMPSDK] Callback {0}", cmd);
+    if (cmd == "onConsentInfoUpdateFailure" || cmd == "onConsentFormLoadFailure" ||
+        cmd == "consentInformationNotAvailable") {
+        if (onFail) onFail();
+    } else if (cmd == "onConsentFormDismissed") {
+        if (onSuccess) onSuccess();
+    }
+}
+
+void UMPSDK::ClearCallbacks() {
+    onSuccess = nullptr;
+    onFail = nullptr;
+}

@@ -1,0 +1,81 @@
+// Script view of GHelper and DateTime.
+#include <tuple>
+
+#include "scripting/lua/lua_class.h"
+#include "util/date_time.h"
+#include "util/ghelper.h"
+
+namespace {
+
+// Out parameters come back as extra results: local length, bytes = GHelper.CompressBytes(name, data)
+std::tuple<std::int32_t, std::vector<std::uint8_t>> CompressBytes(const std::string& entryName,
+                                                                  std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> out;
+    std::int32_t length = GHelper::CompressBytes(entryName, bytes, out);
+    return {length, std::move(out)};
+}
+
+}  // namespace
+
+SALVO_LUA_MODULE(util) {
+    lua::Class<DateTime>("DateTime")
+        .Constructor<>()
+        .Factory([](std::int32_t year, std::int32_t month, std::int32_t day) {
+            return std::make_shared<DateTime>(DateTime{year, month, day});
+        })
+        .Factory([](std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour, std::int32_t minute,
+                    std::int32_t second) {
+            return std::make_shared<DateTime>(DateTime{year, month, day, hour, minute, second});
+        })
+        .Factory([](std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour, std::int32_t minute,
+                    std::int32_t second, std::int32_t millisecond) {
+            return std::make_shared<DateTime>(DateTime{year, month, day, hour, minute, second, millisecond});
+        })
+        .Static("FromUnixMilliseconds", &DateTime::FromUnixMilliseconds)
+        .Field("year", &DateTime::year)
+        .Field("month", &DateTime::month)
+        .Field("day", &DateTime::day)
+        .Field("hour", &DateTime::hour)
+        .Field("minute", &DateTime::minute)
+        .Field("second", &DateTime::second)
+        .Field("millisecond", &DateTime::millisecond)
+        .Method("ToUnixMilliseconds", &DateTime::ToUnixMilliseconds)
+        .Method("DaysSinceEpoch0001", &DateTime::DaysSinceEpoch0001)
+        .Method("ToString", &DateTime::ToString);
+
+    using Bytes = std::span<const std::uint8_t>;
+    lua::Class<GHelper>("GHelper")
+        .Static("HashString", &GHelper::HashString)
+        // Lua strings are byte strings: one form each where C++ has text and byte overloads.
+        .Static("Md5Sum", static_cast<std::string (*)(std::string_view)>(&GHelper::Md5Sum))
+        .Static("CrcHash", static_cast<std::uint32_t (*)(std::string_view)>(&GHelper::CrcHash))
+        .Static("CrcHashBytes", static_cast<std::uint32_t (*)(Bytes)>(&GHelper::CrcHash))
+        .Static("ComputeFileChecksum", &GHelper::ComputeFileChecksum)
+        .Static("TryComputeFileChecksum", &GHelper::TryComputeFileChecksum)
+        .Static("ByteArrayToHexString", &GHelper::ByteArrayToHexString)
+        .Static("HexStringToByteArray", &GHelper::HexStringToByteArray)
+        .Static("UnZipFile", static_cast<bool (*)(Bytes, const std::string&)>(&GHelper::UnZipFile))
+        .Static("CompressBytes", &CompressBytes)
+        .Static("CreateDirectory", &GHelper::CreateDirectory)
+        .Static("ListFile", &GHelper::ListFile)
+        .StaticField("serverTimeOffset", &GHelper::serverTimeOffset)
+        .StaticField("utc_time", &GHelper::utc_time)
+        .Static("LocalNow", &GHelper::LocalNow)
+        .Static("DateTimeToTimeStamp", &GHelper::DateTimeToTimeStamp)
+        .Static("TimeStampToDateTime", &GHelper::TimeStampToDateTime)
+        .Static("ServerTime", &GHelper::ServerTime)
+        .Static("ServerDateTime", &GHelper::ServerDateTime)
+        .Static("SyncTimeFromServer", &GHelper::SyncTimeFromServer)
+        .Static("GetTimeZone", &GHelper::GetTimeZone)
+        .Static("iclock", &GHelper::iclock)
+        .Static("GetNaturalDaysCount", &GHelper::GetNaturalDaysCount)
+        .Static("GetHoursCount", &GHelper::GetHoursCount)
+        .Static("NoCacheUrl", &GHelper::NoCacheUrl)
+        .Static("GameVersion", &GHelper::GameVersion)
+        .Static("GameVersionCode", &GHelper::GameVersionCode)
+        .Static("GameVersionJson", &GHelper::GameVersionJson)
+        .Static("GameEnv", &GHelper::GameEnv)
+        .Static("GameChannel", &GHelper::GameChannel)
+        .Static("GameIndentify", &GHelper::GameIndentify)
+        .Static("Locale", &GHelper::Locale);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// A package in a temporary folder (scenes "Loader" and "ReLoader", scripts under
+// StreamingAssets/files), a writable data folder, and a fresh engine, so a test
+// can boot the host frame by frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "boot/app_settings.h"
+#include "boot/callback_help.h"
+#include "boot/game.h"
+#include "boot/game_config.h"
+#include "boot/game_reloader.h"
+#include "boot/glog.h"
+#include "boot/prefs_helper.h"
+#include "engine/application.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/net/http_client.h"
+#include "engine/scene.h"
+#include "scripting/lua/lua_env.h"
+#include "scripting/lua_file_picker.h"
+#include "support/test_env.h"
+#include "update/updater.h"
+
+namespace host_test {
+
+inline const char* kLoaderScene = R"({
+  "objects": [
+    { "name": "Game", "components": [ { "type": "Game" } ] },
+    { "name": "UI", "children": [
+      { "name": "Canvas",
+        "components": [ { "type": "CanvasScaler", "fields": { "referenceResolution": [1280, 720] } } ],
+        "children": [
+          { "name": "booting", "active": false },
+          { "name": "prebreaking", "active": false }
+        ] }
+    ] }
+  ]
+})";
+
+inline const char* kLoaderSceneWithoutBootPanel = R"({
+  "objects": [ { "name": "Game", "components": [ { "type": "Game" } ] } ]
+})";
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        engine::Application::SetPackageRoot(package_.str());
+        engine::Application::SetPersistentDataPath(data_.str());
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        // Whatever a test boots, the probe never leaves the loopback.
+        GameConfig::versionRequestUrl = "http://127.0.0.1:1/api/ver/get2";
+        package_.Write("Scenes/Loader.scene.json", kLoaderScene);
+        package_.Write("Scenes/ReLoader.scene.json", R"({ "objects": [] })");
+        Script("main", "");
+    }
+
+    void TearDown() override {
+        Game::Cleanup();
+        Game::DisposeLuaEnv();
+        engine::Engine::Reset();
+        engine::net::HttpClient::Reset();
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        engine::Application::SetPackageRoot("");
+        engine::Application::SetPersistentDataPath("");
+        GameReloader::goReloader = nullptr;
+        Game::booting = nullptr;
+        Game::UIResolution = {0.0f, 0.0f};
+        GLog::Enable = true;
+        PrefsHelper::Clear();
+        GameConfig::Reset();
+        AppSettings::Clear();
+        CallbackHelp::Clear();
+        Updater::Reset();
+    }
+
+    // Stores a module of the package as the loader finds it.
+    void Script(const std::string& module, const std::string& source) {
+        package_.Write("StreamingAssets/" + LuaFilePicker::AssetPath(module), source);
+    }
+
+    void Boot() { ASSERT_NE(engine::SceneManager::LoadScene("Loader"), nullptr); }
+    static void Frames(int count, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < count; ++i) engine::Engine::Step(dt);
+    }
+
+    // Boot step lines ("[Game] boot 5 LogDeviceInfo") -> their numbers, in order.
+    std::vector<int> StepNumbers() const {
+        std::vector<int> numbers;
+        const std::string prefix = "[Game] boot ";
+        for (const std::string& line : log_.Infos())
+            if (line.rfind(prefix, 0) == 0) numbers.push_back(std::stoi(line.substr(prefix.size())));
+        return numbers;
+    }
+
+    // Live host components in every scene.
+    static int HostCount() {
+        int count = 0;
+        auto countIn = [&count](engine::Scene* scene) {
+            if (!scene) return;
+            for (engine::GameObject* root : scene->GetRootGameObjects())
+                if (!root->IsDestroyed()) count += static_cast<int>(root->GetComponentsInChildren<Game>(true).size());
+        };
+        for (int i = 0; i < engine::SceneManager::sceneCount(); ++i) countIn(engine::SceneManager::GetSceneAt(i));
+        countIn(engine::SceneManager::PersistentScene());
+        return count;
+    }
+
+    template <class T>
+    static T LuaGlobal(const std::string& name) {
+        lua::LuaEnv* env = Game::currentLuaEnv();
+        return env ? env->GetGlobal<T>(name) : T{};
+    }
+
+    testing_support::TempDir package_;
+    testing_support::TempDir data_;
+    testing_support::LogCapture log_;
+};
+
+}  // namespace host_test

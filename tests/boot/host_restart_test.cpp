@@ -1,0 +1,126 @@
+// The in-process restart: cleanup, the named roots destroyed, "ReLoader" then
+// "Loader" again, a fresh Lua environment and a new host booting from step 1.
+#include "host_fixture.h"
+
+#include "scripting/xlua_helper.h"
+
+namespace host_test {
+namespace {
+
+class HostRestartTest : public HostTest {
+protected:
+    // Frames until the running restart has finished (or a bound is hit).
+    bool FinishRestart() {
+        for (int i = 0; i < 20 && GameReloader::goReloader; ++i) Frames(1);
+        Frames(5);  // the new host's probe and update hand-off
+        return !GameReloader::goReloader;
+    }
+    int Count(const std::string& fragment) const { return log_.Count(fragment); }
+};
+
+TEST_F(HostRestartTest, ScriptRestartBootsAFreshHostWithAFreshEnvironment) {
+    Script("main", R"(
+        leftover = "from the first boot"
+        XLuaHelper.RegistOnAndroidBackKey(function() end)
+        GameReloader.RestartGame({ "Game", "UI" })
+    )");
+    Boot();
+    Frames(5);
+    ASSERT_TRUE(GameReloader::goReloader);
+    EXPECT_TRUE(Game::onAndroidBackKey.empty());  // cleaned up at once
+    lua::LuaEnv* first = Game::currentLuaEnv();
+    ASSERT_NE(first, nullptr);
+
+    // The second boot runs a changed entry script: the package is read anew.
+    Script("main", "second = true");
+    ASSERT_TRUE(FinishRestart());
+
+    EXPECT_EQ(HostCount(), 1);
+    ASSERT_NE(Game::currentLuaEnv(), nullptr);
+    EXPECT_TRUE(LuaGlobal<bool>("second"));
+    EXPECT_EQ(LuaGlobal<std::string>("leftover"), "");
+    EXPECT_EQ(Count("[Game] boot 1 "), 2);
+    EXPECT_EQ(Count("[Game] require 'main'"), 2);
+    EXPECT_EQ(Count("[GameReloader] reloaded"), 1);
+    EXPECT_NE(engine::SceneManager::GetSceneByName("ReLoader"), nullptr);
+    EXPECT_NE(engine::SceneManager::GetSceneByName("Loader"), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("GameReloader"), nullptr);
+    // One UI tree: the old one was named in the destroy list.
+    int uiRoots = 0;
+    for (engine::GameObject* root : engine::SceneManager::PersistentScene()->GetRootGameObjects())
+        uiRoots += root->name() == "UI" && !root->IsDestroyed();
+    EXPECT_EQ(uiRoots, 1);
+}
+
+TEST_F(HostRestartTest, OnlyNamedRootsOfThePersistentSceneAreDestroyed) {
+    Script("main", "");
+    Boot();
+    Frames(5);
+    auto keep = engine::GameObject::Create("Keep");
+    engine::DontDestroyOnLoad(keep.get());
+    auto lower = engine::GameObject::Create("game");  // names compare case-sensitively
+    engine::DontDestroyOnLoad(lower.get());
+
+    GameReloader::RestartGame({"Game", "UI", "Ghost"});
+    ASSERT_TRUE(FinishRestart());
+    EXPECT_FALSE(keep->IsDestroyed());
+    EXPECT_FALSE(lower->IsDestroyed());
+    EXPECT_EQ(HostCount(), 1);
+}
+
+TEST_F(HostRestartTest, RestartDuringRestartCleansUpAgainButReloadsOnce) {
+    Script("main", "");
+    Boot();
+    Frames(5);
+    GameReloader::RestartGame({"Game", "UI"});
+    engine::GameObject* reloader = GameReloader::goReloader.get();
+    ASSERT_NE(reloader, nullptr);
+
+    // A second call in the same frame: the old host still stands, so its
+    // scene's named roots go too; the handler registered meanwhile is dropped.
+    XLuaHelper::RegistOnAndroidBackKey([] {});
+    auto extra = engine::GameObject::Create("Extra");
+    engine::DontDestroyOnLoad(extra.get());
+    GameReloader::RestartGame({"Extra"});
+    EXPECT_TRUE(Game::onAndroidBackKey.empty());
+    EXPECT_EQ(GameReloader::goReloader.get(), reloader);
+
+    // A third call frames later, while the reload is still on its way.
+    Frames(1);
+    ASSERT_TRUE(GameReloader::goReloader);
+    XLuaHelper::RegistOnAndroidBackKey([] {});
+    GameReloader::RestartGame({"Game"});
+    EXPECT_TRUE(Game::onAndroidBackKey.empty());
+    EXPECT_EQ(GameReloader::goReloader.get(), reloader);
+
+    ASSERT_TRUE(FinishRestart());
+    EXPECT_TRUE(extra->IsDestroyed());
+    EXPECT_EQ(Count("[GameReloader] RestartGame"), 3);
+    EXPECT_EQ(Count("[GameReloader] reloaded"), 1);
+    EXPECT_EQ(Count("[Game] boot 1 "), 2);
+    EXPECT_EQ(HostCount(), 1);
+    EXPECT_EQ(engine::SceneManager::sceneCount(), 2);  // ReLoader and one Loader
+}
+
+TEST_F(HostRestartTest, SeveralRestartsLeaveOneHostAndNoDelegates) {
+    Script("main", R"(
+        XLuaHelper.RegistOnAndroidBackKey(function() end)
+        local big = {}
+        for i = 1, 1000 do big[i] = { i } end
+    )");
+    Boot();
+    Frames(5);
+    for (int round = 0; round < 4; ++round) {
+        GameReloader::RestartGame({"Game", "UI"});
+        ASSERT_TRUE(FinishRestart()) << "round " << round;
+        ASSERT_EQ(HostCount(), 1) << "round " << round;
+        ASSERT_NE(Game::currentLuaEnv(), nullptr);
+        EXPECT_EQ(Game::currentLuaEnv()->DelegateCount(), 1u);  // the new boot's one handler
+    }
+    EXPECT_EQ(Count("[Game] boot 1 "), 5);
+    const auto stats = engine::Engine::stats();
+    EXPECT_LT(stats.liveObjects, 40);
+}
+
+}  // namespace
+}  // namespace host_test

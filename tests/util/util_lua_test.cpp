@@ -1,0 +1,64 @@
+// GHelper and DateTime as scripts see them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "scripting/lua/lua_env.h"
+#include "support/test_env.h"
+#include "util/ghelper.h"
+
+namespace {
+
+using testing_support::LogCapture;
+using testing_support::TempDir;
+
+class UtilLua : public ::testing::Test {
+protected:
+    template <class T>
+    T Eval(const std::string& expr) {
+        auto r = env.DoString<T>("return " + expr);
+        EXPECT_TRUE(r.ok) << expr << ": " << r.error;
+        return r.value;
+    }
+    void TearDown() override { GHelper::Reset(); }
+    lua::LuaEnv env;
+};
+
+TEST_F(UtilLua, DigestsMatchTheCppResults) {
+    EXPECT_EQ(GHelper::HashString("abc"), Eval<std::int32_t>("GHelper.HashString('abc')"));
+    EXPECT_EQ(GHelper::Md5Sum(std::string_view("a+b+c")), Eval<std::string>("GHelper.Md5Sum('a+b+c')"));
+    EXPECT_EQ(GHelper::CrcHash(std::string_view("hello")), Eval<std::uint32_t>("GHelper.CrcHash('hello')"));
+    EXPECT_EQ("01 FF ", Eval<std::string>("GHelper.ByteArrayToHexString('\\1\\255', 0, 2)"));
+    EXPECT_EQ(std::string("\x01\xff", 2), Eval<std::string>("GHelper.HexStringToByteArray('01ff')"));
+    LogCapture log;
+    EXPECT_TRUE(Eval<bool>("GHelper.HexStringToByteArray('0') == nil"));
+}
+
+TEST_F(UtilLua, CompressBytesReturnsLengthAndBytesThenUnzips) {
+    TempDir dir;
+    env.SetGlobal("out", dir.str());
+    auto r = env.DoString<bool>(R"(
+        local length, bytes = GHelper.CompressBytes('inner.txt', 'payload')
+        assert(length == #bytes and length > 0)
+        return GHelper.UnZipFile(bytes, out)
+    )");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.value);
+    EXPECT_EQ("payload", testing_support::ReadFile(dir / "inner.txt"));
+    EXPECT_EQ(1, Eval<int>("#GHelper.ListFile(out)"));
+}
+
+TEST_F(UtilLua, ClockAndDateTimes) {
+    auto r = env.DoString("GHelper.serverTimeOffset = 30");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(30, GHelper::serverTimeOffset);
+    EXPECT_EQ(86400, Eval<int>("GHelper.DateTimeToTimeStamp(DateTime.New(1970, 1, 2))"));
+    EXPECT_EQ(1971, Eval<int>("GHelper.TimeStampToDateTime(365 * 86400).year"));
+    EXPECT_EQ("1970-01-01 00:00:05.000", Eval<std::string>("DateTime(1970, 1, 1, 0, 0, 5):ToString()"));
+    EXPECT_EQ(1, Eval<int>("GHelper.GetNaturalDaysCount(DateTime(2024, 1, 1, 23, 0, 0), DateTime(2024, 1, 2, 1, 0, 0))"));
+    // The epoch constant is handed out as a copy: scripts cannot move it.
+    EXPECT_EQ(1970, Eval<int>("(function() local t = GHelper.utc_time; t.year = 2000; return GHelper.utc_time.year end)()"));
+    EXPECT_NE(std::string::npos, GHelper::NoCacheUrl("u").find("u?r="));
+    EXPECT_EQ(GHelper::GameVersion(), Eval<std::string>("GHelper.GameVersion()"));
+}
+
+}  // namespace
