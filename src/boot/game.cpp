@@ -19,6 +19,7 @@
 #include "engine/net/http_client.h"
 #include "engine/settings.h"
 #include "loading/xloader.h"
+#include "platform/game_sdk.h"
 #include "scripting/lua/lua_env.h"
 #include "scripting/lua_file_picker.h"
 #include "util/format.h"
@@ -100,6 +101,9 @@ engine::Task Game::GameInit() {
     engine::GameObject::Create("Effects", transform());
     Step(9, "Sounds container");
     engine::GameObject::Create("Sounds", transform());
+
+    Step(10, "GameSDK.Init");
+    GameSDK::Init(gameObject());
 
     Step(11, "PrefsHelper.Load");
     PrefsHelper::Load();
