@@ -91,6 +91,8 @@ TEST_F(PlatformLuaTest, GoogleSignInReportsToTheRegisteredTable) {
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(c.expected, r.value) << c.playServices << " " << c.status;
     }
+    EXPECT_TRUE(log_.Contains("GooglePlay login end. Success"));
+    EXPECT_TRUE(log_.Contains("GooglePlay login end. Canceled"));
     EXPECT_TRUE(log_.Contains("GooglePlay login end. Play Services Unavailable"));
 }
 
