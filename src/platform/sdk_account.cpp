@@ -56,10 +56,14 @@ void GooglePlayAccount::Login() {
         ReportLogin(false);
         return;
     }
-    auto& games = SdkServices::GamesServices();
-    games.Authenticate(GamesServicesSdk::SignInInteractivity::CanPromptOnce, [&games](GamesServicesSdk::SignInStatus status) {
-        GLog::Log("GooglePlay login end. {0}", static_cast<int32_t>(status));
-        if (status == GamesServicesSdk::SignInStatus::Success) ReportLogin(true, games.GetUserId(), games.GetIdToken());
-        else ReportLogin(false);
+    using Status = GamesServicesSdk::SignInStatus;
+    SdkServices::GamesServices().Authenticate(GamesServicesSdk::SignInInteractivity::CanPromptOnce, [](Status status) {
+        GLog::Log("GooglePlay login end. {0}", GamesServicesSdk::Name(status));
+        if (status != Status::Success) {
+            ReportLogin(false);
+            return;
+        }
+        auto& games = SdkServices::GamesServices();
+        ReportLogin(true, games.GetUserId(), games.GetIdToken());
     });
 }

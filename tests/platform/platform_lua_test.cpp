@@ -34,7 +34,7 @@ protected:
 
 TEST_F(PlatformLuaTest, ScriptGetsOnAdCloseWithTheRewardOutcomeOnTheMainThread) {
     auto round = env_.DoString<lua::LuaTable>(
-        testing_support::ReadFile(std::filesystem::path(SALVO_SOURCE_DIR) / "sample/lua/demo/rewarded_ad.lua"),
+        testing_support::ReadFile(std::filesystem::path(SALVO_SOURCE_DIR) / "sample/project/Assets/Code/Lua/demo/rewarded_ad.lua"),
         "rewarded_ad");
     ASSERT_TRUE(round.ok) << round.error;
     env_.SetGlobal("rewarded_ad", round.value);
@@ -91,6 +91,8 @@ TEST_F(PlatformLuaTest, GoogleSignInReportsToTheRegisteredTable) {
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(c.expected, r.value) << c.playServices << " " << c.status;
     }
+    EXPECT_TRUE(log_.Contains("GooglePlay login end. Success"));
+    EXPECT_TRUE(log_.Contains("GooglePlay login end. Canceled"));
     EXPECT_TRUE(log_.Contains("GooglePlay login end. Play Services Unavailable"));
 }
 
