@@ -34,7 +34,7 @@ protected:
 
 TEST_F(PlatformLuaTest, ScriptGetsOnAdCloseWithTheRewardOutcomeOnTheMainThread) {
     auto round = env_.DoString<lua::LuaTable>(
-        testing_support::ReadFile(std::filesystem::path(SALVO_SOURCE_DIR) / "sample/lua/demo/rewarded_ad.lua"),
+        testing_support::ReadFile(std::filesystem::path(SALVO_SOURCE_DIR) / "sample/project/Assets/Code/Lua/demo/rewarded_ad.lua"),
         "rewarded_ad");
     ASSERT_TRUE(round.ok) << round.error;
     env_.SetGlobal("rewarded_ad", round.value);
