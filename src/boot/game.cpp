@@ -20,6 +20,7 @@
 #include "engine/settings.h"
 #include "loading/xloader.h"
 #include "platform/game_sdk.h"
+#include "platform/sdk_account.h"
 #include "scripting/lua/lua_env.h"
 #include "scripting/lua_file_picker.h"
 #include "util/format.h"
@@ -228,11 +229,12 @@ void Game::OnApplicationQuit() {
 }
 
 // In the order the services depend on each other; services this build does
-// not have yet (localisation, tweens, downloads, audio, effects, trajectories,
-// accounts) take their places in this sequence when they arrive.
+// not have yet (localisation, tweens, downloads, audio, effects, trajectories)
+// take their places in this sequence when they arrive.
 void Game::Cleanup() {
     onAndroidBackKey.Clear();
     CoroutineHelper::Destroy();
+    SDKAccount::Clear();
     XLoader::Clear();
 }
 
