@@ -124,3 +124,16 @@ TEST_F(PlatformLuaTest, ScriptsTrackAndMakeQrCodes) {
     EXPECT_EQ(R"(TrackEvent {"eventToken":"abc123","partnerParameters":{"level":"3"}})", calls.back());
     EXPECT_TRUE(std::filesystem::exists(path));
 }
+
+TEST_F(PlatformLuaTest, ScriptsShowTheConsentFormAndHearTheAnswer) {
+    PlatformSettings::Current().consentResult = "onConsentFormLoadFailure";
+    auto r = env_.DoString(R"(
+        answer = "none"
+        local ump = UMPSDK.Instance
+        ump:Init()
+        ump:Show(function() answer = "ok" end, function() answer = "failed" end))");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ("none", env_.DoString<std::string>("return answer").value);
+    CallbackHelp::DoAction();  // the native side answers on the main thread
+    EXPECT_EQ("failed", env_.DoString<std::string>("return answer").value);
+}
