@@ -2,6 +2,7 @@
 // accounts, device services, notifications and QR codes.
 #include <string>
 
+#include "boot/singleton_mng.h"
 #include "engine/texture.h"
 #include "platform/game_sdk.h"
 #include "platform/interstitial_ad.h"
@@ -136,6 +137,8 @@ void RegisterDeviceServices() {
 
     lua::Class<UMPSDK>("UMPSDK")
         .StaticProperty("receiver", [] { return std::string(UMPSDK::receiver); })
+        // The consent singleton (SingletonMng.GetMono of UMPSDK), made on first use.
+        .StaticProperty("Instance", [] { return SingletonMng::GetMono<UMPSDK>(); })
         .StaticField("onSuccess", &UMPSDK::onSuccess)
         .StaticField("onFail", &UMPSDK::onFail)
         .Method("Init", &UMPSDK::Init)

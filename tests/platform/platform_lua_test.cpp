@@ -34,7 +34,7 @@ protected:
 
 TEST_F(PlatformLuaTest, ScriptGetsOnAdCloseWithTheRewardOutcomeOnTheMainThread) {
     auto round = env_.DoString<lua::LuaTable>(
-        testing_support::ReadFile(std::filesystem::path(SALVO_SOURCE_DIR) / "sample/lua/demo/rewarded_ad.lua"),
+        testing_support::ReadFile(std::filesystem::path(SALVO_SOURCE_DIR) / "sample/project/Assets/Code/Lua/demo/rewarded_ad.lua"),
         "rewarded_ad");
     ASSERT_TRUE(round.ok) << round.error;
     env_.SetGlobal("rewarded_ad", round.value);
@@ -123,4 +123,17 @@ TEST_F(PlatformLuaTest, ScriptsTrackAndMakeQrCodes) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(R"(TrackEvent {"eventToken":"abc123","partnerParameters":{"level":"3"}})", calls.back());
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(PlatformLuaTest, ScriptsShowTheConsentFormAndHearTheAnswer) {
+    PlatformSettings::Current().consentResult = "onConsentFormLoadFailure";
+    auto r = env_.DoString(R"(
+        answer = "none"
+        local ump = UMPSDK.Instance
+        ump:Init()
+        ump:Show(function() answer = "ok" end, function() answer = "failed" end))");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ("none", env_.DoString<std::string>("return answer").value);
+    CallbackHelp::DoAction();  // the native side answers on the main thread
+    EXPECT_EQ("failed", env_.DoString<std::string>("return answer").value);
 }
