@@ -66,6 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"TwoSourcesOneModule",
                  [](const fs::path& p, auto&) { Write(p / "Assets/Code/Lua/demo.greeting.lua", "return {}"); },
                  "Assets/Code/Lua/demo/greeting.lua: shares the manifest key"},
+        BadInput{"TwoAssetsDifferingInCase",
+                 [](const fs::path& p, auto&) { Write(p / (kBundled + "config/DEMO.asset"), "{}"); },
+                 "Assets/Linked/BundledRes/config/demo.asset: differs only in case from "
+                 "Assets/Linked/BundledRes/config/DEMO.asset in one bundle"},
         BadInput{"ResourceNamedManifest",
                  [](const fs::path& p, auto&) { Write(p / "Assets/Linked/Resources/manifest", "x"); },
                  "Assets/Linked/Resources/manifest: the built-in resource name \"manifest\""},

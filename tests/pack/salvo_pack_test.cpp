@@ -29,8 +29,16 @@ TEST_F(PackTest, TwoBuildsAreByteIdentical) {
     auto options = Options();
     options.out = (dir / "first").string();
     ASSERT_TRUE(pack::SalvoPack::Build(options));
+    // The same project elsewhere, built from a relative path.
+    fs::create_directories(dir / "elsewhere");
+    fs::copy(project(), dir / "elsewhere" / "project", fs::copy_options::recursive);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir / "elsewhere");
+    options.project = "project";
     options.out = (dir / "second").string();
-    ASSERT_TRUE(pack::SalvoPack::Build(options));
+    const bool built = pack::SalvoPack::Build(options).has_value();
+    fs::current_path(cwd);
+    ASSERT_TRUE(built);
 
     const auto first = ReadTree(dir / "first");
     const auto second = ReadTree(dir / "second");
