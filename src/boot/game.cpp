@@ -10,6 +10,8 @@
 #include "boot/game_config.h"
 #include "boot/glog.h"
 #include "boot/prefs_helper.h"
+#include "boot/region.h"
+#include "boot/ui_localize.h"
 #include "engine/application.h"
 #include "engine/canvas_scaler.h"
 #include "engine/component_registry.h"
@@ -46,9 +48,8 @@ const lua::LuaEnv::Loader& ModuleLoader() {
 // The boot steps leave one line each, so a log shows how far a boot came.
 void Step(int number, std::string_view what) { GLog::Info("[Game] boot {0} {1}", number, what); }
 
-// Boot texts by key. The region's localisation is not part of this build
-// yet; an unknown key reads as empty, as it would there.
-std::string Text(std::string_view /*key*/) { return {}; }
+// Boot texts by key in the player's language; empty when unknown.
+std::string Text(const std::string& key) { return Region::GetTextLocalization(key); }
 
 bool IsNetworkError(engine::net::HttpError error) {
     using engine::net::HttpError;
@@ -103,6 +104,9 @@ engine::Task Game::GameInit() {
 
     Step(11, "PrefsHelper.Load");
     PrefsHelper::Load();
+
+    Step(12, "Region.Init");
+    Region::Init();
 
     Step(13, "ShowBootScreen");
     ShowBootScreen();
@@ -228,6 +232,7 @@ void Game::OnApplicationQuit() {
 // accounts) take their places in this sequence when they arrive.
 void Game::Cleanup() {
     onAndroidBackKey.Clear();
+    UILocalize::Clear();
     CoroutineHelper::Destroy();
     XLoader::Clear();
 }

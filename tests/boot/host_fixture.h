@@ -1,6 +1,6 @@
 #pragma once
 // A package in a temporary folder (scenes "Loader" and "ReLoader", scripts under
-// StreamingAssets/files), a writable data folder, and a fresh engine, so a test
+// Resources/files), a writable data folder, and a fresh engine, so a test
 // can boot the host frame by frame.
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ protected:
 
     // Stores a module of the package as the loader finds it.
     void Script(const std::string& module, const std::string& source) {
-        package_.Write("StreamingAssets/" + LuaFilePicker::AssetPath(module), source);
+        package_.Write("Resources/" + LuaFilePicker::AssetPath(module), source);
     }
 
     void Boot() { ASSERT_NE(engine::SceneManager::LoadScene("Loader"), nullptr); }
