@@ -21,6 +21,8 @@
 #include "engine/net/http_client.h"
 #include "engine/settings.h"
 #include "loading/xloader.h"
+#include "platform/game_sdk.h"
+#include "platform/sdk_account.h"
 #include "scripting/lua/lua_env.h"
 #include "scripting/lua_file_picker.h"
 #include "util/format.h"
@@ -101,6 +103,9 @@ engine::Task Game::GameInit() {
     engine::GameObject::Create("Effects", transform());
     Step(9, "Sounds container");
     engine::GameObject::Create("Sounds", transform());
+
+    Step(10, "GameSDK.Init");
+    GameSDK::Init(gameObject());
 
     Step(11, "PrefsHelper.Load");
     PrefsHelper::Load();
@@ -228,12 +233,13 @@ void Game::OnApplicationQuit() {
 }
 
 // In the order the services depend on each other; services this build does
-// not have yet (localisation, tweens, downloads, audio, effects, trajectories,
-// accounts) take their places in this sequence when they arrive.
+// not have yet (localisation, tweens, downloads, audio, effects, trajectories)
+// take their places in this sequence when they arrive.
 void Game::Cleanup() {
     onAndroidBackKey.Clear();
     UILocalize::Clear();
     CoroutineHelper::Destroy();
+    SDKAccount::Clear();
     XLoader::Clear();
 }
 

@@ -12,6 +12,8 @@
 #include "engine/log.h"
 #include "engine/net/http_client.h"
 #include "engine/scene.h"
+#include "platform/game_sdk.h"
+#include "platform/sdk_services.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +82,8 @@ int32_t FixedFrames(const Player::Options& options) {
 void TearDown() {
     Game::Cleanup();
     Game::DisposeLuaEnv();
+    SdkServices::Reset();  // their worker threads end before the scene goes
+    GameSDK::Reset();
     engine::Engine::Reset();
     engine::net::HttpClient::Shutdown();
 }

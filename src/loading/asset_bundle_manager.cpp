@@ -17,6 +17,34 @@ std::string Join(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).generic_string();
 }
 std::string AssetPathInBundle(const std::string& fullName) { return Defines::AssetBundleSourcePath + "/" + fullName; }
+
+// A frame task can be stopped while it waits (CoroutineHelper::StopAll at restart);
+// these undo its marks on the record then too, so the bundle can close again and
+// later opens do not wait forever.
+struct RefHold {
+    explicit RefHold(AssetBundleManager::Record r) : record(std::move(r)) { record->IncRef(); }
+    ~RefHold() { record->DecRef(); }
+    RefHold(const RefHold&) = delete;
+    RefHold& operator=(const RefHold&) = delete;
+    AssetBundleManager::Record record;
+};
+struct LoadingMark {
+    explicit LoadingMark(AssetBundleManager::Record r) : record(std::move(r)) { record->isLoading = true; }
+    ~LoadingMark() {
+        record->isLoading = false;
+        if (!open) return;
+        // Stopped before it took the result: the bundle this open obtains is nobody's.
+        auto orphan = [](engine::AsyncOperation& op) {
+            auto& created = static_cast<engine::AssetBundleCreateRequest&>(op);
+            if (created.assetBundle()) created.assetBundle()->Unload(false);
+        };
+        open->OnCompleted(orphan);
+    }
+    LoadingMark(const LoadingMark&) = delete;
+    LoadingMark& operator=(const LoadingMark&) = delete;
+    AssetBundleManager::Record record;
+    std::shared_ptr<engine::AssetBundleCreateRequest> open;  // set while its result is not taken
+};
 }  // namespace
 
 std::string AssetBundleManager::dataBasePath() {
@@ -170,13 +198,15 @@ engine::Task AssetBundleManager::_LoadAssetBundleAsync(Record r, bool loadDepend
     if (r->isDone) co_return;
     const std::string url = r->url();
     GLog::Log("AssetBundleManager._LoadAssetBundleAsync {0}", url);
-    r->isLoading = true;
-    if (loadDependence) co_await _LoadDependenciesAsync(r->pack);
-
-    auto request = engine::AssetBundle::LoadFromFileAsync(url);
-    co_await request;
-
-    r->isLoading = false;
+    std::shared_ptr<engine::AssetBundleCreateRequest> request;
+    {
+        LoadingMark loading(r);
+        if (loadDependence) co_await _LoadDependenciesAsync(r->pack);
+        request = engine::AssetBundle::LoadFromFileAsync(url);
+        loading.open = request;
+        co_await request;
+        loading.open = nullptr;
+    }
     if (r->isDone || !IsCurrent(r)) {
         // Opened meanwhile by a synchronous load, or the cache was rebuilt: keep
         // what the record has and close what this open obtained.
@@ -218,10 +248,12 @@ engine::Task AssetBundleManager::_DoLoadAssetAsync(XManifest::AssetInfo info, co
     if (!r->isDone) co_await _LoadAssetBundleAsync(r, true);
     if (!r->isDone) co_return;
 
-    r->IncRef();
-    auto request = r->bundle->LoadAssetAsync(AssetPathInBundle(info.fullName), type);
-    co_await request;
-    r->DecRef();
+    std::shared_ptr<engine::AssetRequest> request;
+    {
+        RefHold hold(r);
+        request = r->bundle->LoadAssetAsync(AssetPathInBundle(info.fullName), type);
+        co_await request;
+    }
     if (callback) callback(request->asset());
 }
 
@@ -238,7 +270,7 @@ engine::Task AssetBundleManager::_DoLoadScene(std::shared_ptr<XManifest::Scene> 
     if (!r->isDone) co_await _LoadAssetBundleAsync(r, true);
     if (!r->isDone) co_return;
 
-    r->IncRef();
+    RefHold hold(r);
     auto op = engine::SceneManager::LoadSceneAsync(scene->name, engine::LoadSceneMode::Single);
     if (!progressCallback) {
         co_await op;
@@ -250,7 +282,6 @@ engine::Task AssetBundleManager::_DoLoadScene(std::shared_ptr<XManifest::Scene> 
         }
         progressCallback(1);
     }
-    r->DecRef();
 }
 
 engine::Coroutine AssetBundleManager::LoadScene(std::shared_ptr<XManifest::Scene> scene,

@@ -117,6 +117,9 @@ private:
             if (!bundle.baseName.empty() && bundle.baseName != *base)
                 return Fail(projectPath + ": bundle names \"" + bundle.baseName + "\" and \"" + *base +
                             "\" share one digest");
+            // The bundle reader finds entries without regard to case.
+            auto [other, fresh] = bundleEntries_.emplace(name + "/" + Lower(f.relative), projectPath);
+            if (!fresh) return Fail(projectPath + ": differs only in case from " + other->second + " in one bundle");
             bundle.name = name;
             bundle.baseName = *base;
             bundle.assets.push_back(f);
@@ -147,6 +150,12 @@ private:
         return true;
     }
 
+    static std::string Lower(std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return s;
+    }
+
     static std::string SceneName(const std::string& relative) {
         const size_t slash = relative.rfind('/');
         std::string file = slash == std::string::npos ? relative : relative.substr(slash + 1);
@@ -168,6 +177,7 @@ private:
     std::map<std::string, std::string> resources_;   // name below Resources/ -> project path
     std::map<std::string, std::string> sceneNames_;  // scene name -> project path
     std::map<std::string, PlannedBundle> bundles_;
+    std::map<std::string, std::string> bundleEntries_;  // bundle + "/" + lower-case path -> project path
 };
 
 }  // namespace

@@ -223,6 +223,14 @@ std::optional<int32_t> CheckOptions(const PackOptions& options, std::string& err
         error = "no output folder given";
         return std::nullopt;
     }
+    // A build inside the sources would be packed by the next one.
+    const fs::path assets = fs::weakly_canonical(fs::path(options.project) / "Assets", ec);
+    const fs::path out = fs::weakly_canonical(options.out, ec);
+    const auto rel = out.lexically_relative(assets);
+    if (!rel.empty() && *rel.begin() != "..") {
+        error = options.out + ": the output folder lies inside the project's Assets folder";
+        return std::nullopt;
+    }
     if (!IsKnownPlatform(options.platform)) {
         error = "platform \"" + options.platform + "\" is not android, ios, osx, windows or linux";
         return std::nullopt;

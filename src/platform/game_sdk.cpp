@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "boot/glog.h"
+#include "boot/singleton_mng.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "platform/ad_mediation.h"
@@ -16,7 +17,6 @@
 #include "platform/sdk_services.h"
 #include "platform/social.h"
 #include "platform/ump_sdk.h"
-#include "boot/singleton_mng.h"
 
 namespace {
 

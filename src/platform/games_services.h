@@ -10,6 +10,20 @@ public:
     enum class SignInStatus : int32_t { Success = 0, UiSignInRequired = 1, DeveloperError = 2, NetworkError = 3,
                                         InternalError = 4, Canceled = 5, AlreadyInProgress = 6, Failed = 7,
                                         NotAuthenticated = 8 };
+    static const char* Name(SignInStatus status) {
+        switch (status) {
+            case SignInStatus::Success: return "Success";
+            case SignInStatus::UiSignInRequired: return "UiSignInRequired";
+            case SignInStatus::DeveloperError: return "DeveloperError";
+            case SignInStatus::NetworkError: return "NetworkError";
+            case SignInStatus::InternalError: return "InternalError";
+            case SignInStatus::Canceled: return "Canceled";
+            case SignInStatus::AlreadyInProgress: return "AlreadyInProgress";
+            case SignInStatus::Failed: return "Failed";
+            case SignInStatus::NotAuthenticated: return "NotAuthenticated";
+        }
+        return "Unknown";
+    }
     enum class SignInInteractivity : int32_t { NoPrompt = 0, CanPromptAlways = 1, CanPromptOnce = 2 };
     struct Configuration {
         bool requestIdToken = false;

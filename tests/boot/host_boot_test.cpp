@@ -18,11 +18,11 @@ TEST_F(HostTest, BootStepsRunInOrderAndTheFirstFourteenWithinTheFirstFrame) {
     Script("main", "booted = _ANDROID == true and _PUBLISH == true and _OVERSEAS == true");
     Boot();
     Frames(1);
-    EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14));
+    EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
     EXPECT_EQ(Game::currentLuaEnv(), nullptr);
 
     Frames(4);
-    EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15));
+    EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     EXPECT_TRUE(LuaGlobal<bool>("booted"));
     EXPECT_TRUE(Updater::success);

@@ -19,6 +19,12 @@
 #include "engine/game_object.h"
 #include "engine/net/http_client.h"
 #include "engine/scene.h"
+#include "boot/coroutine_helper.h"
+#include "boot/singleton_mng.h"
+#include "platform/game_sdk.h"
+#include "platform/platform_settings.h"
+#include "platform/sdk_services.h"
+#include "platform/ump_sdk.h"
 #include "scripting/lua/lua_env.h"
 #include "scripting/lua_file_picker.h"
 #include "support/test_env.h"
@@ -61,7 +67,14 @@ protected:
     void TearDown() override {
         Game::Cleanup();
         Game::DisposeLuaEnv();
+        // SDKs first (their threads end), then the scene, then the queues.
+        SdkServices::Reset();
+        GameSDK::Reset();
         engine::Engine::Reset();
+        SingletonMng::Clear();
+        CoroutineHelper::Reset();
+        UMPSDK::ClearCallbacks();
+        PlatformSettings::Reset();
         engine::net::HttpClient::Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         engine::Application::SetPackageRoot("");

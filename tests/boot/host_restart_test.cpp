@@ -2,6 +2,8 @@
 // "Loader" again, a fresh Lua environment and a new host booting from step 1.
 #include "host_fixture.h"
 
+#include "boot/coroutine_helper.h"
+#include "platform/sdk_account.h"
 #include "scripting/xlua_helper.h"
 
 namespace host_test {
@@ -100,6 +102,30 @@ TEST_F(HostRestartTest, RestartDuringRestartCleansUpAgainButReloadsOnce) {
     EXPECT_EQ(Count("[Game] boot 1 "), 2);
     EXPECT_EQ(HostCount(), 1);
     EXPECT_EQ(engine::SceneManager::sceneCount(), 2);  // ReLoader and one Loader
+}
+
+TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
+    Script("main", "account = {}");
+    Boot();
+    Frames(5);
+    SDKAccount::Init(LuaGlobal<lua::LuaTable>("account"));
+    ASSERT_TRUE(SDKAccount::_luaTbl.IsTable());
+    int ticks = 0;
+    auto counter = [](int& n) -> engine::Task {
+        for (;;) {
+            ++n;
+            co_await engine::NextFrame{};
+        }
+    };
+    engine::Coroutine task = CoroutineHelper::Run(counter(ticks));
+    ASSERT_TRUE(task.IsRunning());
+
+    Game::Cleanup();
+    EXPECT_FALSE(task.IsRunning());
+    EXPECT_TRUE(SDKAccount::_luaTbl.IsNil());
+    const int stopped = ticks;
+    Frames(3);
+    EXPECT_EQ(ticks, stopped);
 }
 
 TEST_F(HostRestartTest, SeveralRestartsLeaveOneHostAndNoDelegates) {

@@ -226,6 +226,28 @@ TEST_F(AssetBundleManagerTest, AFailedAsynchronousOpenEndsWithoutCallback) {
     EXPECT_FALSE(r->isDone || r->isLoading);
 }
 
+TEST_F(AssetBundleManagerTest, StoppedLoadsLeaveNoMarksOnTheirRecords) {
+    Build({{"P", CacheType::None, {}}});
+    auto r = Cache().GetAssetBundleInfo("P");
+    Cache().LoadAssetAsync(InfoOf("P", "p/P.txt"), AssetType::Of<engine::Object>(), [](auto) {});
+    ASSERT_TRUE(r->isLoading);
+    CoroutineHelper::StopAll();  // as at a restart
+    EXPECT_FALSE(r->isLoading);
+
+    Cache().LoadAssetAsync(InfoOf("P", "p/P.txt"), AssetType::Of<engine::Object>(), [](auto) {});
+    StepUntil([&] { return r->Ref() == 1; });
+    ASSERT_EQ(r->Ref(), 1);
+    CoroutineHelper::StopAll();
+    EXPECT_EQ(r->Ref(), 0);
+    XLoader::Update();
+    EXPECT_FALSE(IsOpen("P"));
+
+    bool called = false;  // a later load is not held up by the stopped ones
+    Cache().LoadAssetAsync(InfoOf("P", "p/P.txt"), AssetType::Of<engine::Object>(), [&](auto o) { called = o != nullptr; });
+    StepUntil([&] { return called; });
+    EXPECT_TRUE(called);
+}
+
 TEST_F(AssetBundleManagerTest, AnOpenThatOutlivesARebuildClosesWhatItGot) {
     Build({{"P", CacheType::None, {}}});
     Cache().LoadAssetAsync(InfoOf("P", "p/P.txt"), AssetType::Of<engine::Object>(), [](auto) {});

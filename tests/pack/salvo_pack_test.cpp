@@ -2,6 +2,8 @@
 // from them, and that two builds are byte-identical.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "boot/game_config.h"
 #include "engine/application.h"
 #include "engine/resources.h"
@@ -27,8 +29,16 @@ TEST_F(PackTest, TwoBuildsAreByteIdentical) {
     auto options = Options();
     options.out = (dir / "first").string();
     ASSERT_TRUE(pack::SalvoPack::Build(options));
+    // The same project elsewhere, built from a relative path.
+    fs::create_directories(dir / "elsewhere");
+    fs::copy(project(), dir / "elsewhere" / "project", fs::copy_options::recursive);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir / "elsewhere");
+    options.project = "project";
     options.out = (dir / "second").string();
-    ASSERT_TRUE(pack::SalvoPack::Build(options));
+    const bool built = pack::SalvoPack::Build(options).has_value();
+    fs::current_path(cwd);
+    ASSERT_TRUE(built);
 
     const auto first = ReadTree(dir / "first");
     const auto second = ReadTree(dir / "second");
@@ -140,15 +150,15 @@ TEST_F(BuiltSample, EveryReleaseEntryMatchesItsManifestRecord) {
     std::vector<std::pair<std::shared_ptr<M::Entry>, fs::path>> entries;
     for (const auto& p : info->packs) entries.emplace_back(p, platform() / "bundle" / p->name);
     for (const auto& f : info->files) entries.emplace_back(f, platform() / f->name);
-    ASSERT_EQ(entries.size(), 5u);
-    int zipped = 0;
+    ASSERT_GE(entries.size(), 5u);
+    std::set<std::string> zipped;
     for (const auto& [entry, base] : entries) {
         const fs::path served = base.string() + "." + std::to_string(entry->checksum);
         ASSERT_TRUE(fs::exists(served)) << served;
         EXPECT_EQ(fs::file_size(served), entry->size) << served;
         std::string content = testing_support::ReadFile(served);
         if (entry->compressionType == M::CompressionType::Zip) {
-            ++zipped;
+            zipped.insert(entry->name);
             auto archive = ZipArchive::OpenFile(served.string());
             ASSERT_TRUE(archive && archive->Entries().size() == 1) << served;
             auto unpacked = archive->Read(archive->Entries()[0], 1 << 20);
@@ -157,7 +167,12 @@ TEST_F(BuiltSample, EveryReleaseEntryMatchesItsManifestRecord) {
         }
         EXPECT_EQ(Crc(content), entry->checksum) << served;
     }
-    EXPECT_EQ(zipped, 3);  // the config bundle, demo.greeting and data/welcome.txt, as project.json asks
+    // As project.json asks: the config bundle, the modules below demo/ and the files below data/.
+    EXPECT_TRUE(zipped.count(kConfigBundle));
+    EXPECT_TRUE(zipped.count(pack::LuaAssetName("demo.greeting")));
+    EXPECT_TRUE(zipped.count("data/welcome.txt"));
+    EXPECT_FALSE(zipped.count(pack::LuaAssetName("main")));
+    EXPECT_FALSE(zipped.count(kExtraBundle));
 }
 
 TEST_F(BuiltSample, RebuildReplacesTheTreesWhole) {

@@ -3,6 +3,7 @@
 #include "boot/callback_help.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/scene.h"
 #include "platform/ad_mediation.h"
 #include "platform/interstitial_ad_max.h"
 #include "platform/reward_ad_max.h"
@@ -149,4 +150,18 @@ TEST_F(AdsTest, InterstitialWithoutFillReportsTheFailedLoad) {
     ad->onAdLoadFailed = [&] { failed = true; };
     ASSERT_TRUE(PumpUntil([&] { return failed; }, Frame));
     EXPECT_TRUE(log_.Contains("InterstitialAdMax OnInterstitialLoadedEvent inter 204"));
+}
+
+TEST_F(AdsTest, ScenesPlaceAdsWithTheirAdUnits) {
+    auto* scene = engine::SceneManager::LoadSceneFromText("shop", R"({"name": "shop", "objects": [
+        {"name": "Ads", "components": [
+            {"type": "RewardAdMax", "fields": {"adUnitId": "shop-reward"}},
+            {"type": "InterstitialAdMax", "fields": {"adUnitId": "shop-inter"}}]}]})");
+    ASSERT_NE(nullptr, scene);
+    auto* go = engine::GameObject::Find("Ads");
+    ASSERT_NE(nullptr, go);
+    EXPECT_EQ("shop-reward", go->GetComponent<RewardAdMax>()->adUnitId);
+    EXPECT_EQ("shop-inter", go->GetComponent<InterstitialAdMax>()->adUnitId);
+    Frame();  // the interstitial loads when it starts
+    ASSERT_TRUE(PumpUntil([] { return SdkServices::AdMediation().IsInterstitialReady("shop-inter"); }));
 }

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
+#include "platform/social.h"
 #include "boot/app_settings.h"
 #include "platform_fixture.h"
 
@@ -114,4 +115,42 @@ TEST_F(GameSDKTest, AbConfigComesFromTheAdSdkRemoteVariables) {
     EXPECT_EQ("A", GameSDK::GetAbConfig("other", "A"));
     EXPECT_TRUE(log_.Contains("GetAbConfig shop_layout:B"));
     EXPECT_TRUE(log_.Contains("GetAbConfig other:A"));
+}
+
+namespace {
+
+// A social SDK that starts later and covers the game with its own screens on request.
+class SlowSocial final : public SocialSdk {
+public:
+    bool IsInitialized() override { return initialized; }
+    void Init(std::function<void()> onInit, std::function<void(bool)> onHideGame) override {
+        this->onInit = std::move(onInit);
+        this->onHideGame = std::move(onHideGame);
+    }
+    void ActivateApp() override { ++activations; }
+
+    bool initialized = false;
+    int activations = 0;
+    std::function<void()> onInit;
+    std::function<void(bool)> onHideGame;
+};
+
+}  // namespace
+
+TEST_F(GameSDKTest, SocialSdkActivatesOnceStartedAndItsScreensPauseTheGame) {
+    auto owned = std::make_unique<SlowSocial>();
+    SlowSocial& social = *owned;
+    SdkServices::SetSocial(std::move(owned));
+    GameSDK::Init(nullptr);
+    ASSERT_TRUE(social.onInit && social.onHideGame);
+    social.onInit();  // reported, but not initialised: a failed start
+    EXPECT_EQ(0, social.activations);
+    EXPECT_TRUE(log_.Contains("Failed to Initialize the social SDK"));
+    social.initialized = true;
+    social.onInit();
+    EXPECT_EQ(1, social.activations);
+    social.onHideGame(false);
+    EXPECT_EQ(0.0f, engine::Time::timeScale());
+    social.onHideGame(true);
+    EXPECT_EQ(1.0f, engine::Time::timeScale());
 }

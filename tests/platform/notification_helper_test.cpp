@@ -75,3 +75,12 @@ TEST_F(NotificationHelperTest, SchedulesOnTheChannelInLocalTimeAndDeliversWhenDu
     EXPECT_EQ(2, log_.Count("Energy is full"));
     EXPECT_EQ(0, log_.Count("Daily reward"));
 }
+
+TEST_F(NotificationHelperTest, AuthorizationCheckWaitsAFrameAndNeverAnswers) {
+    bool answered = false;
+    NotificationHelper::CheckNotificationAuthorization([&](bool) { answered = true; });
+    EXPECT_NE(nullptr, CoroutineHelper::runner());
+    engine::Engine::Step(1.0f / 60);
+    engine::Engine::Step(1.0f / 60);
+    EXPECT_FALSE(answered);
+}

@@ -131,6 +131,8 @@ HttpsServer::HttpsServer(fs::path root, HttpsServerOptions options) : root_(std:
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("test HTTPS server could not bind");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() is a no-op until the accept loop runs, so a quick Stop() would hang.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 HttpsServer::~HttpsServer() { Stop(); }

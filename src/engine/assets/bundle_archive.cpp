@@ -8,6 +8,13 @@
 namespace engine::assets {
 
 namespace {
+// libzip converts entry times with mktime/localtime, which touch the C library's
+// time-zone state: every libzip call of every archive goes through this one lock.
+std::mutex& ZipMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 constexpr std::string_view kSceneSuffix = ".scene.json";
 
 std::string Lower(std::string s) {
@@ -24,6 +31,7 @@ std::string SceneNameOf(const std::string& entryName) {
 }  // namespace
 
 std::shared_ptr<BundleArchive> BundleArchive::Open(const std::string& path, std::string& error) {
+    std::lock_guard lock(ZipMutex());
     int code = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!z) {
@@ -47,6 +55,7 @@ std::shared_ptr<BundleArchive> BundleArchive::Open(const std::string& path, std:
 BundleArchive::BundleArchive(zip* archive, std::string path) : zip_(archive), path_(std::move(path)) {}
 
 BundleArchive::~BundleArchive() {
+    std::lock_guard lock(ZipMutex());
     if (zip_) zip_discard(zip_);
 }
 
@@ -69,7 +78,7 @@ std::vector<std::string> BundleArchive::ScenePaths() const {
 }
 
 std::optional<std::vector<uint8_t>> BundleArchive::Read(const Entry& entry, std::string& error) {
-    std::lock_guard lock(readMutex_);
+    std::lock_guard lock(ZipMutex());
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip_, entry.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {

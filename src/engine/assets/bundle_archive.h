@@ -1,11 +1,9 @@
 #pragma once
 // One open bundle file. The entry index is fixed at open and read freely from
-// any thread; reads of entry data are serialised (libzip handles are not
-// thread-safe). The file closes when the last holder lets go, so a read in
+// any thread; libzip calls are serialised (its handles are not thread-safe). The file closes when the last holder lets go, so a read in
 // flight outlives AssetBundle::Unload.
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -42,7 +40,6 @@ private:
 
     zip* zip_;
     std::string path_;
-    std::mutex readMutex_;
     std::vector<Entry> entries_;
     std::unordered_map<std::string, size_t> byLowerName_;
 };

@@ -28,9 +28,18 @@ std::unordered_map<std::string, std::weak_ptr<Object>>& ResourceIndex() {
 namespace {
 // The files that can hold resource `name`: the file itself, then every file of its
 // folder whose name without extension matches, in name order.
+// Names stay inside the built-in folder (like scene names inside the Scenes folder).
+bool IsPlainName(const std::string& name) {
+    fs::path p(name);
+    if (name.empty() || p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
 std::vector<fs::path> Candidates(const std::string& root, const std::string& name) {
     std::vector<fs::path> found;
-    if (root.empty() || name.empty()) return found;
+    if (root.empty() || !IsPlainName(name)) return found;
     fs::path wanted = fs::path(root) / name;
     std::error_code ec;
     if (fs::is_regular_file(wanted, ec)) found.push_back(wanted);

@@ -111,6 +111,14 @@ void RaiseCppError(lua_State* L, const Function& fn, const char* what) {
     RaiseError(L, std::string(NameOf(fn)) + ": " + (what ? what : "C++ exception"));
 }
 
+Function MakeRaw(int (*function)(lua_State*)) {
+    Function fn;
+    fn.target = std::make_shared<int (*)(lua_State*)>(function);
+    fn.invoke = [](lua_State* L, const Function& f) { return (*static_cast<int (**)(lua_State*)>(f.target.get()))(L); };
+    fn.match = [](lua_State*, int) { return 1; };  // takes anything, below every typed overload
+    return fn;
+}
+
 // --- dispatch ---------------------------------------------------------------------------------------
 
 static int Dispatch(lua_State* L) {

@@ -128,6 +128,7 @@ std::string_view Expected() {
     else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return "integer";
     else if constexpr (std::is_floating_point_v<D>) return "number";
     else if constexpr (std::is_same_v<D, glm::vec3>) return "Vector3";
+    else if constexpr (std::is_same_v<D, glm::vec2>) return "Vector2";
     else if constexpr (std::is_same_v<D, LuaTable>) return "table";
     else if constexpr (std::is_same_v<D, LuaFunction>) return "function";
     else if constexpr (std::is_same_v<D, TypeRef>) return "class or enum";
@@ -298,6 +299,8 @@ Function MakeMethod(F f) {
         return MakeFunction<F, typename Sig<F>::Args>(std::move(f), true);
 }
 
+Function MakeRaw(int (*function)(lua_State*));
+
 // A member of class type read as a field keeps the owner's lifetime rules: it shares an
 // owned parent, watches an engine parent, borrows from a borrowed one.
 void PushMember(lua_State* L, const Handle& parent, Handle&& member, const void* identity);
@@ -361,6 +364,12 @@ public:
     template <class F>
     Class& Static(std::string_view name, F f) {
         Add(detail::SetIn(info_.statics, name, info_), detail::MakeStatic(std::move(f)));
+        return *this;
+    }
+    // A function that works on the Lua stack itself (its arguments from index 1, any
+    // count), for operations that take or build Lua values beyond the conversions.
+    Class& RawStatic(std::string_view name, int (*function)(lua_State*)) {
+        Add(detail::SetIn(info_.statics, name, info_), detail::MakeRaw(function));
         return *this;
     }
     // A member function, or a function object whose first parameter is the object.

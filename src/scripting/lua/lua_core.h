@@ -19,6 +19,8 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
     int handleCache = -2;  // registry ref of the weak-valued identity -> handle table
     int vector3Meta = -2;
     const void* vector3MetaPtr = nullptr;
+    int vector2Meta = -2;
+    const void* vector2MetaPtr = nullptr;
 
     std::unordered_set<DelegateBridge*> bridges;
     std::vector<std::unique_ptr<LuaEnv::Loader>> loaders;
@@ -41,6 +43,7 @@ int Traceback(lua_State* L);
 
 // Builds the class tables of every registered class in a fresh state.
 void InstallClasses(lua_State* L, EnvCore& core);
+// Vector3 and Vector2.
 void InstallVector3(lua_State* L, EnvCore& core);
 // Runs the registered modules once.
 void RunModules();

@@ -230,8 +230,10 @@ int CallableThunk<R, A...>::Call(lua_State* L, void* target) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         bool ok[sizeof...(A) + 1] = {};
         std::tuple<std::decay_t<A>...> args{Stack<std::decay_t<A>>::Get(L, static_cast<int>(I) + 1, ok[I])...};
-        for (std::size_t i = 0; i < sizeof...(A); ++i)
-            if (!ok[i]) return CallableArgError(L, static_cast<int>(i) + 1, "");
+        if constexpr (sizeof...(A) > 0) {
+            for (std::size_t i = 0; i < sizeof...(A); ++i)
+                if (!ok[i]) return CallableArgError(L, static_cast<int>(i) + 1, "");
+        }
         if constexpr (std::is_void_v<R>) {
             std::apply(fn, std::move(args));
             return 0;

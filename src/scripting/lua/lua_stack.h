@@ -5,7 +5,7 @@
 //   Push(L, value)          pushes one value
 //   Get(L, idx, ok)         reads without raising; ok = false when the value does not fit
 //   Match(L, idx)           2 exact, 1 convertible, 0 unfit: the score used to pick an overload
-// Scalars, strings, byte arrays, sequences, glm::vec3 (Vector3), std::function,
+// Scalars, strings, byte arrays, sequences, glm::vec3/vec2 (Vector3/Vector2), std::function,
 // enumerations and Lua references are handled here; every other class type is a
 // framework object that travels as a handle (see Handle below).
 //
@@ -23,6 +23,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/object.h"
@@ -70,6 +71,8 @@ void NewTable(lua_State* L, int arrayHint, int hashHint);
 
 void PushVector3(lua_State* L, const glm::vec3& v);
 bool ToVector3(lua_State* L, int idx, glm::vec3& out);
+void PushVector2(lua_State* L, const glm::vec2& v);
+bool ToVector2(lua_State* L, int idx, glm::vec2& out);
 
 // --- framework objects ---------------------------------------------------------------
 // The userdata behind every framework object seen by scripts. Engine objects are held
@@ -277,7 +280,7 @@ struct Stack<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>>
     static int Match(lua_State* L, int idx) { return detail::TypeOf(L, idx) == Type::Table ? 2 : 0; }
 };
 
-// Vector3 values.
+// Vector3 and Vector2 values.
 template <>
 struct Stack<glm::vec3> {
     static void Push(lua_State* L, const glm::vec3& v) { detail::PushVector3(L, v); }
@@ -289,6 +292,20 @@ struct Stack<glm::vec3> {
     static int Match(lua_State* L, int idx) {
         glm::vec3 v;
         return detail::ToVector3(L, idx, v) ? 2 : 0;
+    }
+};
+
+template <>
+struct Stack<glm::vec2> {
+    static void Push(lua_State* L, const glm::vec2& v) { detail::PushVector2(L, v); }
+    static glm::vec2 Get(lua_State* L, int idx, bool& ok) {
+        glm::vec2 v{};
+        ok = detail::ToVector2(L, idx, v);
+        return v;
+    }
+    static int Match(lua_State* L, int idx) {
+        glm::vec2 v;
+        return detail::ToVector2(L, idx, v) ? 2 : 0;
     }
 };
 
@@ -357,11 +374,20 @@ void PushObjectShared(lua_State* L, std::shared_ptr<T> p) {
 
 // The primary template: any other class type is a framework object. Get hands out a
 // pointer (null for nil, a destroyed object or a wrong type; `ok` tells them apart).
+// Pushing a value gives the script its own copy, except for engine objects, which are
+// always the engine's: scripts watch those.
 template <class T, class Enable>
 struct Stack {
     static_assert(std::is_class_v<T>, "no Lua conversion for this type");
-    static void Push(lua_State* L, const T& v) { detail::PushObjectShared(L, std::make_shared<T>(v)); }
-    static void Push(lua_State* L, T&& v) { detail::PushObjectShared(L, std::make_shared<T>(std::move(v))); }
+    static void Push(lua_State* L, const T& v) {
+        if constexpr (std::is_base_of_v<engine::Object, T>) detail::PushObjectRef(L, &v);
+        else detail::PushObjectShared(L, std::make_shared<T>(v));
+    }
+    static void Push(lua_State* L, T&& v)
+        requires(!std::is_base_of_v<engine::Object, T>)
+    {
+        detail::PushObjectShared(L, std::make_shared<T>(std::move(v)));
+    }
     static T* Get(lua_State* L, int idx, bool& ok) {
         detail::Handle* h = detail::ToHandle(L, idx);
         if (!h) { ok = detail::TypeOf(L, idx) <= Type::Nil; return nullptr; }

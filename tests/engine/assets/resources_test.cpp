@@ -33,6 +33,7 @@ protected:
         dir.Write("res/config/gun.asset", R"({"class": "TestConfig", "fields": {"power": 3}})");
         dir.Write("res/config/broken.asset", R"({"class": "NoSuchClass"})");
         dir.Write("res/manifest", "{}");
+        dir.Write("outside.txt", "not a resource");
     }
 };
 
@@ -55,6 +56,7 @@ TEST_F(ResourcesTest, ANameFindsTheFileOfTheAskedType) {
         {"manifest", AssetType::Of<engine::TextAsset>(), true},  // a file without extension
         {"config/absent", AssetType::Of<engine::Object>(), false},
         {"", AssetType::Of<engine::Object>(), false},
+        {"../outside", AssetType::Of<engine::Object>(), false},  // names stay inside the built-in folder
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " as " + c.type.name());

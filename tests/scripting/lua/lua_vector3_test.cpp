@@ -53,4 +53,16 @@ TEST_F(Vector3, ValuesAreMutableButConstantsAreFresh) {
     EXPECT_FALSE(env.DoString("return Vector3.New(1, 2, 3) + 1").ok);
 }
 
+TEST_F(Vector3, Vector2IsTheSameValueTypeInTwoDimensions) {
+    EXPECT_EQ(glm::vec2(4, 6), Eval<glm::vec2>("Vector2.New(1, 2) + Vector2(3, 4)"));
+    EXPECT_EQ(glm::vec2(0, 1), Eval<glm::vec2>("Vector2.up"));
+    EXPECT_EQ(glm::vec2(1, 1), Eval<glm::vec2>("Vector2.one"));
+    EXPECT_TRUE(Eval<bool>("Vector2.forward == nil and Vector2.Cross == nil"));
+    EXPECT_FLOAT_EQ(5.0f, Eval<float>("Vector2.New(3, 4).magnitude"));
+    EXPECT_EQ("(1.00, 2.00)", Eval<std::string>("tostring(Vector2.New(1, 2))"));
+    EXPECT_TRUE(Eval<bool>("Vector2.New(1, 2).z == nil"));
+    EXPECT_FALSE(env.DoString("local v = Vector2.New(1, 2); v.z = 1").ok);
+    EXPECT_FALSE(env.DoString("return Vector2.New(1, 2) + Vector3.New(1, 2, 3)").ok);
+}
+
 }  // namespace

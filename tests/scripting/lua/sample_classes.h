@@ -57,6 +57,9 @@ public:
     static std::function<std::int32_t(std::int32_t)> Adder(std::int32_t n) {
         return [n](std::int32_t x) { return x + n; };
     }
+    static std::function<std::int32_t()> Constant(std::int32_t n) {
+        return [n] { return n; };
+    }
     static void Throw(std::string_view what) { throw std::runtime_error(std::string(what)); }
     static std::string TypeName(lua::TypeRef t);
     static Widget& Shared() {
@@ -109,6 +112,8 @@ public:
 struct Hooks {
     static inline std::vector<std::function<void(std::int32_t)>> handlers;
     static inline std::function<bool()> predicate;
+    static inline std::function<void(Node&)> onNode;
+    static void SetOnNode(std::function<void(Node&)> f) { onNode = std::move(f); }
     static void Add(std::function<void(std::int32_t)> f) { handlers.push_back(std::move(f)); }
     static void SetPredicate(std::function<bool()> f) { predicate = std::move(f); }
     static void Fire(std::int32_t v) {
@@ -117,6 +122,7 @@ struct Hooks {
     static void Clear() {
         handlers.clear();
         predicate = nullptr;
+        onNode = nullptr;
     }
 };
 

@@ -31,6 +31,7 @@ SALVO_LUA_MODULE(test_samples) {
         .Static("ByteCount", &Widget::ByteCount)
         .Static("Apply", &Widget::Apply)
         .Static("Adder", &Widget::Adder)
+        .Static("Constant", &Widget::Constant)
         .Static("Throw", &Widget::Throw)
         .Static("TypeName", &Widget::TypeName)
         .Static("Make", &Widget::Make)
@@ -79,7 +80,12 @@ SALVO_LUA_MODULE(test_samples) {
     lua::Class<Hooks>("Sample.Hooks")
         .Static("Add", &Hooks::Add)
         .Static("SetPredicate", &Hooks::SetPredicate)
-        .Static("Fire", &Hooks::Fire);
+        .Static("SetOnNode", &Hooks::SetOnNode)
+        .Static("Fire", &Hooks::Fire)
+        .RawStatic("Count", [](lua_State* L) {
+            lua::detail::PushInteger(L, lua::detail::Top(L));
+            return 1;
+        });
     lua::Enum<Color>("SampleColor", {{"Red", Color::Red}, {"Green", Color::Green}});
 }
 
@@ -217,6 +223,9 @@ TEST_F(Binding, OverloadsChosenByCountAndType) {
 TEST_F(Binding, CallbacksBothWays) {
     EXPECT_EQ(21, Eval<int>("Sample.Widget.Apply(function(x) return x * 3 end, 7)"));
     EXPECT_EQ(12, Eval<int>("Sample.Widget.Adder(2)(10)"));
+    EXPECT_EQ(4, Eval<int>("Sample.Widget.Constant(4)()"));
+    EXPECT_EQ(3, Eval<int>("Sample.Hooks.Count(1, {}, nil)")) << "raw functions see the stack as it is";
+    EXPECT_THAT(ErrorOf("Sample.Widget.Adder(2)('x')"), HasSubstr("bad argument #1 to callback"));
     // A Lua function that went into the framework comes back as itself.
     Run("f = function() return true end; Sample.Hooks.SetPredicate(f)");
     ASSERT_TRUE(sample::Hooks::predicate);
@@ -255,6 +264,13 @@ TEST_F(Binding, EngineObjectsReadAsDestroyedOnceTheEngineDestroysThem) {
     EXPECT_TRUE(Eval<bool>("n == Sample.Node.current and rawequal(n, Sample.Node.CurrentShared())"));
     EXPECT_FALSE(Eval<bool>("IsNull(n) or n:IsNull() or EngineObjectExtention.IsNull(n)"));
     Run("tag = n.tag");
+    // Engine objects handed to scripts by reference are the objects themselves, never copies.
+    Run("Sample.Hooks.SetOnNode(function(x) sameNode = rawequal(x, n); x.hits = 9 end)");
+    sample::Hooks::onNode(*sample::Node::current);
+    EXPECT_TRUE(env.GetGlobal<bool>("sameNode"));
+    EXPECT_EQ(9, sample::Node::current->hits);
+    auto touch = env.DoString<lua::LuaFunction>("return function(x) return x.hits end").value;
+    EXPECT_EQ(9, touch.Call<int>(*sample::Node::current).value);
 
     sample::Node::current->Destroy();
     EXPECT_TRUE(Eval<bool>("IsNull(n) and n:IsNull() and EngineObjectExtention.IsNull(n)"));

@@ -1,0 +1,181 @@
+// Script view of the platform services: SDK start-up and tracking, ads,
+// accounts, device services, notifications and QR codes.
+#include <string>
+
+#include "boot/singleton_mng.h"
+#include "engine/texture.h"
+#include "platform/game_sdk.h"
+#include "platform/interstitial_ad.h"
+#include "platform/interstitial_ad_max.h"
+#include "platform/notification_helper.h"
+#include "platform/phone_helper.h"
+#include "platform/reward_ad.h"
+#include "platform/reward_ad_max.h"
+#include "platform/sdk_account.h"
+#include "platform/ump_sdk.h"
+#include "platform/zxing_qr_code_tool.h"
+#include "scripting/lua/lua_class.h"
+
+namespace {
+
+using Str = const std::string&;
+
+void RegisterGameSDK() {
+    using T = GameSDK::TarselAnalyticsTrackType;
+    lua::Class<GameSDK>("GameSDK")
+        .StaticField("hasInited", &GameSDK::hasInited)
+        .StaticField("adjustInited", &GameSDK::adjustInited)
+        .Static("Init", [] { GameSDK::Init(nullptr); })
+        .Static("InitAdjust", &GameSDK::InitAdjust)
+        .Static("SetUserId", &GameSDK::SetUserId)
+        .Static("AdjustTrack", static_cast<void (*)(Str)>(&GameSDK::AdjustTrack))
+        .Static("AdjustTrack", static_cast<void (*)(Str, Str)>(&GameSDK::AdjustTrack))
+        .Static("AdjustPurchaseTrack", &GameSDK::AdjustPurchaseTrack)
+        .Static("FirebaseTrack", static_cast<void (*)(Str)>(&GameSDK::FirebaseTrack))
+        .Static("FirebaseTrack", static_cast<void (*)(Str, Str)>(&GameSDK::FirebaseTrack))
+        .Static("GetAbConfig", &GameSDK::GetAbConfig)
+        .Static("ShowInterstitialAd", &GameSDK::ShowInterstitialAd)
+        .Static("TarselAnalyticsTrack", &GameSDK::TarselAnalyticsTrack)
+        .Static("TarselAnalyticsInAppPurchase", &GameSDK::TarselAnalyticsInAppPurchase)
+        .Static("IsAnalyticsReady", &GameSDK::IsAnalyticsReady)
+        .Enum<T>("TarselAnalyticsTrackType",
+                 {{"LevelStart", T::LevelStart}, {"LevelComplete", T::LevelComplete}, {"LevelRestart", T::LevelRestart},
+                  {"LevelFail", T::LevelFail}, {"LevelAbandoned", T::LevelAbandoned}, {"AdClick", T::AdClick},
+                  {"AdShow", T::AdShow}, {"AdSuccess", T::AdSuccess}, {"AdFail", T::AdFail}});
+}
+
+void RegisterAds() {
+    lua::Class<RewardAd>("RewardAd")
+        .Field("adUnitId", &RewardAd::adUnitId)
+        .Field("onAdLoaded", &RewardAd::onAdLoaded)
+        .Field("onAdFailedToLoad", &RewardAd::onAdFailedToLoad)
+        .Field("onAdShow", &RewardAd::onAdShow)
+        .Field("onAdFailedToShow", &RewardAd::onAdFailedToShow)
+        .Field("onAdComplete", &RewardAd::onAdComplete)
+        .Field("onAdClose", &RewardAd::onAdClose)
+        .Property("adLoaded_", &RewardAd::adLoaded)
+        .Property("earnedReward_", &RewardAd::earnedReward)
+        .Method("Create", &RewardAd::Create)
+        .Method("DoLoad", &RewardAd::DoLoad)
+        .Method("disposeAds", &RewardAd::disposeAds)
+        .Method("IsLoaded", &RewardAd::IsLoaded)
+        .Method("Show", &RewardAd::Show);
+    lua::Class<RewardAdMax>("RewardAdMax")
+        .Base<RewardAd>()
+        .Field("onAdRevenuePaid", &RewardAdMax::onAdRevenuePaid);
+
+    lua::Class<InterstitialAd>("InterstitialAd")
+        .Field("adUnitId", &InterstitialAd::adUnitId)
+        .Field("onAdReady", &InterstitialAd::onAdReady)
+        .Field("onAdLoadFailed", &InterstitialAd::onAdLoadFailed)
+        .Field("onAdLoadShowSuccess", &InterstitialAd::onAdLoadShowSuccess)
+        .Field("onAdLoadShowFailed", &InterstitialAd::onAdLoadShowFailed)
+        .Field("onAdOpen", &InterstitialAd::onAdOpen)
+        .Field("onAdClose", &InterstitialAd::onAdClose)
+        .Method("LoadAd", &InterstitialAd::LoadAd)
+        .Method("IsLoaded", &InterstitialAd::IsLoaded)
+        .Method("Show", &InterstitialAd::Show);
+    lua::Class<InterstitialAdMax>("InterstitialAdMax").Base<InterstitialAd>();
+}
+
+void RegisterAccounts() {
+    using S = SDKAccount::SocialType;
+    lua::Class<SDKAccount>("SDKAccount")
+        .Static("Init", &SDKAccount::Init)
+        .Static("Clear", &SDKAccount::Clear)
+        .Static("SocialLogin", &SDKAccount::SocialLogin)
+        .Static("Logout", &SDKAccount::Logout)
+        .Static("SwitchAccount", &SDKAccount::SwitchAccount)
+        .Static("VisitAccountBind", &SDKAccount::VisitAccountBind)
+        .Static("RealNameVerified", &SDKAccount::RealNameVerified)
+        .Static("GetDeviceRealNameVerifiedInfo", &SDKAccount::GetDeviceRealNameVerifiedInfo)
+        .Static("IsVisitor", &SDKAccount::IsVisitor)
+        .Enum<S>("SocialType", {{"Varnel", S::Varnel}, {"Facebook", S::Facebook}, {"Google", S::Google},
+                                {"Apple", S::Apple}});
+    lua::Class<GooglePlayAccount>("GooglePlayAccount")
+        .Static("Init", &GooglePlayAccount::Init)
+        .Static("Clear", &GooglePlayAccount::Clear)
+        .Static("Login", &GooglePlayAccount::Login);
+}
+
+void RegisterDeviceServices() {
+    lua::Class<PhoneHelper>("PhoneHelper")
+        .Static("DeviceUDID", static_cast<std::string (*)()>(&PhoneHelper::DeviceUDID))
+        .Static("DeviceUDID", static_cast<std::string (*)(Str)>(&PhoneHelper::DeviceUDID))
+        .Static("IDFA", &PhoneHelper::IDFA)
+        .Static("MacAddress", &PhoneHelper::MacAddress)
+        .Static("AndroidID", &PhoneHelper::AndroidID)
+        .Static("Language", &PhoneHelper::Language)
+        .Static("Country", &PhoneHelper::Country)
+        .Static("MUID", &PhoneHelper::MUID)
+        .Static("GetUriScheme", &PhoneHelper::GetUriScheme)
+        .Static("IsPlayWithWifi", &PhoneHelper::IsPlayWithWifi)
+        .Static("CopyToSystem", &PhoneHelper::CopyToSystem)
+        .Static("HasReadWritePermission", &PhoneHelper::HasReadWritePermission)
+        .Static("RequestReadWritePermission", &PhoneHelper::RequestReadWritePermission)
+        .Static("ShouldShowRequestReadWritePermissionRationale",
+                &PhoneHelper::ShouldShowRequestReadWritePermissionRationale)
+        .Static("OpenSelfSettings", &PhoneHelper::OpenSelfSettings)
+        .Static("HasNotch", &PhoneHelper::HasNotch)
+        .Static("GetNotchHeight", &PhoneHelper::GetNotchHeight)
+        .Static("IsExistObb", &PhoneHelper::IsExistObb)
+        .Static("StartDownloadObb", &PhoneHelper::StartDownloadObb)
+        .Static("ContinueDownloadObb", &PhoneHelper::ContinueDownloadObb)
+        .Static("ResumeDownloadObbOnCell", &PhoneHelper::ResumeDownloadObbOnCell)
+        .Static("RestartApplication", &PhoneHelper::RestartApplication)
+        .Static("ForceQuit", &PhoneHelper::ForceQuit)
+        .Static("IsGooglePlayServicesAvailable", &PhoneHelper::IsGooglePlayServicesAvailable)
+        .Static("InitUMP", &PhoneHelper::InitUMP)
+        .Static("ShowUMP", &PhoneHelper::ShowUMP)
+        .Static("ResetUMP", &PhoneHelper::ResetUMP)
+        .Static("MakeCrash", &PhoneHelper::MakeCrash)
+        .Static("NeedRequestTrackinggAuthorization", &PhoneHelper::NeedRequestTrackinggAuthorization)
+        .Static("RequestTrackinggAuthorization", &PhoneHelper::RequestTrackinggAuthorization)
+        .Static("NSLog", &PhoneHelper::NSLog)
+        .Static("GoComment", &PhoneHelper::GoComment)
+        .Static("TestException", &PhoneHelper::TestException);
+
+    lua::Class<UMPSDK>("UMPSDK")
+        .StaticProperty("receiver", [] { return std::string(UMPSDK::receiver); })
+        // The consent singleton (SingletonMng.GetMono of UMPSDK), made on first use.
+        .StaticProperty("Instance", [] { return SingletonMng::GetMono<UMPSDK>(); })
+        .StaticField("onSuccess", &UMPSDK::onSuccess)
+        .StaticField("onFail", &UMPSDK::onFail)
+        .Method("Init", &UMPSDK::Init)
+        .Method("Show", &UMPSDK::Show)
+        .Method("Reset", &UMPSDK::Reset)
+        .Method("Callback", &UMPSDK::Callback);
+
+    lua::Class<NotificationHelper>("NotificationHelper")
+        .Static("RegisterNotificationChannel", &NotificationHelper::RegisterNotificationChannel)
+        .Static("SendRepeatNotification", &NotificationHelper::SendRepeatNotification)
+        .Static("SendNotification", &NotificationHelper::SendNotification)
+        .Static("CancelNotification", &NotificationHelper::CancelNotification)
+        .Static("CheckNotificationAuthorization", &NotificationHelper::CheckNotificationAuthorization)
+        .Static("ScheduleRepeatNotification", &NotificationHelper::ScheduleRepeatNotification)
+        .Static("ScheduleNotification", &NotificationHelper::ScheduleNotification)
+        .Static("RemoveScheduledNotification", &NotificationHelper::RemoveScheduledNotification)
+        .Static("RemoveDeliveredNotification", &NotificationHelper::RemoveDeliveredNotification);
+
+    lua::Class<engine::Texture2D>("Texture2D")
+        .Constructor<int, int>()
+        .Property("width", &engine::Texture2D::width)
+        .Property("height", &engine::Texture2D::height);
+    using Tex = ZXingQRCodeTool::Texture;
+    lua::Class<ZXingQRCodeTool>("ZXingQRCodeTool")
+        .StaticProperty("tex_Encoded", [] { return ZXingQRCodeTool::tex_Encoded; })
+        .StaticProperty("tex_Result", [] { return ZXingQRCodeTool::tex_Result; })
+        .Static("CreateQRCode", static_cast<Tex (*)(Str)>(&ZXingQRCodeTool::CreateQRCode))
+        .Static("CreateQRCode", static_cast<Tex (*)(Str, int, int)>(&ZXingQRCodeTool::CreateQRCode))
+        .Static("CreateTex", &ZXingQRCodeTool::CreateTex)
+        .Static("SaveToPath", &ZXingQRCodeTool::SaveToPath);
+}
+
+}  // namespace
+
+SALVO_LUA_MODULE(platform) {
+    RegisterGameSDK();
+    RegisterAds();
+    RegisterAccounts();
+    RegisterDeviceServices();
+}

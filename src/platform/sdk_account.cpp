@@ -1,0 +1,69 @@
+#include "platform/sdk_account.h"
+
+#include "boot/glog.h"
+#include "platform/games_services.h"
+#include "platform/phone_helper.h"
+#include "platform/sdk_services.h"
+
+namespace {
+
+// Calls the table's login callback with the table first; nothing when it has none.
+template <class... Args>
+void ReportLogin(const Args&... args) {
+    const auto& tbl = GooglePlayAccount::_luaTbl;
+    if (!tbl.IsTable() || !tbl.HasFunction(GooglePlayAccount::kLoginCallback)) return;
+    tbl.CallMethod(GooglePlayAccount::kLoginCallback, args...);
+}
+
+}  // namespace
+
+void SDKAccount::Init(const lua::LuaTable& tbl) {
+    _luaTbl = tbl;
+    GooglePlayAccount::Init(tbl);
+}
+
+void SDKAccount::Clear() {
+    _luaTbl.Reset();
+    GooglePlayAccount::Clear();
+}
+
+void SDKAccount::SocialLogin(SocialType type, bool force) {
+    GLog::Info("SDKAccount.SocialLogin {0} {1}", static_cast<int32_t>(type), force);
+    if (type == SocialType::Google) GooglePlayAccount::Login();
+}
+
+void SDKAccount::SwitchAccount() { GLog::Log("SDKAccount.SwitchAccount"); }
+void SDKAccount::VisitAccountBind() { GLog::Log("SDKAccount.VisitAccountBind"); }
+void SDKAccount::RealNameVerified() { GLog::Log("SDKAccount.RealNameVerified"); }
+void SDKAccount::GetDeviceRealNameVerifiedInfo() { GLog::Log("SDKAccount.GetDeviceRealNameVerifiedInfo"); }
+
+void GooglePlayAccount::Init(const lua::LuaTable& tbl) {
+    _luaTbl = tbl;
+    if (_active || !PhoneHelper::IsGooglePlayServicesAvailable()) return;
+    auto& games = SdkServices::GamesServices();
+    games.InitializeInstance(GamesServicesSdk::Configuration{true});
+    games.SetDebugLogEnabled(true);
+    games.Activate();
+    _active = true;
+}
+
+void GooglePlayAccount::Clear() { _luaTbl.Reset(); }
+
+void GooglePlayAccount::Login() {
+    GLog::Log("GooglePlay login begin.");
+    if (!_active) {
+        GLog::Log("GooglePlay login end. Play Services Unavailable");
+        ReportLogin(false);
+        return;
+    }
+    using Status = GamesServicesSdk::SignInStatus;
+    SdkServices::GamesServices().Authenticate(GamesServicesSdk::SignInInteractivity::CanPromptOnce, [](Status status) {
+        GLog::Log("GooglePlay login end. {0}", GamesServicesSdk::Name(status));
+        if (status != Status::Success) {
+            ReportLogin(false);
+            return;
+        }
+        auto& games = SdkServices::GamesServices();
+        ReportLogin(true, games.GetUserId(), games.GetIdToken());
+    });
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Downloads one file at a time from a URL straight into a file. Owners poll
+// the flags once per frame; the notifications arrive on the main thread from a
+// frame task that watches the transfer.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/net/http_client.h"
+#include "engine/task.h"
+
+class WebDownloader {
+public:
+    using ProgressCallback = std::function<void(int32_t percent)>;
+    using CompleteCallback = std::function<void(bool succeeded)>;
+
+    struct Error {
+        engine::net::HttpError kind = engine::net::HttpError::None;
+        int32_t status = 0;  // HTTP status, 0 when no answer came
+        std::string message;
+    };
+
+    WebDownloader();
+    WebDownloader(ProgressCallback progressCallback, CompleteCallback completeCallback);
+    ~WebDownloader();  // cancels a transfer still running, without notifications
+    WebDownloader(const WebDownloader&) = delete;
+    WebDownloader& operator=(const WebDownloader&) = delete;
+
+    // Starts the transfer of url into the file at path (created or overwritten).
+    // A transfer still running is cancelled first, without notifications.
+    void Download(const std::string& url, const std::string& path);
+    // Cancels the transfer; it then completes as failed.
+    void Cancel();
+
+    // Bytes received by the current transfer: lets an owner tell a slow
+    // transfer from a stalled one between two percentage notifications.
+    int64_t BytesReceived() const { return _webCient ? _webCient->downloadedBytes() : 0; }
+
+    // Client notifications (main thread).
+    void OnProgressChanged(int32_t percent);
+    void OnCompleted(std::optional<Error> error);
+
+    int32_t Progress = 0;
+    bool Finish = false;
+    bool Downloading = false;
+    std::optional<Error> ExceptionError;
+    int32_t notifyDelta = 10;
+    int32_t lastProgress = 0;
+
+private:
+    engine::Task Watch(engine::net::HttpRequestPtr request);
+    void StopWatching();
+
+    engine::net::HttpRequestPtr _webCient;  // the current transfer
+    engine::Coroutine _watch;
+    uint64_t _transferCount = 0;
+    ProgressCallback _progressCallback;
+    CompleteCallback _completeCallback;
+};

@@ -1,0 +1,107 @@
+// The game boots from a package salvo-pack built and loads, through the
+// manifest, a Lua module, a data asset in a shipped bundle and a loose file.
+#include <gtest/gtest.h>
+
+#include "boot/app_settings.h"
+#include "boot/callback_help.h"
+#include "boot/coroutine_helper.h"
+#include "boot/game.h"
+#include "boot/game_config.h"
+#include "boot/game_reloader.h"
+#include "boot/glog.h"
+#include "boot/prefs_helper.h"
+#include "engine/application.h"
+#include "engine/resources.h"
+#include "engine/engine.h"
+#include "engine/net/http_client.h"
+#include "engine/scene.h"
+#include "loading/asset_bundle_manager.h"
+#include "loading/buffer_asset.h"
+#include "loading/xloader.h"
+#include "pack/pack_names.h"
+#include "pack_fixture.h"
+#include "scripting/lua/lua_env.h"
+#include "update/updater.h"
+#include "update/xmanifest.h"
+
+namespace pack_test {
+namespace {
+
+std::string Text(const std::shared_ptr<BufferAsset>& b) {
+    return b && b->bytes() ? std::string(b->bytes()->begin(), b->bytes()->end()) : std::string("(none)");
+}
+
+class BootFromPackage : public PackTest {
+protected:
+    void SetUp() override {
+        PackTest::SetUp();
+        ResetAll();
+        // The entry module only marks that it ran: the sample's own restarts and quits.
+        std::ofstream(project() / "Assets/Code/Lua/main.lua") << "booted = require('demo.greeting').Hello()\n";
+        ASSERT_TRUE(Build());
+        engine::Application::SetPackageRoot((out() / "package").string());
+        fs::create_directories(dir / "device");
+        engine::Application::SetPersistentDataPath((dir / "device").string());
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        GameConfig::versionRequestUrl = "http://127.0.0.1:1/api/ver/get2";  // the probe stays on loopback
+    }
+    void TearDown() override {
+        Game::Cleanup();
+        Game::DisposeLuaEnv();
+        ResetAll();
+        engine::Application::SetPackageRoot("");
+        engine::Application::SetPersistentDataPath("");
+    }
+    static void ResetAll() {
+        XLoader::Clear();
+        AssetBundleManager::Instance().Reset();
+        engine::Assets::Reset();
+        CoroutineHelper::Reset();
+        engine::Engine::Reset();
+        engine::net::HttpClient::Reset();
+        XManifest::Instance().Reset();
+        GameReloader::goReloader = nullptr;
+        Game::booting = nullptr;
+        GLog::Enable = true;
+        PrefsHelper::Clear();
+        GameConfig::Reset();
+        AppSettings::Clear();
+        CallbackHelp::Clear();
+        Updater::Reset();
+    }
+    static void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine::Assets::WaitForLoaderIdle();
+            engine::Engine::Step(1.0f / 60);
+        }
+    }
+};
+
+TEST_F(BootFromPackage, BootsAndLoadsModuleBundledAssetAndLooseFile) {
+    ASSERT_NE(engine::SceneManager::LoadScene("Loader"), nullptr);
+    Frames(10);
+    lua::LuaEnv* env = Game::currentLuaEnv();
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetGlobal<std::string>("booted"), "hello from demo.greeting");
+
+    bool ready = false;
+    CoroutineHelper::Run([](bool& done) -> engine::Task {
+        co_await XLoader::Initialize();
+        done = true;
+    }(ready));
+    Frames(3);
+    ASSERT_TRUE(ready);
+
+    const std::string greeting = testing_support::ReadFile(project() / "Assets/Code/Lua/demo/greeting.lua");
+    EXPECT_EQ(Text(XLoader::Load<BufferAsset>(pack::LuaAssetName("demo.greeting"))), greeting);
+    EXPECT_EQ(Text(XLoader::Load<BufferAsset>("config/demo.asset")), "hello from a bundle");
+    EXPECT_EQ(Text(XLoader::Load<BufferAsset>("data/welcome.txt")),
+              testing_support::ReadFile(project() / "Assets/Linked/Resources/data/welcome.txt"));
+    // Scripts reach the same through the loader's bindings.
+    EXPECT_EQ(env->DoString<std::string>("return XLoader.Load('config/demo.asset', BufferAsset).bytes").value,
+              "hello from a bundle");
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+}
+
+}  // namespace
+}  // namespace pack_test
