@@ -1,15 +1,24 @@
 #include "engine/async_operation.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/log.h"
 #include "engine/main_thread.h"
 
 namespace engine {
 
+void AsyncOperation::RunCallback(const Callback& callback) {
+    try {
+        callback(*this);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("[Engine] An operation's completion callback failed: ") + e.what());
+    }
+}
+
 void AsyncOperation::OnCompleted(Callback callback) {
     if (!callback) return;
-    if (done_) callback(*this);
+    if (done_) RunCallback(callback);
     else completed_.push_back(std::move(callback));
 }
 
@@ -36,7 +45,7 @@ void AsyncOperation::CompleteOnMainThread() {
     done_ = true;
     auto callbacks = std::move(completed_);
     completed_.clear();
-    for (auto& cb : callbacks) cb(*this);
+    for (auto& cb : callbacks) RunCallback(cb);
 }
 
 std::shared_ptr<AsyncOperation> CompletedOperation() {

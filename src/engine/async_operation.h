@@ -36,6 +36,7 @@ public:
 
 private:
     void CompleteOnMainThread();
+    void RunCallback(const Callback& callback);
 
     std::atomic<float> progress_{0};
     std::atomic<bool> done_{false};

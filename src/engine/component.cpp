@@ -18,6 +18,11 @@ Component::~Component() = default;
 
 Transform* Component::transform() const { return gameObject_ ? &gameObject_->transform() : nullptr; }
 
+const std::string& Component::name() const {
+    static const std::string none;
+    return gameObject_ ? gameObject_->name() : none;
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

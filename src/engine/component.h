@@ -37,6 +37,8 @@ public:
     // The object this component is attached to; null once it was released.
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;
+    // The name of its object (empty once released).
+    const std::string& name() const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

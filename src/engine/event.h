@@ -2,6 +2,7 @@
 // A multicast callback: handlers run in registration order. Adding or removing
 // handlers while the event runs affects the next invocation only.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -32,6 +33,24 @@ public:
             if (h.second) h.second(args...);
     }
     void operator()(Args... args) const { Invoke(args...); }
+
+    // Invoke, with an exception of one handler reported to `onError` (which
+    // gets its what()) instead of leaving; the other handlers still run.
+    template <class OnError>
+    void InvokeGuarded(OnError onError, Args... args) const {
+        if (handlers_.empty()) return;
+        auto snapshot = handlers_;
+        for (auto& h : snapshot) {
+            if (!h.second) continue;
+            try {
+                h.second(args...);
+            } catch (const std::exception& e) {
+                onError(e.what());
+            } catch (...) {
+                onError("unknown exception");
+            }
+        }
+    }
 
 private:
     std::vector<std::pair<int32_t, Handler>> handlers_;

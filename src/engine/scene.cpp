@@ -50,6 +50,8 @@ std::vector<std::pair<int32_t, std::function<void()>>>& UnloadHooks() {
 }
 int32_t g_lastHookId = 0;
 
+void ReportListener(const char* what) { Log::Error(std::string("[SceneManager] A scene event listener failed: ") + what); }
+
 }  // namespace
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
@@ -99,7 +101,7 @@ Scene* SceneManager::LoadSceneFromText(const std::string& name, const std::strin
         std::vector<Scene*> old = rt.loadedScenes;
         for (Scene* s : old) {
             Lifecycle::Unload(*s);
-            sceneUnloaded.Invoke(s);
+            sceneUnloaded.InvokeGuarded(ReportListener, s);
         }
     }
     Scene* scene = rt.NewScene(name);
@@ -109,7 +111,7 @@ Scene* SceneManager::LoadSceneFromText(const std::string& name, const std::strin
     for (auto& top : builder.tops()) Lifecycle::LinkRoot(*scene, top);
     builder.ReadFields();
     for (auto& top : builder.tops()) Lifecycle::RefreshActive(*top, true);
-    sceneLoaded.Invoke(scene, mode);
+    sceneLoaded.InvokeGuarded(ReportListener, scene, mode);
     return scene;
 }
 
@@ -137,7 +139,7 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string
     RT().frameJobs.push_back([op, scene]() -> bool {
         if (scene->isLoaded()) {
             Lifecycle::Unload(*scene);
-            sceneUnloaded.Invoke(scene);
+            sceneUnloaded.InvokeGuarded(ReportListener, scene);
         }
         op->Complete();
         return true;
