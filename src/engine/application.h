@@ -57,7 +57,8 @@ public:
     static bool isQuitting() { return quitting_; }
     static inline Event<> quitting;
 
-    // Focus and pause changes, raised by the host or a test: OnApplicationFocus /
+    // Focus and pause changes, raised by the host or a test on the main thread
+    // (a platform thread posts them through MainThread::Post): OnApplicationFocus /
     // OnApplicationPause reach every enabled component of an active object, then
     // the event runs. Setting the current value again does nothing.
     static bool isFocused() { return focused_; }

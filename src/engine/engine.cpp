@@ -193,6 +193,10 @@ Engine::Stats Engine::stats() {
 
 void Engine::Reset() {
     Runtime& rt = RT();
+    if (rt.phase != FramePhase::Idle) {
+        Log::Error("[Engine] Reset was called inside a frame; it runs between frames only");
+        return;
+    }
     rt.phase = FramePhase::Destroy;
     // Everything goes with OnDisable/OnDestroy, as at the end of the process.
     std::vector<Scene*> scenes = rt.loadedScenes;

@@ -42,7 +42,8 @@ public:
     static bool InFrame() { return phase() != FramePhase::Idle; }
 
     // Destroys every object and scene, stops every task and restores time,
-    // input, settings and application state to their start values.
+    // input, settings and application state to their start values. Between
+    // frames only (inside a frame: one error line, nothing happens).
     static void Reset();
 
     // Counters for tools and tests.

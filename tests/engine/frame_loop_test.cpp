@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/application.h"
+#include "engine/async_operation.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
@@ -8,6 +9,7 @@
 #include "engine/settings.h"
 #include "engine/time.h"
 #include "engine_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -146,6 +148,21 @@ TEST_F(FrameLoopTest, SettingsAndDeviceFactsAreRecorded) {
     Engine::Reset();
     EXPECT_EQ("Salvo Headless", engine::SystemInfo::deviceModel());
     EXPECT_EQ(-1, Application::targetFrameRate());
+}
+
+TEST_F(FrameLoopTest, AThrowingListenerIsLoggedAndTheOthersStillRun) {
+    testing_support::LogCapture log;
+    int after = 0;
+    Application::focusChanged.Add([](bool) { throw std::runtime_error("listener broke"); });
+    Application::focusChanged.Add([&](bool) { ++after; });
+    auto op = std::make_shared<engine::AsyncOperation>();
+    op->OnCompleted([](engine::AsyncOperation&) { throw std::runtime_error("callback broke"); });
+    op->OnCompleted([&](engine::AsyncOperation&) { ++after; });
+    Application::SetFocus(false);
+    op->Complete();
+    EXPECT_EQ(2, after);
+    EXPECT_EQ(1, log.Count("listener broke"));
+    EXPECT_EQ(1, log.Count("callback broke"));
 }
 
 }  // namespace
