@@ -25,6 +25,7 @@
 #include "platform/sdk_account.h"
 #include "scripting/lua/lua_env.h"
 #include "scripting/lua_file_picker.h"
+#include "update/download_helper.h"
 #include "util/format.h"
 
 namespace {
@@ -227,17 +228,16 @@ void Game::Update() {
         onAndroidBackKey.Invoke();
 }
 
-void Game::OnApplicationQuit() {
-    // Script downloads are stopped here (DownloadHelper::StopDownload) once the
-    // file downloader is part of the build; nothing else runs at quit.
-}
+// Script downloads stop so no transfer outlives the game; nothing else runs at quit.
+void Game::OnApplicationQuit() { DownloadHelper::StopDownload(); }
 
 // In the order the services depend on each other; services this build does
-// not have yet (localisation, tweens, downloads, audio, effects, trajectories)
-// take their places in this sequence when they arrive.
+// not have yet (localisation, tweens, audio, effects, trajectories) take their
+// places in this sequence when they arrive.
 void Game::Cleanup() {
     onAndroidBackKey.Clear();
     UILocalize::Clear();
+    DownloadHelper::StopDownload();
     CoroutineHelper::Destroy();
     SDKAccount::Clear();
     XLoader::Clear();
