@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "boot/boot_screen.h"
 #include "engine/canvas_scaler.h"
 #include "engine/settings.h"
@@ -128,6 +130,27 @@ TEST_F(HostTest, ProgressCallbackFollowsTheStages) {
     Game::OnUpdateProgress(Stage::CheckDataIntegrity, 1.0f, "done");
     EXPECT_EQ(screen->value(), "100.0%");
     EXPECT_EQ(screen->info(), "done");
+}
+
+}  // namespace
+}  // namespace host_test
+
+namespace host_test {
+namespace {
+
+TEST_F(HostTest, FrameTickRunsCallbacksQueuedByOtherThreads) {
+    Script("main", "");
+    Boot();
+    Frames(5);
+    ASSERT_NE(Game::currentLuaEnv(), nullptr);
+    int ran = 0;
+    std::thread worker([&ran] { CallbackHelp::CallOnMainThread([&ran] { ++ran; }); });
+    worker.join();
+    EXPECT_EQ(ran, 0);
+    Frames(1);
+    EXPECT_EQ(ran, 1);
+    Frames(1);
+    EXPECT_EQ(ran, 1);
 }
 
 }  // namespace
