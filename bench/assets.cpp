@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <zip.h>
@@ -55,9 +56,11 @@ struct Fixture {
     }
 };
 
+// Torn down in main: the engine's own statics must still exist then.
+std::unique_ptr<Fixture> g_fixture;
 Fixture& Shared() {
-    static Fixture fixture;
-    return fixture;
+    if (!g_fixture) g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 void BM_BundleOpenAndUnload(benchmark::State& state) {
@@ -106,5 +109,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_fixture.reset();
     return 0;
 }

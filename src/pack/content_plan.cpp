@@ -56,10 +56,11 @@ private:
         return false;
     }
 
-    // Two files for one name below Resources/.
-    bool ClaimResource(const std::string& name, const std::string& projectPath) {
-        if (name == XManifest::name) {
-            error_ = projectPath + ": the built-in resource name \"manifest\" is the build's own";
+    // Two files for one name below Resources/. A loose file is also served by its
+    // name and installed under it in the device's data folder.
+    bool ClaimResource(const std::string& name, const std::string& projectPath, bool served = true) {
+        if (auto why = ReservedName(name, served)) {
+            error_ = projectPath + ": " + *why;
             return false;
         }
         auto [it, added] = resources_.emplace(name, projectPath);
@@ -106,7 +107,7 @@ private:
             if (!ClaimKey(f.relative, projectPath)) return false;
             auto base = BundlePackRule::CalculateBundleNameByPath(f.relative, project_.bundleRules);
             if (!base) {  // DoNotPack: the game loads it from the built-in resources
-                if (!ClaimResource(f.relative, projectPath)) return false;
+                if (!ClaimResource(f.relative, projectPath, false)) return false;
                 plan_.unpacked.push_back({f.relative, projectPath, f.absolute});
                 continue;
             }

@@ -22,6 +22,19 @@ bool IsSafeRelativePath(std::string_view path) {
     return true;
 }
 
+std::optional<std::string> ReservedName(std::string_view name, bool served) {
+    if (name == "manifest") return std::string("\"manifest\" is the build's own built-in resource");
+    if (!served) return std::nullopt;
+    for (std::string_view own : {"manifest.tmp", "preferences"})
+        if (name == own) return "\"" + std::string(own) + "\" is a file the game writes in its data folder";
+    for (std::string_view folder : {"bundle/", "act_cache/"})
+        if (name.starts_with(folder)) return "the data folder's \"" + std::string(folder) + "\" belongs to the game";
+    if (name.ends_with(".temp")) return std::string("names ending in \".temp\" are the game's partial downloads");
+    if (name.find_first_of(" ?#%\"<>|*") != std::string_view::npos)
+        return std::string("the name holds a character a URL or a file system cannot carry (space ? # % \" < > | *)");
+    return std::nullopt;
+}
+
 std::string_view FastIndexKey(std::string_view path) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');

@@ -13,6 +13,13 @@ namespace pack {
 // stays inside any folder it is joined to, on every platform the game ships to.
 bool IsSafeRelativePath(std::string_view path);
 
+// Why a file of the built-in resources cannot have this name, or nothing. Every
+// name must differ from the built-in "manifest"; a `served` file (listed in the
+// manifest) is also fetched by its name, in a URL the game does not escape, and
+// installed under it in the device's writable data folder beside the game's own
+// files ("manifest", "manifest.tmp", "preferences", "bundle/", "act_cache/", "*.temp").
+std::optional<std::string> ReservedName(std::string_view name, bool served);
+
 // The key the manifest's fast index files a path under: the path without the
 // extension of its last element.
 std::string_view FastIndexKey(std::string_view path);

@@ -53,18 +53,36 @@ bool StagedOutput::Write(const std::string& relative, std::string_view text, std
 }
 
 bool StagedOutput::Commit(const std::vector<std::string>& trees, std::string& error) {
-    std::error_code ec;
+    // Each step is a rename; a failed step undoes the earlier ones, so OUT ends
+    // with all new trees or all old ones.
+    struct Move {
+        fs::path from, to;
+    };
+    std::vector<Move> done;
+    auto move = [&](const fs::path& from, const fs::path& to) {
+        std::error_code ec;
+        fs::rename(from, to, ec);
+        if (ec) {
+            error = to.generic_string() + ": cannot move the new tree into place: " + ec.message();
+            return false;
+        }
+        done.push_back({from, to});
+        return true;
+    };
     for (const std::string& tree : trees) {
         const fs::path target = out_ / tree;
-        // The old tree is moved into the staging folder and goes with it.
         std::error_code absent;
-        if (fs::exists(fs::symlink_status(target, absent))) fs::rename(target, staging_ / (".old-" + tree), ec);
-        if (!ec) fs::rename(staging_ / tree, target, ec);
-        if (ec) {
-            error = target.generic_string() + ": cannot move the new tree into place: " + ec.message();
+        const bool replacing = fs::exists(fs::symlink_status(target, absent));
+        // The old tree goes into the staging folder and is removed with it.
+        if ((replacing && !move(target, staging_ / (".old-" + tree))) || !move(staging_ / tree, target)) {
+            for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                std::error_code ignored;
+                fs::rename(it->to, it->from, ignored);
+            }
             return false;
         }
     }
+    std::error_code ec;
     fs::remove_all(staging_, ec);
     staging_.clear();
     return true;

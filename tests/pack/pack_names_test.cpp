@@ -18,6 +18,16 @@ TEST(PackNames, SafeRelativePaths) {
     for (const Case& c : cases) EXPECT_EQ(pack::IsSafeRelativePath(c.path), c.safe) << c.path;
 }
 
+TEST(PackNames, ReservedNames) {
+    EXPECT_TRUE(pack::ReservedName("manifest", false));
+    EXPECT_FALSE(pack::ReservedName("my file.txt", false));  // built in only: never fetched
+    for (const char* name : {"manifest", "manifest.tmp", "preferences", "bundle/x", "act_cache/a.zip", "a.json.temp",
+                             "my file.txt", "a?b", "a#b", "100%.txt", "a*b"})
+        EXPECT_TRUE(pack::ReservedName(name, true)) << name;
+    for (const char* name : {"files/fad58de7366495db4650cfefac2fcd61", "data/welcome.txt", "bundles/a", "a+b.json"})
+        EXPECT_FALSE(pack::ReservedName(name, true)) << name;
+}
+
 TEST(PackNames, VersionCodes) {
     EXPECT_EQ(pack::ParseVersionCode("1.0.1010"), 1001010);
     EXPECT_EQ(pack::ParseVersionCode("1.5.3"), 1050003);

@@ -18,13 +18,17 @@ namespace {
 
 // --- certificates ------------------------------------------------------------------
 
-void MakeCertificates(const fs::path& dir, const HttpsServerOptions& options) {
+}  // namespace
+
+void MakeTestCertificates(const fs::path& dir, const HttpsServerOptions& options) {
     serve::CertificateRequest request;
     request.dnsNames = options.dnsNames;
     request.ipAddresses.clear();
     if (options.loopbackIp) request.ipAddresses.push_back("127.0.0.1");
     if (!serve::MakeCertificates(dir, request)) throw std::runtime_error("test certificates");
 }
+
+namespace {
 
 // --- ranges ------------------------------------------------------------------------
 
@@ -57,7 +61,7 @@ constexpr size_t kChunk = 16 * 1024;
 }  // namespace
 
 HttpsServer::HttpsServer(fs::path root, HttpsServerOptions options) : root_(std::move(root)) {
-    MakeCertificates(certDir_.path(), options);
+    MakeTestCertificates(certDir_.path(), options);
     caFile_ = certDir_ / "ca.pem";
     server_ = std::make_unique<httplib::SSLServer>((certDir_ / "server.pem").c_str(),
                                                    (certDir_ / "server.key").c_str());
