@@ -14,11 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace testing_support {
-namespace {
-
-// --- certificates ------------------------------------------------------------------
-
-}  // namespace
 
 void MakeTestCertificates(const fs::path& dir, const HttpsServerOptions& options) {
     serve::CertificateRequest request;
