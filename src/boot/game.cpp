@@ -10,6 +10,8 @@
 #include "boot/game_config.h"
 #include "boot/glog.h"
 #include "boot/prefs_helper.h"
+#include "boot/region.h"
+#include "boot/ui_localize.h"
 #include "engine/application.h"
 #include "engine/canvas_scaler.h"
 #include "engine/component_registry.h"
@@ -23,6 +25,7 @@
 #include "platform/sdk_account.h"
 #include "scripting/lua/lua_env.h"
 #include "scripting/lua_file_picker.h"
+#include "update/download_helper.h"
 #include "util/format.h"
 
 namespace {
@@ -48,9 +51,8 @@ const lua::LuaEnv::Loader& ModuleLoader() {
 // The boot steps leave one line each, so a log shows how far a boot came.
 void Step(int number, std::string_view what) { GLog::Info("[Game] boot {0} {1}", number, what); }
 
-// Boot texts by key. The region's localisation is not part of this build
-// yet; an unknown key reads as empty, as it would there.
-std::string Text(std::string_view /*key*/) { return {}; }
+// Boot texts by key in the player's language; empty when unknown.
+std::string Text(const std::string& key) { return Region::GetTextLocalization(key); }
 
 bool IsNetworkError(engine::net::HttpError error) {
     using engine::net::HttpError;
@@ -108,6 +110,9 @@ engine::Task Game::GameInit() {
 
     Step(11, "PrefsHelper.Load");
     PrefsHelper::Load();
+
+    Step(12, "Region.Init");
+    Region::Init();
 
     Step(13, "ShowBootScreen");
     ShowBootScreen();
@@ -223,16 +228,16 @@ void Game::Update() {
         onAndroidBackKey.Invoke();
 }
 
-void Game::OnApplicationQuit() {
-    // Script downloads are stopped here (DownloadHelper::StopDownload) once the
-    // file downloader is part of the build; nothing else runs at quit.
-}
+// Script downloads stop so no transfer outlives the game; nothing else runs at quit.
+void Game::OnApplicationQuit() { DownloadHelper::StopDownload(); }
 
 // In the order the services depend on each other; services this build does
-// not have yet (localisation, tweens, downloads, audio, effects, trajectories)
-// take their places in this sequence when they arrive.
+// not have yet (localisation, tweens, audio, effects, trajectories) take their
+// places in this sequence when they arrive.
 void Game::Cleanup() {
     onAndroidBackKey.Clear();
+    UILocalize::Clear();
+    DownloadHelper::StopDownload();
     CoroutineHelper::Destroy();
     SDKAccount::Clear();
     XLoader::Clear();

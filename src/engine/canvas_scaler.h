@@ -1,6 +1,6 @@
 #pragma once
-// Scales a UI canvas to the screen. Headless: it only carries its settings,
-// which the game reads (the reference resolution above all).
+// Scales a UI canvas to the screen. Headless: it carries its settings and
+// computes the scale factor a renderer would apply (engine::ui::Canvas asks it).
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -19,6 +19,20 @@ public:
     ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.0f;
     float scaleFactor = 1.0f;
+    // Screen pixels per inch assumed by ConstantPhysicalSize (96 = one UI unit per pixel).
+    float defaultDpi = 96.0f;
+
+    // How many screen pixels one canvas unit covers on a screen of that size:
+    //   ConstantPixelSize     scaleFactor
+    //   ScaleWithScreenSize   by screenMatchMode over the ratios screen / reference:
+    //                         MatchWidthOrHeight blends their logarithms by matchWidthOrHeight
+    //                         (0 = width, 1 = height), Expand takes the smaller ratio (the
+    //                         whole reference area stays visible), Shrink the larger
+    //   ConstantPhysicalSize  Screen::dpi() / defaultDpi
+    // A degenerate screen or reference size gives 1.
+    float ComputeScaleFactor(glm::vec2 screenSize) const;
+    // For the current Screen size.
+    float CurrentScaleFactor() const;
 };
 
 }  // namespace engine

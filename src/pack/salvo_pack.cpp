@@ -49,7 +49,8 @@ public:
             // The module loader of the package reads the packaged data folder; the
             // manifest (location Resource) serves the copy among the built-in resources.
             auto bytes = Read(f);
-            if (!bytes || !Put(std::string(kPackage) + "/StreamingAssets/" + f.name, *bytes) || !AddFile(f, *bytes, manifest))
+            if (!bytes || !Put(std::string(kPackage) + "/StreamingAssets/" + f.name, *bytes) ||
+                !AddFile(f, *bytes, manifest))
                 return false;
         }
         for (const PlannedFile& f : plan_.resourceFiles) {
@@ -98,7 +99,9 @@ public:
 private:
     std::optional<Bytes> Read(const PlannedFile& f) { return ReadSourceFile(f.source, f.projectPath, error_); }
 
-    bool Put(const std::string& relative, std::span<const uint8_t> bytes) { return out_.Write(relative, bytes, error_); }
+    bool Put(const std::string& relative, std::span<const uint8_t> bytes) {
+        return out_.Write(relative, bytes, error_);
+    }
     bool Put(const std::string& relative, std::string_view text) { return out_.Write(relative, text, error_); }
 
     void Done(const std::string& item) {

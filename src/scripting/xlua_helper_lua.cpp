@@ -1,11 +1,67 @@
-// XLuaHelper as scripts see it.
+// XLuaHelper, the waits scripts hand to Yieldk, LuaTableDelegate and
+// LuaBigFileBufferAsset as scripts see them.
+#include "boot/glog.h"
 #include "scripting/lua/lua_class.h"
+#include "scripting/lua_big_file_buffer_asset.h"
+#include "scripting/lua_table_delegate.h"
 #include "scripting/xlua_helper.h"
 
+namespace {
+
+using Callback = std::function<void()>;
+
+// Nil waits one frame; a value Yieldk cannot wait on is reported and waits one frame too.
+void YieldOther(const lua::LuaRef& y, Callback f) {
+    if (!y.IsNil()) GLog::LogError("[XLuaHelper] Yieldk cannot wait on this value; waiting one frame");
+    XLuaHelper::Yieldk(std::monostate{}, std::move(f));
+}
+
+}  // namespace
+
 SALVO_LUA_MODULE(xlua_helper) {
+    lua::Class<engine::WaitForSeconds>("WaitForSeconds").Constructor<float>();
+    lua::Class<engine::WaitForSecondsRealtime>("WaitForSecondsRealtime").Constructor<float>();
+    lua::Class<engine::WaitForEndOfFrame>("WaitForEndOfFrame").Constructor<>();
+
     lua::Class<XLuaHelper>("XLuaHelper")
+        .Static("Yieldk", [](const engine::WaitForSeconds& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
+        .Static("Yieldk",
+                [](const engine::WaitForSecondsRealtime& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
+        .Static("Yieldk", [](const engine::WaitForEndOfFrame& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
+        .Static("Yieldk", &YieldOther)
+        .Static("TraveEnumToLuaTable", &XLuaHelper::TraveEnumToLuaTable)
         .Static("RegistOnAndroidBackKey", &XLuaHelper::RegistOnAndroidBackKey)
         .Static("ShowBootScreen", &XLuaHelper::ShowBootScreen)
         .Static("CloseBootScreen", &XLuaHelper::CloseBootScreen)
         .Static("UpdateBootingProgress", &XLuaHelper::UpdateBootingProgress);
+
+    using lua::LuaRef;
+    lua::Class<LuaTableDelegate>("LuaTableDelegate")
+        .Constructor<>()
+        .Method("Bind", [](LuaTableDelegate& d, const LuaRef& t) { d.Bind(lua::LuaTable(t)); })
+        .Method("HasFunc", &LuaTableDelegate::HasFunc)
+        .Method("Action", [](LuaTableDelegate& d, const std::string& n) { d.Action(n); })
+        .Method("Action", [](LuaTableDelegate& d, const std::string& n, const LuaRef& a) { d.Action(n, a); })
+        .Method("Action",
+                [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b) { d.Action(n, a, b); })
+        .Method("Action", [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b,
+                             const LuaRef& c) { d.Action(n, a, b, c); })
+        .Method("Action", [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b,
+                             const LuaRef& c, const LuaRef& e) { d.Action(n, a, b, c, e); })
+        .Method("CallLua", [](LuaTableDelegate& d, const std::string& n) { return d.CallLua<LuaRef>(n); })
+        .Method("CallLua",
+                [](LuaTableDelegate& d, const std::string& n, const LuaRef& a) { return d.CallLua<LuaRef>(n, a); })
+        .Method("CallLua", [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b) {
+            return d.CallLua<LuaRef>(n, a, b);
+        });
+
+    lua::Class<LuaBigFileBufferAsset::FileSign>("LuaBigFileBufferAsset.FileSign")
+        .Field("FileName", &LuaBigFileBufferAsset::FileSign::FileName)
+        .Field("Offset", &LuaBigFileBufferAsset::FileSign::Offset)
+        .Field("Length", &LuaBigFileBufferAsset::FileSign::Length);
+    lua::Class<LuaBigFileBufferAsset>("LuaBigFileBufferAsset")
+        .Base<engine::DataAsset>()
+        .Property("FileSigns", [](const LuaBigFileBufferAsset& a) { return a.FileSigns(); })
+        .Property("BigBytes", [](const LuaBigFileBufferAsset& a) { return a.BigBytes(); })
+        .Property("Holder", [](const LuaBigFileBufferAsset& a) { return a.Holder(); });
 }

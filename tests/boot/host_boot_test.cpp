@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "boot/boot_screen.h"
 #include "engine/canvas_scaler.h"
 #include "engine/settings.h"
@@ -18,11 +20,11 @@ TEST_F(HostTest, BootStepsRunInOrderAndTheFirstFourteenWithinTheFirstFrame) {
     Script("main", "booted = _ANDROID == true and _PUBLISH == true and _OVERSEAS == true");
     Boot();
     Frames(1);
-    EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14));
+    EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
     EXPECT_EQ(Game::currentLuaEnv(), nullptr);
 
     Frames(5);
-    EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15));
+    EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     EXPECT_TRUE(LuaGlobal<bool>("booted"));
     EXPECT_TRUE(Updater::success);
@@ -128,6 +130,27 @@ TEST_F(HostTest, ProgressCallbackFollowsTheStages) {
     Game::OnUpdateProgress(Stage::CheckDataIntegrity, 1.0f, "done");
     EXPECT_EQ(screen->value(), "100.0%");
     EXPECT_EQ(screen->info(), "done");
+}
+
+}  // namespace
+}  // namespace host_test
+
+namespace host_test {
+namespace {
+
+TEST_F(HostTest, FrameTickRunsCallbacksQueuedByOtherThreads) {
+    Script("main", "");
+    Boot();
+    Frames(5);
+    ASSERT_NE(Game::currentLuaEnv(), nullptr);
+    int ran = 0;
+    std::thread worker([&ran] { CallbackHelp::CallOnMainThread([&ran] { ++ran; }); });
+    worker.join();
+    EXPECT_EQ(ran, 0);
+    Frames(1);
+    EXPECT_EQ(ran, 1);
+    Frames(1);
+    EXPECT_EQ(ran, 1);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // A package in a temporary folder (scenes "Loader" and "ReLoader", scripts under
-// StreamingAssets/files), a writable data folder, and a fresh engine, so a test
+// Resources/files listed in StreamingAssets/manifest), a writable data folder, and a fresh engine, so a test
 // can boot the host frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,10 @@
 #include "platform/platform_settings.h"
 #include "platform/sdk_services.h"
 #include "platform/ump_sdk.h"
+#include "boot/region.h"
+#include "engine/resources.h"
 #include "scripting/lua/lua_env.h"
+#include "update/xmanifest.h"
 #include "scripting/lua_file_picker.h"
 #include "support/test_env.h"
 #include "update/updater.h"
@@ -71,6 +75,10 @@ protected:
         SdkServices::Reset();
         GameSDK::Reset();
         engine::Engine::Reset();
+        // Scripts are assets now: forget them with the manifest, so the next test reads its own.
+        engine::Assets::Reset();
+        XManifest::Instance().Reset();
+        Region::Reset();
         SingletonMng::Clear();
         CoroutineHelper::Reset();
         UMPSDK::ClearCallbacks();
@@ -90,10 +98,20 @@ protected:
         Updater::Reset();
     }
 
-    // Stores a module of the package as the loader finds it.
+    // Stores a module of the package as the loader finds it: a built-in resource
+    // listed in the shipped manifest.
     void Script(const std::string& module, const std::string& source) {
-        package_.Write("StreamingAssets/" + LuaFilePicker::AssetPath(module), source);
+        const std::string asset = LuaFilePicker::AssetPath(module);
+        package_.Write("Resources/" + asset, source);
+        if (std::find(scripts_.begin(), scripts_.end(), asset) == scripts_.end()) scripts_.push_back(asset);
+        std::string files;
+        for (const std::string& name : scripts_)
+            files += std::string(files.empty() ? "" : ",") + R"({"checksum": 0, "name": ")" + name +
+                     R"(", "location": 0, "cacheType": 0, "packageType": 0, "compressionType": 0, "size": 0})";
+        package_.Write("StreamingAssets/manifest", R"({"packs": [], "files": [)" + files +
+                                                       R"(], "scenes": [], "spritePacks": [], "bundleRules": null})");
     }
+    std::vector<std::string> scripts_;
 
     void Boot() { ASSERT_NE(engine::SceneManager::LoadScene("Loader"), nullptr); }
     static void Frames(int count, float dt = 1.0f / 60.0f) {

@@ -16,7 +16,7 @@ class HostScriptErrorTest : public HostTest, public ::testing::WithParamInterfac
 TEST_P(HostScriptErrorTest, ReachesTheLogWithTraceback) {
     const ScriptErrorCase& c = GetParam();
     if (c.mainSource) Script("main", c.mainSource);
-    else std::filesystem::remove(package_ / ("StreamingAssets/" + LuaFilePicker::AssetPath("main")));
+    else std::filesystem::remove(package_ / ("Resources/" + LuaFilePicker::AssetPath("main")));
     Script("broken.module", "local x = = 1");
 
     Boot();

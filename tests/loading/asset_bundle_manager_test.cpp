@@ -13,7 +13,7 @@ namespace {
 
 using engine::AssetType;
 
-struct PackSpec {
+struct PackSetup {
     std::string name;
     CacheType cacheType;
     std::vector<std::string> dependencies;
@@ -22,7 +22,7 @@ struct PackSpec {
 
 struct ReleaseCase {
     const char* what;
-    std::vector<PackSpec> packs;       // in manifest order
+    std::vector<PackSetup> packs;       // in manifest order
     std::vector<std::string> opened;   // synchronous asset loads, in order
     std::vector<CacheType> releases;   // release calls, in order
     std::set<std::string> openAfter;
@@ -30,7 +30,7 @@ struct ReleaseCase {
 
 class AssetBundleManagerTest : public LoadingTest {
 protected:
-    void Build(const std::vector<PackSpec>& packs) {
+    void Build(const std::vector<PackSetup>& packs) {
         for (const auto& p : packs) {
             AddPack(p.name, p.cacheType, p.dependencies, {{"p/" + p.name + ".txt", "content of " + p.name}});
             if (!p.fileExists) std::filesystem::remove(dir / "data" / "bundle" / p.name);

@@ -23,7 +23,8 @@ inline fs::path SampleProject() { return fs::path(SALVO_SOURCE_DIR) / "sample" /
 inline std::map<std::string, std::string> ReadTree(const fs::path& root) {
     std::map<std::string, std::string> tree;
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) tree[fs::relative(e.path(), root).generic_string()] = testing_support::ReadFile(e.path());
+        if (e.is_regular_file())
+            tree[fs::relative(e.path(), root).generic_string()] = testing_support::ReadFile(e.path());
     return tree;
 }
 

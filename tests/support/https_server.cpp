@@ -67,7 +67,9 @@ void WritePem(const fs::path& path, X509* cert, EVP_PKEY* key) {
     if (!ok) throw std::runtime_error("cannot write " + path.string());
 }
 
-void MakeCertificates(const fs::path& dir, const HttpsServerOptions& options) {
+}  // namespace
+
+void MakeTestCertificates(const fs::path& dir, const HttpsServerOptions& options) {
     Pki ca;
     MakeCertificate(ca, nullptr, "Salvo Test CA", 1,
                     {{NID_basic_constraints, "critical,CA:TRUE"},
@@ -88,6 +90,8 @@ void MakeCertificates(const fs::path& dir, const HttpsServerOptions& options) {
     WritePem(dir / "server.pem", server.cert, nullptr);
     WritePem(dir / "server.key", nullptr, server.key);
 }
+
+namespace {
 
 // --- ranges ------------------------------------------------------------------------
 
@@ -120,7 +124,7 @@ constexpr size_t kChunk = 16 * 1024;
 }  // namespace
 
 HttpsServer::HttpsServer(fs::path root, HttpsServerOptions options) : root_(std::move(root)) {
-    MakeCertificates(certDir_.path(), options);
+    MakeTestCertificates(certDir_.path(), options);
     caFile_ = certDir_ / "ca.pem";
     server_ = std::make_unique<httplib::SSLServer>((certDir_ / "server.pem").c_str(),
                                                    (certDir_ / "server.key").c_str());

@@ -59,6 +59,10 @@ struct HttpsServerOptions {
     bool loopbackIp = true;                          // the certificate also covers 127.0.0.1
 };
 
+// Writes "ca.pem" (a test certificate authority), "server.pem" and
+// "server.key" (a server certificate it issued) into dir.
+void MakeTestCertificates(const std::filesystem::path& dir, const HttpsServerOptions& options = {});
+
 class HttpsServer {
 public:
     explicit HttpsServer(std::filesystem::path root, HttpsServerOptions options = {});

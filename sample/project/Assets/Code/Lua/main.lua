@@ -13,6 +13,7 @@ print("[main] " .. greeting.Hello())
 XLuaHelper.RegistOnAndroidBackKey(function()
     print("[main] back key")
 end)
+XLuaHelper.UpdateBootingProgress(0.425, "scripts loaded")
 XLuaHelper.UpdateBootingProgress(1, "ready")
 XLuaHelper.CloseBootScreen()
 

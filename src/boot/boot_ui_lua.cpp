@@ -1,0 +1,58 @@
+// The boot phase's interface as scripts see it: Region, UILocalize, BootScreen
+// and PreBreakingWindow.
+#include "boot/boot_screen.h"
+#include "boot/pre_breaking_window.h"
+#include "boot/region.h"
+#include "boot/ui_localize.h"
+#include "scripting/lua/lua_class.h"
+
+SALVO_LUA_MODULE(boot_ui) {
+    lua::Class<Region>("Region")
+        .Static("Init", &Region::Init)
+        .Static("GetRegion", &Region::GetRegion)
+        .Static("GetRegionName", &Region::GetRegionName)
+        .Static("GetLocals", &Region::GetLocals)
+        .Static("GetLocalName", [] { return Region::GetLocalName(); })
+        .Static("GetTextLocalization", &Region::GetTextLocalization)
+        .Enum<Region::Language>("Language", {{"Chinese", Region::Language::Chinese},
+                                             {"English", Region::Language::English},
+                                             {"Max", Region::Language::Max}});
+
+    lua::Class<UILocalize>("UILocalize")
+        .Base<engine::Object>()
+        .Field("key", &UILocalize::key)
+        .Field("is_sprite", &UILocalize::is_sprite)
+        .Method("Refresh", &UILocalize::Refresh)
+        .StaticField("textLocalizeFunc_", &UILocalize::textLocalizeFunc_)
+        .StaticField("spriteLocalizeFunc_", &UILocalize::spriteLocalizeFunc_)
+        .Static("Clear", &UILocalize::Clear);
+
+    lua::Class<BootScreen>("BootScreen")
+        .Base<engine::Object>()
+        .Method("SetTitle", &BootScreen::SetTitle)
+        .Method("OnProgress", &BootScreen::OnProgress)
+        .Method("SetVersion", &BootScreen::SetVersion);
+
+    using Callback = PreBreakingWindow::Callback;
+    using S = const std::string&;
+    lua::Class<PreBreakingWindow>("PreBreakingWindow")
+        .Base<engine::Object>()
+        .Static("ShowBreakingWindow", &PreBreakingWindow::ShowBreakingWindow)
+        .Static("CloseBreakingWidnow", &PreBreakingWindow::CloseBreakingWidnow)
+        .Method("CloseMe", &PreBreakingWindow::CloseMe)
+        .Method("ShowBreackingInfo",
+                [](PreBreakingWindow& w, S title, S content, S buttonText, Callback confirm) {
+                    w.ShowBreackingInfo(title, content, buttonText, std::move(confirm));
+                })
+        .Method("ShowBreackingInfo",
+                [](PreBreakingWindow& w, S title, S content, S confirmText, S cancelText, Callback confirm,
+                   Callback cancel) {
+                    w.ShowBreackingInfo(title, content, confirmText, cancelText, std::move(confirm), std::move(cancel));
+                })
+        .Method("ShowBreackingInfo", [](PreBreakingWindow& w, Callback confirm, Callback cancel) {
+            w.ShowBreackingInfo(std::move(confirm), std::move(cancel));
+        })
+        .Method("RefreshWindowOnClick", &PreBreakingWindow::RefreshWindowOnClick)
+        .Method("ClearWindowOnClick", &PreBreakingWindow::ClearWindowOnClick)
+        .Method("SetContentTextAlign", &PreBreakingWindow::SetContentTextAlign);
+}

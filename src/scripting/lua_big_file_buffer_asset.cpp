@@ -1,0 +1,73 @@
+#include "scripting/lua_big_file_buffer_asset.h"
+
+#include <algorithm>
+
+#include <openssl/evp.h>
+#include <rapidjson/document.h>
+
+#include "boot/glog.h"
+#include "engine/json_fields.h"
+
+namespace {
+
+// "_bytes" as base64, or "text" as UTF-8 text; nothing else is bytes.
+std::vector<uint8_t> ReadBytes(const rapidjson::Value& fields, const std::string& name) {
+    auto text = fields.FindMember("text");
+    if (text != fields.MemberEnd() && text->value.IsString()) {
+        const char* s = text->value.GetString();
+        return std::vector<uint8_t>(s, s + text->value.GetStringLength());
+    }
+    auto b64 = fields.FindMember("_bytes");
+    if (b64 == fields.MemberEnd() || !b64->value.IsString()) return {};
+    const std::string in(b64->value.GetString(), b64->value.GetStringLength());
+    std::vector<uint8_t> out(in.size() / 4 * 3);
+    const int n = in.size() % 4 != 0 ? -1
+                  : in.empty()       ? 0
+                                     : EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(in.data()),
+                                                       static_cast<int>(in.size()));
+    if (n < 0) {
+        GLog::LogError("[LuaBigFileBufferAsset] {0}: _bytes is not base64", name);
+        return {};
+    }
+    size_t padding = 0;
+    for (size_t i = in.size(); i > 0 && in[i - 1] == '=' && padding < 2; --i) ++padding;
+    out.resize(static_cast<size_t>(n) - padding);
+    return out;
+}
+
+// {"_holder": "lua", "_fileSigns": [{"FileName": "a", "Offset": 0, "Length": 3}], "text": "abc"}
+void ReadBigFile(LuaBigFileBufferAsset& asset, const rapidjson::Value& fields) {
+    std::vector<LuaBigFileBufferAsset::FileSign> signs;
+    auto it = fields.FindMember("_fileSigns");
+    if (it != fields.MemberEnd() && it->value.IsArray())
+        for (const auto& s : it->value.GetArray()) {
+            if (!s.IsObject()) continue;
+            LuaBigFileBufferAsset::FileSign sign;
+            sign.FileName = engine::json::String(s, "FileName");
+            sign.Offset = static_cast<uint32_t>(std::max<int64_t>(0, s.HasMember("Offset") && s["Offset"].IsInt64()
+                                                                         ? s["Offset"].GetInt64()
+                                                                         : 0));
+            sign.Length = engine::json::Int(s, "Length", 0);
+            signs.push_back(std::move(sign));
+        }
+    asset.Assign(engine::json::String(fields, "_holder"), std::move(signs), ReadBytes(fields, asset.GetName()));
+}
+
+[[maybe_unused]] const bool registered =
+    engine::DataAssetRegistry::Register<LuaBigFileBufferAsset>("LuaBigFileBufferAsset", ReadBigFile);
+
+}  // namespace
+
+void LuaBigFileBufferAsset::Assign(std::string holder, std::vector<FileSign> signs, std::vector<uint8_t> bytes) {
+    _holder = std::move(holder);
+    _bytes = std::move(bytes);
+    _fileSigns.clear();
+    for (FileSign& sign : signs) {
+        const uint64_t end = uint64_t(sign.Offset) + uint64_t(std::max(sign.Length, 0));
+        if (sign.Length < 0 || end > _bytes.size()) {
+            GLog::LogError("[LuaBigFileBufferAsset] {0}: {1} lies outside the bytes", _holder, sign.FileName);
+            continue;
+        }
+        _fileSigns.push_back(std::move(sign));
+    }
+}

@@ -1,0 +1,200 @@
+// The engine core from scripts: building and changing the scene graph, watched
+// handles of destroyed objects, time, scenes and input.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/application.h"
+#include "engine/component_registry.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "scripting/lua/lua_env.h"
+#include "support/test_env.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// A component scripts add by its registered name.
+class LuaProbe : public engine::Component {
+public:
+    int awakes = 0;
+    void Awake() override { ++awakes; }
+    bool OnMessage(const std::string& method, const std::string& arg) override {
+        last = method + ":" + arg;
+        return true;
+    }
+    std::string last;
+};
+
+class EngineLuaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        engine::ComponentRegistry::Register<LuaProbe>("LuaProbe");
+        env = std::make_unique<lua::LuaEnv>();
+    }
+    void TearDown() override {
+        env.reset();
+        engine::ComponentRegistry::Unregister("LuaProbe");
+        engine::SceneManager::ResetSceneSource();
+        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        engine::Application::SetPersistentDataPath("");
+        engine::Application::SetTargetFrameRate(-1);
+        engine::Engine::Reset();
+    }
+    // Runs a chunk that must succeed.
+    template <class R = void>
+    R Run(const std::string& code) {
+        auto r = env->DoString<R>(code);
+        EXPECT_TRUE(r.ok) << r.error;
+        if constexpr (!std::is_void_v<R>) return r.value;
+    }
+    testing_support::LogCapture log;
+    std::unique_ptr<lua::LuaEnv> env;
+};
+
+TEST_F(EngineLuaTest, ScriptBuildsMovesFindsAndDestroysObjects) {
+    Run(R"(
+        root = GameObject.New('Root')
+        child = GameObject('Child')
+        child.transform:SetParent(root.transform, false)
+        root.transform.position = Vector3(1, 2, 3)
+        child.transform.localPosition = Vector3(0, 1, 0)
+        child.transform:Translate(Vector3(0, 0, 2))
+        probe = child:AddComponent('LuaProbe')
+        child.layer = 5
+        child.tag = 'Player'
+    )");
+    auto* child = engine::GameObject::Find("Root/Child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->transform().parent()->gameObject()->name(), "Root");
+    EXPECT_EQ(child->transform().position(), glm::vec3(1, 3, 5));
+    auto* probe = child->GetComponent<LuaProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->awakes, 1);
+    EXPECT_EQ(child->layer(), 5);
+    EXPECT_TRUE(child->CompareTag("Player"));
+
+    EXPECT_TRUE(Run<bool>(R"(
+        local found = GameObject.Find('Root/Child')
+        return found == child and found:GetComponent('LuaProbe') == probe and probe.gameObject == child
+            and probe.transform == child.transform and root.transform:Find('Child') == child.transform
+            and root.transform.childCount == 1 and root.transform:GetChild(0) == child.transform
+            and child.transform.parent == root.transform and child.activeInHierarchy
+            and GameObject.FindWithTag('Player') == child
+    )"));
+    EXPECT_TRUE(Run<bool>("return child:SendMessage('Hit', 'head')"));
+    EXPECT_EQ(probe->last, "Hit:head");
+
+    Run("Object.Destroy(root)");
+    EXPECT_FALSE(Run<bool>("return child:IsNull()")) << "destroyed only at the end of the frame";
+    engine::Engine::Step(0.1f);
+    EXPECT_TRUE(Run<bool>("return child:IsNull() and IsNull(probe) and root:IsNull() and GameObject.Find('Root') == nil"));
+    auto used = env->DoString("return child.name");
+    EXPECT_FALSE(used.ok);
+    EXPECT_THAT(used.error, HasSubstr("attempt to use a destroyed object"));
+}
+
+TEST_F(EngineLuaTest, ActivationEnabledFlagsAndDelayedDestroy) {
+    Run(R"(
+        parent = GameObject('Parent')
+        child = GameObject('Kid')
+        child.transform.parent = parent.transform
+        probe = child:AddComponent('LuaProbe')
+        parent:SetActive(false)
+        probe.enabled = false
+        Object.Destroy(probe, 0.25)
+    )");
+    EXPECT_TRUE(Run<bool>("return child.activeSelf and not child.activeInHierarchy and not probe.enabled"));
+    engine::Engine::Step(0.1f);
+    EXPECT_FALSE(Run<bool>("return probe:IsNull()"));
+    engine::Engine::Step(0.1f);
+    engine::Engine::Step(0.1f);
+    EXPECT_TRUE(Run<bool>("return probe:IsNull() and not child:IsNull() and child:GetComponent('LuaProbe') == nil"));
+}
+
+TEST_F(EngineLuaTest, RotationsTravelAsEulerAngles) {
+    Run(R"(
+        go = GameObject('Turret')
+        go.transform.rotation = Vector3(0, 90, 0)
+        ahead = go.transform:TransformPoint(Vector3(0, 0, 1))
+        look = GameObject('Look')
+        look.transform:LookAt(Vector3(0, 0, -5))
+    )");
+    auto* go = engine::GameObject::Find("Turret");
+    EXPECT_NEAR(go->transform().eulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_NEAR(Run<float>("return ahead.x"), 1.0f, 1e-5f);
+    EXPECT_NEAR(Run<float>("return ahead.z"), 0.0f, 1e-5f);
+    EXPECT_NEAR(Run<float>("return look.transform.forward.z"), -1.0f, 1e-5f);
+    EXPECT_NEAR(Run<float>("go.transform:Rotate(0, 45, 0) return go.transform.eulerAngles.y"), 135.0f, 1e-3f);
+}
+
+TEST_F(EngineLuaTest, InstantiateCopiesAndPersistentObjectsSurviveSceneLoads) {
+    engine::SceneManager::SetSceneSource([](const std::string& name) -> std::optional<std::string> {
+        if (name != "Battle") return std::nullopt;
+        return R"({"objects": [{"name": "Arena"}]})";
+    });
+    Run(R"(
+        keeper = GameObject('Keeper')
+        Object.DontDestroyOnLoad(keeper)
+        original = GameObject('Enemy')
+        GameObject('Gun').transform:SetParent(original.transform)
+        copy = Object.Instantiate(original, keeper.transform)
+    )");
+    EXPECT_TRUE(Run<bool>("return copy ~= original and copy.name == 'Enemy' and copy.transform:Find('Gun') ~= nil"));
+    EXPECT_EQ(Run<std::string>("return SceneManager.LoadScene('Battle').name"), "Battle");
+    EXPECT_EQ(Run<std::string>("return SceneManager.GetActiveScene().name"), "Battle");
+    engine::Engine::Step(0.1f);
+    EXPECT_TRUE(Run<bool>(R"(
+        return original:IsNull() and not keeper:IsNull() and not copy:IsNull()
+            and GameObject.Find('Arena') ~= nil and SceneManager.GetActiveScene().rootCount == 1
+    )"));
+    EXPECT_TRUE(Run<bool>("return SceneManager.LoadScene('Missing') == nil"));
+    auto bad = env->DoString("return Object.Instantiate(nil)");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_THAT(bad.error, HasSubstr("bad argument #1 to 'Object.Instantiate'"));
+}
+
+TEST_F(EngineLuaTest, ScaledTimeFollowsTheScriptsTimeScale) {
+    Run("Time.timeScale = 0.5");
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.5f);
+    for (int i = 0; i < 4; ++i) engine::Engine::Step(0.1f);
+    EXPECT_NEAR(Run<double>("return Time.deltaTime"), 0.05, 1e-6);
+    EXPECT_NEAR(Run<double>("return Time.time"), 0.2, 1e-6);
+    EXPECT_NEAR(Run<double>("return Time.unscaledTime"), 0.4, 1e-6);
+    EXPECT_NEAR(Run<double>("return Time.unscaledDeltaTime"), 0.1, 1e-6);
+    EXPECT_NEAR(Run<double>("return Time.realtimeSinceStartup"), 0.4, 1e-6);
+    EXPECT_EQ(Run<int>("return Time.frameCount"), 4);
+    Run("Time.timeScale = 0");
+    engine::Engine::Step(0.1f);
+    EXPECT_NEAR(Run<double>("return Time.time"), 0.2, 1e-6);
+}
+
+TEST_F(EngineLuaTest, ApplicationFactsAndInput) {
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+    engine::Application::SetPersistentDataPath("/data/game");
+    EXPECT_TRUE(Run<bool>(R"(
+        return Application.platform == RuntimePlatform.Android
+            and Application.internetReachability == NetworkReachability.ReachableViaCarrierDataNetwork
+            and Application.persistentDataPath == '/data/game'
+    )"));
+    Run("Application.targetFrameRate = 30");
+    EXPECT_EQ(engine::Application::targetFrameRate(), 30);
+
+    engine::Input::TapKey(engine::KeyCode::Escape);
+    engine::Engine::Step(0.1f);
+    EXPECT_TRUE(Run<bool>("return Input.GetKeyDown(KeyCode.Escape) and not Input.GetKeyDown(KeyCode.Space)"));
+    engine::Engine::Step(0.1f);
+    EXPECT_FALSE(Run<bool>("return Input.GetKeyDown(KeyCode.Escape)"));
+    EXPECT_EQ(Run<int>("return KeyCode.Z - KeyCode.A"), 25);
+}
+
+}  // namespace
