@@ -141,7 +141,7 @@ namespace {
 TEST_F(HostTest, FrameTickRunsCallbacksQueuedByOtherThreads) {
     Script("main", "");
     Boot();
-    Frames(5);
+    Frames(6);
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     int ran = 0;
     std::thread worker([&ran] { CallbackHelp::CallOnMainThread([&ran] { ++ran; }); });
