@@ -1,6 +1,6 @@
 #pragma once
 // The boot texts: every key with one text per language, a built-in data asset
-// ("localization", class "TextLocalization", docs/localization.md). SetLocals
+// ("localization", class "TextLocalization", docs/assets.md). SetLocals
 // picks the texts of the language Region selected.
 #include <map>
 #include <string>

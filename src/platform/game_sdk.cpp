@@ -82,8 +82,10 @@ void StartAnalytics() {
             return;
         }
         if (GameSDK::CheckGeneration() != generation) return;
-        GameSDK::firebaseApp.store(analytics.DefaultInstance());
+        // Collection is on before the handle is published, so the first event
+        // tracked after "ready" never overtakes the enabling call.
         analytics.SetAnalyticsCollectionEnabled(true);
+        GameSDK::firebaseApp.store(analytics.DefaultInstance());
         GLog::Log("[GameSDK] analytics ready");
     });
 }

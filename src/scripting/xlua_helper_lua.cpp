@@ -24,11 +24,12 @@ SALVO_LUA_MODULE(xlua_helper) {
     lua::Class<engine::WaitForEndOfFrame>("WaitForEndOfFrame").Constructor<>();
 
     lua::Class<XLuaHelper>("XLuaHelper")
+        // Nil and other values first: a typed wait still wins its own overload by the exact type.
+        .Static("Yieldk", &YieldOther)
         .Static("Yieldk", [](const engine::WaitForSeconds& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
         .Static("Yieldk",
                 [](const engine::WaitForSecondsRealtime& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
         .Static("Yieldk", [](const engine::WaitForEndOfFrame& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
-        .Static("Yieldk", &YieldOther)
         .Static("TraveEnumToLuaTable", &XLuaHelper::TraveEnumToLuaTable)
         .Static("RegistOnAndroidBackKey", &XLuaHelper::RegistOnAndroidBackKey)
         .Static("ShowBootScreen", &XLuaHelper::ShowBootScreen)
