@@ -4,6 +4,7 @@
 // gateway's address. The update driver fills it during the boot; nothing clears
 // it, so it survives an in-process restart.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <rapidjson/fwd.h>
 #include <string>
@@ -58,12 +59,35 @@ public:
         bool operator==(const VersionInfo&) const = default;
     };
 
-    // What the gateway answered. The update driver extends ResultData with the
-    // fields it reads; until then it carries the raw "data" object.
+    // What the gateway answered to the version request.
     struct RequestResult {
+        struct Channel {
+            std::string cid, cname, pid, ext_info;
+            int32_t status = 0;
+        };
+        struct Platform {
+            std::string pid, pname, ext_info;
+            int32_t status = 0;
+        };
+        struct Client {
+            std::string client_ver, update_url, cdn_url, down_url, profile;
+        };
         struct ResultData {
+            // channel name -> JSON text of a version record; "default" is the fallback
+            std::optional<std::map<std::string, std::string>> ver;
+            std::optional<Channel> channel;
+            std::optional<Platform> platform;
+            std::optional<Client> client;
+            std::string locale;
             std::string json;  // the "data" object as received
         };
+
+        int32_t code = 0;
+        std::string message;
+        std::optional<ResultData> data;
+
+        // Nothing when the text is not a JSON object; a key of the wrong type keeps its default.
+        static std::optional<RequestResult> Parse(std::string_view text);
     };
 
     static constexpr const char* kDefaultGatewayHost = "gateway.salvo.example";

@@ -1,15 +1,142 @@
+// The update driver's orchestration: recorded version, version comparison and
+// the app-upgrade dialog. The gateway exchange is in updater_gateway.cpp, the
+// resource update in updater_resource.cpp.
 #include "update/updater.h"
 
+#include "boot/coroutine_helper.h"
+#include "boot/glog.h"
+#include "boot/prefs_helper.h"
+#include "engine/application.h"
+#include "engine/log.h"
 #include "loading/xloader.h"
+#include "platform/phone_helper.h"
+#include "update/install_journal.h"
+#include "util/format.h"
+
+namespace {
+
+const GameConfig::VersionInfo kBuiltInVersion{GameVersion::code / 10000, GameVersion::code % 10000};
+
+void Report(const Updater::ProgressCallback& callback, Updater::UpdateStage stage, float progress,
+            const std::string& info = "") {
+    if (callback) callback(stage, progress, info);
+}
+
+void OpenUrl(const std::string& url) {
+    if (url.empty()) return;
+    GLog::Info("[Updater] open {0}", url);
+    if (Updater::openUrl) Updater::openUrl(url);
+}
+
+}  // namespace
 
 engine::Task Updater::DoUpdate(ProgressCallback progressCallback) {
-    auto report = [&progressCallback](UpdateStage stage, float progress, const std::string& info) {
-        if (progressCallback) progressCallback(stage, progress, info);
+    // Before anything reads the manifest: an install a crash cut short is finished first.
+    FinishInterruptedInstall();
+
+    success = true;
+    const bool appUpgraded = FetchLocalVersion();
+    Report(progressCallback, UpdateStage::LocalVersion, 0);
+
+    co_await CheckUpdate(GameConfig::MakeVersionRequestUrl(), progressCallback);
+
+    Report(progressCallback, UpdateStage::FetchVersion, 0.7f);
+    co_await XLoader::Initialize();
+    Report(progressCallback, UpdateStage::FetchVersion, 0.8f);
+    if (appUpgraded && !XManifest::Instance().CheckDownloadStrategy())
+        GLog::Info("CheckDownloadStrategy need download");
+
+    if (flag_ == UpdateFlag::Resource) {
+        co_await UpdateResource(progressCallback);
+    } else if (flag_ == UpdateFlag::Game && !IsUpgradeIgnored()) {
+        UpdateGame(progressCallback);
+        if (!_newVersion->ForceUpgrade && !success) {
+            while (!success) co_await engine::NextFrame{};
+        }
+    }
+
+    Report(progressCallback, UpdateStage::Finish, 0);
+    co_await engine::NextFrame{};
+}
+
+bool Updater::FinishInterruptedInstall() { return InstallJournal::RollForward(); }
+
+bool Updater::FetchLocalVersion() {
+    const int32_t recorded = PrefsHelper::GetInt("Version", 0);
+    const int32_t builtIn = kBuiltInVersion.GetVersionCode();
+    if (recorded < builtIn || recorded / 10000 != kBuiltInVersion.MainVersion) {
+        XManifest::Instance().DeleteLocal();
+        SaveLocalVersion(builtIn);
+        return true;
+    }
+    GameConfig::version.MainVersion = recorded / 10000;
+    GameConfig::version.SubVersion = recorded % 10000;
+    return false;
+}
+
+void Updater::SaveLocalVersion(int32_t versionCode) {
+    PrefsHelper::SetInt("Version", versionCode);
+    PrefsHelper::Save();
+}
+
+Updater::UpdateFlag Updater::CompareVersion(const GameConfig::VersionInfo& newVersion) {
+    const GameConfig::VersionInfo& current = GameConfig::version;
+    engine::Log::Info(Format("VesrionCompare: cur({0}.{1}) new({2}.{3})", current.MainVersion, current.SubVersion,
+                             newVersion.MainVersion, newVersion.SubVersion));
+    if (current.MainVersion < newVersion.MainVersion) return UpdateFlag::Game;
+    if (current.MainVersion == newVersion.MainVersion && current.SubVersion < newVersion.SubVersion)
+        return UpdateFlag::Resource;
+    return UpdateFlag::None;
+}
+
+bool Updater::IsUpgradeIgnored() { return !_newVersion || _newVersion->ApkUrl.empty(); }
+
+void Updater::DownloadApk() {
+    if (_newVersion) OpenUrl(_newVersion->ApkUrl);
+}
+
+void Updater::UpdateIpa() {
+    if (_newVersion) OpenUrl(_newVersion->IpaUrl);
+}
+
+std::string Updater::Text(const std::string& key) { return _dialog ? _dialog->Text(key) : key; }
+
+void Updater::UpdateGame(ProgressCallback progressCallback) {
+    GLog::Info("Updater.UpdateGame");
+    Report(progressCallback, UpdateStage::DownloadApk, 1);
+    if (!_dialog) return;
+    const bool forced = _newVersion && _newVersion->ForceUpgrade;
+    std::shared_ptr<UpdateDialog> dialog = _dialog;
+    auto onConfirm = [forced, dialog] {
+        if (engine::Application::Platform() == engine::RuntimePlatform::IPhonePlayer) UpdateIpa();
+        else DownloadApk();
+        if (!forced) {
+            success = true;
+            dialog->Close();
+        }
+    };
+    auto onCancel = [forced, dialog] {
+        if (forced) {
+            PhoneHelper::ForceQuit();
+            return;
+        }
+        success = true;
+        dialog->Close();
     };
     success = false;
-    report(UpdateStage::LocalVersion, 0.0f, "");
-    // The loader serves from the shipped (or installed) manifest, scripts included.
-    co_await XLoader::Initialize();
-    success = true;
-    report(UpdateStage::Finish, 0.0f, "");
+    if (!dialog->Show(Text("newvertitle"), Text(forced ? "newversion" : "newverhint"), Text("upgrade"),
+                      Text(forced ? "quit" : "cancel"), onConfirm, onCancel))
+        success = true;  // no dialog could be shown: the boot goes on
+}
+
+void Updater::Reset() {
+    success = false;
+    _newVersion.reset();
+    flag_ = UpdateFlag::None;
+    _timeoutTimer = 0;
+    unpackRatio = 64;
+    unpackMaxBytes = uint64_t(2) << 30;
+    openUrl = nullptr;
+    _dialog.reset();
+    _stopInstallAfterStep = -1;
 }

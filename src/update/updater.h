@@ -1,15 +1,18 @@
 #pragma once
 // The update driver: brings the installed game up to date before the scripts
 // start. The host runs DoUpdate as a frame task and starts the scripts only
-// when `success` is true once it ends.
-//
-// This build has no version gateway exchange yet: DoUpdate reports the local
-// version, then Finish, and succeeds, as a build without a configured gateway does.
+// when `success` is true once it ends. Interface and file layout: docs/update.md.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "boot/game_config.h"
 #include "engine/task.h"
+#include "update/update_dialog.h"
+#include "update/xmanifest.h"
 
 class Updater final {
 public:
@@ -35,11 +38,64 @@ public:
     // (stage, progress 0..1, info text)
     using ProgressCallback = std::function<void(UpdateStage stage, float progress, const std::string& info)>;
 
+    static constexpr float HTTPTIMEOUT = 5.0f;
+    static constexpr int32_t MAX_RETRY_ENTRY_COUNT = 2;
+    static constexpr float kStallSeconds = 10.0f;
+    static constexpr float kSizeConfirmMegabytes = 8.0f;
+
     // Set by DoUpdate: true when the scripts may start.
     static inline bool success = false;
+    static inline std::optional<GameConfig::VersionInfo> _newVersion;
+    static inline UpdateFlag flag_ = UpdateFlag::None;
+    static inline float _timeoutTimer = 0;
+
+    // Unpacking bound of a compressed entry: unpackRatio x its download size,
+    // never above unpackMaxBytes. Settings "update.unpackRatio" and
+    // "update.unpackMaxBytes" replace these defaults when UpdateResource starts.
+    static inline uint64_t unpackRatio = 64;
+    static inline uint64_t unpackMaxBytes = uint64_t(2) << 30;
+
+    // Opens an app store or download page; the host installs it. Empty: logged only.
+    static inline std::function<void(const std::string& url)> openUrl;
 
     // The update as a frame task. The callback may be empty.
     static engine::Task DoUpdate(ProgressCallback progressCallback);
 
-    static void Reset() { success = false; }
+    static bool FetchLocalVersion();
+    static void SaveLocalVersion(int32_t versionCode);
+    static engine::Task CheckUpdate(std::string url, ProgressCallback progressCallback);
+    static UpdateFlag CompareVersion(const GameConfig::VersionInfo& newVersion);
+    static void UpdateGame(ProgressCallback progressCallback);
+    static bool IsUpgradeIgnored();
+    static void DownloadApk();
+    static void UpdateIpa();
+
+    // The resource update.
+    static engine::Task UpdateResource(ProgressCallback progressCallback);
+    // Where an entry lives in the writable data folder (a scene: its bare name).
+    static std::string GetResourceFullPath(const XManifest::Entry& entry);
+    static uint32_t getNewVersionFatChecksum();
+    // Writes the bytes to <data>/"manifest.tmp"; their text when its CRC-32 is the expected one.
+    static std::optional<std::string> decodeRemoteFat(const std::string& bytes);
+    static engine::Task DealDownloadSize(float megabytes, std::function<void(bool)> result);
+    static bool CheckStraightDownloadSize(float megabytes, std::function<void(bool confirm, bool cancel)> callback);
+    static float CalDownloadAverage(int32_t currentCount, int32_t maxCount, std::vector<float>& list,
+                                    float currentSpeed);
+
+    // Finishes an install that a crash interrupted (see update/install_journal.h).
+    // DoUpdate does it first, before anything reads the manifest.
+    static bool FinishInterruptedInstall();
+
+    static void SetDialog(std::shared_ptr<UpdateDialog> dialog) { _dialog = std::move(dialog); }
+    static UpdateDialog* dialog() { return _dialog.get(); }
+
+    // Tests: the install stops as a killed process would after this many of
+    // its steps (InstallJournal::Apply); -1 = never.
+    static inline int32_t _stopInstallAfterStep = -1;
+
+    static void Reset();
+
+private:
+    static std::string Text(const std::string& key);
+    static inline std::shared_ptr<UpdateDialog> _dialog;
 };

@@ -19,14 +19,16 @@ void WebDownloader::StopWatching() {
     _webCient.reset();
 }
 
-void WebDownloader::Download(const std::string& url, const std::string& path) {
+void WebDownloader::Download(const std::string& url, const std::string& path, int64_t rangeFrom) {
     StopWatching();
     Progress = 0;
     lastProgress = 0;
     Finish = false;
     Downloading = true;
     ++_transferCount;
-    _webCient = HttpClient::Download(url, path);
+    engine::net::RequestOptions options;
+    options.rangeFrom = rangeFrom;
+    _webCient = HttpClient::Download(url, path, options);
     _watch = CoroutineHelper::Run(Watch(_webCient));
 }
 

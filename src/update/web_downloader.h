@@ -29,7 +29,9 @@ public:
 
     // Starts the transfer of url into the file at path (created or overwritten).
     // A transfer still running is cancelled first, without notifications.
-    void Download(const std::string& url, const std::string& path);
+    // rangeFrom >= 0 resumes a partial file from that byte (a server that
+    // ignores the range rewrites it whole).
+    void Download(const std::string& url, const std::string& path, int64_t rangeFrom = -1);
     // Cancels the transfer; it then completes as failed.
     void Cancel();
 

@@ -280,6 +280,11 @@ std::deque<XManifest::EntryDiff> XManifest::GenerateManifestDiff(const XManifest
 }
 
 void XManifest::UpdateWith(const XManifestInfo& newer) {
+    MergeWith(newer);
+    Save("", false);
+}
+
+void XManifest::MergeWith(const XManifestInfo& newer) {
     std::unordered_map<std::string_view, const Pack*> remotePacks;
     remotePacks.reserve(newer.packs.size());
     for (const auto& p : newer.packs) remotePacks.try_emplace(p->name, p.get());
@@ -294,7 +299,6 @@ void XManifest::UpdateWith(const XManifestInfo& newer) {
         if (local->packageType != PackageType::None) local->checksum = it->second->checksum;
     }
     if (newer.bundleRules) _bundleRules = *newer.bundleRules;
-    Save("", false);
 }
 
 XManifest::XManifestInfo XManifest::ToInfo() const {

@@ -141,6 +141,8 @@ public:
 
     std::deque<EntryDiff> GenerateManifestDiff(const XManifestInfo& newer) const;
     void UpdateWith(const XManifestInfo& newer);
+    // UpdateWith without the save: the merged catalogue stays in memory.
+    void MergeWith(const XManifestInfo& newer);
 
     // Writes the manifest whole or not at all; empty path = writable folder/"manifest".
     bool Save(const std::string& path = "", bool pretty = false) const;

@@ -36,7 +36,7 @@ TEST_P(HostBackKeyPlatformTest, ForwardedOnAndroidOnly) {
     PrefsHelper::SetInt("ReqNet", 1);  // an installation that probed already: no probe wait on iOS
     Script("main", kRegisterTwoHandlers);
     Boot();
-    Frames(5);
+    Frames(6);
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     TapBack();
     EXPECT_EQ(LuaGlobal<std::string>("presses"), GetParam().expected);
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Platforms, HostBackKeyPlatformTest,
 TEST_F(HostBackKeyTest, PressWithoutHandlerIsDroppedNotReplayed) {
     Script("main", "presses = ''");
     Boot();
-    Frames(5);
+    Frames(6);
     TapBack();  // nobody listens
     EXPECT_TRUE(Game::onAndroidBackKey.empty());
 
@@ -73,7 +73,7 @@ TEST_F(HostBackKeyTest, CleanupForgetsHandlersAndAFailingHandlerDoesNotStopTheOt
         XLuaHelper.RegistOnAndroidBackKey(function() presses = presses .. "b" end)
     )");
     Boot();
-    Frames(5);
+    Frames(6);
     TapBack();
     EXPECT_EQ(LuaGlobal<std::string>("presses"), "b");
     EXPECT_TRUE(log_.Contains("handler failed"));

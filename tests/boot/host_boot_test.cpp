@@ -23,7 +23,7 @@ TEST_F(HostTest, BootStepsRunInOrderAndTheFirstFourteenWithinTheFirstFrame) {
     EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
     EXPECT_EQ(Game::currentLuaEnv(), nullptr);
 
-    Frames(4);
+    Frames(5);
     EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     EXPECT_TRUE(LuaGlobal<bool>("booted"));
@@ -76,7 +76,7 @@ TEST_F(HostTest, BootScreenShowsVersionAndTheScriptsCloseIt) {
     EXPECT_EQ(Game::booting.get(), screen);
     EXPECT_EQ(panel->GetComponents<BootScreen>().size(), 1u);
 
-    Frames(4);
+    Frames(5);
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     EXPECT_EQ(screen->version(), "version 1.0.1009");  // reported by the update driver
     EXPECT_EQ(screen->value(), "42.5%");
@@ -100,7 +100,7 @@ TEST_F(HostTest, WithoutBootPanelTheBootGoesOnWithoutScreen) {
     package_.Write("Scenes/Loader.scene.json", kLoaderSceneWithoutBootPanel);
     Script("main", "XLuaHelper.UpdateBootingProgress(0.5, 'x'); XLuaHelper.CloseBootScreen(); ran = true");
     Boot();
-    Frames(5);
+    Frames(6);
     EXPECT_EQ(Game::booting.get(), nullptr);
     EXPECT_EQ(Game::UIResolution, glm::vec2(0.0f, 0.0f));
     EXPECT_TRUE(LuaGlobal<bool>("ran"));
@@ -141,7 +141,7 @@ namespace {
 TEST_F(HostTest, FrameTickRunsCallbacksQueuedByOtherThreads) {
     Script("main", "");
     Boot();
-    Frames(5);
+    Frames(6);
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     int ran = 0;
     std::thread worker([&ran] { CallbackHelp::CallOnMainThread([&ran] { ++ran; }); });

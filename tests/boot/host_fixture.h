@@ -62,7 +62,7 @@ protected:
         engine::Application::SetPersistentDataPath(data_.str());
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         // Whatever a test boots, the probe never leaves the loopback.
-        GameConfig::versionRequestUrl = "http://127.0.0.1:1/api/ver/get2";
+        GameConfig::versionRequestUrl = "";  // no gateway: the update driver runs what is installed
         package_.Write("Scenes/Loader.scene.json", kLoaderScene);
         package_.Write("Scenes/ReLoader.scene.json", R"({ "objects": [] })");
         Script("main", "");

@@ -71,6 +71,16 @@ protected:
         }
         return false;
     }
+    // Frames until the update driver has ended and its one gateway request was
+    // answered ("{}" is no version record), so the request counts are final.
+    bool FinishUpdate() {
+        for (int i = 0; i < 400; ++i) {
+            if (Game::currentLuaEnv() && log_.Contains("Updater.CheckUpdate failed. {}")) return true;
+            Frames(1, 0.25f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
     int SavedReqNet() {
         PrefsHelper::Clear();
         PrefsHelper::Load();
@@ -91,7 +101,8 @@ TEST_F(HostProbeTest, IosProbesOncePerInstallation) {
     GameConfig::versionRequestUrl = gateway.Url();
     engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
     ASSERT_TRUE(BootUntilUpdate());
-    EXPECT_EQ(gateway.hits.load(), 1);
+    ASSERT_TRUE(FinishUpdate());
+    EXPECT_EQ(gateway.hits.load(), 2);  // the probe, then the update driver's version request
     EXPECT_FALSE(log_.Contains("TestHttp NetworkError"));
     EXPECT_EQ(SavedReqNet(), 1);
 
@@ -100,7 +111,8 @@ TEST_F(HostProbeTest, IosProbesOncePerInstallation) {
     PrefsHelper::Clear();
     log_.Clear();
     ASSERT_TRUE(BootUntilUpdate());
-    EXPECT_EQ(gateway.hits.load(), 1);
+    ASSERT_TRUE(FinishUpdate());
+    EXPECT_EQ(gateway.hits.load(), 3);  // the update driver's only
 }
 
 TEST_F(HostProbeTest, AndroidSendsNothingAndGoesOnOneFrameLater) {
@@ -111,7 +123,8 @@ TEST_F(HostProbeTest, AndroidSendsNothingAndGoesOnOneFrameLater) {
     EXPECT_FALSE(log_.Contains("[Game] boot 15 "));
     Frames(2);  // the probe's one frame, then the boot goes on
     EXPECT_TRUE(log_.Contains("[Game] boot 15 "));
-    EXPECT_EQ(gateway.hits.load(), 0);
+    ASSERT_TRUE(FinishUpdate());
+    EXPECT_EQ(gateway.hits.load(), 1);  // the update driver's version request only
     EXPECT_EQ(PrefsHelper::GetInt("ReqNet", 0), 0);
 }
 

@@ -14,7 +14,7 @@ protected:
     // Frames until the running restart has finished (or a bound is hit).
     bool FinishRestart() {
         for (int i = 0; i < 20 && GameReloader::goReloader; ++i) Frames(1);
-        Frames(5);  // the new host's probe and update hand-off
+        Frames(6);  // the new host's probe and update hand-off
         return !GameReloader::goReloader;
     }
     int Count(const std::string& fragment) const { return log_.Count(fragment); }
@@ -27,7 +27,7 @@ TEST_F(HostRestartTest, ScriptRestartBootsAFreshHostWithAFreshEnvironment) {
         GameReloader.RestartGame({ "Game", "UI" })
     )");
     Boot();
-    Frames(5);
+    Frames(6);
     ASSERT_TRUE(GameReloader::goReloader);
     EXPECT_TRUE(Game::onAndroidBackKey.empty());  // cleaned up at once
     lua::LuaEnv* first = Game::currentLuaEnv();
@@ -57,7 +57,7 @@ TEST_F(HostRestartTest, ScriptRestartBootsAFreshHostWithAFreshEnvironment) {
 TEST_F(HostRestartTest, OnlyNamedRootsOfThePersistentSceneAreDestroyed) {
     Script("main", "");
     Boot();
-    Frames(5);
+    Frames(6);
     auto keep = engine::GameObject::Create("Keep");
     engine::DontDestroyOnLoad(keep.get());
     auto lower = engine::GameObject::Create("game");  // names compare case-sensitively
@@ -73,7 +73,7 @@ TEST_F(HostRestartTest, OnlyNamedRootsOfThePersistentSceneAreDestroyed) {
 TEST_F(HostRestartTest, RestartDuringRestartCleansUpAgainButReloadsOnce) {
     Script("main", "");
     Boot();
-    Frames(5);
+    Frames(6);
     GameReloader::RestartGame({"Game", "UI"});
     engine::GameObject* reloader = GameReloader::goReloader.get();
     ASSERT_NE(reloader, nullptr);
@@ -107,7 +107,7 @@ TEST_F(HostRestartTest, RestartDuringRestartCleansUpAgainButReloadsOnce) {
 TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
     Script("main", "account = {}");
     Boot();
-    Frames(5);
+    Frames(6);
     SDKAccount::Init(LuaGlobal<lua::LuaTable>("account"));
     ASSERT_TRUE(SDKAccount::_luaTbl.IsTable());
     int ticks = 0;
@@ -135,7 +135,7 @@ TEST_F(HostRestartTest, SeveralRestartsLeaveOneHostAndNoDelegates) {
         for i = 1, 1000 do big[i] = { i } end
     )");
     Boot();
-    Frames(5);
+    Frames(6);
     for (int round = 0; round < 4; ++round) {
         GameReloader::RestartGame({"Game", "UI"});
         ASSERT_TRUE(FinishRestart()) << "round " << round;

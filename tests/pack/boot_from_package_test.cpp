@@ -43,7 +43,7 @@ protected:
         fs::create_directories(dir / "device");
         engine::Application::SetPersistentDataPath((dir / "device").string());
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-        GameConfig::versionRequestUrl = "http://127.0.0.1:1/api/ver/get2";  // the probe stays on loopback
+        GameConfig::versionRequestUrl = "";  // no gateway: the update driver runs what is installed
     }
     void TearDown() override {
         Game::Cleanup();

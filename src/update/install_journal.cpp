@@ -1,0 +1,170 @@
+#include "update/install_journal.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "boot/glog.h"
+#include "engine/application.h"
+#include "update/updater.h"
+#include "update/xmanifest.h"
+#include "util/atomic_file.h"
+#include "util/ghelper.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path DataFolder() { return fs::path(engine::Application::PersistentDataPath()); }
+
+// Journal paths were checked when written; a tampered journal still may not leave the data folder.
+bool SafeRelative(const std::string& path) { return IsSafeEntryName(path); }
+
+class StepCounter {
+public:
+    explicit StepCounter(int32_t stopAfter) : stopAfter_(stopAfter) {}
+    // false once the step budget is spent.
+    bool Done() { return stopAfter_ < 0 || ++steps_ < stopAfter_; }
+
+private:
+    int32_t stopAfter_;
+    int32_t steps_ = 0;
+};
+
+bool ApplyMove(const InstallJournal::Move& move) {
+    const fs::path from = DataFolder() / move.from;
+    const fs::path to = DataFolder() / move.to;
+    std::error_code ec;
+    if (fs::is_regular_file(from, ec)) {
+        fs::create_directories(to.parent_path(), ec);
+        fs::rename(from, to, ec);  // replaces the old file in one step
+        if (ec) {
+            GLog::LogError("[Updater] install: cannot move {0} to {1}: {2}", move.from, move.to, ec.message());
+            return false;
+        }
+        return true;
+    }
+    // Moved before the interruption.
+    if (GHelper::TryComputeFileChecksum(to.string()) == move.checksum) return true;
+    GLog::LogError("[Updater] install: {0} is missing and {1} is not its content", move.from, move.to);
+    return false;
+}
+
+}  // namespace
+
+bool IsSafeEntryName(const std::string& name) {
+    if (name.empty() || name.front() == '/') return false;
+    if (name.find_first_of(std::string("\\:\0", 3)) != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string InstallJournal::Path() { return (DataFolder() / "update.journal").string(); }
+std::string InstallJournal::StagingRoot() { return (DataFolder() / kStagingFolder).string(); }
+
+std::string InstallJournal::ToJson() const {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    w.Key("version");
+    w.Int(version);
+    w.Key("manifest");
+    w.String(manifest.data(), static_cast<rapidjson::SizeType>(manifest.size()));
+    w.Key("moves");
+    w.StartArray();
+    for (const Move& m : moves) {
+        w.StartObject();
+        w.Key("from");
+        w.String(m.from.data(), static_cast<rapidjson::SizeType>(m.from.size()));
+        w.Key("to");
+        w.String(m.to.data(), static_cast<rapidjson::SizeType>(m.to.size()));
+        w.Key("checksum");
+        w.Uint(m.checksum);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::optional<InstallJournal> InstallJournal::FromJson(const std::string& text) {
+    rapidjson::Document doc;
+    doc.Parse(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return std::nullopt;
+    auto version = doc.FindMember("version");
+    auto manifest = doc.FindMember("manifest");
+    auto moves = doc.FindMember("moves");
+    if (version == doc.MemberEnd() || !version->value.IsInt() || manifest == doc.MemberEnd() ||
+        !manifest->value.IsString() || moves == doc.MemberEnd() || !moves->value.IsArray())
+        return std::nullopt;
+    InstallJournal journal;
+    journal.version = version->value.GetInt();
+    journal.manifest.assign(manifest->value.GetString(), manifest->value.GetStringLength());
+    for (const auto& m : moves->value.GetArray()) {
+        if (!m.IsObject() || !m.HasMember("from") || !m["from"].IsString() || !m.HasMember("to") ||
+            !m["to"].IsString() || !m.HasMember("checksum") || !m["checksum"].IsUint())
+            return std::nullopt;
+        Move move{m["from"].GetString(), m["to"].GetString(), m["checksum"].GetUint()};
+        if (!SafeRelative(move.from) || !SafeRelative(move.to)) return std::nullopt;
+        journal.moves.push_back(std::move(move));
+    }
+    return journal;
+}
+
+std::optional<InstallJournal> InstallJournal::Read() {
+    std::error_code ec;
+    if (!fs::exists(Path(), ec)) return std::nullopt;
+    std::string text;
+    if (auto bytes = std::ifstream(Path(), std::ios::binary); bytes) {
+        text.assign(std::istreambuf_iterator<char>(bytes), std::istreambuf_iterator<char>());
+    }
+    return FromJson(text);
+}
+
+bool InstallJournal::Install(int32_t stopAfterStep) const {
+    StepCounter step(stopAfterStep);
+    if (stopAfterStep == 0) return false;
+    std::string error;
+    if (!AtomicFile::Write(Path(), ToJson(), &error)) {
+        GLog::LogError("[Updater] install journal {0}: {1}", Path(), error);
+        return false;
+    }
+    if (!step.Done()) return false;
+    for (const Move& move : moves) {
+        ApplyMove(move);
+        if (!step.Done()) return false;
+    }
+    if (!AtomicFile::Write(XManifest::LocalPath(), manifest, &error))
+        GLog::LogError("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), error);
+    if (!step.Done()) return false;
+    Updater::SaveLocalVersion(version);
+    if (!step.Done()) return false;
+    std::error_code ec;
+    fs::remove(Path(), ec);
+    if (!step.Done()) return false;
+    fs::remove_all(StagingRoot(), ec);
+    return true;
+}
+
+bool InstallJournal::RollForward() {
+    std::error_code ec;
+    if (!fs::exists(Path(), ec)) return false;
+    std::optional<InstallJournal> journal = Read();
+    if (!journal) {
+        GLog::LogError("[Updater] damaged install journal {0} dropped", Path());
+        fs::remove(Path(), ec);
+        return false;
+    }
+    GLog::Info("[Updater] finishing the interrupted install of version {0}", journal->version);
+    // Rewriting the journal is harmless: the same content, written crash-safely.
+    return journal->Install();
+}

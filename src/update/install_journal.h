@@ -1,0 +1,53 @@
+#pragma once
+// Crash-consistent install of a verified resource update. Verified files wait
+// in a staging folder inside the writable data folder; before the first of
+// them is moved into place, a journal naming every move, the new manifest and
+// the new version is written crash-safely. Applying the journal is idempotent,
+// so the next start finishes an install a crash interrupted (RollForward)
+// before anything reads the manifest: the game sees the whole old version or
+// the whole new one.
+//
+// Journal file <data>/"update.journal" (JSON):
+//   {"version": 10005, "manifest": "<manifest text>",
+//    "moves": [{"from": "update_staging/bundle/ui", "to": "bundle/ui", "checksum": 123}]}
+// Paths are relative to the writable data folder.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class InstallJournal final {
+public:
+    struct Move {
+        std::string from;   // staged file
+        std::string to;     // final place
+        uint32_t checksum;  // CRC-32 of the content
+    };
+
+    std::vector<Move> moves;
+    std::string manifest;  // the new manifest's text
+    int32_t version = 0;   // the new version code
+
+    static std::string Path();         // <data>/"update.journal"
+    static std::string StagingRoot();  // <data>/"update_staging"
+    static constexpr const char* kStagingFolder = "update_staging";
+
+    // Steps: 1 the journal written, then one per move, the manifest saved, the
+    // version recorded, the journal deleted, the staging folder removed.
+    // stopAfterStep >= 0 stops there as a killed process would (tests).
+    // true when every step ran.
+    bool Install(int32_t stopAfterStep = -1) const;
+
+    // Finishes the install a journal on disk describes; true when there was one.
+    // A damaged journal is dropped with one error line (its install never started:
+    // the journal is written whole before the first move).
+    static bool RollForward();
+
+    static std::optional<InstallJournal> Read();
+    std::string ToJson() const;
+    static std::optional<InstallJournal> FromJson(const std::string& text);
+};
+
+// An entry name from the server that may become a path below the data folder:
+// not empty, relative, no ".." segment, no backslash, colon or NUL.
+bool IsSafeEntryName(const std::string& name);

@@ -1,0 +1,471 @@
+// The resource update: fetch and verify the remote manifest, download the
+// changed entries one at a time into the staging folder (resuming partial
+// files, retrying failures), verify each by CRC-32, unpack compressed ones one
+// archive entry per frame, then install everything crash-consistently
+// through the install journal.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "boot/app_settings.h"
+#include "boot/glog.h"
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/net/http_client.h"
+#include "engine/time.h"
+#include "loading/xloader.h"
+#include "update/install_journal.h"
+#include "update/updater.h"
+#include "update/web_downloader.h"
+#include "util/format.h"
+#include "util/ghelper.h"
+#include "util/zip_archive.h"
+
+namespace fs = std::filesystem;
+using Stage = Updater::UpdateStage;
+using EntryType = XManifest::EntryType;
+
+namespace {
+
+constexpr size_t kSpeedSamples = 10;
+
+fs::path DataFolder() { return fs::path(engine::Application::PersistentDataPath()); }
+
+// Path of an entry relative to the data folder: packs live in "bundle/".
+std::string RelativePath(const XManifest::Entry& entry) {
+    return entry.Type() == EntryType::Pack ? "bundle/" + entry.name : entry.name;
+}
+
+std::string StagedRelative(const XManifest::Entry& entry) {
+    return std::string(InstallJournal::kStagingFolder) + "/" + RelativePath(entry);
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+void Remove(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+int64_t FileLength(const std::string& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<int64_t>(size);
+}
+
+bool Move(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) GLog::LogError("UpdateResource: cannot move {0} to {1}: {2}", from, to, ec.message());
+    return !ec;
+}
+
+struct SpeedState {
+    float lastAmount = 0;  // MB
+    float lastTime = 0;
+    float interval = 0.1f;
+    int32_t count = 0;
+    std::vector<float> ring = std::vector<float>(kSpeedSamples, 0.0f);
+    std::string text;
+};
+
+enum class UnpackResult { Good, Bad, DiskFull };
+
+// Unpacks the archive at `archivePath` into `target`, one archive entry per
+// frame. Every file entry goes to the same target (the archive carries one file).
+engine::Task Unpack(std::string archivePath, std::string target, uint64_t bound, UnpackResult& result) {
+    result = UnpackResult::Good;
+    std::unique_ptr<ZipArchive> archive = ZipArchive::OpenFile(archivePath);
+    if (!archive) {
+        result = UnpackResult::Bad;
+        co_return;
+    }
+    for (const ZipArchive::Entry& entry : archive->Entries()) {
+        if (!entry.IsFolder()) {
+            std::string failure;
+            bool diskFull = false;
+            if (entry.size > bound) {
+                failure = Format("{0} unpacks to {1} bytes, more than the bound of {2}", entry.name, entry.size, bound);
+            } else if (std::FILE* out = std::fopen(target.c_str(), "wb")) {
+                uint64_t written = 0;
+                const bool copied = archive->Copy(entry, [&](std::span<const uint8_t> chunk) {
+                    // The declared size may lie: the bound holds for the bytes that really come.
+                    if (written + chunk.size() > bound) {
+                        failure = Format("{0} unpacks to more than the bound of {1} bytes", entry.name, bound);
+                        return false;
+                    }
+                    if (std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size()) {
+                        diskFull = errno == ENOSPC;
+                        failure = diskFull ? "Disk full" : std::strerror(errno);
+                        return false;
+                    }
+                    written += chunk.size();
+                    return true;
+                });
+                if (std::fclose(out) != 0 && failure.empty()) {
+                    diskFull = errno == ENOSPC;
+                    failure = diskFull ? "Disk full" : std::strerror(errno);
+                }
+                if (!copied && failure.empty()) failure = "cannot read " + entry.name;
+            } else {
+                diskFull = errno == ENOSPC;
+                failure = diskFull ? "Disk full" : Format("cannot create {0}: {1}", target, std::strerror(errno));
+            }
+            if (!failure.empty()) {
+                GLog::LogError("{0}", "UpdateResource UnZip Exception : " + failure);
+                if (diskFull) {
+                    result = UnpackResult::DiskFull;
+                    co_return;
+                }
+                result = UnpackResult::Bad;
+            }
+        }
+        co_await engine::WaitForEndOfFrame{};
+    }
+}
+
+}  // namespace
+
+std::string Updater::GetResourceFullPath(const XManifest::Entry& entry) {
+    if (entry.Type() == EntryType::Scene) return entry.name;
+    if (!IsSafeEntryName(entry.name)) {
+        GLog::LogError("[Updater] unsafe entry name '{0}'", entry.name);
+        return {};
+    }
+    const fs::path full = DataFolder() / RelativePath(entry);
+    std::error_code ec;
+    fs::create_directories(full.parent_path(), ec);
+    return full.string();
+}
+
+uint32_t Updater::getNewVersionFatChecksum() { return _newVersion ? _newVersion->ManifestChecksumGroup.android : 0; }
+
+std::optional<std::string> Updater::decodeRemoteFat(const std::string& bytes) {
+    const std::string path = (DataFolder() / "manifest.tmp").string();
+    std::error_code ec;
+    fs::create_directories(DataFolder(), ec);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return std::nullopt;
+    }
+    if (GHelper::TryComputeFileChecksum(path) != getNewVersionFatChecksum()) return std::nullopt;
+    return bytes;
+}
+
+float Updater::CalDownloadAverage(int32_t currentCount, int32_t maxCount, std::vector<float>& list,
+                                  float currentSpeed) {
+    if (maxCount <= 0) return 0;
+    if (list.size() < static_cast<size_t>(maxCount)) list.resize(static_cast<size_t>(maxCount), 0.0f);
+    list[static_cast<size_t>(currentCount % maxCount)] = currentSpeed;
+    float sum = 0;
+    for (int32_t i = 0; i < maxCount; ++i) sum += list[static_cast<size_t>(i)];
+    return sum / static_cast<float>(maxCount);
+}
+
+bool Updater::CheckStraightDownloadSize(float megabytes, std::function<void(bool, bool)> callback) {
+    if (megabytes < kSizeConfirmMegabytes) return true;
+    auto confirm = [callback] { if (callback) callback(true, false); };
+    auto cancel = [callback] { if (callback) callback(false, true); };
+    if (!_dialog || !_dialog->Show(Text("overweight"), Format(Text("overweightcontent"), megabytes), Text("confirm"),
+                                   Text("cancel"), confirm, cancel))
+        confirm();
+    return false;
+}
+
+engine::Task Updater::DealDownloadSize(float megabytes, std::function<void(bool)> result) {
+    auto answer = std::make_shared<std::pair<bool, bool>>(false, false);  // confirm, cancel
+    if (CheckStraightDownloadSize(megabytes, [answer](bool confirm, bool cancel) { *answer = {confirm, cancel}; }))
+        co_return;
+    while (!answer->first && !answer->second) co_await engine::NextFrame{};
+    if (result) result(!answer->second);
+    if (_dialog) _dialog->Close();
+}
+
+engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
+    auto report = [&progressCallback](Stage stage, float progress, const std::string& info = "") {
+        if (progressCallback) progressCallback(stage, progress, info);
+    };
+    const std::string platform = XManifest::GetPlatformFolder().value_or("android");
+    const std::string resRoot = (_newVersion ? _newVersion->ResRoot : std::string()) + platform + "/";
+    const std::string bundleRoot = resRoot + "bundle/";
+    const uint32_t fatChecksum = getNewVersionFatChecksum();
+    const uint64_t ratio = static_cast<uint64_t>(
+        std::max(1, AppSettings::GetInt("update.unpackRatio", static_cast<int32_t>(unpackRatio))));
+    const uint64_t maxBytes = static_cast<uint64_t>(
+        std::max(0.0, AppSettings::GetDouble("update.unpackMaxBytes", static_cast<double>(unpackMaxBytes))));
+
+    // 1. The remote manifest.
+    report(Stage::FetchFat, 0.8f);
+    std::string fatUrl = resRoot + "manifest";
+    if (fatChecksum != 0) fatUrl += "." + std::to_string(fatChecksum);
+    GLog::Info("Updater.UpdateResource: fetch Manifest {0}", fatUrl);
+    engine::net::HttpRequestPtr fatRequest = engine::net::HttpClient::Get(GHelper::NoCacheUrl(fatUrl));
+    SpeedState speed;
+    speed.lastTime = engine::Time::realtimeSinceStartup();
+
+    // 2.
+    while (!fatRequest->isDone()) {
+        report(Stage::FetchFat, 0.8f + 0.2f * fatRequest->progress());
+        co_await engine::NextFrame{};
+    }
+    report(Stage::FetchFat, 1.0f);
+
+    // 3.
+    std::optional<XManifest::XManifestInfo> remote;
+    if (fatRequest->errorText().empty()) {
+        std::string text = fatChecksum != 0 ? decodeRemoteFat(fatRequest->body()).value_or("") : fatRequest->body();
+        if (text.empty()) GLog::LogError("Updater.UpdateResource: decode remote fat failed. {0}", fatUrl);
+        else remote = XManifest::XManifestInfo::Parse(text);  // logs its own error line
+        if (!remote) GLog::LogError("UpdaterResource: FAT parse failed.");
+    } else {
+        GLog::LogError("UpdaterResource: fetch FAT failed. {0}", fatRequest->errorText());
+    }
+
+    std::deque<XManifest::EntryDiff> queue;
+    std::vector<XManifest::EntryDiff> updateList;
+    bool complete = false;
+    bool rejected = false;
+    uint64_t totalBytes = 0;
+    uint64_t downloadedBytes = 0;
+    float totalMb = 0;
+    float progress = 0;
+    float stallTimer = 0;
+
+    if (remote) {
+        // 4. Differences.
+        queue = XManifest::Instance().GenerateManifestDiff(*remote);
+        complete = true;
+        // Names become paths below the data folder: one that could leave it fails the run.
+        for (const auto& diff : queue) {
+            if (diff.type == EntryType::Scene || IsSafeEntryName(diff.remote->name)) continue;
+            GLog::LogError("UpdateResource: unsafe entry name '{0}' rejected", diff.remote->name);
+            rejected = true;
+        }
+        if (rejected) {
+            queue.clear();
+            complete = false;
+        } else if (queue.empty()) {
+            GLog::Info("UpdateResource: nothing to update!");
+        } else {
+            for (const auto& diff : queue) totalBytes += diff.remote->size;
+            totalMb = static_cast<float>(static_cast<double>(totalBytes) / 1048576.0);
+            report(Stage::DownloadRes, 0, Format("{0:0.00}M", totalMb));
+            GLog::Info("Updater.UpdateResource: start update download count({0}) total({1}KB)", queue.size(),
+                       totalBytes / 1024);
+
+            // 5. Ask before a large download on a mobile network.
+            if (engine::Application::InternetReachability() !=
+                engine::NetworkReachability::ReachableViaLocalAreaNetwork) {
+                bool go = true;
+                co_await DealDownloadSize(totalMb, [&go](bool r) { go = r; });
+                if (!go) {
+                    report(Stage::DownloadRes, 1);
+                    co_return;
+                }
+            }
+        }
+
+        // 6. Downloads, one at a time.
+        uint64_t entrySize = 0;
+        std::map<const XManifest::Entry*, int32_t> failures;
+        WebDownloader downloader(
+            [&](int32_t percent) {
+                if (totalBytes > 0)
+                    progress = static_cast<float>((percent / 100.0 * entrySize + downloadedBytes) / totalBytes);
+                stallTimer = 0;
+            },
+            nullptr);
+        downloader.notifyDelta = 5;
+
+        while (!queue.empty()) {
+            XManifest::EntryDiff record = queue.front();
+            queue.pop_front();
+            bool failed = false;
+            if (record.type == EntryType::Scene) {
+                updateList.push_back(record);
+                GLog::Log("UpdateResource: {0} scene config add to update list.", record.remote->name);
+            } else {
+                const XManifest::Entry& entry = *record.remote;
+                const std::string staged = (DataFolder() / StagedRelative(entry)).string();
+                const std::string temp = staged + ".temp";
+                entrySize = entry.size;
+                std::error_code ec;
+                fs::create_directories(fs::path(staged).parent_path(), ec);
+
+                // A verified copy from an earlier attempt or run is used as it is.
+                bool alreadyDone = false;
+                if (Exists(staged)) {
+                    if (GHelper::TryComputeFileChecksum(staged) == entry.checksum) {
+                        alreadyDone = true;
+                        GLog::Log("UpdateResource: {0} already downloaded. size({1})", entry.name, entrySize);
+                    } else {
+                        Remove(staged);
+                        GLog::Log("UpdateResource: {0} delete unfinished download.", entry.name);
+                    }
+                }
+
+                bool finished = false;
+                std::optional<WebDownloader::Error> error;
+                if (!alreadyDone) {
+                    const int64_t partial = Exists(temp) ? FileLength(temp) : 0;
+                    if (partial > 0 && static_cast<uint64_t>(partial) >= entrySize) {
+                        finished = true;  // received whole before an interruption; verified below
+                    } else {
+                        const std::string url = (entry.Type() == EntryType::Pack ? bundleRoot : resRoot) +
+                                                entry.name + "." + std::to_string(entry.checksum);
+                        downloader.Download(url, temp, partial > 0 ? partial : -1);
+                        GLog::Log("UpdateResource: {0} start download. size({1})", entry.name, entrySize);
+                        stallTimer = 0;
+                        const float startProgress = progress;
+                        int64_t lastBytes = 0;
+                        while (downloader.Downloading) {
+                            if (progress > startProgress) {
+                                const float now = engine::Time::realtimeSinceStartup();
+                                if (now - speed.lastTime > speed.interval) {
+                                    const float amount = totalMb * progress;
+                                    const float current = (amount - speed.lastAmount) / (now - speed.lastTime);
+                                    const float average = CalDownloadAverage(
+                                        speed.count, static_cast<int32_t>(kSpeedSamples), speed.ring, current);
+                                    speed.lastAmount = amount;
+                                    speed.lastTime = now;
+                                    speed.text = average < 1 ? Format("{0:0.0}{1}", average * 1000, "KB/S")
+                                                             : Format("{0:0.0}{1}", average, "MB/S");
+                                    ++speed.count;
+                                }
+                                report(Stage::DownloadRes, progress, Format("{0:0.00}M    {1}", totalMb, speed.text));
+                            }
+                            // Bytes arriving between two 5 % steps show a slow transfer, not a stalled one.
+                            if (const int64_t bytes = downloader.BytesReceived(); bytes != lastBytes) {
+                                lastBytes = bytes;
+                                stallTimer = 0;
+                            }
+                            stallTimer += engine::Time::deltaTime();
+                            if (stallTimer > kStallSeconds) {
+                                GLog::Log("UpdateResource: {0} download freezed", entry.name);
+                                downloader.Cancel();
+                                stallTimer = 0;
+                            }
+                            co_await engine::NextFrame{};
+                        }
+                        finished = downloader.Finish;
+                        error = downloader.ExceptionError;
+                    }
+                }
+
+                // 6.5
+                downloadedBytes += entrySize;
+                progress = totalBytes > 0 ? static_cast<float>(static_cast<double>(downloadedBytes) / totalBytes) : 1;
+                if (alreadyDone) {
+                    updateList.push_back(record);
+                } else if (!finished) {
+                    if (error) GLog::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name, error->message);
+                    else GLog::LogError("UpdateResource: {0} download failed, reason : unknown.", entry.name);
+                    failed = true;
+                } else if (entry.compressionType == XManifest::CompressionType::None) {
+                    const uint32_t actual = GHelper::ComputeFileChecksum(temp);
+                    if (actual == entry.checksum && Move(temp, staged)) {
+                        updateList.push_back(record);
+                        GLog::Info("UpdateResource: {0} download done. add to update list", entry.name);
+                    } else {
+                        GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+                        failed = true;
+                    }
+                } else if (entry.compressionType == XManifest::CompressionType::Zip) {
+                    // 6.6
+                    const std::string target = temp + ".temp";
+                    const uint64_t bound = std::min<uint64_t>(maxBytes, ratio * entry.size);
+                    UnpackResult unpacked = UnpackResult::Good;
+                    co_await Unpack(temp, target, bound, unpacked);
+                    if (unpacked == UnpackResult::DiskFull) {
+                        Remove(target);
+                        report(Stage::DiskFull, 0);
+                        co_return;
+                    }
+                    if (unpacked == UnpackResult::Good) {
+                        const uint32_t actual = GHelper::ComputeFileChecksum(target);
+                        if (actual == entry.checksum && Move(target, staged)) {
+                            Remove(temp);
+                            updateList.push_back(record);
+                            GLog::Info("UpdateResource: zip {0} download done. add to update list", entry.name);
+                        } else {
+                            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name,
+                                           entry.checksum, actual);
+                            failed = true;
+                        }
+                    } else {
+                        GLog::LogError("UpdateResource: {0} unzip error.", entry.name);
+                        failed = true;
+                    }
+                    Remove(target);
+                } else {
+                    GLog::LogError("UpdateResource: {0} compressionType error .", entry.name);
+                    failed = true;
+                }
+                if (failed) {
+                    complete = false;
+                    Remove(temp);
+                }
+            }
+
+            // 6.7 Retries.
+            report(Stage::DownloadRes, progress, Format("{0:0.00}M    {1} ", totalMb, speed.text));
+            if (failed) {
+                auto it = failures.find(record.remote.get());
+                if (it == failures.end()) {
+                    failures[record.remote.get()] = 1;
+                    queue.push_back(record);
+                    complete = true;
+                } else if (std::any_of(failures.begin(), failures.end(),
+                                       [](const auto& f) { return f.second > 1; })) {
+                    queue.clear();  // abandoned: verified staged files stay for the next run
+                } else {
+                    ++it->second;
+                    queue.push_back(record);
+                    complete = true;
+                }
+            }
+        }
+    }
+
+    // 8. Install, all or nothing, crash-consistently.
+    if (remote && complete) {
+        XManifest& manifest = XManifest::Instance();
+        InstallJournal journal;
+        for (const auto& record : updateList) {
+            if (record.local) manifest.Remove(*record.local);
+            record.remote->location = XManifest::Location::Data;
+            record.remote->packageType = XManifest::PackageType::None;
+            manifest.Add(record.remote);
+            if (record.type != EntryType::Scene)
+                journal.moves.push_back(
+                    {StagedRelative(*record.remote), RelativePath(*record.remote), record.remote->checksum});
+        }
+        manifest.MergeWith(*remote);
+        journal.manifest = manifest.ToInfo().ToJson();
+        journal.version = _newVersion->GetVersionCode();
+        if (journal.Install(_stopInstallAfterStep)) {
+            GameConfig::version.SubVersion = _newVersion->SubVersion;
+            for (const auto& record : updateList) GLog::Info("UpdateResource: {0} update done", record.remote->name);
+            GLog::Info("UpdateResource: all update done total:{0} ver:{1}", updateList.size(),
+                       GameConfig::version.GetVersion());
+        } else if (_stopInstallAfterStep >= 0) {
+            co_return;  // tests: the process "died" here
+        }
+    }
+
+    // 9.
+    speed = SpeedState();
+    fatRequest.reset();
+    co_await XLoader::Initialize();
+    report(Stage::DownloadRes, 1);
+    co_await engine::NextFrame{};
+}

@@ -1,0 +1,245 @@
+#pragma once
+// A content server and version gateway on loopback (the HTTPS test server),
+// a writable data folder with an installed version, and the update driver run
+// frame by frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "boot/app_settings.h"
+#include "boot/coroutine_helper.h"
+#include "boot/defines.h"
+#include "boot/game_config.h"
+#include "boot/prefs_helper.h"
+#include "engine/application.h"
+#include "engine/engine.h"
+#include "engine/net/http_client.h"
+#include "loading/xloader.h"
+#include "support/https_server.h"
+#include "support/test_env.h"
+#include "update/updater.h"
+#include "update/xmanifest.h"
+#include "util/ghelper.h"
+#include "util/zip_archive.h"
+
+namespace updater_test {
+
+namespace fs = std::filesystem;
+using M = XManifest;
+using Stage = Updater::UpdateStage;
+using testing_support::HttpsFault;
+using testing_support::HttpsServer;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+constexpr int32_t kMain = GameVersion::code / 10000;
+constexpr int32_t kSub = GameVersion::code % 10000;
+
+inline uint32_t Crc(const std::string& s) {
+    return GHelper::CrcHash(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+}
+
+inline std::string Content(const std::string& seed, size_t size) {
+    std::string s;
+    s.reserve(size);
+    for (size_t i = 0; s.size() < size; ++i) s += seed + std::to_string(i) + ";";
+    s.resize(size);
+    return s;
+}
+
+// A scripted dialog that answers as told.
+class FakeDialog : public UpdateDialog {
+public:
+    enum class Answer { None, Confirm, Cancel };
+    Answer answer = Answer::None;
+    bool canShow = true;
+    int shown = 0;
+    int closed = 0;
+    std::vector<std::string> texts;  // title, content, confirm, cancel of the last dialog
+    Callback confirm, cancel;
+
+    bool Show(const std::string& title, const std::string& content, const std::string& confirmText,
+              const std::string& cancelText, Callback onConfirm, Callback onCancel) override {
+        if (!canShow) return false;
+        ++shown;
+        texts = {title, content, confirmText, cancelText};
+        confirm = std::move(onConfirm);
+        cancel = std::move(onCancel);
+        if (answer == Answer::Confirm) confirm();
+        if (answer == Answer::Cancel) cancel();
+        return true;
+    }
+    void Close() override { ++closed; }
+    std::string Text(const std::string& key) override { return key == "overweightcontent" ? "size {0}" : key; }
+};
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset();
+        engine::Application::SetPersistentDataPath(data.str());
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        server = std::make_unique<HttpsServer>(site.path());
+        ASSERT_TRUE(engine::net::HttpClient::SetExtraCaFile(server->caFile()));
+        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+        PrefsHelper::Clear();
+        PrefsHelper::SetInt("Version", GameVersion::code);
+        local = M::XManifestInfo::Init();
+    }
+
+    void TearDown() override {
+        CoroutineHelper::Destroy();
+        engine::Engine::Reset();
+        server.reset();
+        engine::net::HttpClient::Reset();
+        XLoader::Clear();
+        XManifest::Instance().Reset();
+        Updater::Reset();
+        GameConfig::Reset();
+        PrefsHelper::Clear();
+        AppSettings::Clear();
+        GHelper::Reset();
+        engine::Application::SetPersistentDataPath("");
+        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    }
+
+    std::string ServerPath(const M::Entry& e) const {
+        return "res/android/" + std::string(e.Type() == M::EntryType::Pack ? "bundle/" : "") + e.name + "." +
+               std::to_string(e.checksum);
+    }
+
+    // A loose file on the content server.
+    std::shared_ptr<M::File> PublishFile(const std::string& name, const std::string& content, bool zip = false) {
+        auto f = std::make_shared<M::File>();
+        Describe(*f, name, content, zip);
+        return f;
+    }
+    std::shared_ptr<M::Pack> PublishPack(const std::string& name, const std::string& content, bool zip = false) {
+        auto p = std::make_shared<M::Pack>();
+        Describe(*p, name, content, zip);
+        return p;
+    }
+    void Describe(M::Entry& e, const std::string& name, const std::string& content, bool zip) {
+        e.name = name;
+        e.checksum = Crc(content);
+        e.location = M::Location::Data;
+        std::string body = content;
+        if (zip) {
+            auto bytes = ZipSingleEntry(
+                "payload", std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+            body.assign(bytes->begin(), bytes->end());
+            e.compressionType = M::CompressionType::Zip;
+        }
+        e.size = static_cast<uint32_t>(body.size());
+        site.Write(ServerPath(e), body);
+    }
+
+    // The remote manifest and the gateway's answer naming it.
+    void PublishRelease(const M::XManifestInfo& info, int32_t sub = kSub + 1, int32_t main = kMain,
+                        const std::string& extra = "", bool checksummed = true) {
+        const std::string text = info.ToJson();
+        const uint32_t crc = checksummed ? Crc(text) : 0;
+        site.Write("res/android/manifest" + (crc ? "." + std::to_string(crc) : std::string()), text);
+        PublishGateway(main, sub, crc, extra);
+    }
+    void PublishGateway(int32_t main, int32_t sub, uint32_t fatCrc, const std::string& extra = "") {
+        std::string record = "{\"MainVersion\":" + std::to_string(main) + ",\"SubVersion\":" + std::to_string(sub) +
+                             ",\"ManifestChecksumGroup\":{\"android\":" + std::to_string(fatCrc) +
+                             ",\"ios\":7},\"ResRoot\":\"" + server->Url("res/") + "\"" + extra + "}";
+        std::string escaped;
+        for (char c : record) {
+            if (c == '"' || c == '\\') escaped += '\\';
+            escaped += c;
+        }
+        site.Write("api/ver/get2", "{\"code\":0,\"message\":\"ok\",\"data\":{\"ver\":{\"default\":\"" + escaped +
+                                       "\"},\"locale\":\"en\",\"channel\":{\"cid\":\"c1\",\"status\":1}}}");
+    }
+
+    // The installed version: its manifest and files in the data folder.
+    void InstallLocal(const std::string& name, const std::string& content, bool pack = false) {
+        if (pack) {
+            auto p = std::make_shared<M::Pack>();
+            p->name = name;
+            p->checksum = Crc(content);
+            p->location = M::Location::Data;
+            local.packs.push_back(p);
+            data.Write("bundle/" + name, content);
+        } else {
+            auto f = std::make_shared<M::File>();
+            f->name = name;
+            f->checksum = Crc(content);
+            f->location = M::Location::Data;
+            local.files.push_back(f);
+            data.Write(name, content);
+        }
+        SaveLocal();
+    }
+    void SaveLocal() { data.Write("manifest", local.ToJson()); }
+
+    // Runs DoUpdate to its end (frames of dt game seconds).
+    bool RunUpdate(float dt = 1.0f / 60.0f) {
+        stages.clear();
+        engine::Coroutine task = CoroutineHelper::Run(Updater::DoUpdate(
+            [this](Stage s, float p, const std::string& info) { stages.push_back({s, p, info}); }));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (task.IsRunning()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            engine::Engine::Step(dt);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+
+    bool Reported(Stage stage) const {
+        for (const auto& s : stages)
+            if (s.stage == stage) return true;
+        return false;
+    }
+    int32_t RecordedVersion() const {
+        PrefsHelper::Clear();
+        PrefsHelper::Load();
+        return PrefsHelper::GetInt("Version", 0);
+    }
+    std::optional<M::XManifestInfo> SavedManifest() const {
+        if (!fs::exists(data / "manifest")) return std::nullopt;
+        return M::XManifestInfo::Parse(ReadFile(data / "manifest"));
+    }
+    std::optional<uint32_t> SavedChecksum(const std::string& name) const {
+        auto m = SavedManifest();
+        if (!m) return std::nullopt;
+        for (const auto& f : m->files)
+            if (f->name == name) return f->checksum;
+        for (const auto& p : m->packs)
+            if (p->name == name) return p->checksum;
+        return std::nullopt;
+    }
+    // Every regular file below the folder (relative names).
+    static std::vector<std::string> FilesUnder(const fs::path& root) {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
+            if (it->is_regular_file()) out.push_back(fs::relative(it->path(), root).generic_string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    struct Report {
+        Stage stage;
+        float progress;
+        std::string info;
+    };
+
+    TempDir site;
+    TempDir data;
+    std::unique_ptr<HttpsServer> server;
+    M::XManifestInfo local;
+    std::vector<Report> stages;
+    testing_support::LogCapture log;
+};
+
+}  // namespace updater_test

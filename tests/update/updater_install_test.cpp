@@ -1,0 +1,159 @@
+// The resource update end to end against the loopback content server: fresh
+// install, update, nothing to update, and the crash-consistent install.
+#include "updater_fixture.h"
+
+#include "update/install_journal.h"
+
+namespace updater_test {
+namespace {
+
+TEST_F(UpdaterTest, FreshInstallDownloadsEverythingAndRecordsTheVersion) {
+    PrefsHelper::SetInt("Version", 0);  // first run of this build
+    M::XManifestInfo remote = M::XManifestInfo::Init();
+    remote.files.push_back(PublishFile("lua/main.lua", "print('hi')"));
+    remote.packs.push_back(PublishPack("ui", Content("ui", 5000)));
+    remote.files.push_back(PublishFile("data/table.bin", Content("table", 40000), /*zip=*/true));
+    PublishRelease(remote);
+
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(Updater::success);
+    EXPECT_EQ(ReadFile(data / "lua/main.lua"), "print('hi')");
+    EXPECT_EQ(ReadFile(data / "bundle/ui"), Content("ui", 5000));
+    EXPECT_EQ(ReadFile(data / "data/table.bin"), Content("table", 40000));  // unpacked
+    EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + 1);
+    EXPECT_EQ(GameConfig::version.SubVersion, kSub + 1);
+    EXPECT_EQ(SavedChecksum("ui"), Crc(Content("ui", 5000)));
+    EXPECT_FALSE(fs::exists(data / "update.journal"));
+    EXPECT_FALSE(fs::exists(data / "update_staging"));
+    EXPECT_TRUE(log.Contains("UpdateResource: all update done total:3"));
+    EXPECT_TRUE(XLoader::hasInit());
+    EXPECT_EQ(stages.front().stage, Stage::LocalVersion);
+    EXPECT_EQ(stages.back().stage, Stage::Finish);
+    EXPECT_TRUE(Reported(Stage::DownloadRes));
+}
+
+TEST_F(UpdaterTest, UpdateReplacesOnlyChangedEntries) {
+    InstallLocal("lua/main.lua", "old main");
+    InstallLocal("lua/same.lua", "unchanged");
+    M::XManifestInfo remote = M::XManifestInfo::Init();
+    remote.files.push_back(PublishFile("lua/main.lua", "new main"));
+    remote.files.push_back(PublishFile("lua/same.lua", "unchanged"));
+    PublishRelease(remote);
+
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_EQ(ReadFile(data / "lua/main.lua"), "new main");
+    EXPECT_EQ(server->RequestCount(ServerPath(*remote.files[0])), 1);
+    EXPECT_EQ(server->RequestCount(ServerPath(*remote.files[1])), 0);
+    EXPECT_EQ(SavedChecksum("lua/main.lua"), Crc("new main"));
+    EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + 1);
+}
+
+TEST_F(UpdaterTest, NothingToUpdateStillMergesAndRecordsTheVersion) {
+    InstallLocal("lua/main.lua", "same");
+    M::XManifestInfo remote = M::XManifestInfo::Init();
+    remote.files.push_back(PublishFile("lua/main.lua", "same"));
+    PublishRelease(remote);
+
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(log.Contains("UpdateResource: nothing to update!"));
+    EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + 1);
+    EXPECT_FALSE(Reported(Stage::DownloadRes) && stages[1].stage == Stage::DownloadRes);
+}
+
+TEST_F(UpdaterTest, SameVersionOnTheServerDownloadsNothing) {
+    InstallLocal("lua/main.lua", "old");
+    M::XManifestInfo remote = M::XManifestInfo::Init();
+    remote.files.push_back(PublishFile("lua/main.lua", "new"));
+    PublishRelease(remote, kSub);
+
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_EQ(Updater::flag_, Updater::UpdateFlag::None);
+    EXPECT_EQ(ReadFile(data / "lua/main.lua"), "old");
+    EXPECT_EQ(server->RequestCount(ServerPath(*remote.files[0])), 0);
+    EXPECT_TRUE(Updater::success);
+}
+
+// The install is interrupted after each of its steps (as a SIGKILL would stop
+// it), then the next start recovers: always the whole old or whole new version,
+// and nothing verified is downloaded again.
+TEST_F(UpdaterTest, InterruptedInstallRollsForwardFromEveryStep) {
+    // 1 journal + 2 moves + manifest + version + journal deleted + staging removed
+    const int32_t kSteps = 7;
+    for (int32_t stop = 0; stop <= kSteps; ++stop) {
+        SCOPED_TRACE("stopped after step " + std::to_string(stop));
+        TempDir folder;
+        engine::Application::SetPersistentDataPath(folder.str());
+        PrefsHelper::Clear();
+        PrefsHelper::SetInt("Version", GameVersion::code);
+        PrefsHelper::Save();
+        local = M::XManifestInfo::Init();
+        auto oldFile = std::make_shared<M::File>();
+        oldFile->name = "lua/main.lua";
+        oldFile->checksum = Crc("old main");
+        local.files.push_back(oldFile);
+        folder.Write("manifest", local.ToJson());
+        folder.Write("lua/main.lua", "old main");
+
+        M::XManifestInfo remote = M::XManifestInfo::Init();
+        remote.files.push_back(PublishFile("lua/main.lua", "new main"));
+        remote.packs.push_back(PublishPack("ui", "new ui"));
+        PublishRelease(remote);
+
+        Updater::_stopInstallAfterStep = stop;
+        ASSERT_TRUE(RunUpdate());
+        const bool journalWritten = stop >= 1;
+        EXPECT_EQ(fs::exists(folder / "update.journal"), journalWritten && stop < 6);
+
+        // The next start: memory is gone, the disk is what the "killed" process left.
+        Updater::Reset();
+        XManifest::Instance().Reset();
+        XLoader::Clear();
+        GameConfig::Reset();
+        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+        PrefsHelper::Clear();
+        PrefsHelper::Load();
+        const int before = server->RequestCount(ServerPath(*remote.files[0]));
+        EXPECT_EQ(Updater::FinishInterruptedInstall(), journalWritten && stop < 6);
+
+        const std::string main = ReadFile(folder / "lua/main.lua");
+        M::XManifestInfo saved = *M::XManifestInfo::Parse(ReadFile(folder / "manifest"));
+        PrefsHelper::Clear();
+        PrefsHelper::Load();
+        const int32_t version = PrefsHelper::GetInt("Version", 0);
+        if (journalWritten) {
+            EXPECT_EQ(main, "new main");
+            EXPECT_EQ(ReadFile(folder / "bundle/ui"), "new ui");
+            EXPECT_EQ(saved.files.at(0)->checksum, Crc("new main"));
+            EXPECT_EQ(version, kMain * 10000 + kSub + 1);
+            EXPECT_FALSE(fs::exists(folder / "update.journal"));
+            EXPECT_TRUE(FilesUnder(folder / "update_staging").empty());  // at most empty folders
+        } else {
+            // Before the journal nothing moved: the old version whole, the verified files staged.
+            EXPECT_EQ(main, "old main");
+            EXPECT_EQ(saved.files.at(0)->checksum, Crc("old main"));
+            EXPECT_EQ(version, GameVersion::code);
+            EXPECT_TRUE(fs::exists(folder / "update_staging/lua/main.lua"));
+            // The next run installs them without downloading them again.
+            ASSERT_TRUE(RunUpdate());
+            EXPECT_EQ(ReadFile(folder / "lua/main.lua"), "new main");
+            EXPECT_EQ(server->RequestCount(ServerPath(*remote.files[0])), before);
+            EXPECT_TRUE(log.Contains("UpdateResource: lua/main.lua already downloaded."));
+        }
+        Updater::_stopInstallAfterStep = -1;
+        XLoader::Clear();
+        XManifest::Instance().Reset();
+        engine::Application::SetPersistentDataPath(data.str());
+    }
+}
+
+TEST_F(UpdaterTest, DamagedJournalIsDroppedAndTheOldVersionStays) {
+    InstallLocal("lua/main.lua", "old main");
+    data.Write("update.journal", "{\"version\": 5, \"moves\": [{\"from\": \"../x\", \"to\": \"y\", \"checksum\": 1}]}");
+    EXPECT_FALSE(Updater::FinishInterruptedInstall());
+    EXPECT_FALSE(fs::exists(data / "update.journal"));
+    EXPECT_EQ(ReadFile(data / "lua/main.lua"), "old main");
+    EXPECT_TRUE(log.Contains("damaged install journal"));
+}
+
+}  // namespace
+}  // namespace updater_test
