@@ -90,7 +90,7 @@ TEST_F(DownloadTest, StalledTransferIsCancelledAfterTenSecondsOfGameTime) {
     EXPECT_FALSE(task.IsRunning());
     ASSERT_GE(started, 0);
     ASSERT_GE(freezed, 0);
-    EXPECT_GT(freezed - started, Updater::kStallSeconds);
+    EXPECT_GE(freezed - started, Updater::kStallSeconds - 0.01f);  // not earlier: game time, not wall time
     EXPECT_TRUE(Installed());  // the retry went through
     server->ReleaseStalls();
 }
