@@ -1,6 +1,7 @@
 #include "scripting/lua_big_file_buffer_asset.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
@@ -44,9 +45,9 @@ void ReadBigFile(LuaBigFileBufferAsset& asset, const rapidjson::Value& fields) {
             if (!s.IsObject()) continue;
             LuaBigFileBufferAsset::FileSign sign;
             sign.FileName = engine::json::String(s, "FileName");
-            sign.Offset = static_cast<uint32_t>(std::max<int64_t>(0, s.HasMember("Offset") && s["Offset"].IsInt64()
-                                                                         ? s["Offset"].GetInt64()
-                                                                         : 0));
+            // Offsets beyond 32 bits saturate, so they fail the bounds check instead of wrapping.
+            const int64_t offset = s.HasMember("Offset") && s["Offset"].IsInt64() ? s["Offset"].GetInt64() : 0;
+            sign.Offset = static_cast<uint32_t>(std::clamp<int64_t>(offset, 0, UINT32_MAX));
             sign.Length = engine::json::Int(s, "Length", 0);
             signs.push_back(std::move(sign));
         }

@@ -1,9 +1,6 @@
 #include "support/https_server.h"
 
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,83 +9,18 @@
 #include <stdexcept>
 
 #include "engine/net/http_client.h"
+#include "serve/tls_certs.h"
 
 namespace fs = std::filesystem;
 
 namespace testing_support {
-namespace {
-
-// --- certificates ------------------------------------------------------------------
-
-struct Pki {
-    EVP_PKEY* key = nullptr;
-    X509* cert = nullptr;
-    ~Pki() {
-        X509_free(cert);
-        EVP_PKEY_free(key);
-    }
-};
-
-void AddExtension(X509* cert, X509V3_CTX& ctx, int nid, const std::string& value) {
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
-    if (!ext) throw std::runtime_error("certificate extension " + value);
-    X509_add_ext(cert, ext, -1);
-    X509_EXTENSION_free(ext);
-}
-
-// issuer == nullptr: self-signed.
-void MakeCertificate(Pki& out, const Pki* issuer, const std::string& commonName, long serial,
-                     const std::vector<std::pair<int, std::string>>& extensions) {
-    out.key = EVP_EC_gen("P-256");
-    out.cert = X509_new();
-    if (!out.key || !out.cert) throw std::runtime_error("key generation");
-    X509_set_version(out.cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(out.cert), serial);
-    X509_gmtime_adj(X509_getm_notBefore(out.cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(out.cert), 7L * 24 * 3600);
-    X509_set_pubkey(out.cert, out.key);
-    X509_NAME* name = X509_get_subject_name(out.cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                               -1, -1, 0);
-    X509* issuerCert = issuer ? issuer->cert : out.cert;
-    X509_set_issuer_name(out.cert, X509_get_subject_name(issuerCert));
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuerCert, out.cert, nullptr, nullptr, 0);
-    for (const auto& [nid, value] : extensions) AddExtension(out.cert, ctx, nid, value);
-    if (!X509_sign(out.cert, issuer ? issuer->key : out.key, EVP_sha256())) throw std::runtime_error("signing");
-}
-
-void WritePem(const fs::path& path, X509* cert, EVP_PKEY* key) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + path.string());
-    bool ok = cert ? PEM_write_X509(f, cert) : PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(f);
-    if (!ok) throw std::runtime_error("cannot write " + path.string());
-}
-
-}  // namespace
 
 void MakeTestCertificates(const fs::path& dir, const HttpsServerOptions& options) {
-    Pki ca;
-    MakeCertificate(ca, nullptr, "Salvo Test CA", 1,
-                    {{NID_basic_constraints, "critical,CA:TRUE"},
-                     {NID_key_usage, "critical,keyCertSign,cRLSign"},
-                     {NID_subject_key_identifier, "hash"}});
-    std::string names;
-    for (const auto& dns : options.dnsNames) names += (names.empty() ? "DNS:" : ",DNS:") + dns;
-    if (options.loopbackIp) names += names.empty() ? "IP:127.0.0.1" : ",IP:127.0.0.1";
-    Pki server;
-    std::vector<std::pair<int, std::string>> extensions{
-        {NID_basic_constraints, "critical,CA:FALSE"},
-        {NID_key_usage, "critical,digitalSignature,keyEncipherment"},
-        {NID_ext_key_usage, "serverAuth"},
-        {NID_authority_key_identifier, "keyid:always"}};
-    if (!names.empty()) extensions.emplace_back(NID_subject_alt_name, names);
-    MakeCertificate(server, &ca, "Salvo Test Server", 2, extensions);
-    WritePem(dir / "ca.pem", ca.cert, nullptr);
-    WritePem(dir / "server.pem", server.cert, nullptr);
-    WritePem(dir / "server.key", nullptr, server.key);
+    serve::CertificateRequest request;
+    request.dnsNames = options.dnsNames;
+    request.ipAddresses.clear();
+    if (options.loopbackIp) request.ipAddresses.push_back("127.0.0.1");
+    if (!serve::MakeCertificates(dir, request)) throw std::runtime_error("test certificates");
 }
 
 namespace {

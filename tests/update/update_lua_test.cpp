@@ -138,6 +138,12 @@ TEST_F(UpdateLuaTest, EnumerationsRulesAndDiffs) {
         EXPECT_EQ(env->DoString<int>("return " + expr).value, value);
     }
     EXPECT_EQ(env->DoString<std::string>("return XManifest.name").value, "manifest");
+    EXPECT_TRUE(Check(R"(
+        local t = {}
+        local same = XLuaHelper.TraveEnumToLuaTable(XManifest.CacheType, t) == t
+        local stages = XLuaHelper.TraveEnumToLuaTable(Updater.UpdateStage, {})
+        return same and t.None == 0 and t.InScene == 1 and t.AllTime == 2 and stages.DownloadRes == 5
+    )"));
 
     auto ruleName = env->DoString<std::string>(R"(
         local rule = BundlePackRule('ui', BundlePackRuleDefine.PackOneByOne)
