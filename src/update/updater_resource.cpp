@@ -296,8 +296,7 @@ engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
             } else {
                 const XManifest::Entry& entry = *record.remote;
                 const std::string staged = (DataFolder() / StagedRelative(entry)).string();
-                // Named with the checksum: a partial file of another version is never resumed.
-                const std::string temp = staged + "." + std::to_string(entry.checksum) + ".temp";
+                const std::string temp = staged + ".temp";
                 entrySize = entry.size;
                 std::error_code ec;
                 fs::create_directories(fs::path(staged).parent_path(), ec);

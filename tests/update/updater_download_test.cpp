@@ -18,7 +18,7 @@ protected:
     }
     std::string MainPath() const { return ServerPath(*remote.files[0]); }
     std::string PartialPath() const {
-        return "update_staging/lua/main.lua." + std::to_string(remote.files[0]->checksum) + ".temp";
+        return "update_staging/lua/main.lua.temp";
     }
     bool Installed() const {
         return ReadFile(data / "lua/main.lua") == Content("main", 60000) &&
