@@ -22,7 +22,7 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     frames->excludes(seconds);
     run->add_option("--fixed-dt", options->fixedDt, "Fixed frame steps of S seconds, as fast as possible")
         ->check(CLI::PositiveNumber);
-    run->add_option("--gateway", options->gateway, "Version request URL (http:// or https://)");
+    run->add_option("--gateway", options->gateway, "Version gateway: https://HOST:PORT, or a full version request URL");
     run->add_option("--ca-file", options->caFile, "Extra trusted certificate authorities (PEM)");
 
     run->callback([options, platform, network, &exitCode] {

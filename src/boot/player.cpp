@@ -61,7 +61,13 @@ bool ApplyNetwork(const Player::Options& options) {
         const std::string& url = options.gateway;
         if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0)
             return Fail("--gateway must be an http:// or https:// URL, not '" + url + "'");
-        GameConfig::versionRequestUrl = url;
+        // A bare base URL ("https://host:port") gets the version request path.
+        const size_t authority = url.find("://") + 3;
+        const size_t path = url.find('/', authority);
+        GameConfig::versionRequestUrl =
+            path == std::string::npos || path + 1 == url.size()
+                ? url.substr(0, path == std::string::npos ? url.size() : path) + GameConfig::kVersionRequestPath
+                : url;
     }
     if (!options.caFile.empty() && !engine::net::HttpClient::SetExtraCaFile(options.caFile))
         return Fail("cannot use the CA file '" + options.caFile + "'");

@@ -193,7 +193,14 @@ void BindManifest() {
 void BindUpdater() {
     using S = Updater::UpdateStage;
     using F = Updater::UpdateFlag;
+    // The driver's frame tasks stay with the host; scripts read its outcome.
     lua::Class<Updater>("Updater")
+        .ReadOnlyStaticField("success", &Updater::success)
+        .ReadOnlyStaticField("flag_", &Updater::flag_)
+        .ReadOnlyStaticField("_newVersion", &Updater::_newVersion)
+        .ReadOnlyStaticField("HTTPTIMEOUT", &Updater::HTTPTIMEOUT)
+        .ReadOnlyStaticField("MAX_RETRY_ENTRY_COUNT", &Updater::MAX_RETRY_ENTRY_COUNT)
+        .Static("GetResourceFullPath", &Updater::GetResourceFullPath)
         .Enum<S>("UpdateStage", {{"None", S::None}, {"LocalVersion", S::LocalVersion}, {"FetchVersion", S::FetchVersion},
                                  {"FetchFat", S::FetchFat}, {"CheckChange", S::CheckChange},
                                  {"DownloadRes", S::DownloadRes}, {"DownloadApk", S::DownloadApk},

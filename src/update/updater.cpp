@@ -137,6 +137,6 @@ void Updater::Reset() {
     unpackRatio = 64;
     unpackMaxBytes = uint64_t(2) << 30;
     openUrl = nullptr;
-    _dialog.reset();
+    _dialog = DefaultDialog();
     _stopInstallAfterStep = -1;
 }

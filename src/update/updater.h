@@ -86,7 +86,10 @@ public:
     // DoUpdate does it first, before anything reads the manifest.
     static bool FinishInterruptedInstall();
 
+    // The dialogs and their texts; by default the boot's notice window and boot
+    // texts (DefaultDialog). Null: no dialog can be shown.
     static void SetDialog(std::shared_ptr<UpdateDialog> dialog) { _dialog = std::move(dialog); }
+    static std::shared_ptr<UpdateDialog> DefaultDialog();
     static UpdateDialog* dialog() { return _dialog.get(); }
 
     // Tests: the install stops as a killed process would after this many of
@@ -97,5 +100,5 @@ public:
 
 private:
     static std::string Text(const std::string& key);
-    static inline std::shared_ptr<UpdateDialog> _dialog;
+    static inline std::shared_ptr<UpdateDialog> _dialog = DefaultDialog();
 };

@@ -6,6 +6,7 @@
 
 #include "manifest_fixture.h"
 #include "scripting/lua/lua_env.h"
+#include "update/updater.h"
 
 using namespace manifest_test;
 
@@ -34,6 +35,7 @@ class UpdateLuaTest : public ManifestTest {
 protected:
     void SetUp() override {
         ManifestTest::SetUp();
+        Updater::Reset();
         dir_.Write("data/manifest", kManifest);
         env = std::make_unique<lua::LuaEnv>();
         auto init = env->DoString("manifest = XManifest.Instance manifest:Initialize()");
@@ -41,6 +43,7 @@ protected:
     }
     void TearDown() override {
         env.reset();
+        Updater::Reset();
         ManifestTest::TearDown();
     }
     bool Check(const std::string& code) {
@@ -138,6 +141,11 @@ TEST_F(UpdateLuaTest, EnumerationsRulesAndDiffs) {
         EXPECT_EQ(env->DoString<int>("return " + expr).value, value);
     }
     EXPECT_EQ(env->DoString<std::string>("return XManifest.name").value, "manifest");
+    auto packPath = env->DoString<std::string>("return Updater.GetResourceFullPath(manifest:GetPack('ui'))");
+    EXPECT_EQ(packPath.value, Updater::GetResourceFullPath(*manifest().GetPack("ui")));
+    EXPECT_TRUE(Check("return Updater._newVersion == nil and Updater.HTTPTIMEOUT == 5 and not Updater.success"));
+    Updater::_newVersion.emplace().ResRoot = "https://cdn.example/res/android";
+    EXPECT_TRUE(Check("return Updater._newVersion.ResRoot == 'https://cdn.example/res/android'"));
     EXPECT_TRUE(Check(R"(
         local t = {}
         local same = XLuaHelper.TraveEnumToLuaTable(XManifest.CacheType, t) == t

@@ -18,6 +18,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/net/http_client.h"
+#include "engine/time.h"
 #include "loading/xloader.h"
 #include "support/https_server.h"
 #include "support/test_env.h"
@@ -35,6 +36,14 @@ using testing_support::HttpsFault;
 using testing_support::HttpsServer;
 using testing_support::ReadFile;
 using testing_support::TempDir;
+
+// Frames are short in game time and paced in wall time, so loopback answers
+// come well inside the driver's game-time limits (5 s gateway, 10 s stall).
+constexpr float kFrame = 1.0f / 600.0f;
+inline void Frame(float dt = kFrame) {
+    engine::Engine::Step(dt);
+    std::this_thread::sleep_for(std::chrono::microseconds(1000));
+}
 
 constexpr int32_t kMain = GameVersion::code / 10000;
 constexpr int32_t kSub = GameVersion::code % 10000;
@@ -89,6 +98,7 @@ protected:
         GameConfig::versionRequestUrl = server->Url("api/ver/get2");
         PrefsHelper::Clear();
         PrefsHelper::SetInt("Version", GameVersion::code);
+        PrefsHelper::Save();
         local = M::XManifestInfo::Init();
     }
 
@@ -182,15 +192,14 @@ protected:
     void SaveLocal() { data.Write("manifest", local.ToJson()); }
 
     // Runs DoUpdate to its end (frames of dt game seconds).
-    bool RunUpdate(float dt = 1.0f / 60.0f) {
+    bool RunUpdate(float dt = kFrame) {
         stages.clear();
         engine::Coroutine task = CoroutineHelper::Run(Updater::DoUpdate(
             [this](Stage s, float p, const std::string& info) { stages.push_back({s, p, info}); }));
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (task.IsRunning()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            engine::Engine::Step(dt);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            Frame(dt);
         }
         return true;
     }

@@ -1,0 +1,185 @@
+// Transfers of the resource update against a misbehaving content server:
+// retries, stalls, bad content, resumed partial files and the manifest check.
+#include "updater_fixture.h"
+
+#include "update/install_journal.h"
+
+namespace updater_test {
+namespace {
+
+class DownloadTest : public UpdaterTest {
+protected:
+    void SetUp() override {
+        UpdaterTest::SetUp();
+        InstallLocal("lua/main.lua", "old main");
+        remote = M::XManifestInfo::Init();
+        remote.files.push_back(PublishFile("lua/main.lua", Content("main", 60000)));
+        remote.packs.push_back(PublishPack("ui", Content("ui", 30000)));
+    }
+    std::string MainPath() const { return ServerPath(*remote.files[0]); }
+    bool Installed() const {
+        return ReadFile(data / "lua/main.lua") == Content("main", 60000) &&
+               RecordedVersion() == kMain * 10000 + kSub + 1;
+    }
+    bool Untouched() const {
+        return ReadFile(data / "lua/main.lua") == "old main" && RecordedVersion() == GameVersion::code &&
+               SavedChecksum("lua/main.lua") == Crc("old main") && !fs::exists(data / "bundle/ui");
+    }
+    M::XManifestInfo remote;
+};
+
+// A fault on the first attempt: the entry is retried and the update installs.
+TEST_F(DownloadTest, OneBadAttemptIsRetried) {
+    struct Case {
+        const char* name;
+        HttpsFault fault;
+        const char* logged;
+    } cases[] = {
+        {"bad CRC", HttpsFault::WrongBytes().Times(1), "UpdateResource: lua/main.lua checksum error"},
+        {"truncated body", HttpsFault::DropAfter(1000).Times(1), "UpdateResource: lua/main.lua download failed, reason : "},
+        {"server error", HttpsFault::Status(503).Times(1), "UpdateResource: lua/main.lua download failed, reason : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        engine::Application::SetPersistentDataPath(folder.str());
+        folder.Write("manifest", local.ToJson());
+        folder.Write("lua/main.lua", "old main");
+        XManifest::Instance().Reset();
+        GameConfig::Reset();
+        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+        PrefsHelper::SetInt("Version", GameVersion::code);
+        log.Clear();
+        server->SetFault(MainPath(), c.fault);
+        PublishRelease(remote);
+        const int before = server->RequestCount(MainPath());
+        ASSERT_TRUE(RunUpdate());
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_EQ(server->RequestCount(MainPath()) - before, 2);
+        EXPECT_TRUE(ReadFile(folder / "lua/main.lua") == Content("main", 60000));
+        EXPECT_TRUE(ReadFile(folder / "bundle/ui") == Content("ui", 30000));
+        server->ClearFaults();
+    }
+}
+
+TEST_F(DownloadTest, EntryFailingThreeTimesAbandonsTheUpdate) {
+    fs::remove(site / MainPath());  // 404
+    PublishRelease(remote);
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_EQ(server->RequestCount(MainPath()), 3);
+    EXPECT_EQ(log.Count("UpdateResource: lua/main.lua download failed"), 3);
+    EXPECT_TRUE(Untouched());
+    EXPECT_TRUE(Updater::success);
+    // The entry that did verify stays staged for the next attempt.
+    EXPECT_TRUE(ReadFile(data / "update_staging/bundle/ui") == Content("ui", 30000));
+    EXPECT_TRUE(XLoader::hasInit());
+}
+
+TEST_F(DownloadTest, StalledTransferIsCancelledAfterTenSecondsOfGameTime) {
+    server->SetFault(MainPath(), HttpsFault::StallAfter(2000).Times(1));
+    PublishRelease(remote);
+    engine::Coroutine task = CoroutineHelper::Run(Updater::DoUpdate(nullptr));
+    float started = -1;
+    float freezed = -1;
+    for (int i = 0; i < 20000 && task.IsRunning(); ++i) {
+        // Long frames while the first transfer hangs, short ones for the retry.
+        Frame(started >= 0 && freezed < 0 ? 0.25f : kFrame);
+        if (started < 0 && log.Contains("UpdateResource: lua/main.lua start download")) started = engine::Time::time();
+        if (freezed < 0 && log.Contains("UpdateResource: lua/main.lua download freezed")) freezed = engine::Time::time();
+    }
+    EXPECT_FALSE(task.IsRunning());
+    ASSERT_GE(started, 0);
+    ASSERT_GE(freezed, 0);
+    EXPECT_GE(freezed - started, Updater::kStallSeconds - 0.01f);  // not earlier: game time, not wall time
+    EXPECT_TRUE(Installed());  // the retry went through
+    server->ReleaseStalls();
+}
+
+TEST_F(DownloadTest, PartialFileIsResumedWithARange) {
+    const std::string content = Content("main", 60000);
+    data.Write("update_staging/lua/main.lua.temp", content.substr(0, 25000));
+    PublishRelease(remote);
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(Installed());
+    std::vector<std::string> ranges;
+    for (const auto& r : server->Requests())
+        if (r.path.find(MainPath()) != std::string::npos) ranges.push_back(r.range);
+    EXPECT_EQ(ranges, std::vector<std::string>{"bytes=25000-"});
+}
+
+TEST_F(DownloadTest, ServerIgnoringTheRangeSendsTheWholeFile) {
+    data.Write("update_staging/lua/main.lua.temp", Content("main", 60000).substr(0, 25000));
+    server->SetFault(MainPath(), HttpsFault::IgnoreRange());
+    PublishRelease(remote);
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(Installed());
+    EXPECT_EQ(server->RequestCount(MainPath()), 1);
+}
+
+TEST_F(DownloadTest, VerifiedStagedFileIsNotDownloadedAgain) {
+    data.Write("update_staging/lua/main.lua", Content("main", 60000));
+    data.Write("update_staging/bundle/ui", "stale content");  // wrong CRC: fetched anew
+    PublishRelease(remote);
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(Installed());
+    EXPECT_EQ(server->RequestCount(MainPath()), 0);
+    EXPECT_EQ(server->RequestCount(ServerPath(*remote.packs[0])), 1);
+    EXPECT_TRUE(log.Contains("UpdateResource: lua/main.lua already downloaded. size(60000)"));
+    EXPECT_TRUE(log.Contains("UpdateResource: ui delete unfinished download."));
+}
+
+TEST_F(DownloadTest, RemoteManifestMustMatchItsChecksum) {
+    PublishRelease(remote);
+    // The gateway names a checksum the manifest at that name does not have.
+    const uint32_t claimed = Crc(remote.ToJson()) + 1;
+    site.Write("res/android/manifest." + std::to_string(claimed), remote.ToJson());
+    PublishGateway(kMain, kSub + 1, claimed);
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(log.Contains("Updater.UpdateResource: decode remote fat failed."));
+    EXPECT_TRUE(log.Contains("UpdaterResource: FAT parse failed."));
+    EXPECT_TRUE(Untouched());
+    EXPECT_TRUE(fs::exists(data / "manifest.tmp"));
+    EXPECT_EQ(server->RequestCount(MainPath()), 0);
+    EXPECT_TRUE(Updater::success);
+}
+
+TEST_F(DownloadTest, ManifestWithoutChecksumIsFetchedByItsBareName) {
+    PublishRelease(remote, kSub + 1, kMain, "", /*checksummed=*/false);
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(Installed());
+    bool noCache = false;
+    for (const auto& r : server->Requests())
+        noCache |= r.path.size() >= 20 && r.path.compare(r.path.size() - 20, 20, "res/android/manifest") == 0;
+    EXPECT_TRUE(noCache);
+}
+
+TEST_F(DownloadTest, LargeDownloadOnAMobileNetworkAsksFirst) {
+    auto dialog = std::make_shared<FakeDialog>();
+    Updater::SetDialog(dialog);
+    engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+    remote.files.push_back(PublishFile("big.bin", Content("big", 8 * 1048576)));
+    PublishRelease(remote);
+
+    dialog->answer = FakeDialog::Answer::Cancel;
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_EQ(dialog->shown, 1);
+    EXPECT_EQ(dialog->texts[0], "overweight");
+    EXPECT_EQ(dialog->texts[1].rfind("size 8.", 0), 0u) << dialog->texts[1];
+    EXPECT_EQ(dialog->closed, 1);
+    EXPECT_TRUE(Untouched());
+    EXPECT_EQ(server->RequestCount(MainPath()), 0);
+
+    dialog->answer = FakeDialog::Answer::Confirm;
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(Installed());
+}
+
+TEST(UpdaterSpeed, AverageOverTheRingAndItsText) {
+    std::vector<float> ring(10, 0.0f);
+    EXPECT_FLOAT_EQ(Updater::CalDownloadAverage(0, 10, ring, 5.0f), 0.5f);
+    EXPECT_FLOAT_EQ(Updater::CalDownloadAverage(1, 10, ring, 5.0f), 1.0f);
+    EXPECT_FLOAT_EQ(Updater::CalDownloadAverage(10, 10, ring, 1.0f), 0.6f);  // replaces the first sample
+}
+
+}  // namespace
+}  // namespace updater_test
