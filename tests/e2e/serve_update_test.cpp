@@ -1,0 +1,155 @@
+// The resource update end to end: salvo-pack builds the installed package
+// (1.0.1009) and content releases, salvo-serve answers the gateway and serves
+// them over HTTPS with a local CA, and the real `salvo run` boots against it.
+#include "e2e/e2e_world.h"
+
+namespace e2e {
+namespace {
+
+class ServeUpdateTest : public World {
+protected:
+    void SetUp() override {
+        installed_ = Pack("1.0.1009");
+        release_ = Pack("1.0.1010", ContentChanges("1010"));
+    }
+    fs::path Package() const { return installed_ / "package"; }
+    std::string ReleaseSpec() const { return "r1010=" + (release_ / "release").string(); }
+
+    fs::path installed_, release_;
+};
+
+TEST_F(ServeUpdateTest, FreshInstallUpdatesThenFindsNothingThenTakesTheNextRelease) {
+    fs::path next = Pack("1.0.1011", ContentChanges("1011"));
+    Serve({ReleaseSpec(), "r1011=" + (next / "release").string()});
+
+    RunResult first = Run(Package());
+    EXPECT_EQ(first.status, 0) << first.log;
+    EXPECT_TRUE(first.Has("UpdateResource: all update done total:4 ver:1.0.1010")) << first.log;
+    EXPECT_EQ(first.GameVersion(), "1.0.1010");
+    EXPECT_TRUE(first.Has("hello from demo.greeting 1010")) << first.log;
+
+    Admin("POST", "/admin/requests/clear");
+    RunResult again = Run(Package());
+    EXPECT_TRUE(again.Has("VesrionCompare: cur(100.1010) new(100.1010)")) << again.log;
+    EXPECT_EQ(again.GameVersion(), "1.0.1010");
+    EXPECT_EQ(RequestCount("/res/"), 0);  // nothing fetched beyond the gateway
+
+    EXPECT_NE(Admin("POST", "/admin/release?name=r1011").find("current r1011"), std::string::npos);
+    RunResult update = Run(Package());
+    EXPECT_TRUE(update.Has("all update done total:4 ver:1.0.1011")) << update.log;
+    EXPECT_EQ(update.GameVersion(), "1.0.1011");
+    EXPECT_TRUE(update.Has("hello from demo.greeting 1011")) << update.log;
+}
+
+// A fault on the content server and what the boot makes of it.
+struct FaultCase {
+    const char* name;
+    const char* rule;
+    const char* logged;        // a line fragment the run must log
+    const char* version;       // the version the scripts start with
+    int minRequestsOfPath;     // requests of `path` at least (retries)
+    const char* path;
+};
+
+TEST_F(ServeUpdateTest, FaultsAreRetriedOrAbandonedAndTheBootGoesOn) {
+    const FaultCase cases[] = {
+        {"404 retried, then abandoned", "*/files/*:status=404", "download failed", "1.0.1009", 3, "/files/"},
+        // Two spoiled answers: the plain Lua file fails its CRC, a ZIP-served one fails to unpack.
+        {"bad CRC once, then good", "*/files/*:wrong-bytes,times=2", "checksum error", "1.0.1010", 4, "/files/"},
+        {"truncated body once", "*/bundle/*:drop=40,times=1", "download failed", "1.0.1010", 2, "/bundle/"},
+        {"manifest checksum mismatch", "*/manifest.*:wrong-bytes", "decode remote fat failed", "1.0.1009", 1,
+         "/manifest."},
+        {"gateway error", "/api/ver/get2:status=500", "Updater.CheckUpdate failed", "1.0.1009", 1, "/api/ver/get2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Data());
+        Serve({ReleaseSpec()}, {"--fault", c.rule});
+        RunResult run = Run(Package());
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_TRUE(run.Has(c.logged)) << run.log;
+        EXPECT_EQ(run.GameVersion(), c.version) << run.log;
+        EXPECT_GE(RequestCount(c.path), c.minRequestsOfPath);
+        serve_.reset();
+    }
+}
+
+TEST_F(ServeUpdateTest, APartialTempIsResumedWithARangeAndRestartedWhenTheServerIgnoresIt) {
+    // A loose file the update downloads: one the installed build does not have.
+    fs::path releaseFiles = release_ / "release/android/files";
+    ASSERT_TRUE(fs::exists(releaseFiles));
+    fs::path served;
+    for (const auto& e : fs::directory_iterator(releaseFiles))
+        if (!fs::exists(installed_ / "release/android/files" / e.path().filename())) served = e.path();
+    ASSERT_FALSE(served.empty());
+    std::string name = served.filename().string();
+    std::string base = name.substr(0, name.rfind('.'));  // the entry name without ".<crc>"
+    std::string bytes = ReadFile(served);
+
+    for (bool ignoreRange : {false, true}) {
+        SCOPED_TRACE(ignoreRange ? "server ignores Range" : "server honours Range");
+        fs::remove_all(Data());
+        fs::path temp = Data() / "update_staging/files" / (base + ".temp");
+        fs::create_directories(temp.parent_path());
+        std::ofstream(temp, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+        std::vector<std::string> extra;
+        if (ignoreRange) extra = {"--fault", "*/files/" + base + ".*:ignore-range"};
+        Serve({ReleaseSpec()}, extra);
+        RunResult run = Run(Package());
+        EXPECT_EQ(run.GameVersion(), "1.0.1010") << run.log;
+        std::string requests = Admin("GET", "/admin/requests");
+        EXPECT_NE(requests.find("\"range\":\"bytes=" + std::to_string(bytes.size() / 2) + "-\""), std::string::npos)
+            << requests;
+        EXPECT_NE(requests.find(ignoreRange ? "\"status\":200,\"bytes\":" + std::to_string(bytes.size())
+                                            : std::string("\"status\":206")),
+                  std::string::npos)
+            << requests;
+        serve_.reset();
+    }
+}
+
+TEST_F(ServeUpdateTest, AServerCertificateThatDoesNotVerifyFailsTheUpdateNotTheBoot) {
+    Serve({ReleaseSpec()});
+    // Trust some other CA only.
+    TempDir other;
+    Child make({Bin("salvo-serve").string(), "--release", (release_ / "release").string(), "--port", "0",
+                "--cert-dir", (other / "certs").string(), "--ca-out", (other / "ca.pem").string(), "--port-file",
+                (other / "port").string()},
+               other / "log");
+    for (int i = 0; i < 400 && !fs::exists(other / "port"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    make.Kill(SIGTERM);
+    RunResult run = Run(Package(), {}, (other / "ca.pem").string());
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Has("Updater.CheckUpdate failed")) << run.log;
+    EXPECT_EQ(run.GameVersion(), "1.0.1009");
+    EXPECT_EQ(RequestCount("/api/"), 0);  // the handshake failed before any request
+}
+
+TEST_F(ServeUpdateTest, AForcedOrOptionalAppUpgradeIsOfferedAndNoContentIsFetched) {
+    fs::path upgrade = Pack("1.1.1");  // a newer main version
+    for (bool forced : {true, false}) {
+        SCOPED_TRACE(forced ? "forced" : "optional");
+        fs::remove_all(Data());
+        std::vector<std::string> extra{"--apk-url", "https://store.example/salvo.apk"};
+        if (forced) extra.push_back("--force-upgrade");
+        Serve({"up=" + (upgrade / "release").string()}, extra);
+        RunResult run = Run(Package(), {}, "", 3);
+        EXPECT_TRUE(run.Has("VesrionCompare: cur(100.1009) new(101.1)")) << run.log;
+        EXPECT_TRUE(run.Has("Updater.UpdateGame")) << run.log;
+        // The dialog holds the boot where one can be shown; headless without one the boot goes on.
+        EXPECT_NE(run.GameVersion(), "1.1.1") << run.log;
+        EXPECT_EQ(RequestCount("/res/"), 0);
+        serve_.reset();
+    }
+}
+
+TEST_F(ServeUpdateTest, AStalledTransferIsCancelledAfterTenSecondsAndRetried) {
+    Serve({ReleaseSpec()}, {"--fault", "*/bundle/*:stall=16,times=1"});
+    RunResult run = Run(Package(), {}, "", 40);
+    EXPECT_TRUE(run.Has("download failed")) << run.log;  // "download freezed" is a debug line
+    EXPECT_EQ(run.GameVersion(), "1.0.1010") << run.log;
+    EXPECT_GE(RequestCount("/bundle/"), 2);
+}
+
+}  // namespace
+}  // namespace e2e
