@@ -10,6 +10,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/time.h"
 
@@ -220,6 +221,9 @@ void Engine::Reset() {
     rt.stats = Stats{};
     rt.phase = FramePhase::Idle;
 
+    // After the objects (they may hold bundles) and before MainThread, which drops
+    // what the loader thread posts while it drains.
+    Assets::Reset();
     Time::Reset();
     Input::Reset();
     MainThread::Reset();

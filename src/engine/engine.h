@@ -41,9 +41,10 @@ public:
     static FramePhase phase();
     static bool InFrame() { return phase() != FramePhase::Idle; }
 
-    // Destroys every object and scene, stops every task and restores time,
-    // input, settings and application state to their start values. Between
-    // frames only (inside a frame: one error line, nothing happens).
+    // Destroys every object and scene, stops every task, resets the asset layer
+    // (Assets::Reset) and restores time, input, settings and application state to
+    // their start values. Between frames only (inside a frame: one error line,
+    // nothing happens).
     static void Reset();
 
     // Counters for tools and tests.
