@@ -14,6 +14,7 @@
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "scripting/lua/lua_class.h"
 #include "scripting/lua/lua_env.h"
 #include "support/test_env.h"
 
@@ -32,6 +33,15 @@ public:
     }
     std::string last;
 };
+
+}  // namespace
+
+// Bound under its registry name, so the class table can stand for the type.
+SALVO_LUA_MODULE(engine_lua_test) {
+    lua::Class<LuaProbe>("LuaProbe").Base<engine::Component>().Field("last", &LuaProbe::last);
+}
+
+namespace {
 
 class EngineLuaTest : public ::testing::Test {
 protected:
@@ -100,6 +110,16 @@ TEST_F(EngineLuaTest, ScriptBuildsMovesFindsAndDestroysObjects) {
     auto used = env->DoString("return child.name");
     EXPECT_FALSE(used.ok);
     EXPECT_THAT(used.error, HasSubstr("attempt to use a destroyed object"));
+}
+
+TEST_F(EngineLuaTest, ClassTablesNameComponentTypes) {
+    EXPECT_TRUE(Run<bool>(R"(
+        local go = GameObject('Typed')
+        local probe = go:AddComponent(LuaProbe)
+        go:SendMessage('Ping')
+        return go:GetComponent(LuaProbe) == probe and probe.last == 'Ping:' and probe.gameObject == go
+            and go:GetComponent('Missing') == nil
+    )"));
 }
 
 TEST_F(EngineLuaTest, ActivationEnabledFlagsAndDelayedDestroy) {
