@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "case_times_reporter.h"
 #include "scripting/lua/lua_class.h"
 #include "scripting/lua/lua_env.h"
 
@@ -97,30 +98,18 @@ void CppToLuaBare(benchmark::State& state) {
 }
 
 // Console output plus, at the end, bound/bare per case.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public CaseTimesReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            const std::string name = run.run_name.str();
-            const size_t slash = name.rfind('/');
-            times_[name.substr(0, slash)][name.substr(slash + 1)] = run.GetAdjustedRealTime();
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\nratio bound/bare (1 = as fast as the bare C API)\n");
-        for (const auto& [name, kinds] : times_) {
+        for (const auto& [name, kinds] : times()) {
             auto bare = kinds.find("bare");
             if (bare == kinds.end()) continue;
             for (const auto& [kind, t] : kinds)
                 if (kind != "bare") std::printf("  %-24s %-10s %.2f\n", name.c_str(), kind.c_str(), t / bare->second);
         }
     }
-
-private:
-    std::map<std::string, std::map<std::string, double>> times_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_times_reporter.h"
 #include "scripting/lua_json.h"
 
 namespace {
@@ -115,30 +116,17 @@ void CallLoop(benchmark::State& state, const char* codec, const char* fn, const 
 }
 
 // Console output plus, at the end, ours/cjson per "<op>/<corpus>".
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public CaseTimesReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // With repetitions, the medians speak for each case.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            const std::string name = run.run_name.str();
-            const size_t slash = name.rfind('/');
-            times_[name.substr(0, slash)][name.substr(slash + 1)] = run.GetAdjustedRealTime();
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\nratio ours/cjson (below 1 = faster than cjson)\n");
-        for (const auto& [name, codecs] : times_) {
+        for (const auto& [name, codecs] : times()) {
             auto ours = codecs.find("ours"), cjson = codecs.find("cjson");
             if (ours != codecs.end() && cjson != codecs.end())
                 std::printf("  %-16s %.2f\n", name.c_str(), ours->second / cjson->second);
         }
     }
-
-private:
-    std::map<std::string, std::map<std::string, double>> times_;
 };
 
 }  // namespace

@@ -82,6 +82,16 @@ void NotConvertible(std::string_view key, const char* type) {
     GLog::LogError("[AppSettings] \"{0}\" is not {1}, default used", key, type);
 }
 
+template <class T>
+T GetNumber(std::string_view key, T defaultValue, const char* type) {
+    auto text = AppSettings::Find(key);
+    if (!text) return defaultValue;
+    T value{};
+    if (ParseWhole(*text, value)) return value;
+    NotConvertible(key, type);
+    return defaultValue;
+}
+
 }  // namespace
 
 bool AppSettings::Load() {
@@ -130,12 +140,7 @@ std::string AppSettings::GetString(std::string_view key, const std::string& defa
 }
 
 int32_t AppSettings::GetInt(std::string_view key, int32_t defaultValue) {
-    auto text = Find(key);
-    if (!text) return defaultValue;
-    int32_t value = 0;
-    if (ParseWhole(*text, value)) return value;
-    NotConvertible(key, "a 32-bit integer");
-    return defaultValue;
+    return GetNumber(key, defaultValue, "a 32-bit integer");
 }
 
 bool AppSettings::GetBool(std::string_view key, bool defaultValue) {
@@ -148,12 +153,7 @@ bool AppSettings::GetBool(std::string_view key, bool defaultValue) {
 }
 
 double AppSettings::GetDouble(std::string_view key, double defaultValue) {
-    auto text = Find(key);
-    if (!text) return defaultValue;
-    double value = 0;
-    if (ParseWhole(*text, value)) return value;
-    NotConvertible(key, "a number");
-    return defaultValue;
+    return GetNumber(key, defaultValue, "a number");
 }
 
 void AppSettings::Apply() {

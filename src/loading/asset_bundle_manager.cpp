@@ -11,6 +11,7 @@
 #include "engine/asset_bundle.h"
 #include "engine/scene.h"
 #include "loading/manifest_names.h"
+#include "loading/scene_load_wait.h"
 
 namespace {
 std::string Join(const std::string& folder, const std::string& name) {
@@ -271,17 +272,8 @@ engine::Task AssetBundleManager::_DoLoadScene(std::shared_ptr<XManifest::Scene> 
     if (!r->isDone) co_return;
 
     RefHold hold(r);
-    auto op = engine::SceneManager::LoadSceneAsync(scene->name, engine::LoadSceneMode::Single);
-    if (!progressCallback) {
-        co_await op;
-    } else {
-        // A failed load completes below progress 1: stop at completion, too.
-        while (op->progress() < 1 && !op->isDone()) {
-            progressCallback(op->progress());
-            co_await engine::NextFrame{};
-        }
-        progressCallback(1);
-    }
+    co_await WaitForSceneLoad(engine::SceneManager::LoadSceneAsync(scene->name, engine::LoadSceneMode::Single),
+                              std::move(progressCallback));
 }
 
 engine::Coroutine AssetBundleManager::LoadScene(std::shared_ptr<XManifest::Scene> scene,

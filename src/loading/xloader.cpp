@@ -15,6 +15,7 @@
 #include "loading/asset_bundle_manager.h"
 #include "loading/buffer_asset.h"
 #include "loading/manifest_names.h"
+#include "loading/scene_load_wait.h"
 #include "update/xmanifest.h"
 
 namespace {
@@ -275,17 +276,8 @@ engine::Task XLoader::_DoLoadSceneAsync(std::string name, SceneCallback callback
         }
     } else {
         GLog::Log("XLoader.LoadScene native loading: {0}", name);
-        auto op = engine::SceneManager::LoadSceneAsync(name, engine::LoadSceneMode::Single);
-        if (!progressCallback) {
-            co_await op;
-        } else {
-            // A failed load completes below progress 1: stop at completion, too.
-            while (op->progress() < 1 && !op->isDone()) {
-                progressCallback(op->progress());
-                co_await engine::NextFrame{};
-            }
-            progressCallback(1);
-        }
+        co_await WaitForSceneLoad(engine::SceneManager::LoadSceneAsync(name, engine::LoadSceneMode::Single),
+                                  std::move(progressCallback));
     }
     auto* active = engine::SceneManager::GetActiveScene();
     const std::string activeName = active ? active->name() : std::string();

@@ -38,13 +38,19 @@ void ReadSecret(const char* key, size_t length, Allowed allowed, std::string& ta
                    AppSettings::Fingerprint(*value));
 }
 
+// A field keeps its build value unless the settings give one of its type.
+void Read(const std::string& key, bool& field) { field = AppSettings::GetBool(key, field); }
+void Read(const std::string& key, int32_t& field) { field = AppSettings::GetInt(key, field); }
+void Read(const std::string& key, double& field) { field = AppSettings::GetDouble(key, field); }
+void Read(const std::string& key, std::string& field) { field = AppSettings::GetString(key, field); }
+
 void ReadAdRules(const std::string& prefix, SimulatedAdRules& rules) {
-    rules.fill = AppSettings::GetBool(prefix + ".fill", rules.fill);
-    rules.loadDelayMs = AppSettings::GetInt(prefix + ".loadDelayMs", rules.loadDelayMs);
-    rules.grantReward = AppSettings::GetBool(prefix + ".grantReward", rules.grantReward);
-    rules.revenue = AppSettings::GetDouble(prefix + ".revenue", rules.revenue);
-    rules.noFillErrorCode = AppSettings::GetInt(prefix + ".noFillErrorCode", rules.noFillErrorCode);
-    rules.networkName = AppSettings::GetString(prefix + ".networkName", rules.networkName);
+    Read(prefix + ".fill", rules.fill);
+    Read(prefix + ".loadDelayMs", rules.loadDelayMs);
+    Read(prefix + ".grantReward", rules.grantReward);
+    Read(prefix + ".revenue", rules.revenue);
+    Read(prefix + ".noFillErrorCode", rules.noFillErrorCode);
+    Read(prefix + ".networkName", rules.networkName);
 }
 
 }  // namespace
@@ -56,18 +62,18 @@ PlatformSettings PlatformSettings::FromAppSettings() {
     ReadSecret("platform.attributionAppToken", 12, LowerAlnum, s.attributionAppToken);
     ReadSecret("platform.attributionRevenueEventToken", 6, LowerAlnum, s.attributionRevenueEventToken);
     const std::string d = "platform.desktop.";
-    s.analyticsDependencyStatus = AppSettings::GetInt(d + "analyticsDependencyStatus", s.analyticsDependencyStatus);
+    Read(d + "analyticsDependencyStatus", s.analyticsDependencyStatus);
     ReadAdRules(d + "rewarded", s.rewarded);
     ReadAdRules(d + "interstitial", s.interstitial);
-    s.country = AppSettings::GetString(d + "country", s.country);
-    s.language = AppSettings::GetString(d + "language", s.language);
-    s.uriScheme = AppSettings::GetString(d + "uriScheme", s.uriScheme);
-    s.storagePermissionGranted = AppSettings::GetBool(d + "storagePermissionGranted", s.storagePermissionGranted);
-    s.grantPermissionOnRequest = AppSettings::GetBool(d + "grantPermissionOnRequest", s.grantPermissionOnRequest);
-    s.consentResult = AppSettings::GetString(d + "consentResult", s.consentResult);
-    s.playServicesAvailable = AppSettings::GetBool(d + "playServicesAvailable", s.playServicesAvailable);
-    s.signInStatus = AppSettings::GetInt(d + "signInStatus", s.signInStatus);
-    s.signInUserId = AppSettings::GetString(d + "signInUserId", s.signInUserId);
+    Read(d + "country", s.country);
+    Read(d + "language", s.language);
+    Read(d + "uriScheme", s.uriScheme);
+    Read(d + "storagePermissionGranted", s.storagePermissionGranted);
+    Read(d + "grantPermissionOnRequest", s.grantPermissionOnRequest);
+    Read(d + "consentResult", s.consentResult);
+    Read(d + "playServicesAvailable", s.playServicesAvailable);
+    Read(d + "signInStatus", s.signInStatus);
+    Read(d + "signInUserId", s.signInUserId);
     return s;
 }
 

@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string ShortestDouble(double v) {
+// The shortest text that reads back as the same value (float or double).
+template <class T>
+std::string Shortest(T v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
     char buf[64];
@@ -18,21 +20,10 @@ std::string ShortestDouble(double v) {
     return s;
 }
 
-std::string ShortestFloat(float v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, r.ptr);
-    auto e = s.find('e');
-    if (e != std::string::npos) s[e] = 'E';
-    return s;
-}
-
 std::string Fixed(double v, int decimals) {
     char buf[512];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return ShortestDouble(v);
+    if (r.ec != std::errc()) return Shortest(v);
     std::string s(buf, r.ptr);
     // "-0.00" reads as "0.00" in the invariant culture... keep the sign only when non-zero.
     if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
@@ -71,8 +62,8 @@ bool IsIntegral(const FormatArg::Value& v) {
 std::string Plain(const FormatArg::Value& v) {
     if (auto p = std::get_if<std::int64_t>(&v)) return std::to_string(*p);
     if (auto p = std::get_if<std::uint64_t>(&v)) return std::to_string(*p);
-    if (auto p = std::get_if<double>(&v)) return ShortestDouble(*p);
-    if (auto p = std::get_if<float>(&v)) return ShortestFloat(*p);
+    if (auto p = std::get_if<double>(&v)) return Shortest(*p);
+    if (auto p = std::get_if<float>(&v)) return Shortest(*p);
     if (auto p = std::get_if<bool>(&v)) return *p ? "True" : "False";
     return std::get<std::string>(v);
 }

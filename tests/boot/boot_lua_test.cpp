@@ -6,34 +6,20 @@
 #include "boot/game_config.h"
 #include "boot/glog.h"
 #include "boot/prefs_helper.h"
-#include "scripting/lua/lua_env.h"
-#include "support/test_env.h"
+#include "support/lua_test.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-using testing_support::LogCapture;
 
-class BootLua : public ::testing::Test {
+class BootLua : public testing_support::LuaTest {
 protected:
-    template <class T>
-    T Eval(const std::string& expr) {
-        auto r = env.DoString<T>("return " + expr);
-        EXPECT_TRUE(r.ok) << expr << ": " << r.error;
-        return r.value;
-    }
-    void Run(const std::string& code) {
-        auto r = env.DoString(code);
-        EXPECT_TRUE(r.ok) << r.error;
-    }
     void TearDown() override {
         PrefsHelper::Clear();
         Defines::Reset();
         GameConfig::Reset();
         GLog::Enable = true;
     }
-    LogCapture log;
-    lua::LuaEnv env;
 };
 
 TEST_F(BootLua, GLogWritesTheScriptsTextAsItStands) {

@@ -11,16 +11,6 @@
 
 using namespace platform_test;
 
-namespace {
-
-// One frame of the host: the main-thread queue first, then the engine.
-void Frame() {
-    CallbackHelp::DoAction();
-    engine::Engine::Step(1.0f / 60);
-}
-
-}  // namespace
-
 class AdsTest : public PlatformTest {
 protected:
     template <class Ad>

@@ -58,6 +58,12 @@ inline std::vector<std::string> SdkCalls(const std::string& sdk) {
     return out;
 }
 
+// One frame of the host: the main-thread queue first, then the engine.
+inline void Frame() {
+    CallbackHelp::DoAction();
+    engine::Engine::Step(1.0f / 60);
+}
+
 // Runs `step` until `done` holds; false after a generous bound (a hang, not a speed check).
 inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& step = [] {}) {
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);

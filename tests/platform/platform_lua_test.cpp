@@ -11,15 +11,6 @@
 
 using namespace platform_test;
 
-namespace {
-
-void Frame() {
-    CallbackHelp::DoAction();
-    engine::Engine::Step(1.0f / 60);
-}
-
-}  // namespace
-
 class PlatformLuaTest : public PlatformTest {
 protected:
     void TearDown() override {

@@ -17,6 +17,9 @@ protected:
         remote.packs.push_back(PublishPack("ui", Content("ui", 30000)));
     }
     std::string MainPath() const { return ServerPath(*remote.files[0]); }
+    std::string PartialPath() const {
+        return "update_staging/lua/main.lua.temp";
+    }
     bool Installed() const {
         return ReadFile(data / "lua/main.lua") == Content("main", 60000) &&
                RecordedVersion() == kMain * 10000 + kSub + 1;
@@ -97,7 +100,7 @@ TEST_F(DownloadTest, StalledTransferIsCancelledAfterTenSecondsOfGameTime) {
 
 TEST_F(DownloadTest, PartialFileIsResumedWithARange) {
     const std::string content = Content("main", 60000);
-    data.Write("update_staging/lua/main.lua.temp", content.substr(0, 25000));
+    data.Write(PartialPath(), content.substr(0, 25000));
     PublishRelease(remote);
     ASSERT_TRUE(RunUpdate());
     EXPECT_TRUE(Installed());
@@ -108,7 +111,7 @@ TEST_F(DownloadTest, PartialFileIsResumedWithARange) {
 }
 
 TEST_F(DownloadTest, ServerIgnoringTheRangeSendsTheWholeFile) {
-    data.Write("update_staging/lua/main.lua.temp", Content("main", 60000).substr(0, 25000));
+    data.Write(PartialPath(), Content("main", 60000).substr(0, 25000));
     server->SetFault(MainPath(), HttpsFault::IgnoreRange());
     PublishRelease(remote);
     ASSERT_TRUE(RunUpdate());

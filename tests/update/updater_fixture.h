@@ -42,7 +42,7 @@ using testing_support::TempDir;
 constexpr float kFrame = 1.0f / 600.0f;
 inline void Frame(float dt = kFrame) {
     engine::Engine::Step(dt);
-    std::this_thread::sleep_for(std::chrono::microseconds(1000));
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
 }
 
 constexpr int32_t kMain = GameVersion::code / 10000;

@@ -58,7 +58,7 @@ TEST_F(UpdaterTest, UnsafeEntryNameFailsTheRunAndWritesNothing) {
 
 TEST_F(UpdaterTest, ArchiveBeyondItsUnpackBoundIsAnUnpackError) {
     InstallLocal("data/table.bin", "old");
-    const std::string zeros(2 << 20, '\0');  // 2 MiB that deflate to a few KB
+    const std::string zeros(1 << 20, '\0');  // 1 MiB that deflates to about 1 KB
     M::XManifestInfo remote = M::XManifestInfo::Init();
     remote.files.push_back(PublishFile("data/table.bin", zeros, /*zip=*/true));
     ASSERT_LT(uint64_t(remote.files[0]->size) * 64, zeros.size());
@@ -84,11 +84,11 @@ TEST_F(UpdaterTest, ArchiveBeyondItsUnpackBoundIsAnUnpackError) {
     PrefsHelper::SetInt("Version", GameVersion::code);
     PrefsHelper::Save();
     InstallLocal("data/table.bin", "old");
-    AppSettings::Override("update.unpackMaxBytes", "1048576");
+    AppSettings::Override("update.unpackMaxBytes", "524288");
     log.Clear();
     ASSERT_TRUE(RunUpdate());
     EXPECT_EQ(ReadFile(data / "data/table.bin"), "old");
-    EXPECT_TRUE(log.Contains("more than the bound of 1048576"));
+    EXPECT_TRUE(log.Contains("more than the bound of 524288"));
 }
 
 }  // namespace

@@ -2,25 +2,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "scripting/lua/lua_env.h"
-#include "support/test_env.h"
+#include "support/lua_test.h"
 #include "util/ghelper.h"
 
 namespace {
 
-using testing_support::LogCapture;
 using testing_support::TempDir;
 
-class UtilLua : public ::testing::Test {
+class UtilLua : public testing_support::LuaTest {
 protected:
-    template <class T>
-    T Eval(const std::string& expr) {
-        auto r = env.DoString<T>("return " + expr);
-        EXPECT_TRUE(r.ok) << expr << ": " << r.error;
-        return r.value;
-    }
     void TearDown() override { GHelper::Reset(); }
-    lua::LuaEnv env;
 };
 
 TEST_F(UtilLua, DigestsMatchTheCppResults) {
@@ -29,7 +20,6 @@ TEST_F(UtilLua, DigestsMatchTheCppResults) {
     EXPECT_EQ(GHelper::CrcHash(std::string_view("hello")), Eval<std::uint32_t>("GHelper.CrcHash('hello')"));
     EXPECT_EQ("01 FF ", Eval<std::string>("GHelper.ByteArrayToHexString('\\1\\255', 0, 2)"));
     EXPECT_EQ(std::string("\x01\xff", 2), Eval<std::string>("GHelper.HexStringToByteArray('01ff')"));
-    LogCapture log;
     EXPECT_TRUE(Eval<bool>("GHelper.HexStringToByteArray('0') == nil"));
 }
 

@@ -1,22 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "scripting/lua/lua_env.h"
-#include "support/test_env.h"
+#include "support/lua_test.h"
 
 namespace {
 
-class Vector3 : public ::testing::Test {
-protected:
-    template <class T>
-    T Eval(const std::string& expr) {
-        auto r = env.DoString<T>("return " + expr);
-        EXPECT_TRUE(r.ok) << expr << ": " << r.error;
-        return r.value;
-    }
-    testing_support::LogCapture log;
-    lua::LuaEnv env;
-};
+class Vector3 : public testing_support::LuaTest {};
 
 TEST_F(Vector3, ArithmeticAndHelpers) {
     struct Case {

@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "scripting/lua/lua_class.h"
-#include "scripting/lua/lua_env.h"
-#include "support/test_env.h"
+#include "support/lua_test.h"
 
 namespace sample {
 
@@ -91,34 +90,15 @@ SALVO_LUA_MODULE(test_samples) {
 
 namespace {
 
-using testing_support::LogCapture;
 using ::testing::HasSubstr;
 
-class Binding : public ::testing::Test {
+class Binding : public testing_support::LuaTest {
 protected:
-    template <class T>
-    T Eval(const std::string& expr) {
-        auto r = env.DoString<T>("return " + expr);
-        EXPECT_TRUE(r.ok) << expr << ": " << r.error;
-        return r.value;
-    }
-    void Run(const std::string& code) {
-        auto r = env.DoString(code);
-        EXPECT_TRUE(r.ok) << r.error;
-    }
-    std::string ErrorOf(const std::string& code) {
-        auto r = env.DoString(code);
-        EXPECT_FALSE(r.ok) << code;
-        return r.error;
-    }
     void TearDown() override {
         sample::Widget::counter = 0;
         sample::Node::current.reset();
         sample::Hooks::Clear();
     }
-
-    LogCapture log;
-    lua::LuaEnv env;
 };
 
 TEST_F(Binding, StaticFunctionsAndConversions) {
