@@ -106,25 +106,29 @@ void Updater::UpdateGame(ProgressCallback progressCallback) {
     Report(progressCallback, UpdateStage::DownloadApk, 1);
     if (!_dialog) return;
     const bool forced = _newVersion && _newVersion->ForceUpgrade;
-    std::shared_ptr<UpdateDialog> dialog = _dialog;
-    auto onConfirm = [forced, dialog] {
+    // Weak: a dialog keeps its button callbacks, which must not keep the dialog.
+    std::weak_ptr<UpdateDialog> dialog = _dialog;
+    auto close = [](const std::weak_ptr<UpdateDialog>& d) {
+        if (auto shown = d.lock()) shown->Close();
+    };
+    auto onConfirm = [forced, dialog, close] {
         if (engine::Application::Platform() == engine::RuntimePlatform::IPhonePlayer) UpdateIpa();
         else DownloadApk();
         if (!forced) {
             success = true;
-            dialog->Close();
+            close(dialog);
         }
     };
-    auto onCancel = [forced, dialog] {
+    auto onCancel = [forced, dialog, close] {
         if (forced) {
             PhoneHelper::ForceQuit();
             return;
         }
         success = true;
-        dialog->Close();
+        close(dialog);
     };
     success = false;
-    if (!dialog->Show(Text("newvertitle"), Text(forced ? "newversion" : "newverhint"), Text("upgrade"),
+    if (!_dialog->Show(Text("newvertitle"), Text(forced ? "newversion" : "newverhint"), Text("upgrade"),
                       Text(forced ? "quit" : "cancel"), onConfirm, onCancel))
         success = true;  // no dialog could be shown: the boot goes on
 }
