@@ -54,6 +54,17 @@ TEST_F(HostPlayerTest, QuitFromScriptsEndsTheRunEarly) {
     EXPECT_EQ(GameConfig::versionRequestUrl, "http://127.0.0.1:1/api/ver/get2");
 }
 
+TEST_F(HostPlayerTest, BareGatewayBaseUrlGetsTheVersionRequestPath) {
+    Script("main", "Application.Quit()");
+    for (const char* base : {"http://127.0.0.1:1", "http://127.0.0.1:1/"}) {
+        Player::Options o = Options();
+        o.frames = 0;
+        o.gateway = base;
+        EXPECT_EQ(Player::Run(o), 0);
+        EXPECT_EQ(GameConfig::versionRequestUrl, "http://127.0.0.1:1/api/ver/get2") << base;
+    }
+}
+
 struct BadRunCase {
     const char* name;
     void (*change)(Player::Options&, const testing_support::TempDir& package);

@@ -13,10 +13,18 @@ TEST_F(UpdaterTest, FreshInstallDownloadsEverythingAndRecordsTheVersion) {
     remote.files.push_back(PublishFile("lua/main.lua", "print('hi')"));
     remote.packs.push_back(PublishPack("ui", Content("ui", 5000)));
     remote.files.push_back(PublishFile("data/table.bin", Content("table", 40000), /*zip=*/true));
+    auto scene = std::make_shared<M::Scene>();  // installed with the others, never downloaded
+    scene->name = "Scenes/Battle";
+    scene->bundle = "ui";
+    remote.scenes.push_back(scene);
     PublishRelease(remote);
 
     ASSERT_TRUE(RunUpdate());
     EXPECT_TRUE(Updater::success);
+    ASSERT_TRUE(SavedManifest());
+    ASSERT_EQ(SavedManifest()->scenes.size(), 1u);
+    EXPECT_EQ(SavedManifest()->scenes[0]->name, "Scenes/Battle");
+    EXPECT_TRUE(log.Contains("UpdateResource: Scenes/Battle scene config add to update list."));
     EXPECT_EQ(ReadFile(data / "lua/main.lua"), "print('hi')");
     EXPECT_EQ(ReadFile(data / "bundle/ui"), Content("ui", 5000));
     EXPECT_EQ(ReadFile(data / "data/table.bin"), Content("table", 40000));  // unpacked
@@ -25,7 +33,7 @@ TEST_F(UpdaterTest, FreshInstallDownloadsEverythingAndRecordsTheVersion) {
     EXPECT_EQ(SavedChecksum("ui"), Crc(Content("ui", 5000)));
     EXPECT_FALSE(fs::exists(data / "update.journal"));
     EXPECT_FALSE(fs::exists(data / "update_staging"));
-    EXPECT_TRUE(log.Contains("UpdateResource: all update done total:3"));
+    EXPECT_TRUE(log.Contains("UpdateResource: all update done total:4"));
     EXPECT_TRUE(XLoader::hasInit());
     EXPECT_EQ(stages.front().stage, Stage::LocalVersion);
     EXPECT_EQ(stages.back().stage, Stage::Finish);

@@ -93,3 +93,30 @@ TEST_F(UpdaterTest, ArchiveBeyondItsUnpackBoundIsAnUnpackError) {
 
 }  // namespace
 }  // namespace updater_test
+
+namespace updater_test {
+namespace {
+
+// A full disk while unpacking ends the update at once: DiskFull, nothing installed.
+TEST_F(UpdaterTest, DiskFullWhileUnpackingEndsTheUpdate) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    InstallLocal("data/table.bin", "old");
+    M::XManifestInfo remote = M::XManifestInfo::Init();
+    remote.files.push_back(PublishFile("data/table.bin", Content("table", 300000), /*zip=*/true));
+    PublishRelease(remote);
+    // The unpack target is the device that is always full.
+    fs::create_directories(data / "update_staging/data");
+    fs::create_symlink("/dev/full", data / "update_staging/data/table.bin.temp.temp");
+
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(Reported(Stage::DiskFull));
+    EXPECT_TRUE(log.Contains("UpdateResource UnZip Exception : Disk full"));
+    EXPECT_EQ(log.Count("UpdateResource UnZip Exception"), 1);  // not retried
+    EXPECT_EQ(ReadFile(data / "data/table.bin"), "old");
+    EXPECT_EQ(RecordedVersion(), GameVersion::code);
+    EXPECT_EQ(stages.back().stage, Stage::Finish);
+    EXPECT_TRUE(Updater::success);
+}
+
+}  // namespace
+}  // namespace updater_test
