@@ -4,6 +4,7 @@
 #include "boot/pre_breaking_window.h"
 #include "boot/region.h"
 #include "boot/ui_localize.h"
+#include "engine/component.h"
 #include "scripting/lua/lua_class.h"
 
 SALVO_LUA_MODULE(boot_ui) {
@@ -19,7 +20,7 @@ SALVO_LUA_MODULE(boot_ui) {
                                              {"Max", Region::Language::Max}});
 
     lua::Class<UILocalize>("UILocalize")
-        .Base<engine::Object>()
+        .Base<engine::Component>()
         .Field("key", &UILocalize::key)
         .Field("is_sprite", &UILocalize::is_sprite)
         .Method("Refresh", &UILocalize::Refresh)
@@ -28,7 +29,7 @@ SALVO_LUA_MODULE(boot_ui) {
         .Static("Clear", &UILocalize::Clear);
 
     lua::Class<BootScreen>("BootScreen")
-        .Base<engine::Object>()
+        .Base<engine::Component>()
         .Method("SetTitle", &BootScreen::SetTitle)
         .Method("OnProgress", &BootScreen::OnProgress)
         .Method("SetVersion", &BootScreen::SetVersion);
@@ -36,7 +37,7 @@ SALVO_LUA_MODULE(boot_ui) {
     using Callback = PreBreakingWindow::Callback;
     using S = const std::string&;
     lua::Class<PreBreakingWindow>("PreBreakingWindow")
-        .Base<engine::Object>()
+        .Base<engine::Component>()
         .Static("ShowBreakingWindow", &PreBreakingWindow::ShowBreakingWindow)
         .Static("CloseBreakingWidnow", &PreBreakingWindow::CloseBreakingWidnow)
         .Method("CloseMe", &PreBreakingWindow::CloseMe)

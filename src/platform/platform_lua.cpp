@@ -14,6 +14,7 @@
 #include "platform/sdk_account.h"
 #include "platform/ump_sdk.h"
 #include "platform/zxing_qr_code_tool.h"
+#include "engine/component.h"
 #include "scripting/lua/lua_class.h"
 
 namespace {
@@ -46,6 +47,7 @@ void RegisterGameSDK() {
 
 void RegisterAds() {
     lua::Class<RewardAd>("RewardAd")
+        .Base<engine::Component>()
         .Field("adUnitId", &RewardAd::adUnitId)
         .Field("onAdLoaded", &RewardAd::onAdLoaded)
         .Field("onAdFailedToLoad", &RewardAd::onAdFailedToLoad)
@@ -65,6 +67,7 @@ void RegisterAds() {
         .Field("onAdRevenuePaid", &RewardAdMax::onAdRevenuePaid);
 
     lua::Class<InterstitialAd>("InterstitialAd")
+        .Base<engine::Component>()
         .Field("adUnitId", &InterstitialAd::adUnitId)
         .Field("onAdReady", &InterstitialAd::onAdReady)
         .Field("onAdLoadFailed", &InterstitialAd::onAdLoadFailed)
@@ -136,6 +139,7 @@ void RegisterDeviceServices() {
         .Static("TestException", &PhoneHelper::TestException);
 
     lua::Class<UMPSDK>("UMPSDK")
+        .Base<engine::Component>()
         .StaticProperty("receiver", [] { return std::string(UMPSDK::receiver); })
         // The consent singleton (SingletonMng.GetMono of UMPSDK), made on first use.
         .StaticProperty("Instance", [] { return SingletonMng::GetMono<UMPSDK>(); })

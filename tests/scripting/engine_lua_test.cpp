@@ -218,3 +218,23 @@ TEST_F(EngineLuaTest, ApplicationFactsAndInput) {
 }
 
 }  // namespace
+
+// Framework components reach scripts with the members every component has.
+TEST_F(EngineLuaTest, FrameworkComponentsExposeComponentMembers) {
+    const char* types[] = {"Button", "Image", "RawImage", "Text", "TextMeshProUGUI", "RectTransform",
+                           "Canvas", "UILocalize"};
+    for (const char* type : types) {
+        if (!engine::ComponentRegistry::Contains(type)) {
+            ADD_FAILURE() << type << " is not a registered component";
+            continue;
+        }
+        env->SetGlobal("typeName", std::string(type));
+        EXPECT_TRUE(Run<bool>(R"(
+            local go = GameObject.New('holder')
+            local c = go:AddComponent(typeName)
+            local ok = c ~= nil and c.gameObject == go and c.transform == go.transform and c.enabled == true
+            Object.Destroy(go)
+            return ok
+        )")) << type;
+    }
+}
