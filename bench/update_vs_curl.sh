@@ -5,6 +5,9 @@
 # Ours is the wall time of a `salvo run` that updates, minus that of the same
 # run with nothing to update (both boot twice: the sample restarts once).
 #   bench/update_vs_curl.sh [BUILD_DIR]     (not part of ./run test)
+# BENCH_CASES="small big" picks the cases; SALVO_RUN_ARGS adds options to
+# `salvo run`. (Fast fixed steps do not work here: the gateway waits 5 s of
+# game time, which fast frames use up before the TLS handshake is done.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -54,7 +57,7 @@ run_salvo() { # data folder -> seconds
   local t0 t1
   t0=$(now)
   "$bin/salvo" run --package "$work/installed/package" --data "$1" --gateway "https://127.0.0.1:$port/api/ver/get2" \
-    --ca-file "$work/ca.pem" --seconds 600 >"$1.log" 2>&1
+    --ca-file "$work/ca.pem" --seconds 600 ${SALVO_RUN_ARGS:-} >"$1.log" 2>&1
   t1=$(now)
   grep -q "all update done\|VesrionCompare" "$1.log" || { echo "bench: salvo run failed, see $1.log" >&2; tail "$1.log" >&2; exit 1; }
   elapsed "$t0" "$t1"
@@ -82,5 +85,7 @@ bench_case() { # release name, label
 }
 
 echo "== update vs curl over HTTPS on loopback (nginx $SALVO_NGINX_PORT)"
-bench_case small "1000 files of 4 KiB"
-bench_case big "one file of 512 MiB"
+cases=${BENCH_CASES:-small big}
+[[ " $cases " == *" small "* ]] && bench_case small "1000 files of 4 KiB"
+[[ " $cases " == *" big "* ]] && bench_case big "one file of 512 MiB"
+true
