@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     app.add_option("--apk-url", options.gateway.apkUrl, "ApkUrl written into every version record");
     app.add_option("--ipa-url", options.gateway.ipaUrl, "IpaUrl written into every version record");
     app.add_flag("--force-upgrade", options.gateway.forceUpgrade, "set ForceUpgrade in every version record");
-    app.add_option("--fault", faults, "PATTERN:SPEC, e.g. '/res/*/bundle/*:drop=1000,times=2' (repeatable)");
+    app.add_option("--fault", faults, "PATTERN:RULES, e.g. '/res/*/bundle/*:drop=1000,times=2' (repeatable)");
     app.add_option("--port-file", portFile, "write the port here once listening");
     app.add_flag("--quiet", quiet, "no line per request");
     CLI11_PARSE(app, argc, argv);

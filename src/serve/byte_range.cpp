@@ -25,12 +25,12 @@ ByteRange ParseByteRange(std::string_view header, int64_t size) {
     header = Trim(header);
     constexpr std::string_view prefix = "bytes=";
     if (header.substr(0, prefix.size()) != prefix) return whole;
-    std::string_view spec = Trim(header.substr(prefix.size()));
-    if (spec.find(',') != std::string_view::npos) return whole;
-    size_t dash = spec.find('-');
+    std::string_view range = Trim(header.substr(prefix.size()));
+    if (range.find(',') != std::string_view::npos) return whole;
+    size_t dash = range.find('-');
     if (dash == std::string_view::npos) return whole;
-    std::string_view from = Trim(spec.substr(0, dash));
-    std::string_view to = Trim(spec.substr(dash + 1));
+    std::string_view from = Trim(range.substr(0, dash));
+    std::string_view to = Trim(range.substr(dash + 1));
     ByteRange unsatisfiable{ByteRange::Kind::Unsatisfiable, 0, -1};
     int64_t first = 0;
     int64_t last = size - 1;

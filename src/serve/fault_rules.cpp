@@ -15,9 +15,9 @@ bool ParseInt(const std::string& text, int64_t& out) {
 
 }  // namespace
 
-std::optional<Fault> Fault::Parse(const std::string& spec, std::string& error) {
+std::optional<Fault> Fault::Parse(const std::string& text, std::string& error) {
     Fault fault;
-    std::stringstream items(spec);
+    std::stringstream items(text);
     std::string item;
     bool any = false;
     while (std::getline(items, item, ',')) {
@@ -68,7 +68,7 @@ std::string Fault::Describe() const {
 bool FaultRules::Add(const std::string& rule, std::string& error) {
     size_t colon = rule.rfind(':');
     if (colon == std::string::npos || colon == 0) {
-        error = "fault rule \"" + rule + "\" is not PATTERN:SPEC";
+        error = "fault rule \"" + rule + "\" is not PATTERN:RULES";
         return false;
     }
     auto fault = Fault::Parse(rule.substr(colon + 1), error);

@@ -21,13 +21,13 @@ struct Fault {
     int times = -1;                             // applies to this many requests, then is gone (-1: always)
 
     // "delay=MS,status=CODE,ignore-range,wrong-bytes,drop=BYTES,stall=BYTES,stall-for=MS,times=N".
-    static std::optional<Fault> Parse(const std::string& spec, std::string& error);
+    static std::optional<Fault> Parse(const std::string& text, std::string& error);
     std::string Describe() const;
 };
 
 class FaultRules {
 public:
-    // "PATTERN:SPEC" (the last ":" separates them). PATTERN is a shell glob
+    // "PATTERN:RULES" (the last ":" separates them). PATTERN is a shell glob
     // (fnmatch, "*" also matches "/") over the URL path with its leading "/".
     bool Add(const std::string& rule, std::string& error);
     void Add(std::string pattern, Fault fault);

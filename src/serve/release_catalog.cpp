@@ -61,10 +61,10 @@ std::string Write(const rapidjson::Value& value) {
 
 }  // namespace
 
-bool ReleaseCatalog::Add(const std::string& spec, std::string& error) {
-    size_t eq = spec.find('=');
-    std::string name = eq == std::string::npos ? "" : spec.substr(0, eq);
-    fs::path dir = eq == std::string::npos ? spec : spec.substr(eq + 1);
+bool ReleaseCatalog::Add(const std::string& text, std::string& error) {
+    size_t eq = text.find('=');
+    std::string name = eq == std::string::npos ? "" : text.substr(0, eq);
+    fs::path dir = eq == std::string::npos ? text : text.substr(eq + 1);
     if (eq != std::string::npos && !ValidName(name)) {
         error = "release name \"" + name + "\" may hold only letters, digits, '.', '-' and '_'";
         return false;

@@ -33,7 +33,7 @@ public:
     // "NAME=DIR" or "DIR" (named after the version in its version.json,
     // "1.0.1010"). false with error text for an unreadable record, a bad name
     // or a name given twice. The first release added is current.
-    bool Add(const std::string& spec, std::string& error);
+    bool Add(const std::string& text, std::string& error);
     bool Select(const std::string& name, std::string& error);
     std::string SelectNext();  // cycles; returns the new current name
     // Reads every version.json again (after salvo-pack rewrote a release);

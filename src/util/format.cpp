@@ -69,10 +69,10 @@ std::string Plain(const FormatArg::Value& v) {
 }
 
 // Custom numeric pattern such as "0.0", "0.00", "#,##0.##", "000".
-std::string Custom(double v, std::string_view spec) {
-    std::string_view intPart = spec, fracPart;
-    auto dot = spec.find('.');
-    if (dot != std::string_view::npos) { intPart = spec.substr(0, dot); fracPart = spec.substr(dot + 1); }
+std::string Custom(double v, std::string_view specifier) {
+    std::string_view intPart = specifier, fracPart;
+    auto dot = specifier.find('.');
+    if (dot != std::string_view::npos) { intPart = specifier.substr(0, dot); fracPart = specifier.substr(dot + 1); }
     int minDecimals = 0, maxDecimals = 0;
     for (char c : fracPart) {
         if (c == '0') { ++minDecimals; ++maxDecimals; }
@@ -107,14 +107,14 @@ std::string Custom(double v, std::string_view spec) {
 
 }  // namespace
 
-std::string FormatArg::Render(std::string_view spec) const {
-    if (spec.empty() || !IsNumber(value_)) return Plain(value_);
-    char kind = spec[0];
+std::string FormatArg::Render(std::string_view specifier) const {
+    if (specifier.empty() || !IsNumber(value_)) return Plain(value_);
+    char kind = specifier[0];
     bool standard = std::isalpha(static_cast<unsigned char>(kind)) &&
-                    spec.find_first_not_of("0123456789", 1) == std::string_view::npos;
-    if (!standard) return Custom(AsDouble(value_), spec);
+                    specifier.find_first_not_of("0123456789", 1) == std::string_view::npos;
+    if (!standard) return Custom(AsDouble(value_), specifier);
     int precision = -1;
-    if (spec.size() > 1) precision = std::atoi(std::string(spec.substr(1)).c_str());
+    if (specifier.size() > 1) precision = std::atoi(std::string(specifier.substr(1)).c_str());
     double d = AsDouble(value_);
     switch (kind) {
         case 'F': case 'f': return Fixed(d, precision < 0 ? 2 : precision);
@@ -165,9 +165,9 @@ std::string FormatList(std::string_view format, const std::vector<FormatArg>& ar
         auto close = format.find('}', i);
         if (close == std::string_view::npos) { out.append(format.substr(i)); break; }
         std::string_view item = format.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view specifier;
         if (auto colon = item.find(':'); colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            specifier = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         int width = 0;
@@ -180,7 +180,7 @@ std::string FormatList(std::string_view format, const std::vector<FormatArg>& ar
         if (r.ec != std::errc() || r.ptr != item.data() + item.size() || index >= args.size()) {
             out.append(format.substr(i, close - i + 1));  // not a valid item: keep it visible
         } else {
-            std::string text = args[index].Render(spec);
+            std::string text = args[index].Render(specifier);
             std::size_t pad = static_cast<std::size_t>(std::abs(width));
             if (text.size() < pad) {
                 if (width > 0) text.insert(0, pad - text.size(), ' ');

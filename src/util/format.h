@@ -31,7 +31,7 @@ public:
     const Value& value() const { return value_; }
 
     // The argument rendered with an optional format specifier ("0.00", "F2", "X8"...).
-    std::string Render(std::string_view spec) const;
+    std::string Render(std::string_view specifier) const;
 
 private:
     template <class T>

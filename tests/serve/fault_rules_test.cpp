@@ -25,7 +25,7 @@ TEST(FaultRulesTest, FirstMatchingRuleWinsAndCountedRulesRunOut) {
     std::string error;
     ASSERT_TRUE(rules.Add("/res/*/bundle/*:status=404,times=2", error)) << error;
     ASSERT_TRUE(rules.Add("/res/*:drop=3", error)) << error;
-    EXPECT_FALSE(rules.Add("no-spec", error));
+    EXPECT_FALSE(rules.Add("no-rules", error));
 
     EXPECT_EQ(rules.Take("/res/a/android/bundle/x.1")->status, 404);
     EXPECT_EQ(rules.Take("/res/a/android/bundle/x.1")->status, 404);
