@@ -1,6 +1,7 @@
 // The update driver's dialogs through the boot's notice window and boot texts.
 #include <memory>
 
+#include "boot/glog.h"
 #include "boot/pre_breaking_window.h"
 #include "boot/region.h"
 #include "update/update_dialog.h"
@@ -14,6 +15,8 @@ public:
               const std::string& cancelText, Callback onConfirm, Callback onCancel) override {
         PreBreakingWindow* window = PreBreakingWindow::ShowBreakingWindow();
         if (!window) return false;
+        // Headless hosts and support logs show what the player was asked.
+        GLog::Info("[Updater] dialog \"{0}\": {1} [{2}] [{3}]", title, content, confirmText, cancelText);
         window->ShowBreackingInfo(title, content, confirmText, cancelText, std::move(onConfirm), std::move(onCancel));
         return true;
     }

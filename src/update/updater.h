@@ -54,6 +54,8 @@ public:
     // "update.unpackMaxBytes" replace these defaults when UpdateResource starts.
     static inline uint64_t unpackRatio = 64;
     static inline uint64_t unpackMaxBytes = uint64_t(2) << 30;
+    // Entry downloads in flight at once; setting "update.parallelDownloads".
+    static inline int32_t parallelDownloads = 8;
 
     // Opens an app store or download page; the host installs it. Empty: logged only.
     static inline std::function<void(const std::string& url)> openUrl;

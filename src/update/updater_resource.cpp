@@ -1,5 +1,5 @@
 // The resource update: fetch and verify the remote manifest, download the
-// changed entries one at a time into the staging folder (resuming partial
+// changed entries several at a time into the staging folder (resuming partial
 // files, retrying failures), verify each by CRC-32, unpack compressed ones one
 // archive entry per frame, then install everything crash-consistently
 // through the install journal.
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "boot/app_settings.h"
 #include "boot/glog.h"
@@ -21,7 +22,7 @@
 #include "loading/xloader.h"
 #include "update/install_journal.h"
 #include "update/updater.h"
-#include "update/web_downloader.h"
+#include "update/parallel_downloads.h"
 #include "util/format.h"
 #include "util/ghelper.h"
 #include "util/zip_archive.h"
@@ -78,6 +79,34 @@ struct SpeedState {
 };
 
 enum class UnpackResult { Good, Bad, DiskFull };
+
+// An entry whose bytes are in (or could not be fetched), waiting to be verified.
+struct Arrived {
+    XManifest::EntryDiff record;
+    std::string staged;         // where the verified file waits for the install
+    std::string temp;           // where the download lands
+    bool alreadyDone = false;   // a verified copy was staged before
+    bool finished = false;      // the download completed
+    std::string failure;        // why it did not
+    std::optional<uint32_t> crc;  // of the downloaded file, computed as it arrived
+};
+
+// The files below the staging folder, by full path.
+std::set<std::string> StagedFiles() {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(DataFolder() / InstallJournal::kStagingFolder, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_regular_file(ec)) files.insert(it->path().string());
+    return files;
+}
+
+struct InFlight {
+    Arrived item;
+    int64_t partial = 0;  // bytes kept from an earlier attempt
+    int64_t lastBytes = 0;
+    float stallTimer = 0;
+};
 
 // Unpacks the archive at `archivePath` into `target`, one archive entry per
 // frame. Every file entry goes to the same target (the archive carries one file).
@@ -204,6 +233,7 @@ engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
         std::max(0.0, AppSettings::GetDouble("update.unpackMaxBytes", static_cast<double>(unpackMaxBytes))));
 
     // 1. The remote manifest.
+    const float startTime = engine::Time::realtimeSinceStartup();
     report(Stage::FetchFat, 0.8f);
     std::string fatUrl = resRoot + "manifest";
     if (fatChecksum != 0) fatUrl += "." + std::to_string(fatChecksum);
@@ -238,7 +268,6 @@ engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
     uint64_t downloadedBytes = 0;
     float totalMb = 0;
     float progress = 0;
-    float stallTimer = 0;
 
     if (remote) {
         // 4. Differences.
@@ -274,117 +303,117 @@ engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
             }
         }
 
-        // 6. Downloads, one at a time.
-        uint64_t entrySize = 0;
+        // 6. Downloads, several at once; everything that arrives is verified on this thread.
+        const size_t window = static_cast<size_t>(
+            std::max(1, AppSettings::GetInt("update.parallelDownloads", parallelDownloads)));
+        ParallelDownloads downloads(window);
+        std::map<uint64_t, InFlight> inFlight;
+        std::deque<Arrived> arrived;
         std::map<const XManifest::Entry*, int32_t> failures;
-        WebDownloader downloader(
-            [&](int32_t percent) {
-                if (totalBytes > 0)
-                    progress = static_cast<float>((percent / 100.0 * entrySize + downloadedBytes) / totalBytes);
-                stallTimer = 0;
-            },
-            nullptr);
-        downloader.notifyDelta = 5;
+        uint64_t nextJob = 0;
+        bool abandoned = false;
+        // What earlier runs left in the staging folder, listed once: looking up
+        // each name while the downloads create files there would queue behind them.
+        const std::set<std::string> leftOver = StagedFiles();
+        std::set<std::string> folders;  // made already
+        float reportedProgress = -1;
+        uint64_t runningBytes = 0;  // received by the running transfers, as of this frame
+        auto CurrentProgress = [&] {
+            if (totalBytes == 0) return 1.0f;
+            return std::min(1.0f, static_cast<float>(static_cast<double>(downloadedBytes + runningBytes) / totalBytes));
+        };
 
-        while (!queue.empty()) {
-            XManifest::EntryDiff record = queue.front();
-            queue.pop_front();
-            bool failed = false;
-            if (record.type == EntryType::Scene) {
-                updateList.push_back(record);
-                GLog::Log("UpdateResource: {0} scene config add to update list.", record.remote->name);
-            } else {
+        while (!queue.empty() || !inFlight.empty() || !arrived.empty()) {
+            // 6.1 Start what is queued.
+            while (!queue.empty()) {
+                XManifest::EntryDiff record = queue.front();
+                queue.pop_front();
+                if (record.type == EntryType::Scene) {
+                    updateList.push_back(record);
+                    GLog::Log("UpdateResource: {0} scene config add to update list.", record.remote->name);
+                    continue;
+                }
                 const XManifest::Entry& entry = *record.remote;
-                const std::string staged = (DataFolder() / StagedRelative(entry)).string();
-                const std::string temp = staged + ".temp";
-                entrySize = entry.size;
-                std::error_code ec;
-                fs::create_directories(fs::path(staged).parent_path(), ec);
+                Arrived item;
+                item.record = record;
+                item.staged = (DataFolder() / StagedRelative(entry)).string();
+                item.temp = item.staged + ".temp";
+                if (std::string folder = fs::path(item.staged).parent_path().string(); folders.insert(folder).second) {
+                    std::error_code ec;
+                    fs::create_directories(folder, ec);
+                }
 
                 // A verified copy from an earlier attempt or run is used as it is.
-                bool alreadyDone = false;
-                if (Exists(staged)) {
-                    if (GHelper::TryComputeFileChecksum(staged) == entry.checksum) {
-                        alreadyDone = true;
-                        GLog::Log("UpdateResource: {0} already downloaded. size({1})", entry.name, entrySize);
-                    } else {
-                        Remove(staged);
-                        GLog::Log("UpdateResource: {0} delete unfinished download.", entry.name);
+                if (leftOver.count(item.staged) && Exists(item.staged)) {
+                    if (GHelper::TryComputeFileChecksum(item.staged) == entry.checksum) {
+                        GLog::Log("UpdateResource: {0} already downloaded. size({1})", entry.name, entry.size);
+                        item.alreadyDone = true;
+                        arrived.push_back(std::move(item));
+                        continue;
                     }
+                    Remove(item.staged);
+                    GLog::Log("UpdateResource: {0} delete unfinished download.", entry.name);
                 }
-
-                bool finished = false;
-                std::optional<WebDownloader::Error> error;
-                if (!alreadyDone) {
-                    const int64_t partial = Exists(temp) ? FileLength(temp) : 0;
-                    if (partial > 0 && static_cast<uint64_t>(partial) >= entrySize) {
-                        finished = true;  // received whole before an interruption; verified below
-                    } else {
-                        const std::string url = (entry.Type() == EntryType::Pack ? bundleRoot : resRoot) +
-                                                entry.name + "." + std::to_string(entry.checksum);
-                        downloader.Download(url, temp, partial > 0 ? partial : -1);
-                        GLog::Log("UpdateResource: {0} start download. size({1})", entry.name, entrySize);
-                        stallTimer = 0;
-                        const float startProgress = progress;
-                        int64_t lastBytes = 0;
-                        while (downloader.Downloading) {
-                            if (progress > startProgress) {
-                                const float now = engine::Time::realtimeSinceStartup();
-                                if (now - speed.lastTime > speed.interval) {
-                                    const float amount = totalMb * progress;
-                                    const float current = (amount - speed.lastAmount) / (now - speed.lastTime);
-                                    const float average = CalDownloadAverage(
-                                        speed.count, static_cast<int32_t>(kSpeedSamples), speed.ring, current);
-                                    speed.lastAmount = amount;
-                                    speed.lastTime = now;
-                                    speed.text = average < 1 ? Format("{0:0.0}{1}", average * 1000, "KB/S")
-                                                             : Format("{0:0.0}{1}", average, "MB/S");
-                                    ++speed.count;
-                                }
-                                report(Stage::DownloadRes, progress, Format("{0:0.00}M    {1}", totalMb, speed.text));
-                            }
-                            // Bytes arriving between two 5 % steps show a slow transfer, not a stalled one.
-                            if (const int64_t bytes = downloader.BytesReceived(); bytes != lastBytes) {
-                                lastBytes = bytes;
-                                stallTimer = 0;
-                            }
-                            stallTimer += engine::Time::deltaTime();
-                            if (stallTimer > kStallSeconds) {
-                                GLog::Log("UpdateResource: {0} download freezed", entry.name);
-                                downloader.Cancel();
-                                stallTimer = 0;
-                            }
-                            co_await engine::NextFrame{};
-                        }
-                        finished = downloader.Finish;
-                        error = downloader.ExceptionError;
-                    }
+                const int64_t partial = leftOver.count(item.temp) && Exists(item.temp) ? FileLength(item.temp) : 0;
+                if (partial > 0 && static_cast<uint64_t>(partial) >= entry.size) {
+                    item.finished = true;  // received whole before an interruption; verified below
+                    arrived.push_back(std::move(item));
+                    continue;
                 }
+                const std::string url = (entry.Type() == EntryType::Pack ? bundleRoot : resRoot) + entry.name + "." +
+                                        std::to_string(entry.checksum);
+                const uint64_t job = nextJob++;
+                downloads.Add({job, url, item.temp, partial > 0 ? partial : -1, static_cast<int64_t>(entry.size)});
+                inFlight.emplace(job, InFlight{std::move(item), partial});
+            }
 
-                // 6.5
-                downloadedBytes += entrySize;
-                progress = totalBytes > 0 ? static_cast<float>(static_cast<double>(downloadedBytes) / totalBytes) : 1;
-                if (alreadyDone) {
+            // 6.2 Transfers that started or ended since the last frame.
+            for (ParallelDownloads::Event& event : downloads.TakeEvents()) {
+                auto it = inFlight.find(event.id);
+                if (it == inFlight.end()) continue;
+                const XManifest::Entry& entry = *it->second.item.record.remote;
+                if (event.kind == ParallelDownloads::Event::Kind::Started) {
+                    GLog::Log("UpdateResource: {0} start download. size({1})", entry.name, entry.size);
+                    continue;
+                }
+                Arrived item = std::move(it->second.item);
+                item.finished = event.succeeded();
+                item.failure = std::move(event.errorText);
+                item.crc = event.fileCrc32;
+                inFlight.erase(it);
+                arrived.push_back(std::move(item));
+            }
+
+            // 6.5 Verify and stage what arrived.
+            while (!arrived.empty()) {
+                Arrived item = std::move(arrived.front());
+                arrived.pop_front();
+                const XManifest::EntryDiff& record = item.record;
+                const XManifest::Entry& entry = *record.remote;
+                bool failed = false;
+                downloadedBytes += entry.size;
+                if (item.alreadyDone) {
                     updateList.push_back(record);
-                } else if (!finished) {
-                    if (error) GLog::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name, error->message);
-                    else GLog::LogError("UpdateResource: {0} download failed, reason : unknown.", entry.name);
+                } else if (!item.finished) {
+                    GLog::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name,
+                                   item.failure.empty() ? std::string("unknown") : item.failure);
                     failed = true;
                 } else if (entry.compressionType == XManifest::CompressionType::None) {
-                    const uint32_t actual = GHelper::ComputeFileChecksum(temp);
-                    if (actual == entry.checksum && Move(temp, staged)) {
+                    const uint32_t actual = item.crc ? *item.crc : GHelper::ComputeFileChecksum(item.temp);
+                    if (actual == entry.checksum && Move(item.temp, item.staged)) {
                         updateList.push_back(record);
                         GLog::Info("UpdateResource: {0} download done. add to update list", entry.name);
                     } else {
-                        GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+                        GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum,
+                                       actual);
                         failed = true;
                     }
                 } else if (entry.compressionType == XManifest::CompressionType::Zip) {
-                    // 6.6
-                    const std::string target = temp + ".temp";
+                    // 6.6 Transfers go on while this unpacks over several frames.
+                    const std::string target = item.temp + ".temp";
                     const uint64_t bound = std::min<uint64_t>(maxBytes, ratio * entry.size);
                     UnpackResult unpacked = UnpackResult::Good;
-                    co_await Unpack(temp, target, bound, unpacked);
+                    co_await Unpack(item.temp, target, bound, unpacked);
                     if (unpacked == UnpackResult::DiskFull) {
                         Remove(target);
                         report(Stage::DiskFull, 0);
@@ -392,8 +421,8 @@ engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
                     }
                     if (unpacked == UnpackResult::Good) {
                         const uint32_t actual = GHelper::ComputeFileChecksum(target);
-                        if (actual == entry.checksum && Move(target, staged)) {
-                            Remove(temp);
+                        if (actual == entry.checksum && Move(target, item.staged)) {
+                            Remove(item.temp);
                             updateList.push_back(record);
                             GLog::Info("UpdateResource: zip {0} download done. add to update list", entry.name);
                         } else {
@@ -412,29 +441,77 @@ engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
                 }
                 if (failed) {
                     complete = false;
-                    Remove(temp);
+                    Remove(item.temp);
                 }
+
+                // 6.7 Retries.
+                progress = totalBytes > 0 ? static_cast<float>(static_cast<double>(downloadedBytes) / totalBytes) : 1;
+                report(Stage::DownloadRes, progress, Format("{0:0.00}M    {1} ", totalMb, speed.text));
+                if (failed) {
+                    auto it = failures.find(record.remote.get());
+                    if (it == failures.end()) {
+                        failures[record.remote.get()] = 1;
+                        queue.push_back(record);
+                        complete = true;
+                    } else if (std::any_of(failures.begin(), failures.end(),
+                                           [](const auto& f) { return f.second > 1; })) {
+                        abandoned = true;
+                        break;
+                    } else {
+                        ++it->second;
+                        queue.push_back(record);
+                        complete = true;
+                    }
+                }
+            }
+            if (abandoned) {
+                // Verified staged files and partial downloads stay for the next run.
+                downloads.CancelAll();
+                break;
             }
 
-            // 6.7 Retries.
-            report(Stage::DownloadRes, progress, Format("{0:0.00}M    {1} ", totalMb, speed.text));
-            if (failed) {
-                auto it = failures.find(record.remote.get());
-                if (it == failures.end()) {
-                    failures[record.remote.get()] = 1;
-                    queue.push_back(record);
-                    complete = true;
-                } else if (std::any_of(failures.begin(), failures.end(),
-                                       [](const auto& f) { return f.second > 1; })) {
-                    queue.clear();  // abandoned: verified staged files stay for the next run
-                } else {
-                    ++it->second;
-                    queue.push_back(record);
-                    complete = true;
+            // Progress, speed and stalled transfers.
+            std::vector<uint64_t> stalled;
+            const float delta = engine::Time::deltaTime();
+            runningBytes = 0;
+            downloads.ForEachRunning([&](uint64_t job, int64_t bytes) {
+                auto it = inFlight.find(job);
+                if (it == inFlight.end()) return;
+                runningBytes += static_cast<uint64_t>(it->second.partial + bytes);
+                // Bytes still arriving show a slow transfer, not a stalled one.
+                if (bytes != it->second.lastBytes) {
+                    it->second.lastBytes = bytes;
+                    it->second.stallTimer = 0;
+                } else if ((it->second.stallTimer += delta) > kStallSeconds) {
+                    it->second.stallTimer = 0;
+                    stalled.push_back(job);
                 }
+            });
+            for (uint64_t job : stalled) {
+                GLog::Log("UpdateResource: {0} download freezed", inFlight.at(job).item.record.remote->name);
+                downloads.Cancel(job);
             }
+            progress = CurrentProgress();
+            if (progress > reportedProgress && !inFlight.empty()) {
+                const float now = engine::Time::realtimeSinceStartup();
+                if (now - speed.lastTime > speed.interval) {
+                    const float amount = totalMb * progress;
+                    const float current = (amount - speed.lastAmount) / (now - speed.lastTime);
+                    const float average =
+                        CalDownloadAverage(speed.count, static_cast<int32_t>(kSpeedSamples), speed.ring, current);
+                    speed.lastAmount = amount;
+                    speed.lastTime = now;
+                    speed.text = average < 1 ? Format("{0:0.0}{1}", average * 1000, "KB/S")
+                                             : Format("{0:0.0}{1}", average, "MB/S");
+                    ++speed.count;
+                }
+                report(Stage::DownloadRes, progress, Format("{0:0.00}M    {1}", totalMb, speed.text));
+                reportedProgress = progress;
+            }
+            if (!queue.empty() || !inFlight.empty() || !arrived.empty()) co_await engine::NextFrame{};
         }
     }
+
 
     // 8. Install, all or nothing, crash-consistently.
     if (remote && complete) {
@@ -466,6 +543,7 @@ engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
     speed = SpeedState();
     fatRequest.reset();
     co_await XLoader::Initialize();
+    GLog::Info("UpdateResource: finished in {0:0.000} s", engine::Time::realtimeSinceStartup() - startTime);
     report(Stage::DownloadRes, 1);
     co_await engine::NextFrame{};
 }

@@ -125,7 +125,7 @@ TEST_F(ServeUpdateTest, AServerCertificateThatDoesNotVerifyFailsTheUpdateNotTheB
     EXPECT_EQ(RequestCount("/api/"), 0);  // the handshake failed before any request
 }
 
-TEST_F(ServeUpdateTest, AForcedOrOptionalAppUpgradeIsOfferedAndNoContentIsFetched) {
+TEST_F(ServeUpdateTest, AForcedOrOptionalAppUpgradeHoldsTheBootAtItsDialog) {
     fs::path upgrade = Pack("1.1.1");  // a newer main version
     for (bool forced : {true, false}) {
         SCOPED_TRACE(forced ? "forced" : "optional");
@@ -134,10 +134,14 @@ TEST_F(ServeUpdateTest, AForcedOrOptionalAppUpgradeIsOfferedAndNoContentIsFetche
         if (forced) extra.push_back("--force-upgrade");
         Serve({"up=" + (upgrade / "release").string()}, extra);
         RunResult run = Run(Package(), {}, "", 3);
+        EXPECT_EQ(run.status, 0) << run.log;
         EXPECT_TRUE(run.Has("VesrionCompare: cur(100.1009) new(101.1)")) << run.log;
         EXPECT_TRUE(run.Has("Updater.UpdateGame")) << run.log;
-        // The dialog holds the boot where one can be shown; headless without one the boot goes on.
-        EXPECT_NE(run.GameVersion(), "1.1.1") << run.log;
+        // Nobody answers the dialog: a forced upgrade never lets the scripts
+        // start, an optional one waits for the player's choice.
+        EXPECT_TRUE(run.Has("[Updater] dialog")) << run.log;
+        EXPECT_FALSE(run.Has("require 'main'")) << run.log;
+        EXPECT_EQ(run.GameVersion(), "") << run.log;
         EXPECT_EQ(RequestCount("/res/"), 0);
         serve_.reset();
     }

@@ -1,8 +1,12 @@
 #include "engine/net/ca_bundle.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "engine/net/net_worker.h"
@@ -31,9 +35,27 @@ std::filesystem::path SystemBundlePath() {
     return path;
 }
 
+// Writes text to an anonymous in-memory file that only this process can open
+// (through /proc/self/fd) and that goes away with it, even when it is killed.
+int WriteMemoryFile(const std::string& text) {
+    const int fd = memfd_create("salvo-ca", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    if (written != text.size()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
-std::shared_ptr<const std::string> BuildCaBundle(const std::filesystem::path& extraFile) {
+std::shared_ptr<const CaBundle> CaBundle::Build(const std::filesystem::path& extraFile) {
     std::string extra;
     if (!ReadAll(extraFile, extra) || extra.find("-----BEGIN CERTIFICATE-----") == std::string::npos) return nullptr;
     std::string bundle;
@@ -41,7 +63,19 @@ std::shared_ptr<const std::string> BuildCaBundle(const std::filesystem::path& ex
     if (!system.empty()) ReadAll(system, bundle);  // no system bundle: the extra CAs alone
     if (!bundle.empty() && bundle.back() != '\n') bundle += '\n';
     bundle += extra;
-    return std::make_shared<const std::string>(std::move(bundle));
+    // curl keys its parsed store and its connection reuse on the path, so a
+    // path must never come to name other content: each distinct bundle keeps
+    // its file (and so its descriptor number) for the life of the process.
+    static std::mutex mutex;
+    static std::map<std::string, int> files;  // content -> descriptor
+    std::lock_guard lock(mutex);
+    auto it = files.find(bundle);
+    if (it == files.end()) {
+        const int fd = WriteMemoryFile(bundle);
+        if (fd < 0) return nullptr;
+        it = files.emplace(std::move(bundle), fd).first;
+    }
+    return std::shared_ptr<const CaBundle>(new CaBundle("/proc/self/fd/" + std::to_string(it->second)));
 }
 
 }  // namespace engine::net

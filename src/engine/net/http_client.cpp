@@ -12,7 +12,7 @@ namespace engine::net {
 namespace {
 
 std::mutex settingsMutex;
-std::shared_ptr<const std::string> extraCaBundle;  // null: system CAs only
+std::shared_ptr<const CaBundle> extraCaBundle;  // null: system CAs only
 
 HttpRequestPtr Start(std::shared_ptr<Transfer> transfer) {
     {
@@ -59,6 +59,10 @@ float HttpRequest::progress() const {
                       1.0f);
 }
 
+std::optional<uint32_t> HttpRequest::fileCrc32() const {
+    return isDone() ? transfer_->WholeFileCrc() : std::nullopt;
+}
+
 void HttpRequest::Cancel() {
     if (transfer_->done.load()) return;
     NetWorker::Instance().Cancel(*transfer_);
@@ -95,9 +99,9 @@ HttpRequestPtr HttpClient::Stream(const std::string& url, std::shared_ptr<Stream
 }
 
 bool HttpClient::SetExtraCaFile(const std::filesystem::path& path) {
-    std::shared_ptr<const std::string> bundle;
+    std::shared_ptr<const CaBundle> bundle;
     if (!path.empty()) {
-        bundle = BuildCaBundle(path);
+        bundle = CaBundle::Build(path);
         if (!bundle) Log::Error("[net] cannot read the certificate authorities in " + path.string());
     }
     std::lock_guard lock(settingsMutex);

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,11 +45,25 @@ public:
     virtual void CompleteContent() = 0;
 };
 
+// What a finished request came to, as its HttpRequest reports it.
+struct HttpOutcome {
+    HttpError error = HttpError::None;
+    int32_t status = 0;
+    std::string errorText;
+    std::optional<uint32_t> fileCrc32;
+};
+
 struct RequestOptions {
     double timeoutSeconds = 0;         // whole transfer; 0 = no limit
     int64_t rangeFrom = -1;            // >= 0 sends "Range: bytes=<rangeFrom>-"
     size_t receiveBufferSize = 0;      // bytes read from the connection at once; 0 = the library's default
     std::vector<std::string> headers;  // extra request headers, "Name: value" (e.g. "If-Range: ...")
+    bool fileCrc32 = false;            // Download: keep the CRC-32 of the file as it is written (fileCrc32())
+    // Called once when the request is done, whatever the outcome, after its
+    // results are final: on the network thread (or on the caller's, when the
+    // request could not even be handed over). Keep it short and never wait in
+    // it; it may start new requests.
+    std::function<void(const HttpOutcome&)> onDone;
 };
 
 struct Transfer;
@@ -70,6 +86,10 @@ public:
     int64_t downloadedBytes() const;  // body bytes of this response so far
     int64_t contentLength() const;    // announced length of this response, -1 unknown
     float progress() const;           // downloaded / announced in [0, 1]; 1 once done without error
+    // Download with RequestOptions::fileCrc32: the CRC-32 of the whole file,
+    // once done without error, when this transfer wrote it from its first
+    // byte (not when it continued a partial file). Saves reading it back.
+    std::optional<uint32_t> fileCrc32() const;
 
     // Stops the transfer; when it returns the network thread no longer touches
     // the request's file or receiver. Ends with HttpError::Cancelled unless it

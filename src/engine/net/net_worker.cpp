@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/log.h"
+#include "engine/net/disk_writer.h"
 #include "engine/net/transfer_io.h"
 
 namespace engine::net {
@@ -33,6 +34,9 @@ NetWorker& NetWorker::Instance() {
     return worker;
 }
 
+// The disk thread is made first, so it outlives this at exit.
+NetWorker::NetWorker() { DiskWriter::Instance(); }
+
 NetWorker::~NetWorker() { Shutdown(); }
 
 void NetWorker::Wake() {
@@ -40,21 +44,33 @@ void NetWorker::Wake() {
 }
 
 void NetWorker::Submit(std::shared_ptr<Transfer> transfer) {
-    std::lock_guard lock(mutex_);
-    if (!thread_.joinable()) {
-        InitCurlOnce();
-        multi_ = curl_multi_init();
-        if (!multi_) {
-            FinishTransfer(*transfer, HttpError::Network, "cannot start the network thread");
+    HttpError refusal = HttpError::None;
+    const char* reason = "";
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            refusal = HttpError::Cancelled;  // shutting down: the thread would never see it
+            reason = "Cancelled";
+        } else if (!thread_.joinable()) {
+            InitCurlOnce();
+            multi_ = curl_multi_init();
+            if (multi_) {
+                curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+                thread_ = std::thread([this] { Run(); });
+                workerId_ = thread_.get_id();
+            } else {
+                refusal = HttpError::Network;
+                reason = "cannot start the network thread";
+            }
+        }
+        if (refusal == HttpError::None) {
+            pending_.push_back(std::move(transfer));
+            Wake();
             return;
         }
-        curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
-        stopping_ = false;
-        thread_ = std::thread([this] { Run(); });
-        workerId_ = thread_.get_id();
     }
-    pending_.push_back(std::move(transfer));
-    Wake();
+    // Outside the lock: the request's completion callback may submit again.
+    FinishTransfer(*transfer, refusal, reason);
 }
 
 void NetWorker::Cancel(Transfer& transfer) {
@@ -63,7 +79,8 @@ void NetWorker::Cancel(Transfer& transfer) {
         std::lock_guard lock(mutex_);
         Wake();
     }
-    if (std::this_thread::get_id() == workerId_) return;  // a callback: the loop ends it next
+    // A callback: the loop ends it next, and the disk thread may have to publish it.
+    if (std::this_thread::get_id() == workerId_ || DiskWriter::Instance().OnDiskThread()) return;
     std::unique_lock lock(transfer.doneMutex);
     transfer.doneSignal.wait(lock, [&] { return transfer.done.load(); });
 }
@@ -82,6 +99,7 @@ void NetWorker::Shutdown() {
         Wake();
     }
     thread_.join();
+    DiskWriter::Instance().Drain();
     std::lock_guard lock(mutex_);
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
     multi_ = nullptr;

@@ -20,14 +20,16 @@ public:
 
     // Hands a transfer to the network thread (starting it when needed).
     void Submit(std::shared_ptr<Transfer> transfer);
-    // Asks the network thread to stop the transfer and waits until it has.
+    // Asks the network thread to stop the transfer and waits until it has
+    // (on the network or disk thread, in a completion callback: does not wait).
     void Cancel(Transfer& transfer);
     void CloseIdleConnections();
-    // Cancels every transfer and joins the thread.
+    // Cancels every transfer, joins the thread and waits for the disk thread
+    // to publish what it still holds.
     void Shutdown();
 
 private:
-    NetWorker() = default;
+    NetWorker();
     void Run();
     void Wake();  // with mutex_ held
 

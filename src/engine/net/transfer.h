@@ -5,8 +5,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <optional>
 
+#include "engine/net/ca_bundle.h"
 #include "engine/net/http_client.h"
 
 struct curl_slist;
@@ -15,14 +18,14 @@ namespace engine::net {
 
 enum class TransferKind { Memory, File, Stream };
 
-struct Transfer {
+struct Transfer : std::enable_shared_from_this<Transfer> {
     // Fixed at creation.
     TransferKind kind = TransferKind::Memory;
     std::string url;
     RequestOptions options;
     std::filesystem::path file;
     std::shared_ptr<StreamReceiver> receiver;
-    std::shared_ptr<const std::string> caBundle;  // null: the system's bundle
+    std::shared_ptr<const CaBundle> caBundle;  // null: the system's bundle
 
     // Read by any thread.
     std::atomic<bool> done{false};
@@ -48,9 +51,19 @@ struct Transfer {
     bool skippingRedirectBody = false;
     HttpError abortReason = HttpError::None;  // why a callback stopped the transfer
     std::string abortText;
-    std::FILE* out = nullptr;
+    std::FILE* out = nullptr;       // opened here, written and closed on the disk thread (disk_writer.h)
+    uint32_t fileCrc = 0;           // of the bytes written to `out` (disk thread)
+    bool fileWrittenWhole = false;  // `out` was started from its first byte
+    std::atomic<bool> writeFailed{false};
     curl_slist* requestHeaders = nullptr;
     char curlError[256] = {};  // CURL_ERROR_SIZE
+
+    // The file's CRC-32 when it was asked for and the file was written whole; once done.
+    std::optional<uint32_t> WholeFileCrc() const {
+        if (error != HttpError::None || kind != TransferKind::File || !options.fileCrc32 || !fileWrittenWhole)
+            return std::nullopt;
+        return fileCrc;
+    }
 
     // Waiting for the end (Cancel).
     std::mutex doneMutex;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/net/disk_writer.h"
+
 namespace engine::net {
 namespace {
 
@@ -73,6 +75,8 @@ bool OpenOutputFile(Transfer& t) {
         if (ec) return Abort(t, HttpError::File, "cannot resize " + t.file.string() + ": " + ec.message());
     }
     t.out = std::fopen(t.file.c_str(), resume ? "ab" : "wb");
+    t.fileCrc = 0;
+    t.fileWrittenWhole = !resume;
     if (!t.out) return Abort(t, HttpError::File, "cannot write " + t.file.string());
     return true;
 }
@@ -136,10 +140,11 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         t.body.append(data, length);
         break;
     case TransferKind::File:
-        if (std::fwrite(data, 1, length, t.out) != length) {
+        if (t.writeFailed.load()) {
             Abort(t, HttpError::File, "cannot write " + t.file.string());
             return 0;
         }
+        DiskWriter::Instance().Write(t.shared_from_this(), data, length);
         break;
     case TransferKind::Stream:
         if (!t.receiver->ReceiveData(reinterpret_cast<const uint8_t*>(data), length)) {
@@ -156,13 +161,14 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->cancelRequested.load() ? 1 : 0;
 }
 
-void Publish(Transfer& t, HttpError error, std::string text) {
+void PublishNow(Transfer& t, HttpError error, std::string text) {
     if (t.out) {
-        if (std::fclose(t.out) != 0 && error == HttpError::None) {
+        const bool closed = std::fclose(t.out) == 0;
+        t.out = nullptr;
+        if ((!closed || t.writeFailed.load()) && error == HttpError::None) {
             error = HttpError::File;
             text = "cannot write " + t.file.string();
         }
-        t.out = nullptr;
     }
     if (error == HttpError::None && t.kind == TransferKind::Stream) t.receiver->CompleteContent();
     t.error = error;
@@ -172,6 +178,16 @@ void Publish(Transfer& t, HttpError error, std::string text) {
         t.done.store(true);
     }
     t.doneSignal.notify_all();
+    if (t.options.onDone) t.options.onDone({t.error, t.status.load(), t.errorText, t.WholeFileCrc()});
+}
+
+// A file's last bytes may still wait on the disk thread: it closes the file and
+// publishes once they are written.
+void Publish(Transfer& t, HttpError error, std::string text) {
+    if (!t.out) return PublishNow(t, error, std::move(text));
+    DiskWriter::Instance().Then([transfer = t.shared_from_this(), error, text = std::move(text)]() mutable {
+        PublishNow(*transfer, error, std::move(text));
+    });
 }
 
 }  // namespace
@@ -197,10 +213,7 @@ CURL* CreateEasyHandle(Transfer& t, CURLSH* share) {
     curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (t.caBundle) {
-        curl_blob blob{const_cast<char*>(t.caBundle->data()), t.caBundle->size(), CURL_BLOB_COPY};
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-    }
+    if (t.caBundle) curl_easy_setopt(easy, CURLOPT_CAINFO, t.caBundle->path().c_str());
     if (t.options.timeoutSeconds > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t.options.timeoutSeconds * 1000.0));
     if (t.options.rangeFrom >= 0) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/net/net_test_util.h"
+#include "util/crc32.h"
 #include "support/https_server.h"
 #include "support/test_env.h"
 
@@ -23,7 +24,12 @@ namespace {
 RequestOptions FromByte(int64_t first) {
     RequestOptions options;
     options.rangeFrom = first;
+    options.fileCrc32 = true;
     return options;
+}
+
+uint32_t CrcOf(const std::string& bytes) {
+    return Crc32::Compute(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -119,11 +125,18 @@ TEST_F(HttpClientTest, RedirectToAnotherSchemeIsRefused) {
 TEST_F(HttpClientTest, DownloadWritesTheFile) {
     auto file = out / "big.bin";
     out.Write("big.bin", "old content that is longer than nothing");
-    auto req = HttpClient::Download(server->Url("big.bin"), file);
+    RequestOptions withCrc;
+    withCrc.fileCrc32 = true;
+    auto req = HttpClient::Download(server->Url("big.bin"), file, withCrc);
     ASSERT_TRUE(WaitDone(req));
     EXPECT_EQ(req->error(), HttpError::None) << req->errorText();
     EXPECT_EQ(ReadFile(file), big);
     EXPECT_EQ(server->Requests().back().range, "");
+    EXPECT_EQ(req->fileCrc32(), CrcOf(big));
+
+    auto plain = HttpClient::Download(server->Url("big.bin"), file);
+    ASSERT_TRUE(WaitDone(plain));
+    EXPECT_EQ(plain->fileCrc32(), std::nullopt);  // not asked for
 }
 
 TEST_F(HttpClientTest, ErrorStatusLeavesTheFileAlone) {
@@ -146,10 +159,11 @@ TEST_F(HttpClientTest, ResumedDownloadContinuesOrRestartsTheFile) {
         bool ignoreRange;
         int code;
         int64_t transferred;
+        bool crcKnown;  // only a file written from its first byte has one
     } cases[] = {
-        {"partial answer", big.substr(0, 1000), 1000, false, 206, 299000},
-        {"longer file than the resume point", big.substr(0, 1000) + "garbage", 1000, false, 206, 299000},
-        {"range ignored", std::string(1000, 'x'), 1000, true, 200, 300000},
+        {"partial answer", big.substr(0, 1000), 1000, false, 206, 299000, false},
+        {"longer file than the resume point", big.substr(0, 1000) + "garbage", 1000, false, 206, 299000, false},
+        {"range ignored", std::string(1000, 'x'), 1000, true, 200, 300000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +176,7 @@ TEST_F(HttpClientTest, ResumedDownloadContinuesOrRestartsTheFile) {
         EXPECT_EQ(req->downloadedBytes(), c.transferred);
         EXPECT_EQ(server->Requests().back().range, "bytes=1000-");
         EXPECT_TRUE(ReadFile(file) == big);
+        EXPECT_EQ(req->fileCrc32(), c.crcKnown ? std::optional(CrcOf(big)) : std::nullopt);
     }
 }
 
@@ -234,6 +249,24 @@ TEST_F(HttpClientTest, CertificateFromAnUnknownAuthorityFails) {
     ASSERT_TRUE(WaitDone(trusted));
     EXPECT_EQ(trusted->error(), HttpError::None) << trusted->errorText();
     EXPECT_EQ(trusted->body(), "hello");
+}
+
+// A kept-alive connection was verified under the old authorities: a request
+// made after they change must not ride on it.
+TEST_F(HttpClientTest, ChangedAuthoritiesApplyToKeptAliveConnections) {
+    TempDir otherSite;
+    HttpsServer other(otherSite.path());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(HttpClient::SetExtraCaFile(server->caFile()));
+        auto trusted = HttpClient::Get(server->Url("small.txt"), 10);
+        ASSERT_TRUE(WaitDone(trusted));
+        EXPECT_EQ(trusted->error(), HttpError::None) << trusted->errorText();
+
+        ASSERT_TRUE(HttpClient::SetExtraCaFile(other.caFile()));
+        auto untrusted = HttpClient::Get(server->Url("small.txt"), 10);
+        ASSERT_TRUE(WaitDone(untrusted));
+        EXPECT_EQ(untrusted->error(), HttpError::Network) << "round " << round;
+    }
 }
 
 TEST_F(HttpClientTest, UnreadableCaFileIsReportedAndNotTrusted) {
