@@ -34,11 +34,33 @@ private:
     int32_t steps_ = 0;
 };
 
+// A new version may put a file where the old one had a folder, or the other
+// way round. What is in the way belongs to the old version only (the new one
+// cannot have both), so it goes.
+void ClearTheWay(const fs::path& to, const std::string& relative) {
+    std::error_code ec;
+    fs::path at = DataFolder();
+    const fs::path parent = fs::path(relative).parent_path();
+    for (const fs::path& part : parent) {
+        at /= part;
+        if (fs::exists(fs::symlink_status(at, ec)) && !fs::is_directory(fs::symlink_status(at, ec))) {
+            GLog::Info("[Updater] install: {0} makes way for a folder", at.string());
+            fs::remove(at, ec);
+            break;
+        }
+    }
+    if (fs::is_directory(fs::symlink_status(to, ec))) {
+        GLog::Info("[Updater] install: folder {0} makes way for a file", to.string());
+        fs::remove_all(to, ec);
+    }
+}
+
 bool ApplyMove(const InstallJournal::Move& move) {
     const fs::path from = DataFolder() / move.from;
     const fs::path to = DataFolder() / move.to;
     std::error_code ec;
     if (fs::is_regular_file(from, ec)) {
+        ClearTheWay(to, move.to);
         fs::create_directories(to.parent_path(), ec);
         fs::rename(from, to, ec);  // replaces the old file in one step
         if (ec) {
@@ -140,7 +162,12 @@ bool InstallJournal::Install(int32_t stopAfterStep) const {
     }
     if (!step.Done()) return false;
     for (const Move& move : moves) {
-        ApplyMove(move);
+        // Saving the manifest now would describe files that are not there; the
+        // journal stays, and the next start tries to finish the install.
+        if (!ApplyMove(move)) {
+            GLog::LogError("[Updater] install of version {0} stopped; the next start finishes it", version);
+            return false;
+        }
         if (!step.Done()) return false;
     }
     if (!AtomicFile::Write(XManifest::LocalPath(), manifest, &error))

@@ -154,6 +154,53 @@ TEST_F(UpdaterTest, InterruptedInstallRollsForwardFromEveryStep) {
     }
 }
 
+// A release may turn a folder into a file and a file into a folder.
+TEST_F(UpdaterTest, InstallReplacesFoldersAndFilesThatChangedKind) {
+    InstallLocal("lua/ui/old.lua", "folder before");
+    InstallLocal("lua/net", "file before");
+    M::XManifestInfo remote = M::XManifestInfo::Init();
+    remote.files.push_back(PublishFile("lua/ui", "file now"));
+    remote.files.push_back(PublishFile("lua/net/client.lua", "folder now"));
+    PublishRelease(remote);
+
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(log.Contains("UpdateResource: all update done"));
+    EXPECT_EQ(ReadFile(data / "lua/ui"), "file now");
+    EXPECT_EQ(ReadFile(data / "lua/net/client.lua"), "folder now");
+    EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + 1);
+}
+
+// A staged file lost between the journal and its move (a cleaner, a user):
+// the manifest must not come to describe a file that is not there.
+TEST_F(UpdaterTest, AMoveThatCannotHappenStopsTheInstallUntilAnUpdateMendsIt) {
+    InstallLocal("lua/main.lua", "old main");
+    InstallLocal("lua/other.lua", "old other");
+    M::XManifestInfo remote = M::XManifestInfo::Init();
+    remote.files.push_back(PublishFile("lua/main.lua", "new main"));
+    remote.files.push_back(PublishFile("lua/other.lua", "new other"));
+    PublishRelease(remote);
+    Updater::_stopInstallAfterStep = 1;  // the journal is written, nothing moved
+    ASSERT_TRUE(RunUpdate());
+    Updater::_stopInstallAfterStep = -1;
+    fs::remove(data / "update_staging/lua/other.lua");
+
+    EXPECT_FALSE(Updater::FinishInterruptedInstall());
+    EXPECT_TRUE(log.Contains("install of version"));
+    EXPECT_EQ(SavedChecksum("lua/other.lua"), Crc("old other"));
+    EXPECT_EQ(RecordedVersion(), GameVersion::code);
+    EXPECT_TRUE(fs::exists(data / "update.journal"));
+
+    // The next update fetches what is missing and installs the whole version.
+    XManifest::Instance().Reset();
+    XLoader::Clear();
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_EQ(ReadFile(data / "lua/main.lua"), "new main");
+    EXPECT_EQ(ReadFile(data / "lua/other.lua"), "new other");
+    EXPECT_EQ(SavedChecksum("lua/other.lua"), Crc("new other"));
+    EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + 1);
+    EXPECT_FALSE(fs::exists(data / "update.journal"));
+}
+
 TEST_F(UpdaterTest, DamagedJournalIsDroppedAndTheOldVersionStays) {
     InstallLocal("lua/main.lua", "old main");
     data.Write("update.journal", "{\"version\": 5, \"moves\": [{\"from\": \"../x\", \"to\": \"y\", \"checksum\": 1}]}");
