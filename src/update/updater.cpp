@@ -140,6 +140,7 @@ void Updater::Reset() {
     _timeoutTimer = 0;
     unpackRatio = 64;
     unpackMaxBytes = uint64_t(2) << 30;
+    parallelDownloads = 8;
     openUrl = nullptr;
     _dialog = DefaultDialog();
     _stopInstallAfterStep = -1;

@@ -98,6 +98,33 @@ TEST_F(DownloadTest, StalledTransferIsCancelledAfterTenSecondsOfGameTime) {
     server->ReleaseStalls();
 }
 
+// While entries hang, the others are already on their way: at most
+// "update.parallelDownloads" at once.
+class WindowTest : public DownloadTest {
+protected:
+    void Check(size_t window) {
+        for (int i = 0; i < 3; ++i) remote.files.push_back(PublishFile("lua/extra" + std::to_string(i) + ".lua", "x"));
+        AppSettings::Override("update.parallelDownloads", std::to_string(window));
+        for (const auto& f : remote.files) server->SetFault(ServerPath(*f), HttpsFault::StallAfter(0).Times(1));
+        for (const auto& p : remote.packs) server->SetFault(ServerPath(*p), HttpsFault::StallAfter(0).Times(1));
+        PublishRelease(remote);
+        engine::Coroutine task = CoroutineHelper::Run(Updater::DoUpdate(nullptr));
+        const size_t expected = 2 + window;  // the gateway, the manifest, then the window's worth
+        for (int i = 0; i < 2000 && server->Requests().size() < expected; ++i) Frame();
+        for (int i = 0; i < 20; ++i) Frame();  // nothing more starts while they hang
+        EXPECT_EQ(server->Requests().size(), expected);
+        server->ReleaseStalls();  // the hanging answers end short and are retried
+        server->ClearFaults();
+        for (int i = 0; i < 20000 && task.IsRunning(); ++i) Frame();
+        EXPECT_FALSE(task.IsRunning());
+        EXPECT_TRUE(Installed());
+        EXPECT_EQ(ReadFile(data / "lua/extra2.lua"), "x");
+    }
+};
+
+TEST_F(WindowTest, OneAtATime) { Check(1); }
+TEST_F(WindowTest, ThreeAtATime) { Check(3); }
+
 TEST_F(DownloadTest, PartialFileIsResumedWithARange) {
     const std::string content = Content("main", 60000);
     data.Write(PartialPath(), content.substr(0, 25000));
