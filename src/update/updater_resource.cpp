@@ -318,6 +318,22 @@ engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
         std::set<std::string> folders;  // made already
         float reportedProgress = -1;
         uint64_t runningBytes = 0;  // received by the running transfers, as of this frame
+        // The speed text: an average over the last samples, one every interval
+        // (the first as soon as anything arrived, so short updates show one too).
+        speed.lastTime = engine::Time::realtimeSinceStartup();
+        auto SampleSpeed = [&](float progressNow) {
+            const float now = engine::Time::realtimeSinceStartup();
+            const float elapsed = now - speed.lastTime;
+            if (progressNow <= 0 || elapsed <= 0 || (speed.count > 0 && elapsed <= speed.interval)) return;
+            const float amount = totalMb * progressNow;
+            const float current = (amount - speed.lastAmount) / elapsed;
+            const float average =
+                CalDownloadAverage(speed.count, static_cast<int32_t>(kSpeedSamples), speed.ring, current);
+            speed.lastAmount = amount;
+            speed.lastTime = now;
+            speed.text = average < 1 ? Format("{0:0.0}{1}", average * 1000, "KB/S") : Format("{0:0.0}{1}", average, "MB/S");
+            ++speed.count;
+        };
         auto CurrentProgress = [&] {
             if (totalBytes == 0) return 1.0f;
             return std::min(1.0f, static_cast<float>(static_cast<double>(downloadedBytes + runningBytes) / totalBytes));
@@ -446,6 +462,7 @@ engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
 
                 // 6.7 Retries.
                 progress = totalBytes > 0 ? static_cast<float>(static_cast<double>(downloadedBytes) / totalBytes) : 1;
+                SampleSpeed(progress);
                 report(Stage::DownloadRes, progress, Format("{0:0.00}M    {1} ", totalMb, speed.text));
                 if (failed) {
                     auto it = failures.find(record.remote.get());
@@ -493,18 +510,7 @@ engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
             }
             progress = CurrentProgress();
             if (progress > reportedProgress && !inFlight.empty()) {
-                const float now = engine::Time::realtimeSinceStartup();
-                if (now - speed.lastTime > speed.interval) {
-                    const float amount = totalMb * progress;
-                    const float current = (amount - speed.lastAmount) / (now - speed.lastTime);
-                    const float average =
-                        CalDownloadAverage(speed.count, static_cast<int32_t>(kSpeedSamples), speed.ring, current);
-                    speed.lastAmount = amount;
-                    speed.lastTime = now;
-                    speed.text = average < 1 ? Format("{0:0.0}{1}", average * 1000, "KB/S")
-                                             : Format("{0:0.0}{1}", average, "MB/S");
-                    ++speed.count;
-                }
+                SampleSpeed(progress);
                 report(Stage::DownloadRes, progress, Format("{0:0.00}M    {1}", totalMb, speed.text));
                 reportedProgress = progress;
             }

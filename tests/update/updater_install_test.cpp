@@ -38,6 +38,10 @@ TEST_F(UpdaterTest, FreshInstallDownloadsEverythingAndRecordsTheVersion) {
     EXPECT_EQ(stages.front().stage, Stage::LocalVersion);
     EXPECT_EQ(stages.back().stage, Stage::Finish);
     EXPECT_TRUE(Reported(Stage::DownloadRes));
+    // Even an update over in a few frames shows a speed beside the size.
+    EXPECT_TRUE(std::any_of(stages.begin(), stages.end(), [](const Report& r) {
+        return r.stage == Stage::DownloadRes && r.info.find("B/S") != std::string::npos;
+    }));
 }
 
 TEST_F(UpdaterTest, UpdateReplacesOnlyChangedEntries) {
