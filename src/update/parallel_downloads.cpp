@@ -14,11 +14,6 @@ using engine::net::HttpRequestPtr;
 // yet) -> running -> ended. A job can end while still "starting" (a refused
 // hand-over ends at once), hence endedWhileStarting.
 struct ParallelDownloads::State {
-    struct Running {
-        HttpRequestPtr request;
-        uint64_t generation = 0;
-    };
-
     mutable std::mutex mutex;
     size_t window = 1;
     uint64_t generation = 0;  // CancelAll starts a new one; older jobs report nothing
@@ -26,7 +21,7 @@ struct ParallelDownloads::State {
     std::set<uint64_t> starting;
     std::set<uint64_t> endedWhileStarting;
     std::set<uint64_t> cancelWhenStarted;
-    std::map<uint64_t, Running> running;
+    std::map<uint64_t, HttpRequestPtr> running;
     std::vector<Event> events;
 };
 
@@ -100,7 +95,7 @@ void Pump(const std::shared_ptr<State>& s) {
             s->starting.erase(job.id);
             const bool askedToCancel = s->cancelWhenStarted.erase(job.id) > 0;
             if (s->endedWhileStarting.erase(job.id) == 0) {
-                s->running[job.id] = {request, generation};
+                s->running[job.id] = request;
                 cancel = askedToCancel || generation != s->generation;
             }
         }
@@ -133,7 +128,7 @@ std::vector<ParallelDownloads::Event> ParallelDownloads::TakeEvents() {
 
 void ParallelDownloads::ForEachRunning(const std::function<void(uint64_t, int64_t)>& visit) const {
     std::lock_guard lock(_state->mutex);
-    for (const auto& [id, running] : _state->running) visit(id, running.request->downloadedBytes());
+    for (const auto& [id, request] : _state->running) visit(id, request->downloadedBytes());
 }
 
 void ParallelDownloads::Cancel(uint64_t id) {
@@ -158,7 +153,7 @@ void ParallelDownloads::Cancel(uint64_t id) {
         }
         auto running = _state->running.find(id);
         if (running == _state->running.end()) return;
-        request = running->second.request;
+        request = running->second;
     }
     request->Cancel();  // outside the lock: the end is reported through it
 }
@@ -170,7 +165,7 @@ void ParallelDownloads::CancelAll() {
         ++_state->generation;  // jobs still being handed over cancel themselves
         _state->queued.clear();
         _state->events.clear();
-        for (const auto& [id, running] : _state->running) requests.push_back(running.request);
+        for (const auto& [id, request] : _state->running) requests.push_back(request);
     }
     for (const auto& request : requests) request->Cancel();
 }

@@ -331,12 +331,14 @@ engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
                 CalDownloadAverage(speed.count, static_cast<int32_t>(kSpeedSamples), speed.ring, current);
             speed.lastAmount = amount;
             speed.lastTime = now;
-            speed.text = average < 1 ? Format("{0:0.0}{1}", average * 1000, "KB/S") : Format("{0:0.0}{1}", average, "MB/S");
+            speed.text = average < 1 ? Format("{0:0.0}{1}", average * 1000, "KB/S")
+                                     : Format("{0:0.0}{1}", average, "MB/S");
             ++speed.count;
         };
         auto CurrentProgress = [&] {
             if (totalBytes == 0) return 1.0f;
-            return std::min(1.0f, static_cast<float>(static_cast<double>(downloadedBytes + runningBytes) / totalBytes));
+            const double received = static_cast<double>(downloadedBytes + runningBytes);
+            return std::min(1.0f, static_cast<float>(received / static_cast<double>(totalBytes)));
         };
 
         while (!queue.empty() || !inFlight.empty() || !arrived.empty()) {

@@ -60,9 +60,9 @@ struct RequestOptions {
     std::vector<std::string> headers;  // extra request headers, "Name: value" (e.g. "If-Range: ...")
     bool fileCrc32 = false;            // Download: keep the CRC-32 of the file as it is written (fileCrc32())
     // Called once when the request is done, whatever the outcome, after its
-    // results are final: on the network thread (or on the caller's, when the
-    // request could not even be handed over). Keep it short and never wait in
-    // it; it may start new requests.
+    // results are final: on the network or disk thread (or on the caller's,
+    // when the request could not even be handed over). Keep it short and never
+    // wait in it; it may start new requests.
     std::function<void(const HttpOutcome&)> onDone;
 };
 

@@ -80,7 +80,7 @@ void NetWorker::Cancel(Transfer& transfer) {
         Wake();
     }
     // A callback: the loop ends it next, and the disk thread may have to publish it.
-    if (std::this_thread::get_id() == workerId_ || DiskWriter::Instance().OnDiskThread()) return;
+    if (std::this_thread::get_id() == workerId_ || DiskWriter::OnDiskThread()) return;
     std::unique_lock lock(transfer.doneMutex);
     transfer.doneSignal.wait(lock, [&] { return transfer.done.load(); });
 }

@@ -51,7 +51,7 @@ struct Transfer : std::enable_shared_from_this<Transfer> {
     bool skippingRedirectBody = false;
     HttpError abortReason = HttpError::None;  // why a callback stopped the transfer
     std::string abortText;
-    std::FILE* out = nullptr;       // opened here, written and closed on the disk thread (disk_writer.h)
+    std::FILE* out = nullptr;       // opened on the network thread, written and closed on the disk thread
     uint32_t fileCrc = 0;           // of the bytes written to `out` (disk thread)
     bool fileWrittenWhole = false;  // `out` was started from its first byte
     std::atomic<bool> writeFailed{false};
