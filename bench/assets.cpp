@@ -9,14 +9,14 @@
 
 #include <zip.h>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/resources.h"
 #include "engine/text_asset.h"
 #include "loading/asset_bundle_manager.h"
 #include "loading/xloader.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "case_times_reporter.h"
-#include "scripting/lua/lua_class.h"
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_class.h"
+#include "lua/lua_env.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 #include "util/ghelper.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "boot/callback_help.h"
-#include "boot/glog.h"
+#include "core/callback_help.h"
+#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"

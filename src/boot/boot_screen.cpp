@@ -1,7 +1,7 @@
 #include "boot/boot_screen.h"
 
-#include "boot/glog.h"
-#include "boot/prefs_helper.h"
+#include "core/glog.h"
+#include "core/prefs_helper.h"
 #include "boot/ui_lookup.h"
 #include "engine/ui/rect_transform.h"
 #include "util/format.h"

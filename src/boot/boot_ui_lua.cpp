@@ -5,7 +5,7 @@
 #include "boot/region.h"
 #include "boot/ui_localize.h"
 #include "engine/component.h"
-#include "scripting/lua/lua_class.h"
+#include "lua/lua_class.h"
 
 SALVO_LUA_MODULE(boot_ui) {
     lua::Class<Region>("Region")

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "boot/boot_screen.h"
-#include "boot/callback_help.h"
-#include "boot/coroutine_helper.h"
-#include "boot/defines.h"
-#include "boot/game_config.h"
-#include "boot/glog.h"
-#include "boot/prefs_helper.h"
+#include "core/callback_help.h"
+#include "core/coroutine_helper.h"
+#include "core/defines.h"
+#include "core/game_config.h"
+#include "core/glog.h"
+#include "core/prefs_helper.h"
 #include "boot/region.h"
 #include "boot/ui_localize.h"
 #include "engine/application.h"
@@ -23,7 +23,7 @@
 #include "loading/xloader.h"
 #include "platform/game_sdk.h"
 #include "platform/sdk_account.h"
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_env.h"
 #include "scripting/lua_file_picker.h"
 #include "update/download_helper.h"
 #include "util/format.h"
@@ -31,6 +31,20 @@
 namespace {
 
 [[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<Game>("Game");
+
+// The floors beneath the host reach the boot screen through GameHost.
+[[maybe_unused]] const bool hostLinked = [] {
+    GameHost::showBootScreen = [] {
+        if (Game* host = Game::Current()) host->ShowBootScreen();
+    };
+    GameHost::closeBootScreen = [] {
+        if (Game* host = Game::Current()) host->CloseBootScreen();
+    };
+    GameHost::updateBootingProgress = [](float percent, const std::string& info) {
+        if (BootScreen* screen = Game::booting.get()) screen->OnProgress(percent, info);
+    };
+    return true;
+}();
 
 std::unique_ptr<lua::LuaEnv>& LuaEnvSlot() {
     static std::unique_ptr<lua::LuaEnv> env;

@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/game_host.h"
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/ref.h"
@@ -24,11 +25,11 @@ class BootScreen;
 class Game : public engine::Component {
 public:
     // Script handlers of the Android back key, in registration order; emptied by Cleanup.
-    static inline engine::Event<> onAndroidBackKey;
+    static inline engine::Event<>& onAndroidBackKey = GameHost::onAndroidBackKey;
     // The boot screen while it is shown.
     static inline engine::Ref<BootScreen> booting;
     // Reference resolution of the canvas scaler on "UI/Canvas", taken at boot.
-    static inline glm::vec2 UIResolution{0.0f, 0.0f};
+    static inline glm::vec2& UIResolution = GameHost::UIResolution;
 
     // The one Lua environment; null before the update succeeded and after DisposeLuaEnv.
     static lua::LuaEnv* currentLuaEnv();

@@ -3,7 +3,7 @@
 #include "boot/game_reloader.h"
 #include "engine/application.h"
 #include "engine/component.h"
-#include "scripting/lua/lua_class.h"
+#include "lua/lua_class.h"
 
 SALVO_LUA_MODULE(game) {
     lua::Class<Game>("Game")

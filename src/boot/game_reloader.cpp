@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "boot/game.h"
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/scene.h"
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <limits>
 
-#include "boot/app_settings.h"
+#include "core/app_settings.h"
 #include "boot/game.h"
-#include "boot/game_config.h"
-#include "boot/glog.h"
+#include "core/game_config.h"
+#include "core/glog.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/net/http_client.h"

@@ -1,6 +1,6 @@
 #include "boot/region.h"
 
-#include "boot/prefs_helper.h"
+#include "core/prefs_helper.h"
 #include "boot/text_localization.h"
 #include "engine/resources.h"
 

@@ -2,7 +2,7 @@
 
 #include <rapidjson/document.h>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "boot/region.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "boot/coroutine_helper.h"
-#include "boot/defines.h"
-#include "boot/glog.h"
+#include "core/coroutine_helper.h"
+#include "core/defines.h"
+#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/scene.h"

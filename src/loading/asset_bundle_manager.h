@@ -14,7 +14,7 @@
 
 #include "engine/asset.h"
 #include "engine/task.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 
 namespace engine {
 class AssetBundle;

@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "engine/text_asset.h"
 
 void BufferAsset::init(int32_t length) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "boot/coroutine_helper.h"
-#include "boot/glog.h"
+#include "core/coroutine_helper.h"
+#include "core/glog.h"
 #include "engine/data_asset.h"
 #include "engine/game_object.h"
 #include "engine/prefab.h"
@@ -15,7 +15,7 @@
 #include "engine/text_asset.h"
 #include "loading/buffer_asset.h"
 #include "loading/xloader.h"
-#include "scripting/lua/lua_class.h"
+#include "lua/lua_class.h"
 
 namespace {
 

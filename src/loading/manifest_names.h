@@ -2,7 +2,7 @@
 // Enumerator names of the manifest's enumerations, as log lines print them.
 #include <string_view>
 
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 
 std::string_view LocationName(XManifest::Location location);
 std::string_view CacheTypeName(XManifest::CacheType cacheType);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "boot/coroutine_helper.h"
-#include "boot/glog.h"
+#include "core/coroutine_helper.h"
+#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -16,7 +16,7 @@
 #include "loading/buffer_asset.h"
 #include "loading/manifest_names.h"
 #include "loading/scene_load_wait.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 
 namespace {
 

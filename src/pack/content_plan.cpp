@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "boot/defines.h"
+#include "core/defines.h"
 #include "pack/pack_names.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 #include "util/ghelper.h"
 
 namespace pack {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "boot/defines.h"
+#include "core/defines.h"
 #include "pack/pack_names.h"
-#include "update/bundle_extra_info.h"
+#include "manifest/bundle_extra_info.h"
 
 namespace pack {
 

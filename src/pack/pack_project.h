@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "update/bundle_pack_rule.h"
-#include "update/xmanifest.h"
+#include "manifest/bundle_pack_rule.h"
+#include "manifest/xmanifest.h"
 
 namespace pack {
 

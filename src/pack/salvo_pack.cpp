@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <limits>
 
-#include "boot/defines.h"
-#include "boot/game_config.h"
-#include "boot/glog.h"
+#include "core/defines.h"
+#include "core/game_config.h"
+#include "core/glog.h"
 #include "pack/bundle_zip.h"
 #include "pack/content_plan.h"
 #include "pack/pack_names.h"
 #include "pack/pack_project.h"
 #include "pack/staged_output.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 #include "util/ghelper.h"
 
 namespace pack {

@@ -10,7 +10,7 @@
 
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
-#include "boot/app_settings.h"
+#include "core/app_settings.h"
 
 namespace {
 

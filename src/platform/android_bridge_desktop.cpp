@@ -6,8 +6,8 @@
 #include <random>
 #include <sstream>
 
-#include "boot/callback_help.h"
-#include "boot/glog.h"
+#include "core/callback_help.h"
+#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/settings.h"

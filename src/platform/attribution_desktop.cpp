@@ -3,7 +3,7 @@
 #include "engine/game_object.h"
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
-#include "boot/app_settings.h"
+#include "core/app_settings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/crash_reporting.h"
 
 #include "platform/sdk_event_log.h"
-#include "boot/app_settings.h"
+#include "core/app_settings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <charconv>
 
-#include "boot/glog.h"
-#include "boot/singleton_mng.h"
+#include "core/glog.h"
+#include "core/singleton_mng.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "platform/ad_mediation.h"

@@ -1,7 +1,7 @@
 #include "platform/interstitial_ad.h"
 
-#include "boot/callback_help.h"
-#include "boot/glog.h"
+#include "core/callback_help.h"
+#include "core/glog.h"
 
 void InterstitialAd::Awake() { self_ = engine::Ref<InterstitialAd>(this); }
 

@@ -1,6 +1,6 @@
 #include "platform/interstitial_ad_max.h"
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "platform/ad_mediation.h"
 #include "platform/sdk_services.h"
 

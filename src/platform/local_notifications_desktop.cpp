@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "engine/application.h"
 #include "platform/sdk_event_log.h"
 

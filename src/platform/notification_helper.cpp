@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "boot/coroutine_helper.h"
-#include "boot/glog.h"
+#include "core/coroutine_helper.h"
+#include "core/glog.h"
 #include "engine/task.h"
 #include "platform/local_notifications.h"
 #include "platform/sdk_services.h"

@@ -1,8 +1,8 @@
 #include "platform/phone_helper.h"
 
-#include "boot/game.h"
-#include "boot/glog.h"
-#include "boot/prefs_helper.h"
+#include "core/game_host.h"
+#include "core/glog.h"
+#include "core/prefs_helper.h"
 #include "engine/application.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
@@ -69,7 +69,7 @@ int32_t PhoneHelper::GetNotchHeight() {
     const int32_t pixels = Bridge().getNotchHeight();
     const int32_t screenHeight = engine::Screen::height();
     if (screenHeight == 0) return 0;
-    return pixels * static_cast<int32_t>(Game::UIResolution.y) / screenHeight;
+    return pixels * static_cast<int32_t>(GameHost::UIResolution.y) / screenHeight;
 }
 
 bool PhoneHelper::IsExistObb() {

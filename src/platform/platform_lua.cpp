@@ -2,7 +2,7 @@
 // accounts, device services, notifications and QR codes.
 #include <string>
 
-#include "boot/singleton_mng.h"
+#include "core/singleton_mng.h"
 #include "engine/texture.h"
 #include "platform/game_sdk.h"
 #include "platform/interstitial_ad.h"
@@ -15,7 +15,7 @@
 #include "platform/ump_sdk.h"
 #include "platform/zxing_qr_code_tool.h"
 #include "engine/component.h"
-#include "scripting/lua/lua_class.h"
+#include "lua/lua_class.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <optional>
 
-#include "boot/app_settings.h"
-#include "boot/glog.h"
+#include "core/app_settings.h"
+#include "core/glog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 
 namespace fs = std::filesystem;
 

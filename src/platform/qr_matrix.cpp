@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/reward_ad.h"
 
-#include "boot/callback_help.h"
-#include "boot/glog.h"
+#include "core/callback_help.h"
+#include "core/glog.h"
 
 void RewardAd::Awake() { self_ = engine::Ref<RewardAd>(this); }
 

@@ -1,7 +1,7 @@
 #include "platform/reward_ad_max.h"
 
-#include "boot/callback_help.h"
-#include "boot/glog.h"
+#include "core/callback_help.h"
+#include "core/glog.h"
 #include "platform/ad_mediation.h"
 #include "platform/attribution.h"
 #include "platform/sdk_services.h"

@@ -1,6 +1,6 @@
 #include "platform/sdk_account.h"
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "platform/games_services.h"
 #include "platform/phone_helper.h"
 #include "platform/sdk_services.h"

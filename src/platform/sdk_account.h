@@ -4,7 +4,7 @@
 // table the scripts registered. Main thread only.
 #include <cstdint>
 
-#include "scripting/lua/lua_ref.h"
+#include "lua/lua_ref.h"
 
 class SDKAccount final {
 public:

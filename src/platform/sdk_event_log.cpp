@@ -10,7 +10,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "engine/application.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "boot/singleton_mng.h"
+#include "core/singleton_mng.h"
 #include "engine/component.h"
 
 class UMPSDK final : public engine::Component, public ISingleton {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "platform/qr_matrix.h"
 #include "platform/png_writer.h"
 

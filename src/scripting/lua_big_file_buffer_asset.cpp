@@ -6,7 +6,7 @@
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "engine/json_fields.h"
 
 namespace {

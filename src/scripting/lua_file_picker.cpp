@@ -1,6 +1,6 @@
 #include "scripting/lua_file_picker.h"
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "loading/buffer_asset.h"
 #include "loading/xloader.h"
 #include "util/ghelper.h"

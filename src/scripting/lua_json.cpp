@@ -3,7 +3,7 @@
 
 #include <lua.hpp>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 
 int LuaJson::LuaDecode(lua_State* L) {
     if (lua_type(L, 1) != LUA_TSTRING) {

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "scripting/lua_json.h"
 
 namespace {

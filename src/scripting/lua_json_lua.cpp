@@ -1,7 +1,7 @@
 // LuaJson in every Lua environment. Its functions work on the Lua stack itself
 // (tables in and out, errors raised to the script), so they are bound as they
 // are rather than through argument conversion.
-#include "scripting/lua/lua_class.h"
+#include "lua/lua_class.h"
 #include "scripting/lua_json.h"
 
 namespace {

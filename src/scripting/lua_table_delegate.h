@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "scripting/lua/lua_ref.h"
+#include "lua/lua_ref.h"
 
 class LuaTableDelegate {
 public:

@@ -1,10 +1,9 @@
 #include "scripting/xlua_helper.h"
 
-#include "boot/boot_screen.h"
-#include "boot/coroutine_helper.h"
-#include "boot/game.h"
-#include "boot/glog.h"
-#include "scripting/lua/lua_class.h"
+#include "core/coroutine_helper.h"
+#include "core/game_host.h"
+#include "core/glog.h"
+#include "lua/lua_class.h"
 
 namespace {
 
@@ -43,17 +42,17 @@ lua::LuaTable XLuaHelper::TraveEnumToLuaTable(const lua::TypeRef& enumType, lua:
 }
 
 void XLuaHelper::RegistOnAndroidBackKey(std::function<void()> callback) {
-    if (callback) Game::onAndroidBackKey.Add(std::move(callback));
+    if (callback) GameHost::onAndroidBackKey.Add(std::move(callback));
 }
 
 void XLuaHelper::ShowBootScreen() {
-    if (Game* host = Game::Current()) host->ShowBootScreen();
+    GameHost::ShowBootScreen();
 }
 
 void XLuaHelper::CloseBootScreen() {
-    if (Game* host = Game::Current()) host->CloseBootScreen();
+    GameHost::CloseBootScreen();
 }
 
 void XLuaHelper::UpdateBootingProgress(float percent, const std::string& info) {
-    if (BootScreen* screen = Game::booting.get()) screen->OnProgress(percent, info);
+    GameHost::UpdateBootingProgress(percent, info);
 }

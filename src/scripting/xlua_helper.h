@@ -8,7 +8,7 @@
 
 #include "engine/async_operation.h"
 #include "engine/task.h"
-#include "scripting/lua/lua_ref.h"
+#include "lua/lua_ref.h"
 
 class XLuaHelper final {
 public:

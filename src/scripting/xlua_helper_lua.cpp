@@ -1,7 +1,7 @@
 // XLuaHelper, the waits scripts hand to Yieldk, LuaTableDelegate and
 // LuaBigFileBufferAsset as scripts see them.
-#include "boot/glog.h"
-#include "scripting/lua/lua_class.h"
+#include "core/glog.h"
+#include "lua/lua_class.h"
 #include "scripting/lua_big_file_buffer_asset.h"
 #include "scripting/lua_table_delegate.h"
 #include "scripting/xlua_helper.h"

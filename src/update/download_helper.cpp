@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "boot/coroutine_helper.h"
-#include "boot/glog.h"
+#include "core/coroutine_helper.h"
+#include "core/glog.h"
 
 using engine::net::HttpClient;
 using engine::net::RequestOptions;

@@ -1,6 +1,6 @@
 // DownloadHelper as scripts see it: DownloadHelper.Download(url, folder[, callback])
 // and DownloadHelper.StopDownload().
-#include "scripting/lua/lua_class.h"
+#include "lua/lua_class.h"
 #include "update/download_helper.h"
 
 SALVO_LUA_MODULE(update_download) {

@@ -7,10 +7,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "engine/application.h"
 #include "update/updater.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 #include "util/atomic_file.h"
 #include "util/ghelper.h"
 

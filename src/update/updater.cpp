@@ -3,9 +3,9 @@
 // resource update in updater_resource.cpp.
 #include "update/updater.h"
 
-#include "boot/coroutine_helper.h"
-#include "boot/glog.h"
-#include "boot/prefs_helper.h"
+#include "core/coroutine_helper.h"
+#include "core/glog.h"
+#include "core/prefs_helper.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "loading/xloader.h"
@@ -99,15 +99,15 @@ void Updater::UpdateIpa() {
     if (_newVersion) OpenUrl(_newVersion->IpaUrl);
 }
 
-std::string Updater::Text(const std::string& key) { return _dialog ? _dialog->Text(key) : key; }
+std::string Updater::Text(const std::string& key) { return Dialog() ? Dialog()->Text(key) : key; }
 
 void Updater::UpdateGame(ProgressCallback progressCallback) {
     GLog::Info("Updater.UpdateGame");
     Report(progressCallback, UpdateStage::DownloadApk, 1);
-    if (!_dialog) return;
+    if (!Dialog()) return;
     const bool forced = _newVersion && _newVersion->ForceUpgrade;
     // Weak: a dialog keeps its button callbacks, which must not keep the dialog.
-    std::weak_ptr<UpdateDialog> dialog = _dialog;
+    std::weak_ptr<UpdateDialog> dialog = Dialog();
     auto close = [](const std::weak_ptr<UpdateDialog>& d) {
         if (auto shown = d.lock()) shown->Close();
     };
@@ -128,9 +128,14 @@ void Updater::UpdateGame(ProgressCallback progressCallback) {
         close(dialog);
     };
     success = false;
-    if (!_dialog->Show(Text("newvertitle"), Text(forced ? "newversion" : "newverhint"), Text("upgrade"),
+    if (!Dialog()->Show(Text("newvertitle"), Text(forced ? "newversion" : "newverhint"), Text("upgrade"),
                       Text(forced ? "quit" : "cancel"), onConfirm, onCancel))
         success = true;  // no dialog could be shown: the boot goes on
+}
+
+std::shared_ptr<UpdateDialog>& Updater::Dialog() {
+    if (!_dialog) _dialog = makeDefaultDialog ? makeDefaultDialog() : nullptr;
+    return *_dialog;
 }
 
 void Updater::Reset() {
@@ -142,6 +147,6 @@ void Updater::Reset() {
     unpackMaxBytes = uint64_t(2) << 30;
     parallelDownloads = 8;
     openUrl = nullptr;
-    _dialog = DefaultDialog();
+    _dialog.reset();
     _stopInstallAfterStep = -1;
 }

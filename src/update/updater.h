@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "boot/game_config.h"
+#include "core/game_config.h"
 #include "engine/task.h"
 #include "update/update_dialog.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 
 class Updater final {
 public:
@@ -88,11 +88,12 @@ public:
     // DoUpdate does it first, before anything reads the manifest.
     static bool FinishInterruptedInstall();
 
-    // The dialogs and their texts; by default the boot's notice window and boot
-    // texts (DefaultDialog). Null: no dialog can be shown.
+    // The dialogs and their texts. The host hands in its default (the boot's
+    // notice window and boot texts); SetDialog chooses another until Reset, and
+    // null means no dialog can be shown.
+    static inline std::function<std::shared_ptr<UpdateDialog>()> makeDefaultDialog;
     static void SetDialog(std::shared_ptr<UpdateDialog> dialog) { _dialog = std::move(dialog); }
-    static std::shared_ptr<UpdateDialog> DefaultDialog();
-    static UpdateDialog* dialog() { return _dialog.get(); }
+    static UpdateDialog* dialog() { return Dialog().get(); }
 
     // Tests: the install stops as a killed process would after this many of
     // its steps (InstallJournal::Apply); -1 = never.
@@ -102,5 +103,7 @@ public:
 
 private:
     static std::string Text(const std::string& key);
-    static inline std::shared_ptr<UpdateDialog> _dialog = DefaultDialog();
+    // Unset: the host's default, made on first use.
+    static inline std::optional<std::shared_ptr<UpdateDialog>> _dialog;
+    static std::shared_ptr<UpdateDialog>& Dialog();
 };

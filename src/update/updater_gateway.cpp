@@ -5,7 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "boot/glog.h"
+#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/net/http_client.h"

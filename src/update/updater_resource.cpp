@@ -13,8 +13,8 @@
 #include <map>
 #include <set>
 
-#include "boot/app_settings.h"
-#include "boot/glog.h"
+#include "core/app_settings.h"
+#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/net/http_client.h"
@@ -204,7 +204,7 @@ bool Updater::CheckStraightDownloadSize(float megabytes, std::function<void(bool
     if (megabytes < kSizeConfirmMegabytes) return true;
     auto confirm = [callback] { if (callback) callback(true, false); };
     auto cancel = [callback] { if (callback) callback(false, true); };
-    if (!_dialog || !_dialog->Show(Text("overweight"), Format(Text("overweightcontent"), megabytes), Text("confirm"),
+    if (!Dialog() || !Dialog()->Show(Text("overweight"), Format(Text("overweightcontent"), megabytes), Text("confirm"),
                                    Text("cancel"), confirm, cancel))
         confirm();
     return false;
@@ -216,7 +216,7 @@ engine::Task Updater::DealDownloadSize(float megabytes, std::function<void(bool)
         co_return;
     while (!answer->first && !answer->second) co_await engine::NextFrame{};
     if (result) result(!answer->second);
-    if (_dialog) _dialog->Close();
+    if (Dialog()) Dialog()->Close();
 }
 
 engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {

@@ -1,6 +1,6 @@
 #include "update/web_downloader.h"
 
-#include "boot/coroutine_helper.h"
+#include "core/coroutine_helper.h"
 
 using engine::net::HttpClient;
 using engine::net::HttpError;

@@ -2,7 +2,7 @@
 
 #include <libdeflate.h>
 
-#include "boot/glog.h"
+#include "util/log.h"
 
 std::shared_ptr<const Crc32::Table> Crc32::MakeTable(std::uint32_t polynomial) {
     auto table = std::make_shared<Table>();
@@ -38,7 +38,7 @@ Crc32::Crc32(std::uint32_t polynomial, std::uint32_t seed)
 
 void Crc32::HashCore(std::span<const std::uint8_t> buffer, std::size_t start, std::size_t size) {
     if (start > buffer.size() || size > buffer.size() - start) {
-        GLog::LogError("[Crc32] HashCore range {0}+{1} outside a buffer of {2} bytes", start, size, buffer.size());
+        util::LogError("[Crc32] HashCore range {0}+{1} outside a buffer of {2} bytes", start, size, buffer.size());
         return;
     }
     _hash = Update(_polynomial, *_table, _hash, buffer.subspan(start, size));

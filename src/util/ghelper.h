@@ -3,7 +3,7 @@
 // the digests, checksums, ZIP and file helpers and the server clock; the
 // version accessors are implemented with the game configuration in boot/.
 //
-// Failures write one GLog line and return a default: 0, "", an empty vector,
+// Failures write one log line and return a default: 0, "", an empty vector,
 // false or std::nullopt. Where a caller must tell a failure from a valid
 // result, the operation returns bool or std::optional.
 #include <chrono>

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <openssl/evp.h>
 
-#include "boot/glog.h"
+#include "util/log.h"
 #include "util/crc32.h"
 #include "util/ghelper.h"
 #include "util/utf16.h"
@@ -58,7 +58,7 @@ std::string GHelper::Md5Sum(std::span<const std::uint8_t> bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) {
-        GLog::LogError("[GHelper] Md5Sum: the MD5 digest is unavailable");
+        util::LogError("[GHelper] Md5Sum: the MD5 digest is unavailable");
         return "";
     }
     std::string hex;
@@ -85,7 +85,7 @@ std::uint32_t GHelper::ComputeFileChecksum(const std::string& path) { return Try
 std::optional<std::uint32_t> GHelper::TryComputeFileChecksum(const std::string& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
-        GLog::LogError("[GHelper] ComputeFileChecksum {0}: {1}", path, std::strerror(errno));
+        util::LogError("[GHelper] ComputeFileChecksum {0}: {1}", path, std::strerror(errno));
         return std::nullopt;
     }
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -97,7 +97,7 @@ std::optional<std::uint32_t> GHelper::TryComputeFileChecksum(const std::string& 
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            GLog::LogError("[GHelper] ComputeFileChecksum {0}: {1}", path, std::strerror(errno));
+            util::LogError("[GHelper] ComputeFileChecksum {0}: {1}", path, std::strerror(errno));
             return std::nullopt;
         }
         reg = Crc32::Update(Crc32::DefaultPolynomial, *Crc32::defaultTable(), reg,
@@ -110,7 +110,7 @@ std::string GHelper::ByteArrayToHexString(std::span<const std::uint8_t> bytes, s
                                           std::int32_t size) {
     if (offset >= size) return "";
     if (offset < 0 || static_cast<std::size_t>(size) > bytes.size()) {
-        GLog::LogError("[GHelper] ByteArrayToHexString range {0}..{1} outside {2} bytes", offset, size, bytes.size());
+        util::LogError("[GHelper] ByteArrayToHexString range {0}..{1} outside {2} bytes", offset, size, bytes.size());
         return "";
     }
     std::string hex;
@@ -126,7 +126,7 @@ std::string GHelper::ByteArrayToHexString(std::span<const std::uint8_t> bytes, s
 
 std::optional<std::vector<std::uint8_t>> GHelper::HexStringToByteArray(std::string_view hex) {
     if (hex.size() % 2 != 0) {
-        GLog::LogError("[GHelper] HexStringToByteArray: odd length {0}", hex.size());
+        util::LogError("[GHelper] HexStringToByteArray: odd length {0}", hex.size());
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(hex.size() / 2);
@@ -134,7 +134,7 @@ std::optional<std::vector<std::uint8_t>> GHelper::HexStringToByteArray(std::stri
         const int hi = HexValue(hex[k]);
         const int lo = HexValue(hex[k + 1]);
         if (hi < 0 || lo < 0) {
-            GLog::LogError("[GHelper] HexStringToByteArray: not a hexadecimal digit at {0}", hi < 0 ? k : k + 1);
+            util::LogError("[GHelper] HexStringToByteArray: not a hexadecimal digit at {0}", hi < 0 ? k : k + 1);
             return std::nullopt;
         }
         bytes[k / 2] = static_cast<std::uint8_t>(hi * 16 + lo);

@@ -1,7 +1,7 @@
 // GHelper folder creation and listing.
 #include <filesystem>
 
-#include "boot/glog.h"
+#include "util/log.h"
 #include "util/ghelper.h"
 
 namespace fs = std::filesystem;
@@ -10,7 +10,7 @@ bool GHelper::CreateDirectory(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
     if (ec || !fs::is_directory(path, ec)) {
-        GLog::LogError("[GHelper] CreateDirectory {0}: {1}", path, ec ? ec.message() : "not a folder");
+        util::LogError("[GHelper] CreateDirectory {0}: {1}", path, ec ? ec.message() : "not a folder");
         return false;
     }
     return true;
@@ -25,8 +25,8 @@ std::vector<std::string> GHelper::ListFile(const std::string& fullPath) {
         std::error_code typeError;
         if (it->is_regular_file(typeError)) files.push_back(it->path().filename().string());
     }
-    if (ec) GLog::LogError("[GHelper] ListFile {0}: {1}", fullPath, ec.message());
-    GLog::Info("{0}", files.size());
+    if (ec) util::LogError("[GHelper] ListFile {0}: {1}", fullPath, ec.message());
+    util::LogInfo("{0}", files.size());
     for (auto& name : files) {
         if (!name.ends_with(".meta")) names.push_back(std::move(name));
     }

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <limits>
 
-#include "boot/glog.h"
+#include "util/log.h"
 #include "util/format.h"
 #include "util/ghelper.h"
 
@@ -29,7 +29,7 @@ std::int32_t ClampToInt32(std::int64_t value, std::string_view operation) {
     constexpr auto lo = std::numeric_limits<std::int32_t>::min();
     constexpr auto hi = std::numeric_limits<std::int32_t>::max();
     if (value < lo || value > hi) {
-        GLog::LogError("[GHelper] {0}: {1} does not fit 32 bits", operation, value);
+        util::LogError("[GHelper] {0}: {1} does not fit 32 bits", operation, value);
         return value < lo ? lo : hi;
     }
     return static_cast<std::int32_t>(value);

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "boot/glog.h"
+#include "util/log.h"
 #include "util/ghelper.h"
 #include "util/zip_archive.h"
 
@@ -31,7 +31,7 @@ bool Extract(const ZipArchive& archive, const std::string& outPath) {
     const fs::path root(outPath);
     for (const auto& entry : archive.Entries()) {
         if (!IsSafeEntryName(entry.name)) {
-            GLog::LogError("[GHelper] UnZipFile skips {0}: it would land outside {1}", entry.name, outPath);
+            util::LogError("[GHelper] UnZipFile skips {0}: it would land outside {1}", entry.name, outPath);
             continue;
         }
         const auto slash = entry.name.rfind('/');
@@ -43,7 +43,7 @@ bool Extract(const ZipArchive& archive, const std::string& outPath) {
         const fs::path target = root / entry.name;
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         if (!out) {
-            GLog::LogError("[GHelper] UnZipFile cannot write {0}", target.string());
+            util::LogError("[GHelper] UnZipFile cannot write {0}", target.string());
             return false;
         }
         const bool copied = archive.Copy(entry, [&](std::span<const std::uint8_t> chunk) {
@@ -52,7 +52,7 @@ bool Extract(const ZipArchive& archive, const std::string& outPath) {
         });
         out.close();
         if (!copied || !out) {
-            if (copied) GLog::LogError("[GHelper] UnZipFile cannot write {0}", target.string());
+            if (copied) util::LogError("[GHelper] UnZipFile cannot write {0}", target.string());
             return false;
         }
     }
@@ -77,7 +77,7 @@ std::int32_t GHelper::CompressBytes(const std::string& entryName, std::span<cons
     auto archive = ZipSingleEntry(entryName, bytes);
     if (!archive) return 0;
     if (archive->size() > static_cast<std::size_t>(INT32_MAX)) {
-        GLog::LogError("[GHelper] CompressBytes {0}: the archive exceeds 2 GiB", entryName);
+        util::LogError("[GHelper] CompressBytes {0}: the archive exceeds 2 GiB", entryName);
         return 0;
     }
     outBytes = std::move(*archive);

@@ -1,7 +1,7 @@
 // Script view of GHelper and DateTime.
 #include <tuple>
 
-#include "scripting/lua/lua_class.h"
+#include "lua/lua_class.h"
 #include "util/date_time.h"
 #include "util/ghelper.h"
 

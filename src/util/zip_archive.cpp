@@ -5,7 +5,7 @@
 #include <istream>
 #include <iterator>
 
-#include "boot/glog.h"
+#include "util/log.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(zip_source_t* source, std::string o
     // least its end record, so nothing at all means a lost or truncated file.
     zip_stat_t st;
     if (zip_source_stat(source, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size == 0) {
-        GLog::LogError("[ZipArchive] cannot open {0}: it is empty", origin);
+        util::LogError("[ZipArchive] cannot open {0}: it is empty", origin);
         zip_source_free(source);
         return nullptr;
     }
@@ -113,7 +113,7 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(zip_source_t* source, std::string o
     zip_error_init(&error);
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive) {
-        GLog::LogError("[ZipArchive] cannot open {0}: {1}", origin, ErrorText(&error));
+        util::LogError("[ZipArchive] cannot open {0}: {1}", origin, ErrorText(&error));
         zip_error_fini(&error);
         zip_source_free(source);
         return nullptr;
@@ -128,7 +128,7 @@ std::unique_ptr<ZipArchive> ZipArchive::OpenMemory(std::span<const std::uint8_t>
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.empty() ? &kNothing : bytes.data(), bytes.size(), 0, &error);
     if (!source) {
-        GLog::LogError("[ZipArchive] cannot read memory: {0}", ErrorText(&error));
+        util::LogError("[ZipArchive] cannot read memory: {0}", ErrorText(&error));
         zip_error_fini(&error);
         return nullptr;
     }
@@ -141,7 +141,7 @@ std::unique_ptr<ZipArchive> ZipArchive::OpenFile(const std::string& path) {
     zip_error_init(&error);
     zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
     if (!source) {
-        GLog::LogError("[ZipArchive] cannot open {0}: {1}", path, ErrorText(&error));
+        util::LogError("[ZipArchive] cannot open {0}: {1}", path, ErrorText(&error));
         zip_error_fini(&error);
         return nullptr;
     }
@@ -167,7 +167,7 @@ std::unique_ptr<ZipArchive> ZipArchive::OpenStream(std::istream& stream) {
             if (!source) {
                 zip_error_fini(&state->error);
                 delete state;
-                GLog::LogError("[ZipArchive] cannot read the stream");
+                util::LogError("[ZipArchive] cannot read the stream");
                 return nullptr;
             }
             return Open(source, "archive stream", {});
@@ -181,7 +181,7 @@ std::unique_ptr<ZipArchive> ZipArchive::OpenStream(std::istream& stream) {
         stream.bad() ? nullptr : zip_source_buffer_create(bytes.empty() ? &kNothing : bytes.data(), bytes.size(), 0, &error);
     zip_error_fini(&error);
     if (!source) {
-        GLog::LogError("[ZipArchive] cannot read the stream");
+        util::LogError("[ZipArchive] cannot read the stream");
         return nullptr;
     }
     // The vector's buffer does not move when the vector itself is moved.
@@ -196,14 +196,14 @@ const ZipArchive::Entry* ZipArchive::Find(std::string_view name) const {
 bool ZipArchive::Copy(const Entry& entry, const Sink& sink) const {
     ZipFileHandle file(zip_fopen_index(archive_, entry.index, 0));
     if (!file.get()) {
-        GLog::LogError("[ZipArchive] cannot open {0} in {1}: {2}", entry.name, origin_, zip_strerror(archive_));
+        util::LogError("[ZipArchive] cannot open {0} in {1}: {2}", entry.name, origin_, zip_strerror(archive_));
         return false;
     }
     std::vector<std::uint8_t> buffer(kCopyChunk);
     for (;;) {
         const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
         if (got < 0) {
-            GLog::LogError("[ZipArchive] cannot read {0} in {1}: {2}", entry.name, origin_,
+            util::LogError("[ZipArchive] cannot read {0} in {1}: {2}", entry.name, origin_,
                            zip_file_strerror(file.get()));
             return false;
         }
@@ -214,7 +214,7 @@ bool ZipArchive::Copy(const Entry& entry, const Sink& sink) const {
 
 std::optional<std::vector<std::uint8_t>> ZipArchive::Read(const Entry& entry, std::uint64_t maxSize) const {
     if (entry.size > maxSize) {
-        GLog::LogError("[ZipArchive] {0} in {1} is {2} bytes, more than {3}", entry.name, origin_, entry.size, maxSize);
+        util::LogError("[ZipArchive] {0} in {1} is {2} bytes, more than {3}", entry.name, origin_, entry.size, maxSize);
         return std::nullopt;
     }
     std::vector<std::uint8_t> data;
@@ -226,7 +226,7 @@ std::optional<std::vector<std::uint8_t>> ZipArchive::Read(const Entry& entry, st
         data.insert(data.end(), chunk.begin(), chunk.end());
         return true;
     });
-    if (tooLarge) GLog::LogError("[ZipArchive] {0} in {1} is more than {2} bytes", entry.name, origin_, maxSize);
+    if (tooLarge) util::LogError("[ZipArchive] {0} in {1} is more than {2} bytes", entry.name, origin_, maxSize);
     if (!ok) return std::nullopt;
     return data;
 }
@@ -234,7 +234,7 @@ std::optional<std::vector<std::uint8_t>> ZipArchive::Read(const Entry& entry, st
 std::optional<std::vector<std::uint8_t>> ZipArchive::Read(std::string_view name, std::uint64_t maxSize) const {
     const Entry* entry = Find(name);
     if (!entry) {
-        GLog::LogError("[ZipArchive] no entry {0} in {1}", name, origin_);
+        util::LogError("[ZipArchive] no entry {0} in {1}", name, origin_);
         return std::nullopt;
     }
     return Read(*entry, maxSize);
@@ -248,7 +248,7 @@ std::optional<std::vector<std::uint8_t>> ZipSingleEntry(const std::string& entry
     zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_t* archive = out ? zip_open_from_source(out, ZIP_TRUNCATE, &error) : nullptr;
     if (!archive) {
-        GLog::LogError("[ZipArchive] cannot create an archive: {0}", ErrorText(&error));
+        util::LogError("[ZipArchive] cannot create an archive: {0}", ErrorText(&error));
         zip_error_fini(&error);
         if (out) zip_source_free(out);
         return std::nullopt;
@@ -257,7 +257,7 @@ std::optional<std::vector<std::uint8_t>> ZipSingleEntry(const std::string& entry
     zip_source_keep(out);  // still needed after zip_close, to read the result
 
     auto fail = [&](const char* what) {
-        GLog::LogError("[ZipArchive] cannot {0} {1}: {2}", what, entryName, zip_strerror(archive));
+        util::LogError("[ZipArchive] cannot {0} {1}: {2}", what, entryName, zip_strerror(archive));
         zip_discard(archive);
         zip_source_free(out);
         return std::nullopt;
@@ -284,7 +284,7 @@ std::optional<std::vector<std::uint8_t>> ZipSingleEntry(const std::string& entry
         if (got == static_cast<zip_int64_t>(archiveBytes.size())) result = std::move(archiveBytes);
         zip_source_close(out);
     }
-    if (!result) GLog::LogError("[ZipArchive] cannot read back the archive of {0}", entryName);
+    if (!result) util::LogError("[ZipArchive] cannot read back the archive of {0}", entryName);
     zip_source_free(out);
     return result;
 }

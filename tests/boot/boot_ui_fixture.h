@@ -11,7 +11,7 @@
 #include <string>
 
 #include "boot/pre_breaking_window.h"
-#include "boot/prefs_helper.h"
+#include "core/prefs_helper.h"
 #include "boot/region.h"
 #include "boot/ui_localize.h"
 #include "engine/application.h"

@@ -5,7 +5,7 @@
 #include "boot/boot_screen.h"
 #include "boot/game.h"
 #include "boot_ui_fixture.h"
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_env.h"
 
 namespace boot_ui_test {
 namespace {

@@ -2,7 +2,7 @@
 // "Loader" again, a fresh Lua environment and a new host booting from step 1.
 #include "host_fixture.h"
 
-#include "boot/coroutine_helper.h"
+#include "core/coroutine_helper.h"
 #include "platform/sdk_account.h"
 #include "scripting/xlua_helper.h"
 

@@ -3,7 +3,7 @@
 // nginx (started by scripts/test-services, or here when that did not run)
 // serves over HTTPS with its own test CA.
 #include "e2e/e2e_world.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 
 namespace e2e {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "boot/coroutine_helper.h"
-#include "boot/glog.h"
+#include "core/coroutine_helper.h"
+#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
@@ -18,7 +18,7 @@
 #include "loading/xloader.h"
 #include "support/bundle_builder.h"
 #include "support/test_env.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 
 namespace loading_test {
 

@@ -1,6 +1,6 @@
 // XLoader and BufferAsset from scripts: class tables as type arguments,
 // callbacks, and the assets handed out.
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_env.h"
 #include "loading/loading_fixture.h"
 
 namespace loading_test {

@@ -1,6 +1,6 @@
 // The asset loader: path forms and lookups through the manifest, every location,
 // asynchronous and grouped loads, scenes, sprites and the loader's life cycle.
-#include "boot/coroutine_helper.h"
+#include "core/coroutine_helper.h"
 #include "engine/prefab.h"
 #include "engine/scene.h"
 #include "engine/sprite_atlas.h"

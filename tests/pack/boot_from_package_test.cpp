@@ -2,14 +2,14 @@
 // manifest, a Lua module, a data asset in a shipped bundle and a loose file.
 #include <gtest/gtest.h>
 
-#include "boot/app_settings.h"
-#include "boot/callback_help.h"
-#include "boot/coroutine_helper.h"
+#include "core/app_settings.h"
+#include "core/callback_help.h"
+#include "core/coroutine_helper.h"
 #include "boot/game.h"
-#include "boot/game_config.h"
+#include "core/game_config.h"
 #include "boot/game_reloader.h"
-#include "boot/glog.h"
-#include "boot/prefs_helper.h"
+#include "core/glog.h"
+#include "core/prefs_helper.h"
 #include "engine/application.h"
 #include "engine/resources.h"
 #include "engine/engine.h"
@@ -20,9 +20,9 @@
 #include "loading/xloader.h"
 #include "pack/pack_names.h"
 #include "pack_fixture.h"
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_env.h"
 #include "update/updater.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 
 namespace pack_test {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <set>
 
-#include "boot/game_config.h"
+#include "core/game_config.h"
 #include "engine/application.h"
 #include "engine/resources.h"
 #include "pack/pack_names.h"
 #include "pack_fixture.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 #include "util/ghelper.h"
 #include "util/zip_archive.h"
 

@@ -1,6 +1,6 @@
 #include <thread>
 
-#include "boot/callback_help.h"
+#include "core/callback_help.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"

@@ -1,6 +1,6 @@
-#include "boot/callback_help.h"
+#include "core/callback_help.h"
 #include "boot/game.h"
-#include "boot/prefs_helper.h"
+#include "core/prefs_helper.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"

@@ -1,11 +1,11 @@
 #include "platform/game_sdk.h"
 
-#include "boot/callback_help.h"
+#include "core/callback_help.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "platform/social.h"
-#include "boot/app_settings.h"
+#include "core/app_settings.h"
 #include "platform_fixture.h"
 
 using namespace platform_test;

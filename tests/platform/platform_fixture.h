@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "boot/app_settings.h"
-#include "boot/callback_help.h"
-#include "boot/coroutine_helper.h"
-#include "boot/prefs_helper.h"
-#include "boot/singleton_mng.h"
+#include "core/app_settings.h"
+#include "core/callback_help.h"
+#include "core/coroutine_helper.h"
+#include "core/prefs_helper.h"
+#include "core/singleton_mng.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "platform/game_sdk.h"

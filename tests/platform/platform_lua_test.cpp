@@ -1,13 +1,13 @@
 // The platform services as scripts use them.
 #include <thread>
 
-#include "boot/callback_help.h"
+#include "core/callback_help.h"
 #include "engine/game_object.h"
 #include "platform/games_services.h"
 #include "platform/reward_ad_max.h"
 #include "platform/sdk_account.h"
 #include "platform_fixture.h"
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_env.h"
 
 using namespace platform_test;
 

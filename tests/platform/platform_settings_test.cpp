@@ -1,6 +1,6 @@
 #include "platform/platform_settings.h"
 
-#include "boot/app_settings.h"
+#include "core/app_settings.h"
 #include "platform_fixture.h"
 
 using namespace platform_test;

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "boot/app_settings.h"
+#include "core/app_settings.h"
 #include "platform_fixture.h"
 
 using namespace platform_test;

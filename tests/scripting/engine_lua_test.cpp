@@ -14,8 +14,8 @@
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "engine/time.h"
-#include "scripting/lua/lua_class.h"
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_class.h"
+#include "lua/lua_env.h"
 #include "support/test_env.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/data_asset.h"
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_env.h"
 #include "support/test_env.h"
 
 namespace {

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "boot/coroutine_helper.h"
+#include "core/coroutine_helper.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "loading/xloader.h"
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_env.h"
 #include "support/test_env.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 #include "util/ghelper.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_env.h"
 #include "support/test_env.h"
 
 namespace {

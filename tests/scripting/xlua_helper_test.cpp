@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "boot/coroutine_helper.h"
+#include "core/coroutine_helper.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
-#include "scripting/lua/lua_class.h"
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_class.h"
+#include "lua/lua_env.h"
 #include "scripting/lua_table_delegate.h"
 #include "support/test_env.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_env.h"
 #include "support/test_env.h"
 
 namespace testing_support {

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "boot/coroutine_helper.h"
+#include "core/coroutine_helper.h"
 #include "engine/engine.h"
 #include "engine/net/net_test_util.h"
-#include "scripting/lua/lua_env.h"
+#include "lua/lua_env.h"
 #include "support/https_server.h"
 #include "support/test_env.h"
 #include "update/download_helper.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "boot/coroutine_helper.h"
+#include "core/coroutine_helper.h"
 #include "engine/engine.h"
 #include "engine/net/net_test_util.h"
 #include "support/https_server.h"

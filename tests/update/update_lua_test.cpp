@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "manifest_fixture.h"
-#include "scripting/lua/lua_env.h"
+#include "manifest/manifest_fixture.h"
+#include "lua/lua_env.h"
 #include "update/updater.h"
 
 using namespace manifest_test;

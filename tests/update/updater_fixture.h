@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "boot/app_settings.h"
-#include "boot/coroutine_helper.h"
-#include "boot/defines.h"
-#include "boot/game_config.h"
-#include "boot/prefs_helper.h"
+#include "core/app_settings.h"
+#include "core/coroutine_helper.h"
+#include "core/defines.h"
+#include "core/game_config.h"
+#include "core/prefs_helper.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/net/http_client.h"
@@ -23,7 +23,7 @@
 #include "support/https_server.h"
 #include "support/test_env.h"
 #include "update/updater.h"
-#include "update/xmanifest.h"
+#include "manifest/xmanifest.h"
 #include "util/ghelper.h"
 #include "util/zip_archive.h"
 

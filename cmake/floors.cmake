@@ -1,0 +1,116 @@
+# The floors of src/: salvo_floor(NAME [DEPENDS floor...] [LIBS target...] [BINDINGS_ABOVE floor])
+#
+# Each floor is the static library salvo_NAME built from src/NAME/. It links the
+# floors it DEPENDS on and compiles against a view of the source tree (a folder of
+# symbolic links in the build tree) holding only itself and the floors beneath it,
+# so `#include "boot/game.h"` from a lower floor is "no such file".
+#
+# A floor beneath the Lua binding runtime keeps its bindings (*_lua.cpp) beside its
+# code; with BINDINGS_ABOVE they build as salvo_NAME_lua on top of that floor.
+
+set(SALVO_FLOOR_VIEWS ${CMAKE_BINARY_DIR}/floors)
+
+# What every floor and everything built on them compiles with.
+add_library(salvo_common INTERFACE)
+target_compile_definitions(salvo_common INTERFACE GLM_FORCE_SILENT_WARNINGS RAPIDJSON_HAS_STDSTRING=1)
+target_include_directories(salvo_common SYSTEM INTERFACE /usr/include/stb)
+set(SALVO_ALL_FLOOR_TARGETS "")
+set(SALVO_FLOOR_TABLE "")
+set(SALVO_FLOORS_WITH_BINDINGS "")
+
+# The view of one library: symbolic links to the given folders of src/.
+function(salvo_floor_view target)
+  set(view ${SALVO_FLOOR_VIEWS}/${target})
+  file(REMOVE_RECURSE ${view})
+  file(MAKE_DIRECTORY ${view})
+  foreach(folder ${ARGN})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${view}/${folder} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PRIVATE ${view})
+endfunction()
+
+function(salvo_floor name)
+  cmake_parse_arguments(F "" "BINDINGS_ABOVE" "DEPENDS;LIBS" ${ARGN})
+  # Everything beneath: the floors named and everything beneath them.
+  set(beneath "")
+  foreach(dep ${F_DEPENDS})
+    if(NOT DEFINED SALVO_FLOOR_BENEATH_${dep})
+      message(FATAL_ERROR "floor ${name} stands on ${dep}, which is not a floor beneath it")
+    endif()
+    list(APPEND beneath ${dep} ${SALVO_FLOOR_BENEATH_${dep}})
+  endforeach()
+  list(REMOVE_DUPLICATES beneath)
+  list(SORT beneath)
+  set(SALVO_FLOOR_BENEATH_${name} "${beneath}" PARENT_SCOPE)
+
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.c)
+  set(bindings "")
+  if(F_BINDINGS_ABOVE)
+    set(bindings ${sources})
+    list(FILTER bindings INCLUDE REGEX "_lua\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "_lua\\.cpp$")
+  endif()
+
+  set(target salvo_${name})
+  add_library(${target} STATIC ${sources})
+  target_compile_options(${target} PRIVATE ${SALVO_WARNINGS})
+  target_link_libraries(${target} PUBLIC salvo_common)
+  foreach(dep ${F_DEPENDS})
+    target_link_libraries(${target} PUBLIC salvo_${dep})
+  endforeach()
+  if(F_LIBS)
+    target_link_libraries(${target} PUBLIC ${F_LIBS})
+  endif()
+  salvo_floor_view(${target} ${name} ${beneath})
+  set(all ${SALVO_ALL_FLOOR_TARGETS} ${target})
+  set(table "${SALVO_FLOOR_TABLE}${name}: ${beneath}\n")
+
+  if(bindings)
+    set(above ${F_BINDINGS_ABOVE})
+    add_library(${target}_lua STATIC ${bindings})
+    target_compile_options(${target}_lua PRIVATE ${SALVO_WARNINGS})
+    target_link_libraries(${target}_lua PUBLIC salvo_common)
+    # The runtime is built later in the list; the link is resolved at generate time.
+    target_link_libraries(${target}_lua PUBLIC ${target} salvo_${above})
+    list(APPEND all ${target}_lua)
+    # Its view needs the runtime's floors: made once every floor is known.
+    set(SALVO_FLOOR_BINDINGS_${name} ${above} PARENT_SCOPE)
+    set(SALVO_FLOORS_WITH_BINDINGS ${SALVO_FLOORS_WITH_BINDINGS} ${name} PARENT_SCOPE)
+  endif()
+  set(SALVO_ALL_FLOOR_TARGETS ${all} PARENT_SCOPE)
+  set(SALVO_FLOOR_TABLE "${table}" PARENT_SCOPE)
+endfunction()
+
+# After the last floor: the list that programs link, the table the floor test
+# reads, and the probes that show an include climbing fails to build.
+macro(salvo_floors_done)
+  file(WRITE ${CMAKE_BINARY_DIR}/floors.txt "${SALVO_FLOOR_TABLE}")
+  foreach(floor ${SALVO_FLOORS_WITH_BINDINGS})
+    set(above ${SALVO_FLOOR_BINDINGS_${floor}})
+    set(view ${floor} ${above} ${SALVO_FLOOR_BENEATH_${above}})
+    list(REMOVE_DUPLICATES view)
+    salvo_floor_view(salvo_${floor}_lua ${view})
+    file(APPEND ${CMAKE_BINARY_DIR}/floors.txt "${floor}_lua: ${view}\n")
+  endforeach()
+
+  # A floor's file may include its own floor and the ones beneath...
+  add_library(floor_probe_allowed OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/architecture/probes/allowed.cpp)
+  target_link_libraries(floor_probe_allowed PRIVATE salvo_common)
+  salvo_floor_view(floor_probe_allowed manifest ${SALVO_FLOOR_BENEATH_manifest})
+  # ...and nothing above: the same floor including the game host does not build.
+  add_library(floor_probe_climbing OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/architecture/probes/climbing.cpp)
+  target_link_libraries(floor_probe_climbing PRIVATE salvo_common)
+  salvo_floor_view(floor_probe_climbing manifest ${SALVO_FLOOR_BENEATH_manifest})
+endmacro()
+
+# A program, test or benchmark links every floor whole: once, inside one
+# --whole-archive span (the ordinary links that follow find nothing left to add).
+function(salvo_link_floors target)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE ${SALVO_ALL_FLOOR_TARGETS})
+  set(files "")
+  foreach(floor ${SALVO_ALL_FLOOR_TARGETS})
+    list(APPEND files "$<TARGET_FILE:${floor}>")
+  endforeach()
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${files} "LINKER:--no-whole-archive")
+endfunction()

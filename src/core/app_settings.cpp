@@ -1,0 +1,186 @@
+#include "core/app_settings.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/defines.h"
+#include "core/game_config.h"
+#include "core/glog.h"
+#include "engine/application.h"
+#include "util/ghelper.h"
+
+namespace {
+
+using Store = std::map<std::string, std::string, std::less<>>;
+
+Store& FileValues() {
+    static Store values;
+    return values;
+}
+
+Store& Overrides() {
+    static Store values;
+    return values;
+}
+
+// Scalars become their text, arrays their compact JSON, so a subsystem that
+// wants a list parses it itself. Null means "not set".
+void Flatten(const rapidjson::Value& value, const std::string& key, Store& out) {
+    if (value.IsObject()) {
+        for (const auto& m : value.GetObject()) {
+            std::string name(m.name.GetString(), m.name.GetStringLength());
+            Flatten(m.value, key.empty() ? name : key + "." + name, out);
+        }
+        return;
+    }
+    if (value.IsNull() || key.empty()) return;
+    if (value.IsString()) {
+        out[key] = std::string(value.GetString(), value.GetStringLength());
+        return;
+    }
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    out[key] = std::string(buffer.GetString(), buffer.GetSize());
+}
+
+bool IsLowerHex(std::string_view text, size_t length) {
+    return text.size() == length && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// A host name or address with an optional port: nothing that could add a
+// path, query or credentials to the gateway URL.
+bool IsHostAndPort(std::string_view text) {
+    const size_t colon = text.rfind(':');
+    const std::string_view host = text.substr(0, colon);
+    if (host.empty() || host.size() > 253) return false;
+    if (host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
+        std::string_view::npos)
+        return false;
+    if (host.front() == '.' || host.front() == '-' || host.back() == '-') return false;
+    if (colon == std::string_view::npos) return true;
+    const std::string_view port = text.substr(colon + 1);
+    int value = 0;
+    auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+    return ec == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
+}
+
+template <class T>
+bool ParseWhole(const std::string& text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+void NotConvertible(std::string_view key, const char* type) {
+    GLog::LogError("[AppSettings] \"{0}\" is not {1}, default used", key, type);
+}
+
+template <class T>
+T GetNumber(std::string_view key, T defaultValue, const char* type) {
+    auto text = AppSettings::Find(key);
+    if (!text) return defaultValue;
+    T value{};
+    if (ParseWhole(*text, value)) return value;
+    NotConvertible(key, type);
+    return defaultValue;
+}
+
+}  // namespace
+
+bool AppSettings::Load() {
+    return LoadFile((std::filesystem::path(engine::Application::DataPath()) / kFileName).string());
+}
+
+bool AppSettings::LoadFile(const std::string& path) {
+    FileValues().clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return true;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    rapidjson::Document doc;
+    const std::string content = std::move(text).str();
+    doc.Parse(content.data(), content.size());
+    if (!in || doc.HasParseError() || !doc.IsObject()) {
+        GLog::LogError("[AppSettings] {0} is not a readable JSON object, build values used", path);
+        return false;
+    }
+    Flatten(doc, "", FileValues());
+    return true;
+}
+
+void AppSettings::Override(const std::string& key, const std::string& value) { Overrides()[key] = value; }
+
+bool AppSettings::ParseOverride(std::string_view pair) {
+    const size_t eq = pair.find('=');
+    if (eq == std::string_view::npos || eq == 0) {
+        // The text is not echoed: it may be a secret given without its key.
+        GLog::LogError("[AppSettings] a setting override is not key=value");
+        return false;
+    }
+    Override(std::string(pair.substr(0, eq)), std::string(pair.substr(eq + 1)));
+    return true;
+}
+
+std::optional<std::string> AppSettings::Find(std::string_view key) {
+    if (auto it = Overrides().find(key); it != Overrides().end()) return it->second;
+    if (auto it = FileValues().find(key); it != FileValues().end()) return it->second;
+    return std::nullopt;
+}
+
+std::string AppSettings::GetString(std::string_view key, const std::string& defaultValue) {
+    return Find(key).value_or(defaultValue);
+}
+
+int32_t AppSettings::GetInt(std::string_view key, int32_t defaultValue) {
+    return GetNumber(key, defaultValue, "a 32-bit integer");
+}
+
+bool AppSettings::GetBool(std::string_view key, bool defaultValue) {
+    auto text = Find(key);
+    if (!text) return defaultValue;
+    if (*text == "true" || *text == "1") return true;
+    if (*text == "false" || *text == "0") return false;
+    NotConvertible(key, "a boolean");
+    return defaultValue;
+}
+
+double AppSettings::GetDouble(std::string_view key, double defaultValue) {
+    return GetNumber(key, defaultValue, "a number");
+}
+
+void AppSettings::Apply() {
+    std::string host = GetString(kGatewayHost, GameConfig::kDefaultGatewayHost);
+    if (!IsHostAndPort(host)) {
+        GLog::LogError("[AppSettings] \"{0}\" is not a host name, build value used", kGatewayHost);
+        host = GameConfig::kDefaultGatewayHost;
+    }
+    std::string appId = GetString(kAppId, Defines::kDefaultAppID);
+    if (!IsLowerHex(appId, 16)) {
+        GLog::LogError("[AppSettings] \"{0}\" is not 16 lowercase hexadecimal digits, build value used", kAppId);
+        appId = Defines::kDefaultAppID;
+    }
+    std::string appKey = GetString(kAppKey, Defines::kDefaultAppKey);
+    if (!IsLowerHex(appKey, 32)) {
+        GLog::LogError("[AppSettings] \"{0}\" is not 32 lowercase hexadecimal digits, build value used", kAppKey);
+        appKey = Defines::kDefaultAppKey;
+    }
+    GameConfig::versionRequestUrl = GameConfig::GatewayUrl(host);
+    Defines::AppID = appId;
+    Defines::AppKey = appKey;
+    GLog::Info("[AppSettings] gateway:{0} AppID:{1} AppKey:{2}", host, appId, Fingerprint(appKey));
+}
+
+std::string AppSettings::Fingerprint(std::string_view secret) { return "md5:" + GHelper::Md5Sum(secret).substr(0, 8); }
+
+void AppSettings::Clear() {
+    FileValues().clear();
+    Overrides().clear();
+}

@@ -1,0 +1,154 @@
+#include "core/game_config.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "core/glog.h"
+#include "engine/application.h"
+#include "util/ghelper.h"
+
+namespace {
+
+using rapidjson::Value;
+
+void WrongType(const char* key, const char* expected) {
+    GLog::LogError("[GameConfig] version record: \"{0}\" is not {1}, default kept", key, expected);
+}
+
+void ReadInt(const Value& object, const char* key, int32_t& out) {
+    auto it = object.FindMember(key);
+    if (it == object.MemberEnd() || it->value.IsNull()) return;
+    if (it->value.IsInt()) out = it->value.GetInt();
+    else WrongType(key, "a 32-bit integer");
+}
+
+void ReadUint(const Value& object, const char* key, uint32_t& out) {
+    auto it = object.FindMember(key);
+    if (it == object.MemberEnd() || it->value.IsNull()) return;
+    if (it->value.IsUint()) out = it->value.GetUint();
+    else WrongType(key, "an unsigned 32-bit integer");
+}
+
+void ReadString(const Value& object, const char* key, std::string& out) {
+    auto it = object.FindMember(key);
+    if (it == object.MemberEnd() || it->value.IsNull()) return;
+    if (it->value.IsString()) out.assign(it->value.GetString(), it->value.GetStringLength());
+    else WrongType(key, "a string");
+}
+
+void ReadBool(const Value& object, const char* key, bool& out) {
+    auto it = object.FindMember(key);
+    if (it == object.MemberEnd() || it->value.IsNull()) return;
+    if (it->value.IsBool()) out = it->value.GetBool();
+    else WrongType(key, "a boolean");
+}
+
+}  // namespace
+
+std::string GameConfig::VersionInfo::GetVersion() const {
+    return std::to_string(MainVersion / 100) + "." + std::to_string(MainVersion % 100) + "." +
+           std::to_string(SubVersion);
+}
+
+std::optional<GameConfig::VersionInfo> GameConfig::VersionInfo::FromJson(const rapidjson::Value& object) {
+    if (!object.IsObject()) {
+        GLog::LogError("[GameConfig] version record is not a JSON object");
+        return std::nullopt;
+    }
+    VersionInfo info;
+    ReadInt(object, "MainVersion", info.MainVersion);
+    ReadInt(object, "SubVersion", info.SubVersion);
+    auto group = object.FindMember("ManifestChecksumGroup");
+    if (group != object.MemberEnd() && !group->value.IsNull()) {
+        if (group->value.IsObject()) {
+            ReadUint(group->value, "android", info.ManifestChecksumGroup.android);
+            ReadUint(group->value, "ios", info.ManifestChecksumGroup.ios);
+        } else {
+            WrongType("ManifestChecksumGroup", "an object");
+        }
+    }
+    ReadString(object, "ResRoot", info.ResRoot);
+    ReadString(object, "ApkUrl", info.ApkUrl);
+    ReadString(object, "IpaUrl", info.IpaUrl);
+    ReadString(object, "Env", info.Env);
+    ReadString(object, "VersionJson", info.VersionJson);
+    ReadBool(object, "ForceUpgrade", info.ForceUpgrade);
+    ReadString(object, "BootSpecial", info.BootSpecial);
+    return info;
+}
+
+std::optional<GameConfig::VersionInfo> GameConfig::VersionInfo::FromJson(std::string_view text) {
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    if (doc.HasParseError()) {
+        GLog::LogError("[GameConfig] version record is not valid JSON (offset {0})", doc.GetErrorOffset());
+        return std::nullopt;
+    }
+    return FromJson(static_cast<const rapidjson::Value&>(doc));
+}
+
+std::string GameConfig::VersionInfo::ToJson() const {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    auto str = [&](const char* key, const std::string& value) {
+        w.Key(key);
+        w.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+    };
+    w.StartObject();
+    w.Key("MainVersion");
+    w.Int(MainVersion);
+    w.Key("SubVersion");
+    w.Int(SubVersion);
+    w.Key("ManifestChecksumGroup");
+    w.StartObject();
+    w.Key("android");
+    w.Uint(ManifestChecksumGroup.android);
+    w.Key("ios");
+    w.Uint(ManifestChecksumGroup.ios);
+    w.EndObject();
+    str("ResRoot", ResRoot);
+    str("ApkUrl", ApkUrl);
+    str("IpaUrl", IpaUrl);
+    str("Env", Env);
+    str("VersionJson", VersionJson);
+    w.Key("ForceUpgrade");
+    w.Bool(ForceUpgrade);
+    str("BootSpecial", BootSpecial);
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string GameConfig::GatewayUrl(std::string_view host) {
+    return "https://" + std::string(host) + kVersionRequestPath;
+}
+
+std::string GameConfig::PlatformFolder() {
+    switch (engine::Application::Platform()) {
+        case engine::RuntimePlatform::Android: return "android";
+        case engine::RuntimePlatform::IPhonePlayer: return "ios";
+        case engine::RuntimePlatform::OSXPlayer: return "osx";
+        case engine::RuntimePlatform::WindowsPlayer: return "windows";
+        case engine::RuntimePlatform::LinuxPlayer: return "linux";
+    }
+    return "linux";
+}
+
+std::string GameConfig::MakeVersionRequestUrl() {
+    // No value is escaped: the gateway expects the parameters exactly as they stand.
+    std::string url = versionRequestUrl + "?ver=" + version.GetVersion() + "&udid=" + kVersionRequestUdid +
+                      "&os=" + PlatformFolder() + "&time=" + std::to_string(GHelper::ServerTime());
+    if (!versionRequestForce.empty()) url += "&force=" + versionRequestForce;
+    if (!channel.empty()) url += "&channel=" + channel;
+    return url;
+}
+
+void GameConfig::Reset() {
+    version = VersionInfo(GameVersion::code / 10000, GameVersion::code % 10000);
+    identify = GameVersion::identifier;
+    channel = GameVersion::channel;
+    locale.clear();
+    versionData.reset();
+    versionRequestUrl = GatewayUrl(kDefaultGatewayHost);
+    versionRequestForce.clear();
+}

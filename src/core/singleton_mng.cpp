@@ -1,0 +1,36 @@
+#include "core/singleton_mng.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/glog.h"
+
+std::string SingletonMng::Demangle(const char* mangled) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+void SingletonMng::ReportDuplicate(const std::string& typeName) {
+    GLog::LogError("[SingletonMng] PushMono: {0} is already registered", typeName);
+}
+
+void SingletonMng::Destroy() {
+    SingletonMng* mng = GetMono<SingletonMng>();
+    engine::Destroy(mng->gameObject());
+}
+
+void SingletonMng::SingletonInit() { engine::DontDestroyOnLoad(gameObject()); }
+
+void SingletonMng::OnDestroy() {
+    OnSingtonMngDestroy.Invoke();
+    map.clear();
+}
+
+void SingletonMng::Clear() {
+    map.clear();
+    mapDontDestroy.clear();
+    OnSingtonMngDestroy.Clear();
+}

@@ -1,0 +1,61 @@
+// The engine's UI components as scripts see them.
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/text_anchor.h"
+#include "engine/component.h"
+#include "lua/lua_class.h"
+
+namespace {
+struct UIFunctions final {};
+}  // namespace
+
+SALVO_LUA_MODULE(engine_ui) {
+    using namespace engine::ui;
+    lua::Enum<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
+                                         {"UpperCenter", TextAnchor::UpperCenter},
+                                         {"UpperRight", TextAnchor::UpperRight},
+                                         {"MiddleLeft", TextAnchor::MiddleLeft},
+                                         {"MiddleCenter", TextAnchor::MiddleCenter},
+                                         {"MiddleRight", TextAnchor::MiddleRight},
+                                         {"LowerLeft", TextAnchor::LowerLeft},
+                                         {"LowerCenter", TextAnchor::LowerCenter},
+                                         {"LowerRight", TextAnchor::LowerRight}});
+
+    // Both kinds of label share their members.
+    lua::Class<TextLabel>("TextLabel")
+        .Base<engine::Component>()
+        .Field("text", &TextLabel::text)
+        .Field("fontSize", &TextLabel::fontSize)
+        .Field("alignment", &TextLabel::alignment)
+        .Field("richText", &TextLabel::richText)
+        .Property("parsedText", [](const TextLabel& t) { return t.parsedText(); });
+    lua::Class<Text>("Text").Base<TextLabel>();
+    lua::Class<TextMeshProUGUI>("TextMeshProUGUI").Base<TextLabel>();
+    lua::Class<Image>("Image")
+        .Base<engine::Component>()
+        .Field("sprite", &Image::sprite)
+        .Field("fillAmount", &Image::fillAmount)
+        .Method("SetSprite", &Image::SetSprite);
+    lua::Class<RawImage>("RawImage")
+        .Base<engine::Component>()
+        .Property("uvRect", [](const RawImage& r) { return std::tuple(r.uvRect.x, r.uvRect.y, r.uvRect.width, r.uvRect.height); })
+        .Method("SetUVRect", [](RawImage& r, float x, float y, float w, float h) { r.uvRect = {x, y, w, h}; });
+    lua::Class<Button>("Button")
+        .Base<engine::Component>()
+        .Field("interactable", &Button::interactable)
+        .Method("AddListener", [](Button& b, std::function<void()> f) { b.onClick.AddListener(std::move(f)); })
+        .Method("RemoveAllListeners", [](Button& b) { b.onClick.RemoveAllListeners(); })
+        .Method("Press", &Button::Press);
+    lua::Class<RectTransform>("RectTransform")
+        .Base<engine::Component>()
+        .Property("size", [](const RectTransform& r) { return std::tuple(r.size().x, r.size().y); })
+        .Method("SetSizeWithCurrentAnchors", [](RectTransform& r, int32_t axis, float size) {
+            r.SetSizeWithCurrentAnchors(axis == 1 ? RectTransform::Axis::Vertical : RectTransform::Axis::Horizontal, size);
+        });
+    lua::Class<Canvas>("Canvas").Base<engine::Component>().Property("scaleFactor", &Canvas::scaleFactor);
+    // UI.Click("UI/Canvas/prebreaking/Buttons/Confirm"), for tests and tools driving the interface.
+    lua::Class<UIFunctions>("UI").Static("Click", [](const std::string& path) { return Click(path); });
+}

@@ -1,0 +1,183 @@
+#include "lua/lua_env.h"
+
+#include <lua.hpp>
+
+#include <exception>
+#include <string>
+
+#include "util/log.h"
+#include "engine/log.h"
+#include "lua/lua_core.h"
+
+namespace lua {
+
+using detail::EnvCore;
+
+namespace {
+
+int Panic(lua_State* L) {
+    const char* msg = lua_tostring(L, -1);
+    util::LogError("[Lua] unprotected error: {0}", msg ? msg : "?");
+    return 0;  // Lua aborts after this
+}
+
+// IsNull(o): nil, or a framework object the engine has destroyed.
+int IsNullFunction(lua_State* L) {
+    bool ok = false;
+    lua_pushboolean(L, Stack<AnyObject>::Get(L, 1, ok).IsNull());
+    return 1;
+}
+
+// print writes to the engine log (tab-separated, as Lua's own print), whatever GLog.Enable says.
+int Print(lua_State* L) {
+    int n = lua_gettop(L);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) luaL_addchar(&b, '\t');
+        luaL_tolstring(L, i, nullptr);
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+    std::size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    engine::Log::Info(std::string_view(text, len));
+    return 0;
+}
+
+// A package.searchers entry around one custom loader.
+int Searcher(lua_State* L) {
+    auto* loader = static_cast<LuaEnv::Loader*>(lua_touserdata(L, lua_upvalueindex(1)));
+    std::size_t len = 0;
+    const char* name = luaL_checklstring(L, 1, &len);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    std::string failure;
+    try {
+        bytes = (*loader)(std::string_view(name, len));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!failure.empty()) return luaL_error(L, "error loading module '%s': %s", name, failure.c_str());
+    if (!bytes) {
+        lua_pushfstring(L, "no script '%s' from the custom loader", name);
+        return 1;
+    }
+    std::string chunkName = std::string("@") + name;
+    if (luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(), chunkName.c_str(), nullptr) !=
+        LUA_OK)
+        return luaL_error(L, "error loading module '%s':\n\t%s", name, lua_tostring(L, -1));
+    lua_pushstring(L, name);
+    return 2;
+}
+
+}  // namespace
+
+LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
+    detail::RunModules();
+    lua_State* L = luaL_newstate();
+    if (!L) {
+        util::LogError("[Lua] cannot create a Lua state");
+        return;
+    }
+    *static_cast<EnvCore**>(lua_getextraspace(L)) = core_.get();
+    core_->L = L;
+    lua_atpanic(L, &Panic);
+    luaL_openlibs(L);
+
+    lua_newtable(L);  // identity -> handle, values weak so handles still get collected
+    lua_newtable(L);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    core_->handleCache = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    lua_pushcfunction(L, &IsNullFunction);
+    lua_setglobal(L, "IsNull");
+    lua_pushcfunction(L, &Print);
+    lua_setglobal(L, "print");
+    detail::InstallVector3(L, *core_);
+    detail::InstallClasses(L, *core_);
+}
+
+LuaEnv::~LuaEnv() { Dispose(); }
+
+lua_State* LuaEnv::BeginChunk(std::string_view code, std::string_view chunkName, int& base, std::string& error) {
+    if (!core_->Open()) {
+        error = "Lua environment is disposed";
+        return nullptr;
+    }
+    lua_State* L = core_->L;
+    base = lua_gettop(L);
+    lua_pushcfunction(L, &detail::Traceback);
+    std::string name(chunkName);
+    if (luaL_loadbufferx(L, code.data(), code.size(), name.c_str(), nullptr) != LUA_OK) {
+        error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load chunk";
+        util::LogError("[Lua] {0}: {1}", chunkName, error);
+        lua_settop(L, base);
+        return nullptr;
+    }
+    return L;
+}
+
+void LuaEnv::Tick() {
+    if (!core_->Open()) return;
+    core_->ReleasePending();
+    lua_gc(core_->L, LUA_GCSTEP, 0);
+}
+
+void LuaEnv::AddLoader(Loader loader) {
+    if (!core_->Open() || !loader) return;
+    lua_State* L = core_->L;
+    core_->loaders.push_back(std::make_unique<Loader>(std::move(loader)));
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "searchers");
+    int searchers = lua_gettop(L);
+    // After preload's searcher and the custom loaders added before.
+    auto pos = static_cast<lua_Integer>(1 + core_->loaders.size());
+    for (lua_Integer i = static_cast<lua_Integer>(lua_rawlen(L, searchers)); i >= pos; --i) {
+        lua_rawgeti(L, searchers, i);
+        lua_rawseti(L, searchers, i + 1);
+    }
+    lua_pushlightuserdata(L, core_->loaders.back().get());
+    lua_pushcclosure(L, &Searcher, 1);
+    lua_rawseti(L, searchers, pos);
+    lua_pop(L, 2);
+}
+
+LuaTable LuaEnv::Globals() const {
+    if (!core_->Open()) return {};
+    lua_pushglobaltable(core_->L);
+    LuaTable t(LuaRef::FromStack(core_->L, -1));
+    lua_pop(core_->L, 1);
+    return t;
+}
+
+LuaTable LuaEnv::NewTable() const {
+    if (!core_->Open()) return {};
+    lua_newtable(core_->L);
+    LuaTable t(LuaRef::FromStack(core_->L, -1));
+    lua_pop(core_->L, 1);
+    return t;
+}
+
+void LuaEnv::Dispose() {
+    if (!core_ || !core_->L) return;
+    // Bridges first, while the state is open: each drops its registry reference.
+    std::vector<detail::DelegateBridge*> bridges(core_->bridges.begin(), core_->bridges.end());
+    for (detail::DelegateBridge* b : bridges) b->Release();
+    core_->bridges.clear();
+    core_->ReleasePending();
+    // Finalizers run inside lua_close; what they release must not touch the state.
+    core_->closing = true;
+    lua_close(core_->L);
+    core_->L = nullptr;
+    core_->closing = false;
+    core_->loaders.clear();
+    core_->pendingUnrefs.clear();
+}
+
+bool LuaEnv::IsDisposed() const { return !core_->Open(); }
+std::size_t LuaEnv::DelegateCount() const { return core_->bridges.size(); }
+lua_State* LuaEnv::State() const { return core_->L; }
+
+}  // namespace lua

@@ -1,0 +1,249 @@
+#pragma once
+// References from C++ to Lua values, and calls into Lua.
+//
+// A LuaRef keeps one Lua value alive through a registry reference. It never outlives
+// its state: once the environment is disposed every reference reads as nil and every
+// call fails quietly with a default result. Calls run protected with a traceback;
+// a failure comes back in CallResult and is written to the log as one error line.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "lua/lua_stack.h"
+
+namespace lua {
+
+namespace detail {
+struct EnvCore;
+}
+
+template <class R>
+struct CallResult {
+    bool ok = false;
+    R value{};
+    std::string error;  // message with traceback when !ok
+    explicit operator bool() const { return ok; }
+};
+template <>
+struct CallResult<void> {
+    bool ok = false;
+    std::string error;
+    explicit operator bool() const { return ok; }
+};
+
+class LuaRef {
+public:
+    LuaRef() = default;
+    LuaRef(const LuaRef& other);
+    LuaRef(LuaRef&& other) noexcept;
+    LuaRef& operator=(const LuaRef& other);
+    LuaRef& operator=(LuaRef&& other) noexcept;
+    ~LuaRef();
+
+    // The value at idx of L's stack.
+    static LuaRef FromStack(lua_State* L, int idx);
+
+    // None when empty or when the environment is gone.
+    Type GetType() const;
+    bool IsNil() const { return GetType() <= Type::Nil; }
+    bool IsTable() const { return GetType() == Type::Table; }
+    bool IsFunction() const { return GetType() == Type::Function; }
+
+    // The value converted to T; T's default when it does not fit.
+    template <class T>
+    T As() const {
+        lua_State* L = PushValue();
+        if (!L) return T{};
+        bool ok = false;
+        T v = Stack<T>::Get(L, -1, ok);
+        detail::SetTop(L, -2);
+        return ok ? v : T{};
+    }
+
+    // Raw equality of the two values (same table, same function...).
+    bool operator==(const LuaRef& other) const;
+
+    // Pushes the value and returns the state; null (nothing pushed) when the environment is gone.
+    lua_State* PushValue() const;
+    // Pushes the value onto L (any thread of the same state); nil when it belongs elsewhere.
+    void PushOnto(lua_State* L) const;
+    void Reset();
+    const std::shared_ptr<detail::EnvCore>& Core() const { return core_; }
+
+protected:
+    std::shared_ptr<detail::EnvCore> core_;
+    int ref_ = -2;  // LUA_NOREF
+};
+
+namespace detail {
+
+// Pushes the traceback handler and the referenced function; base receives the stack top
+// to restore. Null when the environment is gone (nothing pushed).
+lua_State* BeginCall(const std::shared_ptr<EnvCore>& core, int ref, int& base);
+// Pushes the handler and t[name] of the referenced table (plus t itself when withSelf).
+lua_State* BeginFieldCall(const std::shared_ptr<EnvCore>& core, int tableRef, std::string_view name,
+                          bool withSelf, int& base, std::string& error);
+// Runs the call with nargs arguments; leaves one result on success. On failure it stores
+// the message, logs it, restores the stack and returns false.
+bool FinishCall(lua_State* L, int base, int nargs, std::string_view what, std::string& error);
+// Reports a first result that does not fit the wanted type.
+void ReportResult(lua_State* L, std::string_view what, std::string_view wanted, std::string& error);
+
+template <class R, class... A>
+CallResult<R> Run(lua_State* L, int base, int extraArgs, std::string_view what, const A&... args) {
+    CallResult<R> result;
+    (lua::Push(L, args), ...);
+    if (!FinishCall(L, base, extraArgs + static_cast<int>(sizeof...(A)), what, result.error)) return result;
+    if constexpr (std::is_void_v<R>) {
+        result.ok = true;
+    } else {
+        bool ok = false;
+        R value = Stack<R>::Get(L, -1, ok);
+        if (ok) {
+            result.value = std::move(value);
+            result.ok = true;
+        } else {
+            ReportResult(L, what, typeid(R).name(), result.error);
+        }
+    }
+    SetTop(L, base);
+    return result;
+}
+
+}  // namespace detail
+
+class LuaFunction : public LuaRef {
+public:
+    LuaFunction() = default;
+    explicit LuaFunction(LuaRef r) : LuaRef(std::move(r)) {}
+
+    template <class R = void, class... A>
+    CallResult<R> Call(const A&... args) const {
+        int base = 0;
+        lua_State* L = detail::BeginCall(core_, ref_, base);
+        if (!L) return {};
+        return detail::Run<R>(L, base, 0, "function", args...);
+    }
+};
+
+class LuaTable : public LuaRef {
+public:
+    LuaTable() = default;
+    explicit LuaTable(LuaRef r) : LuaRef(std::move(r)) {}
+
+    // t[key]; an __index metamethod runs protected. Default T when missing or unfit.
+    template <class T = LuaRef>
+    T Get(std::string_view key) const {
+        lua_State* L = PushField(key);
+        return Take<T>(L);
+    }
+    template <class T = LuaRef>
+    T Get(std::int64_t index) const {
+        lua_State* L = PushIndex(index);
+        return Take<T>(L);
+    }
+    template <class T>
+    bool Set(std::string_view key, const T& value) const {
+        lua_State* L = BeginSet(key);
+        if (!L) return false;
+        lua::Push(L, value);
+        return EndSet(L);
+    }
+
+    bool HasFunction(std::string_view name) const { return GetType(name) == Type::Function; }
+    Type GetType(std::string_view key) const;
+    LuaFunction GetFunction(std::string_view name) const { return LuaFunction(Get<LuaRef>(name)); }
+    std::size_t Length() const;
+    // Visits every pair (order as lua_next gives it).
+    void ForEach(const std::function<void(const LuaRef& key, const LuaRef& value)>& visit) const;
+
+    // t[name](args...): the table is not passed.
+    template <class R = void, class... A>
+    CallResult<R> Call(std::string_view name, const A&... args) const {
+        return CallField<R>(name, false, args...);
+    }
+    // t[name](t, args...).
+    template <class R = void, class... A>
+    CallResult<R> CallMethod(std::string_view name, const A&... args) const {
+        return CallField<R>(name, true, args...);
+    }
+
+private:
+    template <class R, class... A>
+    CallResult<R> CallField(std::string_view name, bool withSelf, const A&... args) const {
+        int base = 0;
+        CallResult<R> failed;
+        lua_State* L = detail::BeginFieldCall(core_, ref_, name, withSelf, base, failed.error);
+        if (!L) return failed;
+        return detail::Run<R>(L, base, withSelf ? 1 : 0, name, args...);
+    }
+    template <class T>
+    static T Take(lua_State* L) {
+        if (!L) return T{};
+        bool ok = false;
+        T v = Stack<T>::Get(L, -1, ok);
+        detail::SetTop(L, -2);
+        return ok ? v : T{};
+    }
+    lua_State* PushField(std::string_view key) const;
+    lua_State* PushIndex(std::int64_t index) const;
+    lua_State* BeginSet(std::string_view key) const;  // pushes table and key
+    bool EndSet(lua_State* L) const;                  // sets, pops
+};
+
+namespace detail {
+
+// A Lua function held by the framework (inside a std::function). The environment
+// tracks every bridge and releases them all when it is disposed; a released bridge
+// calls nothing and gives default results.
+class DelegateBridge {
+public:
+    DelegateBridge(LuaFunction fn, const void* identity);
+    ~DelegateBridge();
+    DelegateBridge(const DelegateBridge&) = delete;
+    DelegateBridge& operator=(const DelegateBridge&) = delete;
+
+    const LuaFunction& Function() const { return fn_; }
+    const void* Identity() const { return identity_; }
+    void Release();  // by the environment when it is disposed
+
+private:
+    LuaFunction fn_;
+    const void* identity_;
+    std::shared_ptr<EnvCore> owner_;
+};
+
+template <class R, class... A>
+R InvokeBridge(const DelegateBridge& bridge, const A&... args) {
+    if constexpr (std::is_void_v<R>) bridge.Function().Call<void>(args...);
+    else return bridge.Function().Call<R>(args...).value;
+}
+
+// std::function pushed to Lua: converts the arguments and calls it.
+int CallableArgError(lua_State* L, int arg, std::string_view expected);
+template <class R, class... A>
+int CallableThunk<R, A...>::Call(lua_State* L, void* target) {
+    auto& fn = *static_cast<std::function<R(A...)>*>(target);
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        bool ok[sizeof...(A) + 1] = {};
+        std::tuple<std::decay_t<A>...> args{Stack<std::decay_t<A>>::Get(L, static_cast<int>(I) + 1, ok[I])...};
+        if constexpr (sizeof...(A) > 0) {
+            for (std::size_t i = 0; i < sizeof...(A); ++i)
+                if (!ok[i]) return CallableArgError(L, static_cast<int>(i) + 1, "");
+        }
+        if constexpr (std::is_void_v<R>) {
+            std::apply(fn, std::move(args));
+            return 0;
+        } else {
+            lua::Push(L, std::apply(fn, std::move(args)));
+            return 1;
+        }
+    }(std::index_sequence_for<A...>{});
+}
+
+}  // namespace detail
+
+}  // namespace lua

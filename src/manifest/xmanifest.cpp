@@ -1,0 +1,351 @@
+#include "manifest/xmanifest.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/glog.h"
+#include "engine/resources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The fast-index key: the path without the extension of its last element.
+std::string_view WithoutExtension(std::string_view path) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return path;
+    return path.substr(0, dot);
+}
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::string text;
+    std::error_code ec;
+    const auto expected = fs::file_size(path, ec);
+    if (!ec) text.resize(expected);
+    size_t got = std::fread(text.data(), 1, text.size(), f);
+    text.resize(got);
+    char buffer[1 << 16];  // the file may have grown meanwhile
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return std::nullopt;
+    return text;
+}
+
+bool Contains(const XManifest::NameList& list, const std::string& name) {
+    return list && std::find(list->begin(), list->end(), name) != list->end();
+}
+
+}  // namespace
+
+XManifest& XManifest::Instance() {
+    static XManifest instance;
+    return instance;
+}
+
+std::string XManifest::LocalPath() {
+    return (fs::path(engine::Application::PersistentDataPath()) / std::string(name)).string();
+}
+
+void XManifest::Initialize() {
+    Clear();
+    std::error_code ec;
+    std::string candidate = LocalPath();
+    const bool isLocal = fs::exists(candidate, ec);
+    if (!isLocal) candidate = (fs::path(engine::Application::StreamingAssetsPath()) / std::string(name)).string();
+
+    if (fs::exists(candidate, ec)) {
+        std::optional<std::string> text = ReadWholeFile(candidate);
+        GLog::Info("...Load Manifest in ext path: {0}...", candidate);
+        bool damaged = false;
+        if (!text) {
+            GLog::LogError("[XManifest.Initialize] can't read {0}", candidate);
+        } else if (text->empty()) {
+            damaged = true;
+        } else if (std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text)) {
+            LoadInfo(std::move(*info));
+            return;
+        } else {
+            GLog::LogError("...Parse Manifest info failed...");
+            // A broken copy of our own is dropped so the shipped manifest serves again.
+            damaged = isLocal;
+        }
+        if (damaged) {
+            GLog::Info("...ext Manifest damaged, delete now: {0}...", candidate);
+            fs::remove(candidate, ec);
+        }
+    }
+    std::optional<std::string> text = engine::Resources::LoadText(std::string(name));
+    if (!text) {
+        GLog::Info("...Manifest not exist...");
+        return;
+    }
+    GLog::Info("...Load Manifest in Resources...");
+    if (text->empty()) {
+        GLog::Info("...Manifest not exist...");
+        return;
+    }
+    std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text);
+    if (!info) {
+        GLog::LogError("...Parse Manifest info failed...");
+        return;
+    }
+    LoadInfo(std::move(*info));
+}
+
+void XManifest::LoadInfo(XManifestInfo&& info) {
+    size_t indexed = info.files.size();
+    for (const auto& p : info.packs) indexed += p->files.size();
+    _files.reserve(info.files.size());
+    _packs.reserve(info.packs.size());
+    _scenes.reserve(info.scenes.size());
+    _spritePacks.reserve(info.spritePacks.size());
+    _fastIndexs.reserve(indexed);
+    _indexRecords.reserve(indexed);
+
+    for (auto& f : info.files) Add(std::move(f));
+    for (auto& p : info.packs) Add(std::move(p));
+    for (auto& s : info.scenes) Add(std::move(s));
+    for (auto& s : info.spritePacks) Add(std::move(s));
+    if (info.bundleRules)
+        for (auto& r : *info.bundleRules) AddBundleRule(std::move(r));
+}
+
+void XManifest::Clear() {
+    _packs.clear();
+    _files.clear();
+    _scenes.clear();
+    _spritePacks.clear();
+    _spritepackRelation.clear();
+    _bundleRules.clear();
+    _fastIndexs.clear();
+    _indexRecords.clear();
+    _addedInfos.clear();
+    _retired.clear();
+}
+
+void XManifest::Reset() {
+    Clear();
+    _pathABNameRelation.clear();
+}
+
+void XManifest::LogDuplicate(std::string_view kind, const std::string& entryName) {
+    GLog::LogError("[XManifest] {0} {1} listed twice, the first one is kept", kind, entryName);
+}
+
+void XManifest::Add(std::shared_ptr<File> file) {
+    if (!file) return;
+    File& f = *file;
+    if (!_files.insert(std::move(file))) return LogDuplicate("file", f.name);
+    IndexRecordAt({&f, 0, f.location}, WithoutExtension(f.name));
+}
+
+void XManifest::Add(std::shared_ptr<Pack> pack) {
+    if (!pack) return;
+    Pack& p = *pack;
+    if (!_packs.insert(std::move(pack))) return LogDuplicate("pack", p.name);
+    const Location location = p.NoBundle() ? Location::Resource : Location::Bundle;
+    for (size_t i = 0; i < p.files.size(); ++i)
+        IndexRecordAt({&p, static_cast<uint32_t>(i), location}, WithoutExtension(p.files[i]));
+}
+
+void XManifest::Add(std::shared_ptr<Scene> scene) {
+    if (!scene) return;
+    const std::string& sceneName = scene->name;
+    if (!_scenes.insert(std::move(scene))) LogDuplicate("scene", sceneName);
+}
+
+void XManifest::Add(std::shared_ptr<SpritePack> spritePack) {
+    if (!spritePack) return;
+    if (!_spritePacks.insert(std::shared_ptr<SpritePack>(spritePack))) return LogDuplicate("sprite pack", spritePack->name);
+    if (!spritePack->packable) return;
+    for (const std::string& path : *spritePack->packable) {
+        auto [it, added] = _spritepackRelation.try_emplace(path, spritePack);
+        if (!added)
+            GLog::LogError("{0} packed in muti file:{1} and {2}", path, it->second->name, spritePack->name);
+    }
+}
+
+void XManifest::Add(std::shared_ptr<Entry> entry) {
+    if (!entry) return;
+    bool added = false;
+    switch (entry->Type()) {
+        case EntryType::Pack: added = _packs.insert(std::static_pointer_cast<Pack>(entry)); break;
+        case EntryType::File: added = _files.insert(std::static_pointer_cast<File>(entry)); break;
+        case EntryType::Scene: added = _scenes.insert(std::static_pointer_cast<Scene>(entry)); break;
+        case EntryType::SpritePack: added = _spritePacks.insert(std::static_pointer_cast<SpritePack>(entry)); break;
+        case EntryType::None:
+            GLog::LogError("[XManifest] entry {0} has no kind", entry->name);
+            return;
+    }
+    if (!added) LogDuplicate("entry", entry->name);
+}
+
+void XManifest::Retire(std::shared_ptr<Entry> entry) {
+    if (entry) _retired.push_back(std::move(entry));
+}
+
+void XManifest::Remove(const Entry& entry) {
+    switch (entry.Type()) {
+        case EntryType::Pack: Retire(_packs.erase(entry.name)); break;
+        case EntryType::File: Retire(_files.erase(entry.name)); break;
+        case EntryType::Scene: _scenes.erase(entry.name); break;
+        case EntryType::SpritePack: _spritePacks.erase(entry.name); break;
+        case EntryType::None: break;
+    }
+}
+
+void XManifest::AddBundleRule(BundlePackRule rule) { _bundleRules.push_back(std::move(rule)); }
+
+void XManifest::AddFastIndex(std::string_view path, AssetInfo info) {
+    std::string_view key = WithoutExtension(path);
+    _addedInfos.push_back({std::string(key), std::move(info)});
+    IndexRecordAt({nullptr, static_cast<uint32_t>(_addedInfos.size() - 1), Location::Resource}, key);
+}
+
+// A later record of the same key replaces the earlier one in place.
+void XManifest::IndexRecordAt(const IndexRecord& record, std::string_view key) {
+    const uint32_t id = static_cast<uint32_t>(_indexRecords.size());
+    _indexRecords.push_back(record);
+    const uint32_t stored = _fastIndexs.insert(key, id, [this](uint32_t r) { return KeyOf(r); });
+    if (stored != id) {
+        _indexRecords[stored] = record;
+        _indexRecords.pop_back();
+    }
+}
+
+const std::string& XManifest::PathOf(const IndexRecord& record) const {
+    static const std::string none;
+    if (!record.owner) return _addedInfos[record.path].info.fullName;
+    if (record.owner->Type() != EntryType::Pack) return record.owner->name;
+    const auto& files = static_cast<const Pack*>(record.owner)->files;
+    return record.path < files.size() ? files[record.path] : none;
+}
+
+std::string_view XManifest::KeyOf(uint32_t id) const {
+    const IndexRecord& record = _indexRecords[id];
+    if (!record.owner) return _addedInfos[record.path].key;
+    return WithoutExtension(PathOf(record));
+}
+
+std::optional<XManifest::AssetInfo> XManifest::Find(std::string_view path) const {
+    const uint32_t id = _fastIndexs.find(path, [this](uint32_t r) { return KeyOf(r); });
+    if (id == FlatKeyIndex::kNone) return std::nullopt;
+    const IndexRecord& record = _indexRecords[id];
+    if (!record.owner) return _addedInfos[record.path].info;
+    AssetInfo info;
+    info.location = record.location;
+    if (record.owner->Type() == EntryType::Pack) info.bundle = record.owner->name;
+    info.fullName = PathOf(record);
+    return info;
+}
+
+std::shared_ptr<XManifest::SpritePack> XManifest::FindPackBySprite(std::string_view spritePath) const {
+    std::string_view path = spritePath;
+    while (true) {
+        auto it = _spritepackRelation.find(path);
+        if (it != _spritepackRelation.end()) return it->second;
+        size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos || slash == 0) return nullptr;
+        path = path.substr(0, slash);
+    }
+}
+
+std::deque<XManifest::EntryDiff> XManifest::GenerateManifestDiff(const XManifestInfo& newer) const {
+    std::deque<EntryDiff> queue;
+    for (const auto& remote : newer.packs) {
+        auto local = _packs.find(remote->name);
+        if (!local || (local->checksum != remote->checksum && local->packageType == PackageType::None))
+            queue.push_back({EntryType::Pack, local, remote});
+    }
+    for (const auto& remote : newer.files) {
+        auto local = _files.find(remote->name);
+        if (!local || local->checksum != remote->checksum) queue.push_back({EntryType::File, local, remote});
+    }
+    for (const auto& remote : newer.scenes) {
+        auto local = _scenes.find(remote->name);
+        if (!local || (local->bundle != remote->bundle && local->packageType == PackageType::None))
+            queue.push_back({EntryType::Scene, local, remote});
+    }
+    for (const auto& remote : newer.spritePacks) {
+        auto local = _spritePacks.find(remote->name);
+        if (!local || local->realName != remote->realName) queue.push_back({EntryType::SpritePack, local, remote});
+    }
+    return queue;
+}
+
+void XManifest::UpdateWith(const XManifestInfo& newer) {
+    MergeWith(newer);
+    Save("", false);
+}
+
+void XManifest::MergeWith(const XManifestInfo& newer) {
+    std::unordered_map<std::string_view, const Pack*> remotePacks;
+    remotePacks.reserve(newer.packs.size());
+    for (const auto& p : newer.packs) remotePacks.try_emplace(p->name, p.get());
+    for (const auto& local : _packs) {
+        auto it = remotePacks.find(local->name);
+        if (it == remotePacks.end()) {
+            local->packageType = PackageType::None;
+            continue;
+        }
+        local->dependencies = it->second->dependencies;
+        // A background pack not yet downloaded names the newest server copy.
+        if (local->packageType != PackageType::None) local->checksum = it->second->checksum;
+    }
+    if (newer.bundleRules) _bundleRules = *newer.bundleRules;
+}
+
+XManifest::XManifestInfo XManifest::ToInfo() const {
+    XManifestInfo info;
+    info.packs = _packs.ToVector();
+    info.files = _files.ToVector();
+    info.scenes = _scenes.ToVector();
+    info.spritePacks = _spritePacks.ToVector();
+    info.bundleRules = _bundleRules;
+    return info;
+}
+
+void XManifest::DeleteLocal() {
+    std::string path = LocalPath();
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return;
+    fs::remove(path, ec);
+    GLog::Info("[XManifest.DeleteLocal] {0}", path);
+}
+
+std::string XManifest::GetLocalFileUrl(const std::string& path) {
+    return (engine::Application::Platform() == engine::RuntimePlatform::WindowsPlayer ? "file:///" : "file://") + path;
+}
+
+std::optional<std::string> XManifest::GetPlatformFolder() { return GetPlatformFolder(engine::Application::Platform()); }
+
+std::optional<std::string> XManifest::GetPlatformFolder(engine::RuntimePlatform platform) {
+    switch (platform) {
+        case engine::RuntimePlatform::IPhonePlayer: return "ios";
+        case engine::RuntimePlatform::Android: return "android";
+        case engine::RuntimePlatform::OSXPlayer: return "osx";
+        case engine::RuntimePlatform::WindowsPlayer: return "windows";
+        default: return std::nullopt;
+    }
+}
+
+void XManifest::SetupBundleCacheType(Entry& entry, const NameList& notCache, const NameList& cacheInScene,
+                                     const NameList& cacheAllTime) {
+    if (Contains(cacheInScene, entry.name)) entry.cacheType = CacheType::InScene;
+    else if (Contains(cacheAllTime, entry.name)) entry.cacheType = CacheType::AllTime;
+    else if (Contains(notCache, entry.name)) entry.cacheType = CacheType::None;
+    else entry.cacheType = BundleDefaultCacheType;
+}
+
+void XManifest::SetupBundlePackageType(Entry& entry, const NameList& packageCatrgory1,
+                                       const NameList& packageCatrgory2, const NameList& packageCatrgory3) {
+    if (Contains(packageCatrgory1, entry.name)) entry.packageType = PackageType::Package1;
+    else if (Contains(packageCatrgory2, entry.name)) entry.packageType = PackageType::Package2;
+    else if (Contains(packageCatrgory3, entry.name)) entry.packageType = PackageType::Package3;
+}

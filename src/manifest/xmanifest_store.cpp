@@ -1,0 +1,79 @@
+// The parts of the manifest that reach outside it: saving, the bundle-name digest
+// and the check of a finished background category.
+#include <filesystem>
+
+#include "core/glog.h"
+#include "core/prefs_helper.h"
+#include "manifest/xmanifest.h"
+#include "util/atomic_file.h"
+#include "util/ghelper.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Entry names come from the content server; one that would leave the bundle folder
+// is never looked up on disk.
+bool IsPlainRelativeName(const std::string& entryName) {
+    if (entryName.empty()) return false;
+    fs::path p(entryName);
+    if (p.is_absolute() || p.has_root_name()) return false;
+    for (const fs::path& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+}  // namespace
+
+bool XManifest::Save(const std::string& path, bool pretty) const {
+    const std::string target = path.empty() ? LocalPath() : path;
+    std::error_code ec;
+    fs::path folder = fs::path(target).parent_path();
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    std::string error;
+    if (!AtomicFile::Write(target, ToInfo().ToJson(pretty), &error)) {
+        GLog::LogError("[XManifest.Save] {0}: {1}", target, error);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> XManifest::GetABNameByPath(std::string_view path) {
+    if (auto it = _pathABNameRelation.find(path); it != _pathABNameRelation.end()) return it->second;
+    std::optional<std::string> bundleName = BundlePackRule::CalculateBundleNameByPath(path, _bundleRules);
+    if (!bundleName) return std::nullopt;
+    std::string digest = GHelper::Md5Sum(*bundleName);
+    _pathABNameRelation.emplace(path, digest);
+    return digest;
+}
+
+bool XManifest::CheckDownloadStrategy() {
+    const int32_t strategy = PrefsHelper::GetInt("Strategy", 0);
+    bool result = true;
+    if (strategy != 0) {
+        const fs::path bundleFolder = fs::path(engine::Application::PersistentDataPath()) / "bundle";
+        bool changed = false;
+        bool incomplete = false;
+        for (const auto& pack : _packs) {
+            if (int32_t(pack->packageType) != strategy) continue;
+            std::error_code ec;
+            const std::string file = (bundleFolder / pack->name).string();
+            if (IsPlainRelativeName(pack->name) && fs::is_regular_file(file, ec) &&
+                GHelper::TryComputeFileChecksum(file) == pack->checksum) {
+                pack->packageType = PackageType::None;
+                pack->location = Location::Data;
+                changed = true;
+            } else {
+                incomplete = true;
+            }
+        }
+        if (changed) Save("", false);
+        if (incomplete) {
+            PrefsHelper::SetInt("Strategy", 0);
+            PrefsHelper::Save();
+            result = false;
+        }
+    }
+    GLog::Info("[XManifest.CheckDownloadStrategy] {0}", result ? "True" : "False");
+    return result;
+}

@@ -1,0 +1,213 @@
+// The environment: chunks, loaders, calls from C++ with their failures, disposal.
+#include "lua/lua_env.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sample_classes.h"
+#include "support/test_env.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using testing_support::LogCapture;
+using testing_support::TempDir;
+
+std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+TEST(LuaEnv, GlobalsAndChunks) {
+    LogCapture log;
+    lua::LuaEnv env;
+    EXPECT_TRUE(env.SetGlobal("_ANDROID", true));
+    env.SetGlobal("name", std::string("salvo"));
+    EXPECT_TRUE(env.GetGlobal<bool>("_ANDROID"));
+    EXPECT_EQ("salvo", env.GetGlobal<std::string>("name"));
+    EXPECT_EQ(3, env.DoString<int>("return 1 + 2").value);
+    EXPECT_EQ(0, env.GetGlobal<int>("missing"));
+
+    auto bad = env.DoString("this is not lua", "chunk");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_THAT(bad.error, HasSubstr("[string \"chunk\"]:1:"));
+    ASSERT_EQ(1u, log.Errors().size());
+}
+
+TEST(LuaEnv, ScriptErrorReachesCallerAndLogWithTraceback) {
+    LogCapture log;
+    lua::LuaEnv env;
+    env.DoString("function inner() error('went wrong') end function outer() inner() end");
+    auto r = env.Call("outer");
+    EXPECT_FALSE(r.ok);
+    EXPECT_THAT(r.error, HasSubstr("went wrong"));
+    EXPECT_THAT(r.error, HasSubstr("stack traceback"));
+    EXPECT_THAT(r.error, HasSubstr("in function 'inner'"));
+    ASSERT_EQ(1u, log.Errors().size()) << "one line per failure";
+    EXPECT_THAT(log.Errors()[0], HasSubstr("[Lua] outer: "));
+    EXPECT_THAT(log.Errors()[0], HasSubstr("in function 'outer'"));
+}
+
+TEST(LuaEnv, TableFunctionsCalledByNameWithConversions) {
+    LogCapture log;
+    lua::LuaEnv env;
+    auto entity = env.DoString<lua::LuaTable>(R"(
+        local e = { hp = 10 }
+        function e.Scale(a, b) return a * b end
+        function e:Hit(d) self.hp = self.hp - d; return self.hp > 0 end
+        e.list = { 'a', 'b' }
+        return e
+    )").value;
+    ASSERT_TRUE(entity.IsTable());
+    EXPECT_EQ(12.0f, entity.Call<float>("Scale", 3, 4.0f).value);
+    EXPECT_TRUE(entity.CallMethod<bool>("Hit", 4).value);
+    EXPECT_EQ(6, entity.Get<int>("hp"));
+    EXPECT_FALSE(entity.CallMethod<bool>("Hit", 7).value);
+    EXPECT_TRUE(entity.HasFunction("Scale"));
+    EXPECT_FALSE(entity.HasFunction("hp"));
+    EXPECT_EQ("b", entity.Get<lua::LuaTable>("list").Get<std::string>(2));
+    EXPECT_TRUE(entity.Set("hp", 50));
+    EXPECT_EQ(50, entity.Get<int>("hp"));
+
+    // A function missing from the table is a reported failure, not a crash.
+    auto missing = entity.Call<int>("Nope");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(0, missing.value);
+    // A result that does not convert is reported too.
+    auto wrong = entity.Call<int>("Scale", std::string("x"), 2);
+    EXPECT_FALSE(wrong.ok);
+    EXPECT_EQ(2u, log.Errors().size());
+
+    // Values and tables go into Lua as themselves.
+    lua::LuaFunction same = env.DoString<lua::LuaFunction>("return function(a, b) return rawequal(a, b) end").value;
+    EXPECT_TRUE(same.Call<bool>(entity, entity).value);
+    EXPECT_EQ(6.0f, env.DoString<lua::LuaFunction>("return function(v) return v.x + v.y + v.z end")
+                        .value.Call<float>(glm::vec3(1, 2, 3))
+                        .value);
+}
+
+TEST(LuaEnv, MetatableIndexErrorsStayProtected) {
+    LogCapture log;
+    lua::LuaEnv env;
+    auto t = env.DoString<lua::LuaTable>("return setmetatable({}, { __index = function() error('no way') end })").value;
+    EXPECT_EQ(0, t.Get<int>("x"));
+    EXPECT_FALSE(t.Call("f").ok);
+    EXPECT_EQ(2u, log.Errors().size());
+    auto inherited = env.DoString<lua::LuaTable>(
+        "local base = { Speak = function() return 'hi' end } return setmetatable({}, { __index = base })").value;
+    EXPECT_EQ("hi", inherited.Call<std::string>("Speak").value);
+}
+
+TEST(LuaEnv, CustomLoaderThenLuasOwnSearchers) {
+    TempDir dir;
+    dir.Write("ondisk.lua", "return 'from disk'");
+    lua::LuaEnv env;
+    std::vector<std::string> asked;
+    env.AddLoader([&](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
+        asked.emplace_back(name);
+        if (name == "custom") return Bytes("return { where = 'custom', name = ... }");
+        if (name == "broken") return Bytes("return {");
+        return std::nullopt;
+    });
+    env.SetGlobal("dir", dir.str());
+    env.DoString("package.path = dir .. '/?.lua'; package.preload.pre = function() return 'preloaded' end");
+
+    EXPECT_EQ("custom", env.DoString<std::string>("return require('custom').where").value);
+    EXPECT_EQ("custom", env.DoString<std::string>("return require('custom').name").value);
+    EXPECT_EQ("from disk", env.DoString<std::string>("return require('ondisk')").value);
+    EXPECT_EQ("preloaded", env.DoString<std::string>("return require('pre')").value);
+    EXPECT_EQ((std::vector<std::string>{"custom", "ondisk"}), asked) << "preload first, modules cached";
+
+    LogCapture log;
+    auto absent = env.DoString("require('absent')");
+    EXPECT_FALSE(absent.ok);
+    EXPECT_THAT(absent.error, HasSubstr("no script 'absent' from the custom loader"));
+    EXPECT_THAT(absent.error, HasSubstr("absent.lua"));
+    auto broken = env.DoString("require('broken')");
+    EXPECT_THAT(broken.error, HasSubstr("error loading module 'broken'"));
+}
+
+TEST(LuaEnv, LoaderErrorsCarryTheModuleNameInTracebacks) {
+    LogCapture log;
+    lua::LuaEnv env;
+    env.AddLoader([](std::string_view) { return std::optional(Bytes("local x = nil\nreturn x.field")); });
+    auto r = env.DoString("require('a.b')");
+    EXPECT_THAT(r.error, HasSubstr("a.b:2:"));
+}
+
+// Callbacks the framework keeps are released by Dispose and call nothing afterwards.
+TEST(LuaEnv, DisposeReleasesDelegatesAndLaterCallsDoNothing) {
+    LogCapture log;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        sample::Hooks::Clear();
+        lua::LuaEnv env;
+        env.DoString(R"(
+            count = 0
+            for i = 1, 5 do Sample.Hooks.Add(function(v) count = count + v end) end
+            Sample.Hooks.SetPredicate(function() return true end)
+            keep = Sample.Widget.Adder(1)   -- a C++ callable owned by Lua
+        )");
+        EXPECT_EQ(6u, env.DelegateCount());
+        sample::Hooks::Fire(2);
+        EXPECT_EQ(10, env.GetGlobal<int>("count"));
+        lua::LuaTable t = env.NewTable();
+        lua::LuaFunction f = env.DoString<lua::LuaFunction>("return function() return 1 end").value;
+
+        env.Dispose();
+        EXPECT_TRUE(env.IsDisposed());
+        EXPECT_EQ(0u, env.DelegateCount());
+        sample::Hooks::Fire(2);
+        EXPECT_FALSE(sample::Hooks::predicate()) << "default result after dispose";
+        EXPECT_TRUE(t.IsNil());
+        EXPECT_FALSE(f.Call<int>().ok);
+        EXPECT_FALSE(env.DoString("return 1").ok);
+        env.Dispose();  // twice is fine
+    }
+    sample::Hooks::Clear();
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST(LuaEnv, PrintGoesToTheEngineLog) {
+    LogCapture log;
+    lua::LuaEnv env;
+    env.DoString("print('a', 1, nil, true)");
+    EXPECT_EQ((std::vector<std::string>{"I: a\t1\tnil\ttrue"}), log.All());
+}
+
+// Bound functions called from coroutines, and C++ calling back into Lua meanwhile.
+TEST(LuaEnv, CoroutinesCallTheFrameworkAndGetCalledBack) {
+    LogCapture log;
+    sample::Hooks::Clear();
+    lua::LuaEnv env;
+    auto r = env.DoString<std::string>(R"(
+        local got = {}
+        local co = coroutine.wrap(function()
+            Sample.Hooks.Add(function(v) got[#got + 1] = 'h' .. v end)
+            local w = Sample.Widget('in', coroutine.yield())
+            Sample.Hooks.Fire(w.value)
+            return w:Describe()
+        end)
+        co()
+        return co(4) .. ' ' .. table.concat(got, ',')
+    )");
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ("in:4 h4", r.value);
+    sample::Hooks::Fire(5);
+    EXPECT_EQ(1u, env.DelegateCount());
+    sample::Hooks::Clear();
+    EXPECT_EQ(0u, env.DelegateCount()) << "a dropped callback leaves the environment's list";
+}
+
+TEST(LuaEnv, TickReleasesDroppedReferences) {
+    lua::LuaEnv env;
+    // Released slots hold free-list integers; count the tables still referenced.
+    auto tablesInRegistry = [&] {
+        return env.DoString<int>(
+            "local n = 0 for _, v in pairs(debug.getregistry()) do if type(v) == 'table' then n = n + 1 end end return n")
+            .value;
+    };
+    int before = tablesInRegistry();
+    for (int i = 0; i < 100; ++i) lua::LuaTable t = env.NewTable();
+    EXPECT_EQ(before + 100, tablesInRegistry()) << "released on Tick, not at once";
+    env.Tick();
+    EXPECT_EQ(before, tablesInRegistry());
+}
+
+}  // namespace
