@@ -111,7 +111,7 @@ TEST_F(UpdaterTest, InterruptedInstallRollsForwardFromEveryStep) {
         remote.packs.push_back(PublishPack("ui", "new ui"));
         PublishRelease(remote);
 
-        Updater::_stopInstallAfterStep = stop;
+        Updater::state.stopInstallAfterStep = stop;
         ASSERT_TRUE(RunUpdate());
         const bool journalWritten = stop >= 1;
         EXPECT_EQ(fs::exists(folder / "update.journal"), journalWritten && stop < 6);
@@ -151,7 +151,7 @@ TEST_F(UpdaterTest, InterruptedInstallRollsForwardFromEveryStep) {
             EXPECT_EQ(server->RequestCount(ServerPath(*remote.files[0])), before);
             EXPECT_TRUE(log.Contains("UpdateResource: lua/main.lua already downloaded."));
         }
-        Updater::_stopInstallAfterStep = -1;
+        Updater::state.stopInstallAfterStep = -1;
         XLoader::Clear();
         XManifest::Instance().Reset();
         engine::Application::SetPersistentDataPath(data.str());
@@ -183,9 +183,9 @@ TEST_F(UpdaterTest, AMoveThatCannotHappenStopsTheInstallUntilAnUpdateMendsIt) {
     remote.files.push_back(PublishFile("lua/main.lua", "new main"));
     remote.files.push_back(PublishFile("lua/other.lua", "new other"));
     PublishRelease(remote);
-    Updater::_stopInstallAfterStep = 1;  // the journal is written, nothing moved
+    Updater::state.stopInstallAfterStep = 1;  // the journal is written, nothing moved
     ASSERT_TRUE(RunUpdate());
-    Updater::_stopInstallAfterStep = -1;
+    Updater::state.stopInstallAfterStep = -1;
     fs::remove(data / "update_staging/lua/other.lua");
 
     EXPECT_FALSE(Updater::FinishInterruptedInstall());
