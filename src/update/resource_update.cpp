@@ -88,7 +88,7 @@ engine::Task ResourceUpdate::FetchRemoteManifest() {
             request->Cancel();
             _result = UpdateResult::Failed(Format(
                 "UpdaterResource: fetch FAT failed. {0}",
-                stalled >= _manifestStallSeconds ? Format("no answer for {0} s", _manifestStallSeconds)
+                stalled >= _manifestStallSeconds ? Format("nothing received for {0} s", _manifestStallSeconds)
                                                  : Format("not received within {0} s", _manifestTimeoutSeconds)));
             co_return;
         }
