@@ -31,7 +31,7 @@ public:
         Finish = 10,
         DiskFull = 11,
         LagNet = 12,
-        Unknow = 13,
+        Unknown = 13,  // scripts: "Unknow"
     };
 
     enum class UpdateFlag : int32_t { None = 0, Game = 1, Resource = 2 };
