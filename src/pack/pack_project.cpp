@@ -156,9 +156,9 @@ std::optional<PackProject> PackProject::Load(const std::filesystem::path& root, 
             error = packageFile.generic_string() + ": not a list of bundle download categories";
             return std::nullopt;
         }
-        project.category1 = Names(info->PackgesCategory1);
-        project.category2 = Names(info->PackgesCategory2);
-        project.category3 = Names(info->PackgesCategory3);
+        project.category1 = Names(info->PackagesCategory1);
+        project.category2 = Names(info->PackagesCategory2);
+        project.category3 = Names(info->PackagesCategory3);
     } else if (!error.empty()) {
         return std::nullopt;
     }

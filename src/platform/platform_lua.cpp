@@ -132,8 +132,8 @@ void RegisterDeviceServices() {
         .Static("ShowUMP", &PhoneHelper::ShowUMP)
         .Static("ResetUMP", &PhoneHelper::ResetUMP)
         .Static("MakeCrash", &PhoneHelper::MakeCrash)
-        .Static("NeedRequestTrackinggAuthorization", &PhoneHelper::NeedRequestTrackinggAuthorization)
-        .Static("RequestTrackinggAuthorization", &PhoneHelper::RequestTrackinggAuthorization)
+        .Static("NeedRequestTrackinggAuthorization", &PhoneHelper::NeedRequestTrackingAuthorization)
+        .Static("RequestTrackinggAuthorization", &PhoneHelper::RequestTrackingAuthorization)
         .Static("NSLog", &PhoneHelper::NSLog)
         .Static("GoComment", &PhoneHelper::GoComment)
         .Static("TestException", &PhoneHelper::TestException);

@@ -80,7 +80,7 @@ TEST_F(HostRestartTest, RestartDuringRestartCleansUpAgainButReloadsOnce) {
 
     // A second call in the same frame: the old host still stands, so its
     // scene's named roots go too; the handler registered meanwhile is dropped.
-    XLuaHelper::RegistOnAndroidBackKey([] {});
+    XLuaHelper::RegisterOnAndroidBackKey([] {});
     auto extra = engine::GameObject::Create("Extra");
     engine::DontDestroyOnLoad(extra.get());
     GameReloader::RestartGame({"Extra"});
@@ -90,7 +90,7 @@ TEST_F(HostRestartTest, RestartDuringRestartCleansUpAgainButReloadsOnce) {
     // A third call frames later, while the reload is still on its way.
     Frames(1);
     ASSERT_TRUE(GameReloader::goReloader);
-    XLuaHelper::RegistOnAndroidBackKey([] {});
+    XLuaHelper::RegisterOnAndroidBackKey([] {});
     GameReloader::RestartGame({"Game"});
     EXPECT_TRUE(Game::onAndroidBackKey.empty());
     EXPECT_EQ(GameReloader::goReloader.get(), reloader);
