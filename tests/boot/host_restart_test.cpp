@@ -109,7 +109,7 @@ TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
     Boot();
     Frames(6);
     SDKAccount::Init(LuaGlobal<lua::LuaTable>("account"));
-    ASSERT_TRUE(SDKAccount::_luaTbl.IsTable());
+    ASSERT_TRUE(SDKAccount::Table().IsTable());
     int ticks = 0;
     auto counter = [](int& n) -> engine::Task {
         for (;;) {
@@ -122,7 +122,7 @@ TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
 
     Game::Cleanup();
     EXPECT_FALSE(task.IsRunning());
-    EXPECT_TRUE(SDKAccount::_luaTbl.IsNil());
+    EXPECT_TRUE(SDKAccount::Table().IsNil());
     const int stopped = ticks;
     Frames(3);
     EXPECT_EQ(ticks, stopped);

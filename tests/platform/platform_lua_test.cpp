@@ -14,8 +14,6 @@ using namespace platform_test;
 class PlatformLuaTest : public PlatformTest {
 protected:
     void TearDown() override {
-        SDKAccount::Clear();
-        GooglePlayAccount::_active = false;
         env_.Dispose();
         PlatformTest::TearDown();
     }
@@ -66,8 +64,7 @@ TEST_F(PlatformLuaTest, GoogleSignInReportsToTheRegisteredTable) {
         {false, 0, "false"},
     };
     for (const auto& c : cases) {
-        SdkServices::Reset();
-        GooglePlayAccount::_active = false;
+        PlatformServices::Reset();  // a fresh games-services SDK, not yet set up
         PlatformSettings::Current().playServicesAvailable = c.playServices;
         PlatformSettings::Current().signInStatus = c.status;
         auto r = env_.DoString<std::string>(R"(
