@@ -18,6 +18,9 @@ namespace engine::net {
 
 enum class TransferKind { Memory, File, Stream };
 
+// Transfers handed to the client and not yet done (HttpClient::TransfersInFlight).
+inline std::atomic<int32_t> transfersInFlight{0};
+
 struct Transfer : std::enable_shared_from_this<Transfer> {
     // Fixed at creation.
     TransferKind kind = TransferKind::Memory;

@@ -179,6 +179,8 @@ void PublishNow(Transfer& t, HttpError error, std::string text) {
     }
     t.doneSignal.notify_all();
     if (t.options.onDone) t.options.onDone({t.error, t.status.load(), t.errorText, t.WholeFileCrc()});
+    // After the callback: a download it chains on counts before this one stops counting.
+    transfersInFlight.fetch_sub(1);
 }
 
 // A file's last bytes may still wait on the disk thread: it closes the file and
