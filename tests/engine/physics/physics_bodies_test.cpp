@@ -134,6 +134,28 @@ TEST_F(PhysicsBodies, DisabledTriggerEndsSilentlyAndDestroyInHandlerIsSafe) {
     for (const auto& line : j) EXPECT_EQ(line.find("victim.Enter"), std::string::npos) << line;
 }
 
+// An effect's trigger collider hands its contacts to the bullet above it.
+TEST_F(PhysicsBodies, ContactsPassedOnToAnotherObject) {
+    struct PassUp : engine::Component {
+        void OnTriggerEnter(Collider* other) override {
+            if (auto* parent = transform()->parent())
+                engine::SendTriggerContact(parent->gameObject(), engine::TriggerContact::Enter, other);
+        }
+    };
+    auto bullet = GameObject::Create("bullet");
+    bullet->AddComponent<ContactLog>(&j);
+    auto fly = GameObject::Create("fly", &bullet->transform());
+    fly->AddComponent<PassUp>();
+    fly->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    Sphere("target", {0.3f, 0, 0}, false, false);
+    engine::Engine::Step(0.02f);
+    EXPECT_NE(std::find(j.begin(), j.end(), "bullet.Enter target"), j.end());
+    j.clear();
+    bullet->SetActive(false);
+    engine::SendTriggerContact(bullet.get(), engine::TriggerContact::Enter, nullptr);  // inactive: nothing
+    EXPECT_TRUE(j.empty());
+}
+
 TEST_F(PhysicsBodies, ImpulseSetsVelocityAtOnceAndGravityActsPerStep) {
     auto go = GameObject::Create("ball");
     go->AddComponent<SphereCollider>();
