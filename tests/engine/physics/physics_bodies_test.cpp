@@ -217,6 +217,24 @@ TEST_F(PhysicsBodies, BodyFallsOntoAFloorAndRests) {
     EXPECT_EQ(hit.rigidbody(), rb);
 }
 
+TEST_F(PhysicsBodies, KinematicBodyFollowsItsTransformAndPushes) {
+    Physics::SetGravity({0, 0, 0});
+    auto pusher = GameObject::Create("pusher");
+    pusher->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
+    pusher->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    pusher->transform().SetPosition({-3, 0, 0});
+    auto ball = GameObject::Create("ball");
+    ball->AddComponent<SphereCollider>();
+    auto* rb = ball->AddComponent<Rigidbody>();
+    for (int i = 0; i < 60; ++i) {
+        pusher->transform().SetPosition({-3.0f + 0.05f * float(i), 0, 0});
+        engine::Engine::Step(0.02f);
+    }
+    EXPECT_EQ(pusher->transform().position().x, -3.0f + 0.05f * 59.0f);  // not moved by the step
+    EXPECT_GT(ball->transform().position().x, 0.1f);                    // pushed along +x
+    EXPECT_GT(rb->velocity().x, 0.0f);
+}
+
 TEST_F(PhysicsBodies, SameInputsGiveTheSameRun) {
     auto run = [] {
         engine::Engine::Reset();
