@@ -128,6 +128,29 @@ TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
     EXPECT_EQ(ticks, stopped);
 }
 
+// The update's state goes with one call; the gateway's record stays for the process.
+TEST_F(HostRestartTest, CleanupStartsTheUpdateStateAfresh) {
+    Updater::flag_ = Updater::UpdateFlag::Resource;
+    Updater::success = true;
+    Updater::_timeoutTimer = 3;
+    Updater::state.resourceUpdate = UpdateResult::Failed("earlier run");
+    Updater::state.stopInstallAfterStep = 2;
+    Updater::SetDialog(nullptr);
+    GameConfig::VersionInfo record;
+    record.ResRoot = "https://cdn.example/";
+    Updater::_newVersion = record;
+
+    Game::Cleanup();
+    EXPECT_EQ(Updater::flag_, Updater::UpdateFlag::None);
+    EXPECT_FALSE(Updater::success);
+    EXPECT_EQ(Updater::_timeoutTimer, 0);
+    EXPECT_TRUE(Updater::state.resourceUpdate.ok);
+    EXPECT_EQ(Updater::state.stopInstallAfterStep, -1);
+    EXPECT_NE(Updater::dialog(), nullptr);  // the host's notice window again
+    ASSERT_TRUE(Updater::_newVersion);
+    EXPECT_EQ(Updater::_newVersion->ResRoot, "https://cdn.example/");
+}
+
 TEST_F(HostRestartTest, SeveralRestartsLeaveOneHostAndNoDelegates) {
     Script("main", R"(
         XLuaHelper.RegistOnAndroidBackKey(function() end)
