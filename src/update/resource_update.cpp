@@ -49,6 +49,8 @@ engine::Task ResourceUpdate::Run() {
         co_await ConfirmDownloadSize();
         if (_exit == Exit::Reload) co_await DownloadAndStage();
     }
+    // Two exits end here, as the player and the boot screen expect: a declined
+    // download reports the download over, a full disk reports itself.
     if (_exit == Exit::Declined) {
         Report(Stage::DownloadRes, 1);
         co_return;
@@ -144,7 +146,9 @@ engine::Task ResourceUpdate::ConfirmDownloadSize() {
         co_return;
     bool go = true;
     co_await Updater::DealDownloadSize(_progress.totalMegabytes(), [&go](bool answer) { go = answer; });
-    if (!go) _exit = Exit::Declined;
+    if (go) co_return;
+    _exit = Exit::Declined;
+    _result = UpdateResult::Failed("UpdateResource: the player declined the download");
 }
 
 // All or nothing: the manifest takes every verified entry, and the install
