@@ -184,6 +184,7 @@ engine::Task Game::UpdateGame() {
 }
 
 void Game::OnUpdateProgress(Updater::UpdateStage stage, float progress, const std::string& info) {
+    onUpdateStage(stage);
     BootScreen* screen = booting.get();
     if (!screen) return;
     using Stage = Updater::UpdateStage;
