@@ -111,7 +111,7 @@ engine::Task ResourceUpdate::DownloadAndStage() {
         co_await VerifyArrived(transfers);
         if (transfers.diskFull) {
             _exit = Exit::DiskFull;
-            _result = UpdateResult::Failed("UpdateResource: the disk is full; nothing is installed");
+            _result = util::Failure{"UpdateResource: the disk is full; nothing is installed"};
             co_return;
         }
         if (transfers.abandoned) {
@@ -223,8 +223,8 @@ engine::Task ResourceUpdate::VerifyArrived(Transfers& transfers) {
             continue;
         }
         transfers.abandoned = true;
-        _result = UpdateResult::Failed(Format(
-            "UpdateResource: {0} failed again; the update is abandoned and nothing is installed", record.remote->name));
+        _result = util::Failure{Format(
+            "UpdateResource: {0} failed again; the update is abandoned and nothing is installed", record.remote->name)};
         co_return;
     }
 }

@@ -288,7 +288,7 @@ TEST_F(DownloadTest, ManifestFetchThatNeverEndsIsAbandonedAndTheBootGoesOn) {
         EXPECT_TRUE(log.Contains(c.logged));
         EXPECT_EQ(log.Count("UpdaterResource: fetch FAT failed."), 1);
         EXPECT_EQ(log.Errors().size(), 1u) << testing::PrintToString(log.Errors());
-        EXPECT_FALSE(Updater::state.resourceUpdate.ok);
+        EXPECT_FALSE(Updater::state.resourceUpdate.ok());
         EXPECT_TRUE(Untouched());
         EXPECT_EQ(server->RequestCount(MainPath()), 0);
         EXPECT_TRUE(Updater::success);
