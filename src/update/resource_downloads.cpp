@@ -102,6 +102,9 @@ struct ResourceUpdate::Transfers {
     bool diskFull = false;
 };
 
+// Until every changed entry is staged, or the run is abandoned: each frame the
+// queued entries are handed to the downloads, what ended is verified, and the
+// running transfers are watched. Nothing is installed here.
 engine::Task ResourceUpdate::DownloadAndStage() {
     Transfers transfers(_window);
     _progress.StartClock(engine::Time::realtimeSinceStartup());

@@ -41,6 +41,8 @@ void ResourceUpdate::Report(Stage stage, float progress, const std::string& info
     if (_progressCallback) _progressCallback(stage, progress, info);
 }
 
+// The steps in order. A failure before the install skips it; the loader
+// reloads in every case but a declined download and a full disk.
 engine::Task ResourceUpdate::Run() {
     const float startTime = engine::Time::realtimeSinceStartup();
     co_await FetchRemoteManifest();
