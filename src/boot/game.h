@@ -65,4 +65,8 @@ public:
 
 private:
     engine::Task Boot();
+    // Boot steps of their own.
+    static void ApplyFrameSettings();
+    void KeepAcrossSceneLoads();
+    static void TakeUIResolution();
 };

@@ -15,6 +15,7 @@
 #include "engine/net/http_client.h"
 #include "engine/scene.h"
 #include "platform/game_sdk.h"
+#include "platform/platform_services.h"
 #include "platform/sdk_services.h"
 
 namespace fs = std::filesystem;
@@ -90,8 +91,7 @@ int32_t FixedFrames(const Player::Options& options) {
 void TearDown() {
     Game::Cleanup();
     Game::DisposeLuaEnv();
-    SdkServices::Reset();  // their worker threads end before the scene goes
-    GameSDK::Reset();
+    PlatformServices::Reset();  // the SDKs' worker threads end before the scene goes
     engine::Engine::Reset();
     engine::net::HttpClient::Shutdown();
 }
