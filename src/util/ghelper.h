@@ -106,6 +106,28 @@ public:
     // Offset back to 0 and the system clock back in place.
     static void Reset();
 
+    // ---- text measured in UTF-16 code units --------------------------------
+    // Display width: 1 per code unit whose UTF-8 form is one byte, 2 for every
+    // other unit (so a character beyond the basic plane counts 4).
+    static std::int32_t GetStringLength(std::string_view str);
+    // The longest prefix whose width fits max(length, 2) when length < 3, else
+    // length; the text unchanged when it fits. A cut never keeps half of a
+    // surrogate pair (it has no UTF-8 form).
+    static std::string GetStringCut(std::string_view str, std::int32_t length);
+    // Every code unit of 128 or more as "\u" and four lowercase hex digits.
+    static std::string EncodeNonAsciiCharacters(std::string_view value);
+    // Drops every surrogate code unit (0xD800..0xDFFF) and doubles every '%'.
+    static std::string FilterEmojiString(std::string_view value);
+    static bool StringHasEmoji(std::string_view value);
+    // codePoint in 0xD800..0xDFFF.
+    static bool isEmojiCharacter(std::int32_t codePoint);
+
+    // ---- device facts ------------------------------------------------------------
+    // System memory below 1100 MB.
+    static bool IsLowMemoryDevice();
+    // The writable data folder followed by "/".
+    static std::string GetPersistentDataPath();
+
     // ---- version accessors (implemented in boot/ beside GameConfig) -----------
     static std::string GameVersion();
     static std::int32_t GameVersionCode();
