@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/task.h"
+#include "engine/texture.h"
 #include "util/date_time.h"
 
 class GHelper final {
@@ -127,6 +130,18 @@ public:
     static bool IsLowMemoryDevice();
     // The writable data folder followed by "/".
     static std::string GetPersistentDataPath();
+
+    // ---- images (implemented in platform/ beside the gallery plug-in) ----------
+    // Writes the JPEG encoding (default quality) to path, replacing the file.
+    static void SaveTexure2DToJPG(const engine::Texture2D& image, const std::string& path);
+    using ScreenShotCallback = std::function<void(bool saved, std::shared_ptr<engine::Texture2D> image)>;
+    // Run the matching frame task: at the end of the frame take the screen,
+    // save it to the gallery album "qlm" as fileName unless that is empty,
+    // then call back with (saved, image).
+    static void ScreenShot_ScreenCapture(const std::string& fileName, ScreenShotCallback callback);
+    static void ScreenShot_ReadPixels(const std::string& fileName, ScreenShotCallback callback);
+    static engine::Task DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback);
+    static engine::Task DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback);
 
     // ---- version accessors (implemented in boot/ beside GameConfig) -----------
     static std::string GameVersion();
