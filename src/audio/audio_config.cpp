@@ -12,6 +12,8 @@ namespace {
 }  // namespace
 
 void AudioConfig::ReadFields(AudioConfig& config, const rapidjson::Value& fields) {
+    if (auto clip = fields.FindMember("clip"); clip != fields.MemberEnd() && clip->value.IsString())
+        config.clip = AssetRef<engine::AudioClip>::Path(clip->value.GetString());
     config.loop = engine::json::Bool(fields, "loop", config.loop);
     const int32_t volume = engine::json::Int(fields, "volume", static_cast<int32_t>(config.volume));
     config.volume = volume >= 0 && volume < 3 ? static_cast<VolumeType>(volume) : VolumeType::NORMAL;

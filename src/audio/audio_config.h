@@ -3,7 +3,9 @@
 // loops and its volume category. Its asset name names the sound.
 #include <cstdint>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/data_asset.h"
+#include "loading/asset_ref.h"
 
 class AudioConfig final : public engine::DataAsset {
 public:
@@ -11,6 +13,7 @@ public:
 
     enum class VolumeType : int32_t { NORMAL = 0, MINOR = 1, FREQUENT = 2, END = 3 };
 
+    AssetRef<engine::AudioClip> clip;
     bool loop = false;
     VolumeType volume = VolumeType::NORMAL;
 

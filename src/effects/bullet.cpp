@@ -6,6 +6,7 @@
 #include "effects/effect_mgr.h"
 #include "effects/tracks/bullet_track.h"
 #include "engine/game_object.h"
+#include "engine/physics/collider.h"
 #include "engine/time.h"
 
 namespace {
@@ -113,21 +114,26 @@ void Bullet::OnDestroy() {
     if (gid > 0) EffectMgr::Instance().DestroyBullet(this, true);
 }
 
+void Bullet::OnTriggerEnter(engine::Collider* other) {
+    if (_bulletFlyTrack) _bulletFlyTrack->TriggerEnter(other);
+}
+
 bool Bullet::hasHitedEid(int32_t eid) const {
     return std::find(_hitedEid.begin(), _hitedEid.end(), eid) != _hitedEid.end();
 }
 
-void Bullet::Bomb(engine::GameObject* target, const BulletHitInfo& hitInfo, bool isReflect, bool isChained) {
+void Bullet::Bomb(engine::GameObject* target, const engine::RaycastHit& hitInfo, bool isReflect, bool isChained) {
     Effect* hit = _hitEffect.get();
     if (hit) {
         hit->gameObject()->SetActive(true);
         hit->Initialize(gameObject(), hitInfo.point, kIdentity, _config->hitEffectPrefab.get(), 0);
     }
-    if (_decalEffect && hitInfo.collider && hitInfo.collider->layer() != kNoDecalLayer) LeaveDecal(target, hitInfo);
+    engine::Collider* struck = hitInfo.collider.get();
+    if (_decalEffect && struck && struck->gameObject()->layer() != kNoDecalLayer) LeaveDecal(target, hitInfo);
     if (!hit && !isReflect && !isChained) _hitOver = true;
 }
 
-void Bullet::LeaveDecal(engine::GameObject* target, const BulletHitInfo& hitInfo) {
+void Bullet::LeaveDecal(engine::GameObject* target, const engine::RaycastHit& hitInfo) {
     Effect* decal = _decalEffect.get();
     auto copy = engine::Instantiate(decal->gameObject(), nullptr, false);
     if (!copy) return;

@@ -10,13 +10,13 @@
 
 #include <glm/glm.hpp>
 
-#include "effects/bullet_hit_info.h"
+#include "effects/effect.h"
 #include "effects/effect_config.h"
 #include "engine/component.h"
+#include "engine/physics/raycast_hit.h"
 #include "engine/ref.h"
 #include "engine/transform.h"
 
-class Effect;
 class IBulletTrack;
 
 class Bullet : public engine::Component {
@@ -38,7 +38,7 @@ public:
     void Launch(engine::Transform* owner, TrackPtr track);
 
     // A trajectory hit on `target`: the hit effect at the hit point and a decal on the surface.
-    void Bomb(engine::GameObject* target, const BulletHitInfo& hitInfo, bool isReflect, bool isChained);
+    void Bomb(engine::GameObject* target, const engine::RaycastHit& hitInfo, bool isReflect, bool isChained);
     void Bomb(engine::Transform* trans);
     void Bomb(const glm::vec3& pos);
     // Ends the flight where the bullet is.
@@ -66,12 +66,14 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+    // A trigger on the bullet (or forwarded by its fly effect) reaches the trajectory.
+    void OnTriggerEnter(engine::Collider* other) override;
 
 private:
     engine::Ref<Effect> MakeEffect(const engine::Prefab* prefab, const std::shared_ptr<AudioConfig>& audio);
     void OnHitFinished();
     void EndFlightAndPool();
-    void LeaveDecal(engine::GameObject* target, const BulletHitInfo& hitInfo);
+    void LeaveDecal(engine::GameObject* target, const engine::RaycastHit& hitInfo);
 
     std::vector<int32_t> _hitedEid;
     std::shared_ptr<BulletConfig> _config;

@@ -11,7 +11,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "audio/audio_config.h"
+#include "engine/audio/audio_source.h"
 #include "engine/component.h"
+#include "engine/fx/particle_system.h"
 #include "engine/game_object.h"
 #include "engine/prefab.h"
 #include "engine/ref.h"
@@ -63,6 +65,8 @@ public:
     void Update() override;
     void LateUpdate() override;
     void OnDestroy() override;
+    // The parent handles a trigger contact of the effect as its own (a bullet's fly effect).
+    void OnTriggerEnter(engine::Collider* other) override;
 
 private:
     bool Finished() const;
@@ -80,6 +84,8 @@ private:
     int32_t baseSortingOrder_ = 0;
     engine::Ref<engine::GameObject> owner_;
     float startTime_ = 0;
+    std::vector<engine::Ref<engine::ParticleSystem>> _shurikens;
+    engine::Ref<engine::AudioSource> audioSource_;
     // The template's local pose, read when the instance was made from it.
     glm::vec3 templatePosition_{0};
     glm::quat templateRotation_{1, 0, 0, 0};

@@ -72,7 +72,7 @@ AssetRef<AudioConfig> ReadSound(const rapidjson::Value& fields, const char* key,
 [[maybe_unused]] const bool spineRegistered = engine::DataAssetRegistry::Register<SpineConfig>(
     "SpineConfig", [](SpineConfig& c, const rapidjson::Value& f) {
         if (const rapidjson::Value* v = Member(f, "data"); v && v->IsString())
-            c.data = AssetRef<engine::Object>::Path(v->GetString());
+            c.data = AssetRef<engine::SkeletonDataAsset>::Path(v->GetString());
     });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/audio_config.h"
+#include "engine/anim/skeleton_data_asset.h"
 #include "engine/data_asset.h"
 #include "engine/prefab.h"
 #include "loading/asset_ref.h"
@@ -41,5 +42,5 @@ class SpineConfig final : public engine::DataAsset {
 public:
     static constexpr const char* kAssetTypeName = "SpineConfig";
 
-    AssetRef<engine::Object> data;
+    AssetRef<engine::SkeletonDataAsset> data;
 };

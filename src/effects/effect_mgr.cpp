@@ -190,3 +190,11 @@ void EffectMgr::_Park(engine::GameObject& go) {
     go.transform().SetParent(objectContainer.get(), false);
     go.SetActive(false);
 }
+
+// The cache helpers serve both lists, from the effect and the bullet files.
+template std::shared_ptr<EffectMgr::XEffectCache> EffectMgr::_TryGetCache(
+    const std::vector<std::shared_ptr<XEffectCache>>&, const std::string&);
+template std::shared_ptr<EffectMgr::BulletCache> EffectMgr::_TryGetCache(
+    const std::vector<std::shared_ptr<BulletCache>>&, const std::string&);
+template void EffectMgr::_RemoveCache(std::vector<std::shared_ptr<XEffectCache>>&, const XEffectCache*);
+template void EffectMgr::_RemoveCache(std::vector<std::shared_ptr<BulletCache>>&, const BulletCache*);

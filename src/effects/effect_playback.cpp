@@ -1,12 +1,67 @@
 // What an effect plays: its particle systems and its sound.
+#include "audio/audio_mgr.h"
 #include "effects/effect.h"
+#include "engine/transform.h"
 
-void Effect::GatherParticles() {}
-void Effect::SetParticlesUnscaled(bool) {}
-void Effect::SetParticlesSorting(const std::string&, int32_t) {}
-void Effect::Stop() {}
-bool Effect::OneShotParticleSystemFinished() const { return true; }
-bool Effect::HasSound() const { return false; }
-void Effect::MakeSound() {}
-void Effect::PlaySound() {}
-bool Effect::SoundPlaying() const { return false; }
+void Effect::GatherParticles() {
+    _shurikens.clear();
+    for (engine::ParticleSystem* ps : gameObject()->GetComponentsInChildren<engine::ParticleSystem>(false))
+        _shurikens.emplace_back(ps);
+}
+
+void Effect::SetParticlesUnscaled(bool unscaled) {
+    for (auto& ref : _shurikens)
+        if (engine::ParticleSystem* ps = ref.get()) ps->main.useUnscaledTime = unscaled;
+}
+
+void Effect::SetParticlesSorting(const std::string& layer, int32_t order) {
+    for (auto& ref : _shurikens) {
+        engine::ParticleSystem* ps = ref.get();
+        engine::ParticleSystemRenderer* renderer = ps ? ps->renderer() : nullptr;
+        if (!renderer) continue;
+        renderer->SetSortingLayerName(layer);
+        renderer->SetSortingOrder(order);
+    }
+}
+
+void Effect::Stop() {
+    for (auto& ref : _shurikens)
+        if (engine::ParticleSystem* ps = ref.get()) ps->Stop(true, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
+}
+
+bool Effect::OneShotParticleSystemFinished() const {
+    for (auto& ref : _shurikens)
+        if (engine::ParticleSystem* ps = ref.get(); ps && (ps->isPlaying() || ps->IsAlive(true))) return false;
+    return true;
+}
+
+bool Effect::HasSound() const { return audioSource_.get() != nullptr; }
+
+void Effect::MakeSound() {
+    auto* source = gameObject()->AddComponent<engine::AudioSource>();
+    if (!source) return;
+    source->playOnAwake = false;
+    source->spatialBlend = 0;
+    source->clip = audioConfig->clip.shared();
+    source->loop = audioConfig->loop;
+    source->SetVolume(AudioMgr::GetVolumeLevel(static_cast<int32_t>(audioConfig->volume)));
+    audioSource_ = source;
+}
+
+void Effect::PlaySound() {
+    if (engine::AudioSource* source = audioSource_.get()) source->Play();
+}
+
+bool Effect::SoundPlaying() const {
+    engine::AudioSource* source = audioSource_.get();
+    return source && source->isPlaying();
+}
+
+void Effect::OnTriggerEnter(engine::Collider* other) {
+    engine::Transform* parent = transform()->parent();
+    if (!parent) return;
+    // A copy: a handler may add components.
+    const auto components = parent->gameObject()->components();
+    for (const auto& component : components)
+        if (component->isActiveAndEnabled()) component->OnTriggerEnter(other);
+}
