@@ -12,6 +12,7 @@
 // still and are silent.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -62,13 +63,13 @@ public:
     // Renders `frames` output frames at `rate` into `out` (stereo, interleaved,
     // added to what is there) and advances. `out` may be null: only advance.
     void Render(float* out, int32_t frames, int32_t rate, bool listenerPaused, float listenerVolume);
+    bool hasVoices() const { return main_.has_value() || !oneShots_.empty(); }
 
 private:
     float volume_ = 1.0f;
     float pitch_ = 1.0f;
     bool paused_ = false;
-    bool registered_ = false;
-    std::unique_ptr<Voice> main_;
+    std::optional<Voice> main_;  // no heap use per play: sources are pooled with effects
     std::vector<Voice> oneShots_;
 };
 

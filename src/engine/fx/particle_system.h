@@ -4,7 +4,8 @@
 // a device and stay deterministic.
 //
 // Timing: Play starts a cycle after `startDelay` seconds; it emits
-// `rateOverTime` particles per second plus its bursts for `duration` seconds,
+// `rateOverTime` particles per second (born at 0, 1/rate, 2/rate ... of the
+// cycle) plus its bursts for `duration` seconds,
 // then starts the next cycle when `loop` is set, or stops emitting. A particle
 // lives `startLifetime` seconds. The system advances in Update by the scaled
 // frame time, or the unscaled one with `useUnscaledTime`, times `simulationSpeed`.
@@ -88,7 +89,10 @@ public:
 private:
     enum class State { Stopped, Playing, Paused };
     void Advance(float dt);
-    void EmitOver(float from, float to);
+    void Begin();
+    // Emits what the cycle makes in [from, to) of cycle time; `to` is `ageAtTo` seconds ago.
+    void EmitOver(float from, float to, float ageAtTo);
+    void Add(float age);
     template <class Fn>
     void ForEach(bool withChildren, Fn fn);
 
@@ -96,7 +100,6 @@ private:
     bool emitting_ = false;
     float delayLeft_ = 0.0f;
     float cycleTime_ = 0.0f;
-    float emitCarry_ = 0.0f;
     std::vector<float> ages_;  // seconds lived, one per particle
 };
 

@@ -12,6 +12,7 @@ namespace engine {
 
 using physics::World;
 
+Collider::Collider() = default;
 Collider::Collider(const Collider& other) : Component(other), isTrigger_(other.isTrigger_), center_(other.center_) {}
 
 Collider::~Collider() {

@@ -49,7 +49,7 @@ public:
     void OnDestroy() override;
 
 protected:
-    Collider() = default;
+    Collider();
     Collider(const Collider& other);
     // The shape changed: the world rebuilds it.
     void ShapeChanged();

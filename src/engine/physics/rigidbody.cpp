@@ -11,6 +11,7 @@ namespace engine {
 
 using physics::World;
 
+Rigidbody::Rigidbody() = default;
 Rigidbody::Rigidbody(const Rigidbody& o)
     : Component(o), mass_(o.mass_), drag_(o.drag_), angularDrag_(o.angularDrag_), useGravity_(o.useGravity_),
       isKinematic_(o.isKinematic_), velocity_(o.velocity()), angularVelocity_(o.angularVelocity()) {}
@@ -28,7 +29,9 @@ void Rigidbody::OnDisable() {
 void Rigidbody::OnDestroy() {}
 
 namespace {
-btRigidBody* Body(const std::unique_ptr<physics::RigidBodyState>& s) { return s ? s->body.get() : nullptr; }
+btRigidBody* Body(const std::unique_ptr<physics::RigidBodyState>& s) {
+    return s ? World::Get().LiveBody(*s) : nullptr;
+}
 }  // namespace
 
 void Rigidbody::SetMass(float mass) {

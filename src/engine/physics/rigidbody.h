@@ -27,7 +27,7 @@ enum class ForceMode : int32_t {
 
 class Rigidbody final : public Component {
 public:
-    Rigidbody() = default;
+    Rigidbody();
     Rigidbody(const Rigidbody& other);
     ~Rigidbody() override;
 

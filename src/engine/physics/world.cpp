@@ -240,6 +240,11 @@ void World::RemoveBody(Rigidbody& rb) {
     AttachColliders(rb);
 }
 
+btRigidBody* World::LiveBody(RigidBodyState& s) {
+    if (s.dirty) RebuildBody(s);
+    return s.body.get();
+}
+
 void World::MarkBodyDirty(Rigidbody& rb) {
     if (rb.state_) rb.state_->dirty = true;
 }

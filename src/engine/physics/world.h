@@ -67,6 +67,8 @@ public:
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
     void MarkBodyDirty(Rigidbody& rb);
+    // The body, rebuilt first when a setting changed.
+    btRigidBody* LiveBody(RigidBodyState& s);
 
     // Places colliders (and kinematic bodies) at their transforms.
     void Sync();
