@@ -116,6 +116,9 @@ public:
 private:
     EffectMgr() = default;
 
+    template <class Place>
+    static void _Generate(const std::string& key, const std::shared_ptr<EffectConfig>& config, Place place,
+                          EffectCallback callback);
     template <class C>
     static std::shared_ptr<C> _TryGetCache(const std::vector<std::shared_ptr<C>>& list, const std::string& path);
     template <class C>

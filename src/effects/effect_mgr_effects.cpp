@@ -130,32 +130,52 @@ void EffectMgr::_AddEffectMap(Effect* effect) {
     _AddEffectCount(effect->resPath);
 }
 
+// A ready cache answers within the call without building the deferred callback,
+// so spawning in battle allocates nothing; otherwise the request waits for the load.
+template <class Place>
+void EffectMgr::_Generate(const std::string& key, const std::shared_ptr<EffectConfig>& config, Place place,
+                          EffectCallback callback) {
+    EffectMgr& self = Instance();
+    if (auto cache = _TryGetCache(self._cacheList, key); cache && !cache->loading) {
+        Effect* effect = self._GenerateEffect(key, *cache);
+        if (effect) place(*effect, *cache);
+        if (callback) callback(effect);
+        return;
+    }
+    GenerateDone done = [place, callback = std::move(callback)](XEffectCache* cache, Effect* effect) {
+        if (effect) place(*effect, *cache);
+        if (callback) callback(effect);
+    };
+    if (config) self._DoGenerate(config, std::move(done));
+    else self._DoGenerate(key, std::move(done));
+}
+
 void EffectMgr::Generate(engine::GameObject* parent, const glm::vec3& position, const glm::quat& rotation,
                          const std::string& effectPath, float time, EffectCallback callback) {
     engine::Ref<engine::GameObject> owner(parent);
-    Instance()._DoGenerate(effectPath, [owner, position, rotation, time, callback = std::move(callback)](
-                                           XEffectCache* cache, Effect* effect) {
-        if (effect) effect->Initialize(owner.get(), position, rotation, cache->config->prefab.get(), time);
-        if (callback) callback(effect);
-    });
+    _Generate(effectPath, nullptr, [owner, position, rotation, time](Effect& effect, XEffectCache& cache) {
+        effect.Initialize(owner.get(), position, rotation, cache.config->prefab.get(), time);
+    }, std::move(callback));
 }
 
 void EffectMgr::Generate(engine::GameObject* parent, const std::string& effectPath, float time,
                          EffectCallback callback) {
     engine::Ref<engine::GameObject> owner(parent);
-    Instance()._DoGenerate(effectPath, [owner, time, callback = std::move(callback)](XEffectCache* cache, Effect* effect) {
-        if (effect) effect->Initialize(owner.get(), cache->config->prefab.get(), time);
-        if (callback) callback(effect);
-    });
+    _Generate(effectPath, nullptr, [owner, time](Effect& effect, XEffectCache& cache) {
+        effect.Initialize(owner.get(), cache.config->prefab.get(), time);
+    }, std::move(callback));
 }
 
 void EffectMgr::Generate(engine::GameObject* parent, const std::shared_ptr<EffectConfig>& config,
                          EffectCallback callback) {
+    if (!config) {
+        if (callback) callback(nullptr);
+        return;
+    }
     engine::Ref<engine::GameObject> owner(parent);
-    Instance()._DoGenerate(config, [owner, callback = std::move(callback)](XEffectCache* cache, Effect* effect) {
-        if (effect) effect->Initialize(owner.get(), cache->config->prefab.get(), 0);
-        if (callback) callback(effect);
-    });
+    _Generate(config->GetName(), config, [owner](Effect& effect, XEffectCache& cache) {
+        effect.Initialize(owner.get(), cache.config->prefab.get(), 0);
+    }, std::move(callback));
 }
 
 void EffectMgr::DestroyEffect(Effect* effect, bool destroyed) {
