@@ -179,7 +179,10 @@ void RegisterDeviceServices() {
 // GHelper's image operations live with the gallery plug-in; they join the GHelper table of util/.
 void RegisterImages() {
     lua::Class<GHelper>("GHelper")
+        .Static("GetRTPixels", &GHelper::GetRTPixels)
+        .Static("SaveRenderTexureToJPG", &GHelper::SaveRenderTexureToJPG)
         .Static("SaveTexure2DToJPG", &GHelper::SaveTexure2DToJPG)
+        .Static("ScreenShot_ReadPixelsWithCamera", &GHelper::ScreenShot_ReadPixelsWithCamera)
         .Static("ScreenShot_ScreenCapture", &GHelper::ScreenShot_ScreenCapture)
         .Static("ScreenShot_ReadPixels", &GHelper::ScreenShot_ReadPixels);
 }

@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ref.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_texture.h"
 #include "engine/task.h"
 #include "engine/texture.h"
 #include "util/date_time.h"
@@ -132,6 +135,10 @@ public:
     static std::string GetPersistentDataPath();
 
     // ---- images (implemented in platform/ beside the gallery plug-in) ----------
+    // The texture's pixels in a new image of its size; the active target is restored.
+    static std::shared_ptr<engine::Texture2D> GetRTPixels(const std::shared_ptr<engine::RenderTexture>& rt);
+    // GetRTPixels, then the JPEG encoding (default quality) to path, replacing the file.
+    static void SaveRenderTexureToJPG(const std::shared_ptr<engine::RenderTexture>& rt, const std::string& path);
     // Writes the JPEG encoding (default quality) to path, replacing the file.
     static void SaveTexure2DToJPG(const engine::Texture2D& image, const std::string& path);
     using ScreenShotCallback = std::function<void(bool saved, std::shared_ptr<engine::Texture2D> image)>;
@@ -142,6 +149,11 @@ public:
     static void ScreenShot_ReadPixels(const std::string& fileName, ScreenShotCallback callback);
     static engine::Task DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback);
     static engine::Task DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback);
+    // The camera rendered once into a screen-sized target (16-bit depth), read back.
+    static void ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const std::string& fileName,
+                                                ScreenShotCallback callback);
+    static engine::Task DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
+                                                          ScreenShotCallback callback);
 
     // ---- version accessors (implemented in boot/ beside GameConfig) -----------
     static std::string GameVersion();

@@ -3,6 +3,9 @@
 
 #include <filesystem>
 
+#include "engine/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_texture.h"
 #include "engine/settings.h"
 #include "lua/lua_env.h"
 #include "platform/gallery_saver.h"
@@ -63,6 +66,37 @@ TEST_F(Gallery, ANameThatLeavesTheAlbumIsRefused) {
     EXPECT_FALSE(saved);
     EXPECT_TRUE(log_.Contains("保存至相册失败"));
     EXPECT_FALSE(fs::exists(data_.path() / "Gallery" / "escape.png"));
+}
+
+TEST_F(Gallery, CameraShotHoldsWhatTheCameraRenders) {
+    auto go = engine::GameObject::Create("cam");
+    auto* camera = go->AddComponent<engine::Camera>();
+    camera->backgroundColor = glm::vec4(1, 0, 0, 1);
+    std::shared_ptr<engine::Texture2D> image;
+    GHelper::ScreenShot_ReadPixelsWithCamera(camera, "", [&](bool, std::shared_ptr<engine::Texture2D> img) { image = img; });
+    Frame();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 64);
+    EXPECT_EQ(image->GetPixel(3, 3), camera->clearColor32());
+    EXPECT_EQ(camera->targetTexture, nullptr);  // detached again
+    EXPECT_EQ(engine::RenderTexture::active(), nullptr);
+}
+
+TEST_F(Gallery, RenderTexturePixelsRestoreTheActiveTarget) {
+    auto rt = std::make_shared<engine::RenderTexture>(4, 2);
+    rt->colorBuffer().SetPixel(1, 1, engine::Color32{9, 8, 7, 255});
+    auto other = std::make_shared<engine::RenderTexture>(2, 2);
+    engine::RenderTexture::SetActive(other);
+    auto image = GHelper::GetRTPixels(rt);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 4);
+    EXPECT_EQ(image->GetPixel(1, 1), (engine::Color32{9, 8, 7, 255}));
+    EXPECT_EQ(engine::RenderTexture::active(), other);
+    engine::RenderTexture::SetActive(nullptr);
+    const auto path = (data_.path() / "rt.jpg").string();
+    GHelper::SaveRenderTexureToJPG(rt, path);
+    EXPECT_GT(testing_support::ReadFile(path).size(), 4u);
+    EXPECT_EQ(GHelper::GetRTPixels(nullptr), nullptr);
 }
 
 TEST_F(Gallery, JpegReplacesTheFile) {
