@@ -9,28 +9,12 @@
 #include "platform/gallery_saver.h"
 #include "platform/games_services.h"
 #include "platform/local_notifications.h"
+#include "platform/platform_services.h"
 #include "platform/social.h"
 
 namespace {
 
-struct Instances {
-    std::unique_ptr<CrashReportingSdk> crash;
-    std::unique_ptr<AnalyticsSdk> analytics;
-    std::shared_ptr<AdMediationSdk> ads;
-    std::unique_ptr<SocialSdk> social;
-    std::unique_ptr<AttributionSdk> attribution;
-    std::unique_ptr<GamesServicesSdk> games;
-    std::unique_ptr<LocalNotifications> notifications;
-    std::unique_ptr<AndroidBridge> bridge;
-    std::unique_ptr<AndroidApplicationObject> app;
-    std::unique_ptr<AndroidVibrator> vibrator;
-    std::unique_ptr<GallerySaver> gallery;
-};
-
-Instances& All() {
-    static Instances instances;
-    return instances;
-}
+PlatformState::Sdks& All() { return PlatformServices::State().sdks; }
 
 template <class Slot, class Make>
 auto& Get(Slot& slot, Make make) {
@@ -67,10 +51,3 @@ void SdkServices::SetBridge(std::unique_ptr<AndroidBridge> bridge) { All().bridg
 void SdkServices::SetAndroidApplication(std::unique_ptr<AndroidApplicationObject> app) { All().app = std::move(app); }
 void SdkServices::SetVibrator(std::unique_ptr<AndroidVibrator> v) { All().vibrator = std::move(v); }
 void SdkServices::SetGallery(std::unique_ptr<GallerySaver> gallery) { All().gallery = std::move(gallery); }
-
-void SdkServices::Reset() {
-    auto& all = All();
-    all.ads.reset();        // its worker raises events into the others' users: stop it first
-    all.analytics.reset();  // joins a running dependency check
-    all = Instances{};
-}

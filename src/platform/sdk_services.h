@@ -1,7 +1,7 @@
 #pragma once
 // The outside SDKs and the Android bridge in use. Each is created on first use
-// as its desktop stand-in unless a build or a test installed another one.
-// Main thread only.
+// as its desktop stand-in unless a build or a test installed another one; they
+// live in PlatformServices' state and go with its Reset. Main thread only.
 #include <memory>
 
 class AdMediationSdk;
@@ -43,7 +43,4 @@ public:
     static void SetAndroidApplication(std::unique_ptr<AndroidApplicationObject> app);
     static void SetVibrator(std::unique_ptr<AndroidVibrator> vibrator);
     static void SetGallery(std::unique_ptr<GallerySaver> gallery);
-
-    // Drops every instance (their worker threads end first); the next use makes new ones.
-    static void Reset();
 };

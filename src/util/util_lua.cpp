@@ -78,7 +78,7 @@ SALVO_LUA_MODULE(util) {
         .Static("GameVersionJson", &GHelper::GameVersionJson)
         .Static("GameEnv", &GHelper::GameEnv)
         .Static("GameChannel", &GHelper::GameChannel)
-        .Static("GameIndentify", &GHelper::GameIndentify)
+        .Static("GameIndentify", &GHelper::GameIdentify)
         .Static("Locale", &GHelper::Locale)
         // nil reads as the empty text.
         .Static("GetStringLength", [](const std::optional<std::string>& s) { return GHelper::GetStringLength(s.value_or("")); })
