@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/application.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_output.h"
 #include "engine/detail/invoke.h"
 #include "engine/detail/runtime.h"
@@ -251,6 +252,7 @@ void Engine::Reset() {
 
     Physics::Reset();
     AudioOutput::Reset();
+    AudioClip::ReleaseCreated();
     RenderTexture::SetActive(nullptr);
     // After the objects (they may hold bundles) and before MainThread, which drops
     // what the loader thread posts while it drains.

@@ -1,5 +1,7 @@
 // Audio as scripts see it: AudioClip, AudioSource and AudioListener.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -10,6 +12,13 @@ SALVO_LUA_MODULE(engine_audio) {
     using engine::AudioListener;
     using engine::AudioSource;
     lua::Class<AudioClip>("AudioClip")
+        // AudioClip.Create(name, lengthSamples, channels, frequency, stream): a silent clip to fill.
+        .Static("Create", [](const std::string& name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool) {
+            return AudioClip::CreateHeld(name, lengthSamples, channels, frequency);
+        })
+        .Method("SetData", [](AudioClip& c, const std::vector<float>& samples, int32_t offset) {
+            return c.SetData(samples, offset);
+        })
         .Property("length", &AudioClip::length)
         .Property("channels", &AudioClip::channels)
         .Property("frequency", &AudioClip::frequency)

@@ -86,6 +86,38 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(std::span<const uint8_t> by
     return Decode(file, info, name, name);
 }
 
+namespace {
+std::vector<std::shared_ptr<AudioClip>>& Held() {
+    static std::vector<std::shared_ptr<AudioClip>> held;
+    return held;
+}
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::CreateHeld(const std::string& name, int32_t lengthSamples, int32_t channels,
+                                                 int32_t frequency) {
+    if (lengthSamples < 0 || lengthSamples > kMaxSeconds * kMaxRate || channels < 1 || channels > kMaxChannels) {
+        Log::Error("[AudioClip] Create " + name + ": bad shape (" + std::to_string(lengthSamples) + " samples, " +
+                   std::to_string(channels) + " channels)");
+        return nullptr;
+    }
+    auto clip = Create(name, channels, frequency, std::vector<float>(size_t(lengthSamples) * size_t(channels)));
+    if (clip) Held().push_back(clip);
+    return clip;
+}
+
+void AudioClip::ReleaseCreated() { Held().clear(); }
+
+bool AudioClip::SetData(std::span<const float> samples, int32_t offsetSamples) {
+    if (offsetSamples < 0 || offsetSamples > this->samples()) {
+        Log::Error("[AudioClip] SetData " + GetName() + ": offset " + std::to_string(offsetSamples) + " is outside the clip");
+        return false;
+    }
+    const size_t start = size_t(offsetSamples) * size_t(channels_);
+    const size_t n = std::min(samples.size(), data_.size() - start);
+    std::copy_n(samples.begin(), n, data_.begin() + std::ptrdiff_t(start));
+    return true;
+}
+
 std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int32_t channels, int32_t frequency,
                                              std::vector<float> samples) {
     if (channels < 1 || channels > kMaxChannels || frequency < 1 || frequency > kMaxRate ||
