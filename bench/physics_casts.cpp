@@ -6,8 +6,11 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -17,6 +20,22 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/transform.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// Counting replacement of the global allocator (free() matches the malloc() below).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -87,13 +106,17 @@ void BM_Linecasts(benchmark::State& state) {
     int frame = 0;
     int64_t hits = 0;
     engine::RaycastHit hit;
-    for (auto _ : state) {
+    auto oneFrame = [&] {
         engine::Engine::Step(1.0f / 60.0f);
         for (const Segment& s : scene.frames[size_t(frame)])
             if (engine::Physics::Linecast(s.from, s.to, &hit)) ++hits;
         frame = (frame + 1) % kFrames;
-    }
-    state.counters["hits/frame"] = double(hits) / double(state.iterations());
+    };
+    for (int i = 0; i < kFrames; ++i) oneFrame();  // warm-up
+    const long before = g_allocations.load();
+    for (auto _ : state) oneFrame();
+    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(state.iterations());
+    state.counters["hits/frame"] = double(hits) / double(state.iterations() + kFrames);
     state.counters["ns/bullet"] =
         benchmark::Counter(double(kBullets), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     engine::Engine::Reset();

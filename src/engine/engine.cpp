@@ -16,6 +16,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/world.h"
 #include "engine/render/render_texture.h"
+#include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/time.h"
@@ -254,6 +255,7 @@ void Engine::Reset() {
     AudioOutput::Reset();
     AudioClip::ReleaseCreated();
     RenderTexture::SetActive(nullptr);
+    Random::Reset();
     // After the objects (they may hold bundles) and before MainThread, which drops
     // what the loader thread posts while it drains.
     Assets::Reset();

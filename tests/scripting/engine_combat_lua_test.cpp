@@ -127,4 +127,11 @@ TEST_F(CombatLuaTest, ScreenCaptureAndPng) {
     EXPECT_FLOAT_EQ(Eval<float>("g"), 0.0f);
 }
 
+TEST_F(CombatLuaTest, RandomRangeByArgumentType) {
+    Run("Random.InitState(3) i = Random.Range(0, 2) f = Random.Range(0.5, 0.75) v = Random.value");
+    EXPECT_TRUE(Eval<bool>("math.type(i) == 'integer' and (i == 0 or i == 1)"));
+    EXPECT_TRUE(Eval<bool>("math.type(f) == 'float' and f >= 0.5 and f <= 0.75"));
+    EXPECT_TRUE(Eval<bool>("v >= 0 and v <= 1"));
+}
+
 }  // namespace

@@ -62,8 +62,8 @@ struct AllCallback final : btCollisionWorld::RayResultCallback {
     };
     uint32_t mask;
     bool triggers;
-    std::vector<Hit> hits;
-    AllCallback(uint32_t m, bool t) : mask(m), triggers(t) {}
+    std::vector<Hit>& hits;
+    AllCallback(uint32_t m, bool t, std::vector<Hit>& out) : mask(m), triggers(t), hits(out) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Admitted(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers) != nullptr;
     }
@@ -112,19 +112,28 @@ bool Closest(const glm::vec3& from, const glm::vec3& to, float length, RaycastHi
     return true;
 }
 
-std::vector<RaycastHit> All(const glm::vec3& from, const glm::vec3& to, float length, int32_t layerMask,
-                            QueryTriggerInteraction q) {
+// Hits of one cast, nearest first, in storage kept between casts.
+const std::vector<AllCallback::Hit>& AllHits(const glm::vec3& from, const glm::vec3& to, int32_t layerMask,
+                                             QueryTriggerInteraction q) {
+    static std::vector<AllCallback::Hit> hits;
+    hits.clear();
     World* world = World::IfExists();
-    if (!world || world->colliderCount() == 0) return {};
+    if (!world || world->colliderCount() == 0) return hits;
     world->SyncForQuery();
-    AllCallback cb(uint32_t(layerMask), HitTriggers(q));
+    AllCallback cb(uint32_t(layerMask), HitTriggers(q), hits);
     world->collisionWorld().rayTest(physics::ToBt(from), physics::ToBt(to), cb);
-    std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) {
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
         return a.fraction != b.fraction ? a.fraction < b.fraction : a.body->id < b.body->id;
     });
+    return hits;
+}
+
+std::vector<RaycastHit> All(const glm::vec3& from, const glm::vec3& to, float length, int32_t layerMask,
+                            QueryTriggerInteraction q) {
+    const auto& hits = AllHits(from, to, layerMask, q);
     std::vector<RaycastHit> out;
-    out.reserve(cb.hits.size());
-    for (const auto& h : cb.hits) out.push_back(MakeHit(from, to, length, h.fraction, h.body, h.normal));
+    out.reserve(hits.size());
+    for (const auto& h : hits) out.push_back(MakeHit(from, to, length, h.fraction, h.body, h.normal));
     return out;
 }
 
@@ -179,9 +188,13 @@ std::vector<RaycastHit> Physics::LinecastAll(const glm::vec3& start, const glm::
 
 int32_t Physics::RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> results,
                                  float maxDistance, int32_t layerMask, QueryTriggerInteraction triggers) {
-    auto hits = RaycastAll(origin, direction, maxDistance, layerMask, triggers);
+    glm::vec3 end;
+    float length;
+    if (!Segment(origin, direction, maxDistance, end, length)) return 0;
+    const auto& hits = AllHits(origin, end, layerMask, triggers);
     const size_t n = std::min(hits.size(), results.size());
-    std::copy_n(hits.begin(), n, results.begin());
+    for (size_t i = 0; i < n; ++i)
+        results[i] = MakeHit(origin, end, length, hits[i].fraction, hits[i].body, hits[i].normal);
     return int32_t(n);
 }
 

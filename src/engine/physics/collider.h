@@ -104,4 +104,10 @@ private:
     Direction direction_ = Direction::Y;
 };
 
+enum class TriggerContact : int32_t { Enter = 0, Stay = 1, Exit = 2 };
+// Delivers a trigger contact with `other` to the enabled components of `target`
+// as the physics step does (for objects that pass a contact on to another object,
+// such as an effect to its parent). Nothing for a null or inactive target.
+void SendTriggerContact(GameObject* target, TriggerContact contact, Collider* other);
+
 }  // namespace engine

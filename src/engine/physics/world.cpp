@@ -322,7 +322,8 @@ void World::Sync() {
         s->body->setInterpolationWorldTransform(t);
         s->body->activate(true);
     }
-    for (ColliderBody* b : std::vector<ColliderBody*>(colliders_)) PlaceCollider(*b, false);
+    // Placing never adds or removes colliders: the list holds still.
+    for (ColliderBody* b : colliders_) PlaceCollider(*b, false);
     syncedFrame_ = Time::frameCount();
 }
 
@@ -340,34 +341,23 @@ void World::Step(float dt) {
         tr.SetPositionAndRotation(ToGlm(t.getOrigin()), ToGlm(t.getRotation()));
         s->written = PoseOf(tr);
     }
-    for (ColliderBody* b : std::vector<ColliderBody*>(colliders_))
+    for (ColliderBody* b : colliders_)
         if (b->rigidbody) PlaceCollider(*b, false);
     DeliverTriggers();
 }
 
 namespace {
 
-enum class Contact { Enter, Stay, Exit };
+using Contact = TriggerContact;
 
-void Send(ColliderBody* self, Collider* other, Contact kind) {
-    GameObject* go = self->owner->gameObject();
-    if (!go || !go->activeInHierarchy()) return;
-    // Handlers may add or remove components: walk a copy.
-    std::vector<std::shared_ptr<Component>> components = go->components();
-    for (auto& c : components) {
-        if (c->IsDestroyed() || !c->enabled() || !go->activeInHierarchy()) continue;
-        switch (kind) {
-            case Contact::Enter: detail::SafeCall(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(other); }); break;
-            case Contact::Stay: detail::SafeCall(*c, "OnTriggerStay", [&] { c->OnTriggerStay(other); }); break;
-            case Contact::Exit: detail::SafeCall(*c, "OnTriggerExit", [&] { c->OnTriggerExit(other); }); break;
-        }
-    }
-}
+void Send(ColliderBody* self, Collider* other, Contact kind) { SendTriggerContact(self->owner->gameObject(), kind, other); }
 
 }  // namespace
 
 void World::DeliverTriggers() {
-    std::vector<std::pair<uint64_t, uint64_t>> now;
+    // Kept between steps: no allocation per step once they have grown.
+    std::vector<std::pair<uint64_t, uint64_t>>& now = scratchPairs_;
+    now.clear();
     for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         ColliderBody* a = AsCollider(m->getBody0());
@@ -379,20 +369,22 @@ void World::DeliverTriggers() {
     now.erase(std::unique(now.begin(), now.end()), now.end());
 
     // One pass over both sorted lists: events in pair order.
-    std::vector<std::pair<std::pair<uint64_t, uint64_t>, Contact>> events;
+    auto& events = scratchEvents_;
+    events.clear();
     size_t i = 0, j = 0;
     while (i < now.size() || j < touching_.size()) {
         if (j == touching_.size() || (i < now.size() && now[i] < touching_[j])) {
-            events.push_back({now[i++], Contact::Enter});
+            events.push_back({now[i++], int(Contact::Enter)});
         } else if (i == now.size() || touching_[j] < now[i]) {
-            events.push_back({touching_[j++], Contact::Exit});
+            events.push_back({touching_[j++], int(Contact::Exit)});
         } else {
-            events.push_back({now[i++], Contact::Stay});
+            events.push_back({now[i++], int(Contact::Stay)});
             ++j;
         }
     }
-    touching_ = std::move(now);
-    for (const auto& [pair, kind] : events) {
+    touching_.swap(now);
+    for (const auto& [pair, k] : events) {
+        const Contact kind = Contact(k);
         // A handler may have removed either collider.
         auto a = byId_.find(pair.first);
         auto b = byId_.find(pair.second);
@@ -406,3 +398,32 @@ void World::DeliverTriggers() {
 }
 
 }  // namespace engine::physics
+
+namespace engine {
+
+void SendTriggerContact(GameObject* go, TriggerContact kind, Collider* other) {
+    if (!go || go->IsDestroyed() || !go->activeInHierarchy()) return;
+    // Handlers may add or remove components: walk a copy (small: the components of one object).
+    const auto& list = go->components();
+    constexpr size_t kInline = 16;
+    std::shared_ptr<Component> inlineCopy[kInline];
+    std::vector<std::shared_ptr<Component>> heapCopy;
+    std::shared_ptr<Component>* copy = inlineCopy;
+    if (list.size() > kInline) {
+        heapCopy.assign(list.begin(), list.end());
+        copy = heapCopy.data();
+    } else {
+        std::copy(list.begin(), list.end(), inlineCopy);
+    }
+    for (size_t i = 0, n = list.size() > kInline ? heapCopy.size() : list.size(); i < n; ++i) {
+        Component* c = copy[i].get();
+        if (c->IsDestroyed() || !c->enabled() || !go->activeInHierarchy()) continue;
+        switch (kind) {
+            case TriggerContact::Enter: detail::SafeCall(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(other); }); break;
+            case TriggerContact::Stay: detail::SafeCall(*c, "OnTriggerStay", [&] { c->OnTriggerStay(other); }); break;
+            case TriggerContact::Exit: detail::SafeCall(*c, "OnTriggerExit", [&] { c->OnTriggerExit(other); }); break;
+        }
+    }
+}
+
+}  // namespace engine

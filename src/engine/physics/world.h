@@ -107,6 +107,9 @@ private:
     uint64_t nextId_ = 1;
     int32_t syncedFrame_ = -1;
     std::vector<std::pair<uint64_t, uint64_t>> touching_;  // trigger pairs of the last step, sorted
+    std::vector<std::pair<uint64_t, uint64_t>> scratchPairs_;
+    using PairEvent = std::pair<std::pair<uint64_t, uint64_t>, int>;
+    std::vector<PairEvent> scratchEvents_;
 };
 
 // Settings that outlive the world.

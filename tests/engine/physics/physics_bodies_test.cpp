@@ -134,6 +134,28 @@ TEST_F(PhysicsBodies, DisabledTriggerEndsSilentlyAndDestroyInHandlerIsSafe) {
     for (const auto& line : j) EXPECT_EQ(line.find("victim.Enter"), std::string::npos) << line;
 }
 
+// An effect's trigger collider hands its contacts to the bullet above it.
+TEST_F(PhysicsBodies, ContactsPassedOnToAnotherObject) {
+    struct PassUp : engine::Component {
+        void OnTriggerEnter(Collider* other) override {
+            if (auto* parent = transform()->parent())
+                engine::SendTriggerContact(parent->gameObject(), engine::TriggerContact::Enter, other);
+        }
+    };
+    auto bullet = GameObject::Create("bullet");
+    bullet->AddComponent<ContactLog>(&j);
+    auto fly = GameObject::Create("fly", &bullet->transform());
+    fly->AddComponent<PassUp>();
+    fly->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    Sphere("target", {0.3f, 0, 0}, false, false);
+    engine::Engine::Step(0.02f);
+    EXPECT_NE(std::find(j.begin(), j.end(), "bullet.Enter target"), j.end());
+    j.clear();
+    bullet->SetActive(false);
+    engine::SendTriggerContact(bullet.get(), engine::TriggerContact::Enter, nullptr);  // inactive: nothing
+    EXPECT_TRUE(j.empty());
+}
+
 TEST_F(PhysicsBodies, ImpulseSetsVelocityAtOnceAndGravityActsPerStep) {
     auto go = GameObject::Create("ball");
     go->AddComponent<SphereCollider>();
@@ -193,6 +215,24 @@ TEST_F(PhysicsBodies, BodyFallsOntoAFloorAndRests) {
     ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, &hit));
     EXPECT_EQ(hit.collider->name(), "ball");
     EXPECT_EQ(hit.rigidbody(), rb);
+}
+
+TEST_F(PhysicsBodies, KinematicBodyFollowsItsTransformAndPushes) {
+    Physics::SetGravity({0, 0, 0});
+    auto pusher = GameObject::Create("pusher");
+    pusher->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
+    pusher->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    pusher->transform().SetPosition({-3, 0, 0});
+    auto ball = GameObject::Create("ball");
+    ball->AddComponent<SphereCollider>();
+    auto* rb = ball->AddComponent<Rigidbody>();
+    for (int i = 0; i < 60; ++i) {
+        pusher->transform().SetPosition({-3.0f + 0.05f * float(i), 0, 0});
+        engine::Engine::Step(0.02f);
+    }
+    EXPECT_EQ(pusher->transform().position().x, -3.0f + 0.05f * 59.0f);  // not moved by the step
+    EXPECT_GT(ball->transform().position().x, 0.1f);                    // pushed along +x
+    EXPECT_GT(rb->velocity().x, 0.0f);
 }
 
 TEST_F(PhysicsBodies, SameInputsGiveTheSameRun) {

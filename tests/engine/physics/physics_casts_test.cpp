@@ -186,6 +186,23 @@ TEST_F(PhysicsCasts, CollidersFollowTransformsScaleAndActivation) {
     EXPECT_EQ(Physics::colliderCount(), 0);
 }
 
+TEST_F(PhysicsCasts, CopiesOfATemplateEnterTheWorld) {
+    auto* original = Make<CapsuleCollider>("template", {0, 0, 10});
+    original->SetRadius(1.0f);
+    original->SetHeight(4.0f);
+    original->SetIsTrigger(true);
+    original->gameObject()->SetActive(false);
+    EXPECT_EQ(Physics::colliderCount(), 0);
+    auto copy = engine::Instantiate(original->gameObject());
+    copy->SetActive(true);
+    copy->transform().SetPosition({0, 0, 20});
+    EXPECT_EQ(Physics::colliderCount(), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit));
+    EXPECT_NEAR(hit.distance, 19.0f, 2e-3f);
+    EXPECT_TRUE(hit.collider->isTrigger());
+}
+
 TEST_F(PhysicsCasts, HitRecordOutlivesItsCollider) {
     auto* s = Make<SphereCollider>("s", {0, 0, 10});
     RaycastHit hit;
