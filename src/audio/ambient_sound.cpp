@@ -1,20 +1,16 @@
 #include "audio/ambient_sound.h"
 
-#include <random>
-
 #include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "engine/random.h"
 #include "engine/time.h"
 
 namespace {
 
 [[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<AmbientSound>("AmbientSound");
 
-int32_t UniformRange(int32_t min, int32_t max) {
-    static std::mt19937 engine{std::random_device{}()};
-    return std::uniform_int_distribution<int32_t>(min, max - 1)(engine);
-}
+int32_t UniformRange(int32_t min, int32_t max) { return engine::Random::Range(min, max); }
 
 }  // namespace
 

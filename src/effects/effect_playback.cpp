@@ -1,6 +1,7 @@
 // What an effect plays: its particle systems and its sound.
 #include "audio/audio_mgr.h"
 #include "effects/effect.h"
+#include "engine/physics/collider.h"
 #include "engine/transform.h"
 
 void Effect::GatherParticles() {
@@ -58,10 +59,6 @@ bool Effect::SoundPlaying() const {
 }
 
 void Effect::OnTriggerEnter(engine::Collider* other) {
-    engine::Transform* parent = transform()->parent();
-    if (!parent) return;
-    // A copy: a handler may add components.
-    const auto components = parent->gameObject()->components();
-    for (const auto& component : components)
-        if (component->isActiveAndEnabled()) component->OnTriggerEnter(other);
+    if (engine::Transform* parent = transform()->parent())
+        engine::SendTriggerContact(parent->gameObject(), engine::TriggerContact::Enter, other);
 }

@@ -15,7 +15,9 @@ protected:
         EffectsTest::SetUp();
         AddConfigs({{"fx/plain.asset", effects_test::BulletAsset(false)},
                     {"fx/hit.asset", effects_test::BulletAsset(true, 0.5f)},
-                    {"fx/text.txt", "no bullet"}});
+                    {"fx/text.txt", "no bullet"},
+                    {"fx/sensing.asset", R"({"class": "BulletConfig", "fields": {"flyEffectPrefab": {"name": "fly",
+                        "components": [{"type": "SphereCollider", "fields": {"radius": 0.3, "isTrigger": true}}]}}})"}});
         StraightTrack::entityIds = &ids_;
         shooter = engine::GameObject::Create("shooter");
     }
@@ -229,6 +231,17 @@ TEST_F(Bullets, DestroyAllParksEveryLiveBullet) {
     EXPECT_FALSE(b->gameObject()->activeSelf());
     EXPECT_EQ(Mgr().FindBulletCache("fx/plain.asset")->queue->size(), 2u);
     EXPECT_EQ(Fire("fx/plain.asset", nullptr), a);
+}
+
+TEST_F(Bullets, ATriggerOnTheFlyEffectReachesTheTrajectory) {
+    auto wall = engine::GameObject::Create("wall");
+    wall->transform().SetPosition(glm::vec3(0, 0, 2));
+    wall->AddComponent<engine::BoxCollider>();
+    auto track = std::make_shared<StraightTrack>(glm::vec3(0, 0, 1), 5, 4);
+    Bullet* b = Fire("fx/sensing.asset", track);
+    ASSERT_NE(b, nullptr);
+    StepUntil([&] { return track->triggers > 0 || track->CanRemove(); });
+    EXPECT_GE(track->triggers, 1);  // the fly effect passed its contact to the bullet
 }
 
 TEST_F(Bullets, IncomingBulletTestSkipsOwnFlownNearAndFar) {
