@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/application.h"
+#include "engine/debug_panel.h"
 #include "engine/detail/invoke.h"
 #include "engine/detail/runtime.h"
 #include "engine/input.h"
@@ -251,6 +252,7 @@ void Engine::Reset() {
     Screen::Reset();
     QualitySettings::Reset();
     SystemInfo::Reset();
+    DebugPanel::Reset();
     Application::ResetState();
     SceneManager::ResetSceneSource();
     SceneManager::sceneLoaded.Clear();
