@@ -95,16 +95,17 @@ engine::DebugPanel::Option ToPanel(const SRGameOptionStruct& o) {
             for (auto& kept : State().options)
                 if (kept.category == category && kept.name == name) kept.value = value;
         }
+        // A failing callback is logged by the Lua call; the change itself stands.
         if (!callback.IsFunction()) return true;
         switch (type) {
-        case Type::Function: return callback.Call<void>().ok;
-        case Type::Float: return callback.Call<void>(std::get<float>(value)).ok;
-        case Type::Double: return callback.Call<void>(std::get<double>(value)).ok;
-        case Type::Int: return callback.Call<void>(std::get<int32_t>(value)).ok;
-        case Type::Bool: return callback.Call<void>(std::get<bool>(value)).ok;
-        case Type::String: return callback.Call<void>(std::get<std::string>(value)).ok;
+        case Type::Function: callback.Call<void>(); break;
+        case Type::Float: callback.Call<void>(std::get<float>(value)); break;
+        case Type::Double: callback.Call<void>(std::get<double>(value)); break;
+        case Type::Int: callback.Call<void>(std::get<int32_t>(value)); break;
+        case Type::Bool: callback.Call<void>(std::get<bool>(value)); break;
+        case Type::String: callback.Call<void>(std::get<std::string>(value)); break;
         }
-        return false;
+        return true;
     };
     return p;
 }

@@ -162,4 +162,29 @@ TEST_F(SRGameOptionsTest, CallbackThatRebuildsThePageLeavesItWhole) {
     EXPECT_EQ(engine::DebugPanel::Find("A", "N")->value, "5");
 }
 
+TEST_F(SRGameOptionsTest, OptionsOutlivingTheirLuaEnvironmentCallNothing) {
+    InstallInit();
+    ASSERT_EQ(engine::DebugPanel::BuildOptionPage(), 6);
+    env_.Dispose();  // a restart disposes the environment before the host clears the options
+    EXPECT_TRUE(engine::DebugPanel::SetValue("Battle", "Lives", "3"));
+    EXPECT_TRUE(engine::DebugPanel::Invoke("Cheats", "Win"));
+    EXPECT_EQ(engine::DebugPanel::BuildOptionPage(), 0) << "the init function is gone with its environment";
+    EXPECT_TRUE(log_.Errors().empty());
+}
+
+TEST_F(SRGameOptionsTest, FailingCallbackIsLoggedAndTheChangeStands) {
+    auto r = env_.DoString<bool>(R"(
+        SRGameOptions.initAddFunctions(function()
+            SRGameOptions.AddDebuggerOption(SRGameOptions.SRGameOptionsEnum.Float, "A", "F", "1", function(v) error("boom") end, 0, 0, 0)
+        end)
+        return true
+    )");
+    ASSERT_TRUE(r.ok) << r.error;
+    engine::DebugPanel::BuildOptionPage();
+    EXPECT_TRUE(engine::DebugPanel::SetValue("A", "F", "2.5"));
+    EXPECT_EQ(engine::DebugPanel::Find("A", "F")->value, "2.5");
+    EXPECT_EQ(log_.Errors().size(), 1u);
+    EXPECT_TRUE(log_.Contains("boom"));
+}
+
 }  // namespace
