@@ -1,5 +1,6 @@
 #include "map/map_main_raw_image_ani.h"
 
+#include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/json_fields.h"
 #include "engine/time.h"
@@ -30,6 +31,13 @@ void MapMainRawImageAni::ComputeSpeed() {
     auto* rect = GetComponent<engine::ui::RectTransform>();
     const float width = rect ? rect->size().x : 0.0f;
     const float shown = width * transform()->localScale().x;
+    if (shown == 0) {
+        // No UV distance to a distance on nothing: stay put rather than jump to infinity.
+        GLog::LogError("[MapMainRawImageAni] {0} shows no width; the scroll stays where it is", name());
+        speed = 0;
+        tartX = raw->uvRect.x;
+        return;
+    }
     const float u = moveX / (shown / raw->uvRect.width);
     speed = u / moveTime;
     tartX = raw->uvRect.x - u;

@@ -91,6 +91,14 @@ TEST_F(MapImageTest, RefeshJumpsToTheEndOnlyDuringAScroll) {
     EXPECT_FLOAT_EQ(raw_->uvRect.x, 0.25f);
 }
 
+TEST_F(MapImageTest, ElementWithoutWidthStaysPut) {
+    go_->GetComponent<engine::ui::RectTransform>()->sizeDelta.x = 0;
+    ani_->Move(2, 100);
+    Frames(5, 0.5f);
+    EXPECT_FLOAT_EQ(raw_->uvRect.x, 0.5f);
+    EXPECT_FALSE(ani_->isPlay);
+}
+
 TEST_F(MapImageTest, StoredDistanceIsReadWhenFirstActivated) {
     auto other = engine::GameObject::Create("Stored");
     other->AddComponent<engine::ui::RectTransform>()->sizeDelta = {400, 300};
