@@ -1,6 +1,6 @@
 // The debug overlays as scripts see them: FPSDisplay, SRGameOptions (with
 // SRGameOptionsEnum) and the SRGameOptionStruct records it returns.
-#include <tuple>
+#include <vector>
 #include <variant>
 
 #include "boot/fps_display.h"
@@ -34,8 +34,9 @@ struct Stack<SRGameOptions::Value> {
 SALVO_LUA_MODULE(debug_overlays) {
     lua::Class<FPSDisplay>("FPSDisplay")
         .Base<engine::Component>()
+        // Rectangles and colours read as sequences: {x, y, width, height}, {r, g, b, a}.
         .Property("startRect", [](const FPSDisplay& f) {
-            return std::tuple(f.startRect.x, f.startRect.y, f.startRect.width, f.startRect.height);
+            return std::vector<float>{f.startRect.x, f.startRect.y, f.startRect.width, f.startRect.height};
         })
         .Method("SetStartRect", [](FPSDisplay& f, float x, float y, float w, float h) { f.startRect = {x, y, w, h}; })
         .Field("updateColor", &FPSDisplay::updateColor)
@@ -44,10 +45,10 @@ SALVO_LUA_MODULE(debug_overlays) {
         .Field("nbDecimal", &FPSDisplay::nbDecimal)
         .Field("accum", &FPSDisplay::accum)
         .Field("frames", &FPSDisplay::frames)
-        .Property("color", [](const FPSDisplay& f) { return std::tuple(f.color.r, f.color.g, f.color.b, f.color.a); })
+        .Property("color", [](const FPSDisplay& f) { return std::vector<float>{f.color.r, f.color.g, f.color.b, f.color.a}; })
         .Field("sFPS", &FPSDisplay::sFPS)
         .StaticProperty("_instance", [] { return FPSDisplay::instance(); })
-        .Static("GenerateFpsFilePath", [] { return FPSDisplay::GenerateFpsFilePath(); })
+        .Method("GenerateFpsFilePath", [](const FPSDisplay&) { return FPSDisplay::GenerateFpsFilePath(); })
         .Method("OpenFpsFile", &FPSDisplay::OpenFpsFile)
         .Method("WriteToFile", &FPSDisplay::WriteToFile)
         .Method("SaveToStringBuilder", &FPSDisplay::SaveToStringBuilder)

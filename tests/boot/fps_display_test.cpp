@@ -14,6 +14,7 @@
 #include "engine/input.h"
 #include "engine/settings.h"
 #include "engine/time.h"
+#include "lua/lua_env.h"
 #include "support/test_env.h"
 
 namespace {
@@ -180,6 +181,25 @@ TEST_F(FPSDisplayTest, UnwritableFolderIsOneErrorAndNoFile) {
     EXPECT_TRUE(log_.Contains("[FPSDisplay] cannot open the frame-rate file"));
     fps_->WriteToFile(30, 30);
     EXPECT_EQ(log_.Errors().size(), 2u);
+}
+
+TEST_F(FPSDisplayTest, ScriptsReachTheWindowAndTheFile) {
+    Frames(1, 1.0f / 30);
+    lua::LuaEnv env;
+    auto r = env.DoString<std::string>(R"(
+        local fps = FPSDisplay._instance
+        fps.nbDecimal = 1
+        fps:SetStartRect(5, 6, 70, 40)
+        local x, h = fps.startRect[1], fps.startRect[4]
+        local r = fps.color[1]
+        fps:OpenFpsFile()
+        fps:WriteToFile(12.34, 12)
+        return fps.sFPS .. " " .. x .. "," .. h .. " " .. r .. " " .. fps:GenerateFpsFilePath():match("FPS_[%d_]+%.txt$")
+    )");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.value.starts_with("NaN 5.0,40.0 1.0 FPS_")) << r.value;
+    EXPECT_EQ(testing_support::ReadFile(FPSDisplay::GenerateFpsFilePath()), "12.3\n");
+    env.Dispose();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/settings.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "lua/lua_env.h"
 #include "platform/phone_helper.h"
 #include "platform/platform_services.h"
 
@@ -128,6 +129,19 @@ TEST_F(ScreenFitTest, NotchFitOnTheGrandparentCounts) {
     const float lift = bg->GetComponent<RectTransform>()->anchoredPosition.y -
                        plain->GetComponent<RectTransform>()->anchoredPosition.y;
     EXPECT_NEAR(lift, PhoneHelper::GetNotchHeight() / 2.0f, 1e-3f);
+}
+
+TEST_F(ScreenFitTest, ScriptsAddTheComponentsAndSeeTheReferenceResolution) {
+    lua::LuaEnv env;
+    auto r = env.DoString<std::string>(R"(
+        local panel = GameObject.Find("Canvas")
+        local fit = panel:AddComponent("NotchFit")
+        return BGBestfit.canvasResolutionX .. "x" .. BGBestfit.canvasResolutionY .. " " .. tostring(fit ~= nil)
+    )");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, "750x1334 true");
+    EXPECT_NE(canvas_->GetComponent<NotchFit>(), nullptr);
+    env.Dispose();
 }
 
 struct DeviceCase {
