@@ -13,6 +13,7 @@
 #include "core/prefs_helper.h"
 #include "effects/effect_mgr.h"
 #include "boot/region.h"
+#include "boot/sr_game_options.h"
 #include "boot/ui_localize.h"
 #include "engine/application.h"
 #include "engine/canvas_scaler.h"
@@ -273,6 +274,7 @@ void Game::OnApplicationQuit() { DownloadHelper::StopDownload(); }
 void Game::Cleanup() {
     onAndroidBackKey.Clear();
     UILocalize::Clear();
+    SRGameOptions::Clear();  // the old environment's debug options and callbacks
     DownloadHelper::StopDownload();
     CoroutineHelper::Destroy();
     SDKAccount::Clear();

@@ -25,6 +25,7 @@ public:
         std::string caFile;   // extra trusted certificate authorities (PEM)
         std::string audioOut; // WAV file of every sound the run played, at game time
         bool frameStats = false;  // print frame-time statistics at exit (FrameStatsRecorder)
+        std::string device;       // a phone screen of engine::DeviceScreens ("pixel-7"); empty: the engine's default
     };
 
     // "android" -> Android ...; nothing for an unknown name.

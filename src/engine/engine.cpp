@@ -8,6 +8,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_output.h"
 #include "engine/background_work.h"
+#include "engine/debug_panel.h"
 #include "engine/detail/invoke.h"
 #include "engine/detail/runtime.h"
 #include "engine/input.h"
@@ -268,6 +269,7 @@ void Engine::Reset() {
     Screen::Reset();
     QualitySettings::Reset();
     SystemInfo::Reset();
+    DebugPanel::Reset();
     Application::ResetState();
     SceneManager::ResetSceneSource();
     SceneManager::sceneLoaded.Clear();
