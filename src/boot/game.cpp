@@ -26,6 +26,7 @@
 #include "lua/lua_env.h"
 #include "scripting/lua_file_picker.h"
 #include "update/download_helper.h"
+#include "update/download_strategy.h"
 #include "util/format.h"
 
 namespace {
@@ -242,8 +243,11 @@ void Game::Update() {
         onAndroidBackKey.Invoke();
 }
 
-// Script downloads stop so no transfer outlives the game; nothing else runs at quit.
-void Game::OnApplicationQuit() { DownloadHelper::StopDownload(); }
+// Script and background downloads stop so no transfer outlives the game; nothing else runs at quit.
+void Game::OnApplicationQuit() {
+    DownloadHelper::StopDownload();
+    DownloadStrategy::StopDownload();
+}
 
 // In the order the services depend on each other; services this build does
 // not have yet (localisation, tweens, audio, effects, trajectories) take their
@@ -252,6 +256,7 @@ void Game::Cleanup() {
     onAndroidBackKey.Clear();
     UILocalize::Clear();
     DownloadHelper::StopDownload();
+    DownloadStrategy::StopDownload();
     CoroutineHelper::Destroy();
     SDKAccount::Clear();
     XLoader::Clear();

@@ -7,6 +7,7 @@
 #include "core/defines.h"
 #include "core/game_config.h"
 #include "core/glog.h"
+#include "pack/app_archive.h"
 #include "pack/bundle_zip.h"
 #include "pack/content_plan.h"
 #include "pack/pack_names.h"
@@ -267,7 +268,13 @@ std::optional<PackSummary> SalvoPack::Build(const PackOptions& options, const Pr
         error = builder.error();
         return fail();
     }
-    if (!out->Commit({kPackage, kRelease}, error)) return fail();
+    std::vector<std::string> trees{kPackage, kRelease};
+    if (options.appArchive) {
+        auto archive = MakeAppArchive(out->staging() / kPackage, error);
+        if (!archive || !out->Write(kAppArchiveName, *archive, error)) return fail();
+        trees.push_back(kAppArchiveName);
+    }
+    if (!out->Commit(trees, error)) return fail();
     summary.version = GameConfig::VersionInfo(*versionCode).GetVersion();
     return summary;
 }

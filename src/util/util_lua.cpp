@@ -4,6 +4,7 @@
 #include "lua/lua_class.h"
 #include "util/date_time.h"
 #include "util/ghelper.h"
+#include "util/xor_cipher.h"
 
 namespace {
 
@@ -77,5 +78,15 @@ SALVO_LUA_MODULE(util) {
         .Static("GameEnv", &GHelper::GameEnv)
         .Static("GameChannel", &GHelper::GameChannel)
         .Static("GameIndentify", &GHelper::GameIndentify)
-        .Static("Locale", &GHelper::Locale);
+        .Static("Locale", &GHelper::Locale)
+        .Static("EncryptText", &GHelper::EncryptText)
+        .Static("DecryptText", &GHelper::DecryptText)
+        .Static("DecryptTextSafely", &GHelper::DecryptTextSafely)
+        .Static("Get32BitCryptKey", &GHelper::Get32BitCryptKey)
+        .Static("Device32BitCryptKey", &GHelper::Device32BitCryptKey)
+        .Static("XorEncrypt", &GHelper::XorEncrypt)
+        .Static("XorDecrypt", &GHelper::XorDecrypt)
+        .Static("EncodeXY", &GHelper::EncodeXY);
+
+    lua::Class<XOR>("XOR").Static("encrypt", &XOR::encrypt).Static("decrypt", &XOR::decrypt);
 }
