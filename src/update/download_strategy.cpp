@@ -91,13 +91,17 @@ void DownloadStrategy::StartDownload(int32_t strategy, ProgressCallback callback
         return;
     }
     _runningStrategy = strategy;
-    _downloadCoroutine = CoroutineHelper::Run(DownloadNextStrategy(strategy));
+    _runGoing = true;
+    engine::Coroutine run = CoroutineHelper::Run(DownloadNextStrategy(strategy));
+    // A run that ended inside Run (an empty category) has made its last report already.
+    if (_runGoing) _downloadCoroutine = run;
 }
 
 void DownloadStrategy::StopDownload() {
     if (_downloadCoroutine) CoroutineHelper::StopCoroutine(_downloadCoroutine);
     _downloadCoroutine = {};
     _runningStrategy = -1;
+    _runGoing = false;
     _progressCallback = nullptr;
 }
 
@@ -105,6 +109,11 @@ void DownloadStrategy::Reset() {
     StopDownload();
     _isForceDownload = false;
     DownloadTimeout = 30.0f;
+}
+
+void DownloadStrategy::ReportEnd(float progress, uint64_t totalBytes) {
+    _runGoing = false;
+    Report(progress, totalBytes);
 }
 
 void DownloadStrategy::Report(float progress, uint64_t totalBytes) {
@@ -118,18 +127,21 @@ engine::Task DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
     const auto& version = Updater::_newVersion;
     run.resRoot = (version ? version->ResRoot : std::string()) + platform + "/";
     run.bundleRoot = run.resRoot + "bundle/";
-    if (strategy > 3) co_return;
+    if (strategy > 3) {
+        _runGoing = false;
+        co_return;
+    }
 
     QueueCategory(strategy, run.queue, run.totalBytes);
     if (run.queue.empty()) {
-        Report(kProgressDone, 0);
+        ReportEnd(kProgressDone, 0);
         co_return;
     }
     Report(0, run.totalBytes);
     GLog::Info("DownloadStrategy Total:{0} Bytes:{1}", run.queue.size(), run.totalBytes);
     if (!version || version->ResRoot.empty()) {
         GLog::LogError("DownloadNextStrategy: no version record, the content server is unknown");
-        Report(kProgressFailed, run.totalBytes);
+        ReportEnd(kProgressFailed, run.totalBytes);
         co_return;
     }
 
@@ -146,9 +158,8 @@ engine::Task DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
         if (outcome == Outcome::Stalled) co_return;
         if (outcome == Outcome::Failed) run.allSucceeded = false;
     }
-    Report(run.allSucceeded ? kProgressDone : kProgressFailed, run.totalBytes);
+    ReportEnd(run.allSucceeded ? kProgressDone : kProgressFailed, run.totalBytes);
     co_await engine::NextFrame{};
-    _runningStrategy = -1;
 }
 
 engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> entry, Outcome& outcome) {
@@ -182,7 +193,7 @@ engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> 
         co_await Transfer(run, downloader, name, url, temp, rangeFrom, stalled);
         if (stalled) {
             GLog::LogError("DownloadNextStrategy: {0} download freezed.", name);
-            Report(kProgressFailed, run.totalBytes);
+            ReportEnd(kProgressFailed, run.totalBytes);
             downloader.Cancel();
             outcome = Outcome::Stalled;
             co_return;  // the partial file stays for the next run

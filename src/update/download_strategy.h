@@ -42,7 +42,8 @@ public:
     // Ends the run without a final report; the transfer in flight is cancelled
     // and its partial file kept for the next run.
     static void StopDownload();
-    static bool IsDownloading() { return _downloadCoroutine.IsRunning(); }
+    // True from the start of a run until its final report.
+    static bool IsDownloading() { return _runGoing && _downloadCoroutine.IsRunning(); }
 
     // StopDownload and the defaults back (restart, tests).
     static void Reset();
@@ -57,9 +58,12 @@ private:
     static engine::Task Transfer(Run& run, WebDownloader& downloader, const std::string& name,
                                  const std::string& url, const std::string& temp, int64_t rangeFrom, bool& stalled);
     static void Report(float progress, uint64_t totalBytes);
+    // The run's last report: from here on a start begins a new run.
+    static void ReportEnd(float progress, uint64_t totalBytes);
 
     static inline bool _isForceDownload = false;
     static inline engine::Coroutine _downloadCoroutine;
     static inline int32_t _runningStrategy = -1;
+    static inline bool _runGoing = false;
     static inline ProgressCallback _progressCallback;
 };

@@ -122,10 +122,13 @@ protected:
         return true;
     }
     void Frame() {
-        engine::Engine::Step(kFrame);
+        engine::Engine::Step(frameSeconds);
         ++gameFrames;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(frameWait);
     }
+    // Game time and wall time per frame; the stall test keeps them alike.
+    float frameSeconds = kFrame;
+    std::chrono::microseconds frameWait{200};
 
     int CategoryLeft(M::PackageType category = M::PackageType::Package1) const {
         int n = 0;
@@ -218,7 +221,9 @@ TEST_F(DownloadStrategyTest, CategoryOfFiftyWhileTheGameRunsPausedOffWifiStopped
     for (const auto& [path, count] : after) {
         const bool fetchedBefore = before.count(path) > 0;
         // Only the package in flight at the stop may be asked for again (continuing its partial file).
-        if (fetchedBefore) EXPECT_LE(count - before[path], 1) << path;
+        if (fetchedBefore) {
+            EXPECT_LE(count - before[path], 1) << path;
+        }
     }
     int refetched = 0;
     for (const auto& [path, count] : before) refetched += after[path] > count;
@@ -244,7 +249,7 @@ TEST_F(DownloadStrategyTest, CorruptPackageIsDeletedReportedWithMinusOneAndStays
     server->SetFault("res/android/bundle/" + bad + "." + std::to_string(Crc(contents[bad])), HttpsFault::WrongBytes());
     LogCapture log;
     Start();
-    ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+    ASSERT_TRUE(StepUntil([&] { return Ended(); })) << testing::PrintToString(log.All());
     EXPECT_EQ(DownloadStrategy::kProgressFailed, reports.back().progress);
     EXPECT_FALSE(fs::exists(Bundle(bad)));
     EXPECT_FALSE(fs::exists(Bundle(bad + ".temp")));
@@ -274,7 +279,7 @@ TEST_F(DownloadStrategyTest, CutTransferLeavesTheInstalledFileAndResumesNextRun)
     server->SetFault(path, HttpsFault::DropAfter(200 * 1024).Times(1));
     LogCapture log;
     Start();
-    ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+    ASSERT_TRUE(StepUntil([&] { return Ended(); })) << testing::PrintToString(log.All());
     EXPECT_EQ(DownloadStrategy::kProgressFailed, reports.back().progress);
     EXPECT_TRUE(log.Contains("DownloadNextStrategy: big download failed , reason"));
     EXPECT_EQ("the copy the game has open", ReadFile(Bundle("big")));
@@ -329,10 +334,13 @@ TEST_F(DownloadStrategyTest, StalledTransferEndsTheRunWithMinusOne) {
     PublishCategory(3, 200 * 1024);
     server->SetFault("res/android/bundle/" + PackName(1) + "." + std::to_string(Crc(contents[PackName(1)])),
                      HttpsFault::StallAfter(1000));
-    DownloadStrategy::DownloadTimeout = 0.5f;
+    // Frames paced like the game's, so a slow handshake is not taken for a stall.
+    frameSeconds = 0.01f;
+    frameWait = std::chrono::milliseconds(10);
+    DownloadStrategy::DownloadTimeout = 1.0f;
     LogCapture log;
     Start();
-    ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+    ASSERT_TRUE(StepUntil([&] { return Ended(); })) << testing::PrintToString(log.All());
     server->ReleaseStalls();
     EXPECT_EQ(DownloadStrategy::kProgressFailed, reports.back().progress);
     EXPECT_TRUE(log.Contains("DownloadNextStrategy: " + PackName(1) + " download freezed."));
@@ -395,10 +403,34 @@ TEST_F(DownloadStrategyTest, NoVersionRecordFailsTheRunWithOneLine) {
     Updater::_newVersion.reset();
     LogCapture log;
     Start();
-    ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+    ASSERT_TRUE(StepUntil([&] { return Ended(); })) << testing::PrintToString(log.All());
     EXPECT_EQ(DownloadStrategy::kProgressFailed, reports.back().progress);
     EXPECT_EQ(1u, log.Errors().size());
     EXPECT_EQ(0, Requests());
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts chain categories: a start from the final report begins the next run.
+TEST_F(DownloadStrategyTest, StartFromTheFinalReportBeginsTheNextRun) {
+    Publish("one", Content("one", 5000), M::PackageType::Package1);
+    Publish("two", Content("two", 7000), M::PackageType::Package2);
+    ASSERT_TRUE(M::Instance().Save("", true));
+    bool chained = false;
+    onReport = [&](float p) {
+        if (p == DownloadStrategy::kProgressDone && !chained) {
+            chained = true;
+            Start(2);
+        }
+    };
+    Start(1);
+    ASSERT_TRUE(StepUntil([&] { return chained && Ended() && !DownloadStrategy::IsDownloading(); }));
+    EXPECT_EQ(DownloadStrategy::kProgressDone, reports.back().progress);
+    EXPECT_EQ(7000u, reports.back().total);
+    EXPECT_TRUE(Verified("one"));
+    EXPECT_TRUE(Verified("two"));
 }
 
 }  // namespace

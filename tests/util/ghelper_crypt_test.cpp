@@ -125,7 +125,7 @@ TEST(GHelperCrypt, EncodeXYMatchesOpensslBase64AndMd5) {
     EXPECT_EQ("eyJ1aWQiOjEyLCJuYW1lIjoi5Lit5paHPz4ifQfe3fd3caadb05fd6", GHelper::EncodeXY(j, "salt"));
     if (Shell("openssl version").empty()) GTEST_SKIP() << "no openssl command";
     TempDir dir;
-    for (const std::string text : {"", "a", "ab", "~~~???>>>", j}) {
+    for (const std::string& text : std::vector<std::string>{"", "a", "ab", "~~~?" "?\?>>>", j}) {
         const auto in = dir.Write("j.txt", text);
         std::string b = Shell("openssl base64 -A -in " + in.string());
         std::string safe;
