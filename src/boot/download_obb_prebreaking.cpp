@@ -15,14 +15,14 @@ public:
                         const std::string& cancel, Callback onConfirm, Callback onCancel) override {
         if (auto* w = window_.get()) {
             w->ClearWindowOnClick();
-            w->ShowBreackingInfo(title, content, confirm, cancel, std::move(onConfirm), std::move(onCancel));
+            w->ShowBreakingInfo(title, content, confirm, cancel, std::move(onConfirm), std::move(onCancel));
         }
     }
     void ShowOneButton(const std::string& title, const std::string& content, const std::string& button,
                        Callback onConfirm, bool centreContent) override {
         if (auto* w = window_.get()) {
             w->ClearWindowOnClick();
-            w->ShowBreackingInfo(title, content, button, std::move(onConfirm));
+            w->ShowBreakingInfo(title, content, button, std::move(onConfirm));
             if (centreContent) w->SetContentTextAlign(kMiddleCenter);
         }
     }

@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "util/result.h"
+
 namespace pack {
 
 constexpr const char* kAppArchiveName = "package.apk";
 constexpr const char* kAppAssetsFolder = "assets";
 constexpr const char* kInnerBundleArchive = "bundlezip";
 
-// The archive's bytes for the package tree below `package`; nothing, with the
-// reason in `error`, when a file cannot be read or the archive not written.
-std::optional<std::vector<uint8_t>> MakeAppArchive(const std::filesystem::path& package, std::string& error);
+// The archive's bytes for the package tree below `package`; the reason when a
+// file cannot be read or the archive not written.
+util::Result<std::vector<uint8_t>> MakeAppArchive(const std::filesystem::path& package);
 
 }  // namespace pack

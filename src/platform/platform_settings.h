@@ -45,11 +45,10 @@ struct PlatformSettings {
     double obbTotalBytes = 64.0 * 1024 * 1024;
     double obbBytesPerSecond = 16.0 * 1024 * 1024;
 
-    // The settings in force, read from AppSettings on first use; main thread only.
+    // The settings in force, read from AppSettings on first use (PlatformServices::Reset
+    // forgets them); main thread only.
     static PlatformSettings& Current();
     // The build's values with the AppSettings keys laid over them. A malformed
     // key or token gives one error line and keeps the build's value.
     static PlatformSettings FromAppSettings();
-    // Forgets the settings in force: the next use reads AppSettings again.
-    static void Reset();
 };

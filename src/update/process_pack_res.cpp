@@ -286,7 +286,7 @@ engine::Task ProcessPackRes::InternalMoveZipResOutOfPack(Callback callback, std:
             ok = file.Write(buffer.data(), *got);
         if (!ok || !file.Commit()) {
             GLog::LogError("_InternalMoveResOutOfPack  Exception : " + file.ErrorText());
-            report(file.DiskFull() ? Stage::DiskFull : Stage::Unknow, 0);
+            report(file.DiskFull() ? Stage::DiskFull : Stage::Unknown, 0);
             co_return;
         }
         co_await engine::WaitForEndOfFrame{};

@@ -15,8 +15,8 @@ WebDownloader::~WebDownloader() { StopWatching(); }
 void WebDownloader::StopWatching() {
     if (_watch) CoroutineHelper::StopCoroutine(_watch);
     _watch = {};
-    if (_webCient) _webCient->Cancel();
-    _webCient.reset();
+    if (_webClient) _webClient->Cancel();
+    _webClient.reset();
 }
 
 void WebDownloader::Download(const std::string& url, const std::string& path, int64_t rangeFrom) {
@@ -29,12 +29,12 @@ void WebDownloader::Download(const std::string& url, const std::string& path, in
     engine::net::RequestOptions options;
     options.rangeFrom = rangeFrom;
     options.fileCrc32 = keepFileCrc32;
-    _webCient = HttpClient::Download(url, path, options);
-    _watch = CoroutineHelper::Run(Watch(_webCient));
+    _webClient = HttpClient::Download(url, path, options);
+    _watch = CoroutineHelper::Run(Watch(_webClient));
 }
 
 void WebDownloader::Cancel() {
-    if (_webCient) _webCient->Cancel();
+    if (_webClient) _webClient->Cancel();
 }
 
 void WebDownloader::OnProgressChanged(int32_t percent) {

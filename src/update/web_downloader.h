@@ -37,11 +37,11 @@ public:
 
     // Bytes received by the current transfer: lets an owner tell a slow
     // transfer from a stalled one between two percentage notifications.
-    int64_t BytesReceived() const { return _webCient ? _webCient->downloadedBytes() : 0; }
+    int64_t BytesReceived() const { return _webClient ? _webClient->downloadedBytes() : 0; }
     // With keepFileCrc32 set before Download: the CRC-32 of the file the last
     // transfer wrote whole from its first byte, kept as the bytes arrived, so
     // it needs no reading back. nullopt otherwise (failed, resumed, not kept).
-    std::optional<uint32_t> FileCrc32() const { return _webCient ? _webCient->fileCrc32() : std::nullopt; }
+    std::optional<uint32_t> FileCrc32() const { return _webClient ? _webClient->fileCrc32() : std::nullopt; }
 
     // Client notifications (main thread).
     void OnProgressChanged(int32_t percent);
@@ -59,7 +59,7 @@ private:
     engine::Task Watch(engine::net::HttpRequestPtr request);
     void StopWatching();
 
-    engine::net::HttpRequestPtr _webCient;  // the current transfer
+    engine::net::HttpRequestPtr _webClient;  // the current transfer
     engine::Coroutine _watch;
     uint64_t _transferCount = 0;
     ProgressCallback _progressCallback;

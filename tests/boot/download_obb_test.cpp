@@ -8,10 +8,8 @@
 #include "core/coroutine_helper.h"
 #include "engine/application.h"
 #include "engine/ui/button.h"
-#include "platform/obb_download_desktop.h"
-#include "platform/platform_settings.h"
+#include "platform/platform_services.h"
 #include "platform/sdk_event_log.h"
-#include "platform/sdk_services.h"
 #include "update/download_obb.h"
 
 namespace {
@@ -26,16 +24,14 @@ protected:
         engine::Application::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
         AppSettings::Override("platform.desktop.obb.totalBytes", "8388608");
         AppSettings::Override("platform.desktop.obb.bytesPerSecond", "4194304");
-        PlatformSettings::Reset();
+        PlatformServices::Reset();
         holder_ = engine::GameObject::Create("DownloadObb", nullptr);
     }
     void TearDown() override {
-        obb_desktop::Reset();
         CoroutineHelper::Destroy();
         holder_.reset();
         AppSettings::Clear();
-        PlatformSettings::Reset();
-        SdkServices::Reset();
+        PlatformServices::Reset();
         engine::Application::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
         engine::Application::ResetState();
         BootUiTest::TearDown();

@@ -67,7 +67,7 @@ private:
         options.project = project.string();
         options.out = (dir_ / "out").string();
         options.appArchive = true;
-        ok = pack::SalvoPack::Build(options).has_value();
+        ok = pack::SalvoPack::Build(options).ok();
     }
     TempDir dir_;
 };
@@ -184,7 +184,9 @@ TEST_F(ProcessPackResTest, InnerArchiveExtractionWritesEveryShippedPackWithProgr
     EXPECT_TRUE(res.CheckFatOut());
     for (const auto& p : ShippedPacks()) ASSERT_EQ(Shipped(p->name), ReadFile(Cached(p->name))) << p->name;
     for (const auto& p : M::Instance().GetPacks())
-        if (p->packageType != M::PackageType::None) EXPECT_FALSE(fs::exists(Cached(p->name))) << "not shipped";
+        if (p->packageType != M::PackageType::None) {
+            EXPECT_FALSE(fs::exists(Cached(p->name))) << "not shipped";
+        }
     const auto progress = Of(Stage::ExternalRes);
     ASSERT_EQ(ShippedPacks().size() + 1, progress.size());
     for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].progress, progress[i - 1].progress);
@@ -305,7 +307,7 @@ TEST_F(ProcessPackResTest, WriteFailureOfTheInnerArchiveIsReportedAndStops) {
     LogCapture log;
     RunToEnd(ProcessPackRes::Instance().MoveZipResOutOfPack(Recorder()));
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(Stage::Unknow, reports.back().stage);
+    EXPECT_EQ(Stage::Unknown, reports.back().stage);
     EXPECT_EQ(0.0f, reports.back().progress);
     EXPECT_TRUE(log.Contains("_InternalMoveResOutOfPack  Exception : "));
     EXPECT_FALSE(fs::exists(Cached(packs[3]->name)));
