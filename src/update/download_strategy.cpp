@@ -1,5 +1,6 @@
 #include "update/download_strategy.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "core/glog.h"
 #include "engine/application.h"
 #include "engine/time.h"
+#include "update/entry_unpack.h"
 #include "update/updater.h"
 #include "update/web_downloader.h"
 #include "util/ghelper.h"
@@ -171,6 +173,8 @@ engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> 
     }
     // Never written in place: the game may have the bundle open, and a cut transfer must not damage it.
     const std::string temp = destination + ".temp";
+    const std::string unpacked = destination + ".unpacked";  // the content of a Zip entry
+    std::string installed = temp;
     const std::string url =
         (entry->Type() == M::EntryType::Pack ? run.bundleRoot : run.resRoot) + name + "." + std::to_string(entry->checksum);
     run.entrySize = entry->size;
@@ -202,11 +206,11 @@ engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> 
             LogTransferFailure(name, downloader.ExceptionError);
             co_return;  // the partial file stays for the next run
         }
-        // A whole transfer brings its CRC as the bytes arrived; a continued one is read back.
-        const auto kept = downloader.FileCrc32();
-        const uint32_t crc = kept ? *kept : GHelper::TryComputeFileChecksum(temp).value_or(~entry->checksum);
+        uint32_t crc = ~entry->checksum;
+        co_await Content(*entry, temp, downloader.FileCrc32(), installed, crc);
         if (crc == entry->checksum) break;
         Remove(temp);
+        Remove(unpacked);
         if (rangeFrom > 0 && !retried) {
             // The partial file may belong to another version of the package.
             GLog::Info("DownloadNextStrategy: {0} continued file did not verify, fetching it whole", name);
@@ -219,10 +223,11 @@ engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> 
     }
 
     std::error_code ec;
-    fs::rename(temp, destination, ec);
+    fs::rename(installed, destination, ec);
+    Remove(temp);
     if (ec) {
         GLog::LogError("DownloadNextStrategy: {0} download failed , reason : {1} .", name, ec.message());
-        Remove(temp);
+        Remove(installed);
         co_return;
     }
     entry->packageType = M::PackageType::None;
@@ -233,6 +238,27 @@ engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> 
     run.progress = static_cast<float>(static_cast<double>(run.downloadedBytes) / static_cast<double>(run.totalBytes));
     Report(run.progress, run.totalBytes);
     outcome = Outcome::Verified;
+}
+
+engine::Task DownloadStrategy::Content(const M::Entry& entry, const std::string& temp,
+                                       std::optional<uint32_t> keptCrc, std::string& installed, uint32_t& crc) {
+    installed = temp;
+    if (entry.compressionType != M::CompressionType::Zip) {
+        // A whole transfer brings its CRC as the bytes arrived; a continued one is read back.
+        crc = keptCrc ? *keptCrc : GHelper::TryComputeFileChecksum(temp).value_or(~entry.checksum);
+        co_return;
+    }
+    // The checksum is of the file the archive holds.
+    const std::string unpacked = temp.substr(0, temp.size() - std::string(".temp").size()) + ".unpacked";
+    UnpackResult result = UnpackResult::Bad;
+    const uint64_t bound = std::min<uint64_t>(Updater::kUnpackMaxBytes, Updater::kUnpackRatio * entry.size);
+    co_await UnpackEntry(temp, unpacked, bound, result);
+    if (result != UnpackResult::Good) {
+        Remove(unpacked);
+        co_return;
+    }
+    installed = unpacked;
+    crc = GHelper::TryComputeFileChecksum(unpacked).value_or(~entry.checksum);
 }
 
 engine::Task DownloadStrategy::Transfer(Run& run, WebDownloader& downloader, const std::string& name,

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/task.h"
@@ -55,6 +56,9 @@ private:
     static engine::Task DownloadNextStrategy(int32_t strategy);
     // One package: transfer to its temporary name, verify, rename, promote.
     static engine::Task FetchPackage(Run& run, std::shared_ptr<XManifest::Entry> entry, Outcome& outcome);
+    // The file to install and its CRC-32: the download itself, or the file a Zip entry holds.
+    static engine::Task Content(const XManifest::Entry& entry, const std::string& temp,
+                                std::optional<uint32_t> keptCrc, std::string& installed, uint32_t& crc);
     static engine::Task Transfer(Run& run, WebDownloader& downloader, const std::string& name,
                                  const std::string& url, const std::string& temp, int64_t rangeFrom, bool& stalled);
     static void Report(float progress, uint64_t totalBytes);

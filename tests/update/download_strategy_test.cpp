@@ -21,6 +21,7 @@
 #include "update/download_strategy.h"
 #include "update/updater.h"
 #include "util/ghelper.h"
+#include "util/zip_archive.h"
 
 namespace {
 
@@ -431,6 +432,34 @@ TEST_F(DownloadStrategyTest, StartFromTheFinalReportBeginsTheNextRun) {
     EXPECT_EQ(7000u, reports.back().total);
     EXPECT_TRUE(Verified("one"));
     EXPECT_TRUE(Verified("two"));
+}
+
+}  // namespace
+
+namespace {
+
+// A Zip-served package is verified and installed by the file it holds.
+TEST_F(DownloadStrategyTest, ZipServedPackageInstallsItsContent) {
+    const std::string content = Content("zipped", 80 * 1024);
+    auto archive = ZipSingleEntry("z", std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()),
+                                                                content.size()));
+    ASSERT_TRUE(archive);
+    auto p = std::make_shared<M::Pack>();
+    p->name = "z";
+    p->checksum = Crc(content);
+    p->size = static_cast<uint32_t>(archive->size());
+    p->location = M::Location::Data;
+    p->packageType = M::PackageType::Package1;
+    p->compressionType = M::CompressionType::Zip;
+    site.Write(ServerPath(*p), std::string(archive->begin(), archive->end()));
+    M::Instance().Add(p);
+    contents["z"] = content;
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Ended(); }));
+    EXPECT_EQ(DownloadStrategy::kProgressDone, reports.back().progress);
+    EXPECT_TRUE(Verified("z"));
+    EXPECT_FALSE(fs::exists(Bundle("z.temp")));
+    EXPECT_FALSE(fs::exists(Bundle("z.unpacked")));
 }
 
 }  // namespace
