@@ -19,6 +19,7 @@ using M = XManifest;
 
 // The numbers of one category run.
 struct DownloadStrategy::Run {
+    uint64_t id = 0;         // reports only while this is the current run
     std::string resRoot;     // ResRoot + platform folder + "/"
     std::string bundleRoot;  // resRoot + "bundle/"
     std::deque<std::shared_ptr<M::Entry>> queue;
@@ -94,6 +95,7 @@ void DownloadStrategy::StartDownload(int32_t strategy, ProgressCallback callback
     }
     _runningStrategy = strategy;
     _runGoing = true;
+    ++_runId;
     engine::Coroutine run = CoroutineHelper::Run(DownloadNextStrategy(strategy));
     // A run that ended inside Run (an empty category) has made its last report already.
     if (_runGoing) _downloadCoroutine = run;
@@ -104,6 +106,7 @@ void DownloadStrategy::StopDownload() {
     _downloadCoroutine = {};
     _runningStrategy = -1;
     _runGoing = false;
+    ++_runId;
     _progressCallback = nullptr;
 }
 
@@ -113,18 +116,22 @@ void DownloadStrategy::Reset() {
     DownloadTimeout = 30.0f;
 }
 
-void DownloadStrategy::ReportEnd(float progress, uint64_t totalBytes) {
+void DownloadStrategy::ReportEnd(const Run& run, float progress) {
+    if (run.id != _runId) return;
     _runGoing = false;
-    Report(progress, totalBytes);
+    Report(run, progress);
 }
 
-void DownloadStrategy::Report(float progress, uint64_t totalBytes) {
+void DownloadStrategy::Report(const Run& run, float progress) {
+    // A run stopped from its own callback goes on to its next wait: it must not speak for another.
+    if (run.id != _runId) return;
     // A copy: the callback may replace or clear the stored one.
-    if (auto callback = _progressCallback) callback(progress, static_cast<uint32_t>(totalBytes));
+    if (auto callback = _progressCallback) callback(progress, static_cast<uint32_t>(run.totalBytes));
 }
 
 engine::Task DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
     Run run;
+    run.id = _runId;
     const std::string platform = M::GetPlatformFolder().value_or("android");
     const auto& version = Updater::_newVersion;
     run.resRoot = (version ? version->ResRoot : std::string()) + platform + "/";
@@ -136,18 +143,19 @@ engine::Task DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
 
     QueueCategory(strategy, run.queue, run.totalBytes);
     if (run.queue.empty()) {
-        ReportEnd(kProgressDone, 0);
+        ReportEnd(run, kProgressDone);
         co_return;
     }
-    Report(0, run.totalBytes);
+    Report(run, 0);
     GLog::Info("DownloadStrategy Total:{0} Bytes:{1}", run.queue.size(), run.totalBytes);
     if (!version || version->ResRoot.empty()) {
         GLog::LogError("DownloadNextStrategy: no version record, the content server is unknown");
-        ReportEnd(kProgressFailed, run.totalBytes);
+        ReportEnd(run, kProgressFailed);
         co_return;
     }
 
     while (!run.queue.empty()) {
+        if (run.id != _runId) co_return;  // stopped from its own callback
         while (!IsInWifiOrForceDownload()) co_await engine::NextFrame{};
         std::shared_ptr<M::Entry> entry = run.queue.front();
         run.queue.pop_front();
@@ -160,7 +168,7 @@ engine::Task DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
         if (outcome == Outcome::Stalled) co_return;
         if (outcome == Outcome::Failed) run.allSucceeded = false;
     }
-    ReportEnd(run.allSucceeded ? kProgressDone : kProgressFailed, run.totalBytes);
+    ReportEnd(run, run.allSucceeded ? kProgressDone : kProgressFailed);
     co_await engine::NextFrame{};
 }
 
@@ -195,9 +203,10 @@ engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> 
         const int64_t rangeFrom = ResumableBytes(temp, entry->size);
         bool stalled = false;
         co_await Transfer(run, downloader, name, url, temp, rangeFrom, stalled);
+        if (run.id != _runId) co_return;  // stopped from its own callback: the files are the next run's
         if (stalled) {
             GLog::LogError("DownloadNextStrategy: {0} download freezed.", name);
-            ReportEnd(kProgressFailed, run.totalBytes);
+            ReportEnd(run, kProgressFailed);
             downloader.Cancel();
             outcome = Outcome::Stalled;
             co_return;  // the partial file stays for the next run
@@ -236,7 +245,7 @@ engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> 
     GLog::Info("DownloadNextStrategy: {0} download done.", name);
     run.downloadedBytes += run.entrySize;
     run.progress = static_cast<float>(static_cast<double>(run.downloadedBytes) / static_cast<double>(run.totalBytes));
-    Report(run.progress, run.totalBytes);
+    Report(run, run.progress);
     outcome = Outcome::Verified;
 }
 
@@ -272,7 +281,7 @@ engine::Task DownloadStrategy::Transfer(Run& run, WebDownloader& downloader, con
         co_await engine::NextFrame{};
         if (run.progressChanged) {
             run.progressChanged = false;
-            Report(run.progress, run.totalBytes);
+            Report(run, run.progress);
         }
         if (!downloader.Downloading) break;
         run.stallTime += engine::Time::deltaTime();

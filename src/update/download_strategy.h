@@ -61,13 +61,14 @@ private:
                                 std::optional<uint32_t> keptCrc, std::string& installed, uint32_t& crc);
     static engine::Task Transfer(Run& run, WebDownloader& downloader, const std::string& name,
                                  const std::string& url, const std::string& temp, int64_t rangeFrom, bool& stalled);
-    static void Report(float progress, uint64_t totalBytes);
+    static void Report(const Run& run, float progress);
     // The run's last report: from here on a start begins a new run.
-    static void ReportEnd(float progress, uint64_t totalBytes);
+    static void ReportEnd(const Run& run, float progress);
 
     static inline bool _isForceDownload = false;
     static inline engine::Coroutine _downloadCoroutine;
     static inline int32_t _runningStrategy = -1;
     static inline bool _runGoing = false;
+    static inline uint64_t _runId = 0;
     static inline ProgressCallback _progressCallback;
 };

@@ -463,3 +463,37 @@ TEST_F(DownloadStrategyTest, ZipServedPackageInstallsItsContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script that stops the run from its callback and starts the category again
+// gets one run: the stopped one neither reports nor fetches any more.
+TEST_F(DownloadStrategyTest, StopAndStartFromTheCallbackLeavesOneRun) {
+    PublishCategory(4);
+    bool restarted = false;
+    onReport = [&](float p) {
+        if (p > 0 && p < 1 && !restarted) {
+            restarted = true;
+            DownloadStrategy::StopDownload();
+            Start();
+        }
+    };
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return restarted && Ended() && !DownloadStrategy::IsDownloading(); }));
+    EXPECT_EQ(DownloadStrategy::kProgressDone, reports.back().progress);
+    int ends = 0;
+    for (const auto& r : reports) ends += r.progress < 0;
+    EXPECT_EQ(1, ends);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Verified(PackName(i)));
+    // Only the package in flight at the restart is asked for twice.
+    std::map<std::string, int> fetched;
+    for (const auto& r : server->Requests()) ++fetched[r.path];
+    int twice = 0;
+    for (const auto& [path, count] : fetched) {
+        EXPECT_LE(count, 2) << path;
+        twice += count == 2;
+    }
+    EXPECT_LE(twice, 1);
+}
+
+}  // namespace
