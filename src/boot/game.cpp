@@ -29,6 +29,7 @@
 #include "lua/lua_env.h"
 #include "scripting/lua_file_picker.h"
 #include "update/download_helper.h"
+#include "update/download_strategy.h"
 #include "util/format.h"
 
 namespace {
@@ -265,8 +266,11 @@ void Game::Update() {
         onAndroidBackKey.Invoke();
 }
 
-// Script downloads stop so no transfer outlives the game; nothing else runs at quit.
-void Game::OnApplicationQuit() { DownloadHelper::StopDownload(); }
+// Script and background downloads stop so no transfer outlives the game; nothing else runs at quit.
+void Game::OnApplicationQuit() {
+    DownloadHelper::StopDownload();
+    DownloadStrategy::StopDownload();
+}
 
 // In the order the services depend on each other; services this build does
 // not have yet (localisation, tweens, trajectories) take their
@@ -276,6 +280,7 @@ void Game::Cleanup() {
     UILocalize::Clear();
     SRGameOptions::Clear();  // the old environment's debug options and callbacks
     DownloadHelper::StopDownload();
+    DownloadStrategy::StopDownload();
     CoroutineHelper::Destroy();
     SDKAccount::Clear();
     EffectMgr::Instance().ClearCache();
