@@ -10,6 +10,7 @@
 #include "core/defines.h"
 #include "pack/pack_names.h"
 #include "manifest/bundle_extra_info.h"
+#include "engine/json_document.h"
 
 namespace pack {
 
@@ -86,10 +87,8 @@ bool ReadRules(const rapidjson::Value& value, std::vector<BundlePackRule>& out, 
 
 bool ReadProjectFile(const std::string& text, PackProject& project, std::string& why) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        why = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
-              std::to_string(doc.GetErrorOffset());
+    if (auto parsed = engine::json::Parse(doc, text); !parsed) {
+        why = parsed.Message() + " at offset " + std::to_string(parsed.offset);
         return false;
     }
     if (!doc.IsObject()) {

@@ -1,6 +1,7 @@
 #include "serve/byte_range.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace serve {
@@ -23,8 +24,12 @@ std::string_view Trim(std::string_view s) {
 ByteRange ParseByteRange(std::string_view header, int64_t size) {
     ByteRange whole{ByteRange::Kind::Whole, 0, size - 1};
     header = Trim(header);
+    // The unit is case-insensitive (RFC 9110 14.1).
     constexpr std::string_view prefix = "bytes=";
-    if (header.substr(0, prefix.size()) != prefix) return whole;
+    if (header.size() < prefix.size() ||
+        !std::equal(prefix.begin(), prefix.end(), header.begin(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        return whole;
     std::string_view range = Trim(header.substr(prefix.size()));
     if (range.find(',') != std::string_view::npos) return whole;
     size_t dash = range.find('-');

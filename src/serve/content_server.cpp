@@ -128,6 +128,11 @@ bool ContentServer::Start(std::string& error) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
     server_->Get(".*", handler);
     server_->Post(".*", handler);
+    server_->set_error_handler(httplib::Server::HandlerWithResponse(
+        [this](const httplib::Request& req, httplib::Response& res) {
+        return AnswerLibraryError(req, res) ? httplib::Server::HandlerResponse::Handled
+                                            : httplib::Server::HandlerResponse::Unhandled;
+    }));
     if (options_.port == 0) port_ = server_->bind_to_any_port(options_.host);
     else port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
     if (port_ <= 0) {
@@ -189,6 +194,35 @@ void ContentServer::Record(const httplib::Request& req, const httplib::Response&
     }
     std::lock_guard lock(mutex_);
     if (requests_.size() < kMaxRecords) requests_.push_back(std::move(record));
+}
+
+bool ContentServer::AnswerLibraryError(const httplib::Request& req, httplib::Response& res) {
+    // Our own error answers carry a body; the library's own carry none.
+    if (!res.body.empty() || res.content_length_ != 0) return false;
+    if (res.status == 416 && req.has_header("Range")) {
+        // The library refuses Range headers it cannot parse before any handler
+        // runs; such headers are to be ignored, and "Bytes=" is as good as "bytes=".
+        res = httplib::Response();
+        Handle(req, res);
+        return true;
+    }
+    if (res.status == 400 || res.status == 414) {
+        // A request that could not be read leaves nothing to keep the connection
+        // for. The library closes it only when its provider fails, so the answer
+        // is sent whole and the provider then reports the end.
+        const int status = res.status;
+        auto text = std::make_shared<std::string>(status == 400 ? "bad request\n" : "request line too long\n");
+        res = httplib::Response();
+        res.status = status;
+        res.set_header("Connection", "close");
+        res.set_content_provider(text->size(), "text/plain", [text](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset < text->size()) sink.write(text->data() + offset, text->size() - offset);
+            return false;
+        });
+        Record(req, res, static_cast<int64_t>(text->size()));
+        return true;
+    }
+    return false;
 }
 
 void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) {
