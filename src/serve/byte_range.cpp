@@ -8,7 +8,8 @@ namespace serve {
 namespace {
 
 bool ParseNumber(std::string_view text, int64_t& out) {
-    if (text.empty() || text.size() > 18) return false;
+    // Digits only: from_chars would take a sign ("bytes=--1").
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
