@@ -30,8 +30,8 @@ SALVO_LUA_MODULE(xlua_helper) {
         .Static("Yieldk",
                 [](const engine::WaitForSecondsRealtime& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
         .Static("Yieldk", [](const engine::WaitForEndOfFrame& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
-        .Static("TraveEnumToLuaTable", &XLuaHelper::TraveEnumToLuaTable)
-        .Static("RegistOnAndroidBackKey", &XLuaHelper::RegistOnAndroidBackKey)
+        .Static("TraveEnumToLuaTable", &XLuaHelper::TraverseEnumToLuaTable)
+        .Static("RegistOnAndroidBackKey", &XLuaHelper::RegisterOnAndroidBackKey)
         .Static("ShowBootScreen", &XLuaHelper::ShowBootScreen)
         .Static("CloseBootScreen", &XLuaHelper::CloseBootScreen)
         .Static("UpdateBootingProgress", &XLuaHelper::UpdateBootingProgress);
