@@ -66,8 +66,6 @@ public:
 private:
     bool PrepareCertificate(std::string& error);
     void Handle(const httplib::Request& req, httplib::Response& res);
-    // Rewrites an answer the library made before any handler ran; false: leave it.
-    bool AnswerLibraryError(const httplib::Request& req, httplib::Response& res);
     void ServeGateway(const httplib::Request& req, httplib::Response& res, const std::optional<Fault>& fault);
     void ServeFile(const httplib::Request& req, httplib::Response& res, const std::optional<Fault>& fault);
     void ServeAdmin(const httplib::Request& req, httplib::Response& res);
