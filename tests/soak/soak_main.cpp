@@ -2,7 +2,11 @@
 // memory sampled every game minute; after the first minutes it must stay flat.
 //   soak PACKAGE_DIR DATA_DIR [MINUTES] [WARMUP_MINUTES] [ALLOWED_GROWTH_KB]
 // PACKAGE_DIR is salvo-pack's package of sample/project; the program adds an
-// object with a sampler to a copy of its start scene. Exit 1 when memory grew.
+// object with a sampler to a copy of its start scene. The sample restarts
+// itself on its first boot and quits on its second: the sampler keeps it on
+// its first, so the game boots, loads its scenes, throws its Lua environment
+// away and restarts for the whole run. Exit 1 when memory grew.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,8 +17,10 @@
 #include <vector>
 
 #include "boot/player.h"
+#include "core/prefs_helper.h"
 #include "engine/component.h"
 #include "engine/component_registry.h"
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 
@@ -37,12 +43,26 @@ std::vector<long>& Samples() {
 // Lives across scene loads and notes the resident size once per game minute.
 class SoakSampler final : public engine::Component {
 public:
-    void Awake() override { engine::DontDestroyOnLoad(gameObject()); }
+    // Each restart loads the start scene again, and with it another sampler: the first one stays.
+    void Awake() override {
+        static bool kept = false;
+        if (kept) {
+            engine::Destroy(gameObject());
+            return;
+        }
+        kept = true;
+        engine::DontDestroyOnLoad(gameObject());
+    }
     void Update() override {
+        PrefsHelper::SetInt("DemoBoots", 0);  // every boot is the sample's first
         const double minutes = engine::Time::time() / 60.0;
         if (minutes < static_cast<double>(Samples().size())) return;
         Samples().push_back(ResidentKb());
-        std::printf("soak: minute %zu, resident %ld KiB\n", Samples().size() - 1, Samples().back());
+        const auto stats = engine::Engine::stats();
+        const auto heap = mallinfo2();
+        std::printf("soak: minute %zu, resident %ld KiB, heap in use %zu KiB, %d objects, %d updating components\n",
+                    Samples().size() - 1, Samples().back(), heap.uordblks / 1024, stats.liveObjects,
+                    stats.updatingComponents);
         std::fflush(stdout);
     }
 };
