@@ -5,7 +5,15 @@
 // aligned 16-byte blocks, so not under AddressSanitizer); the namespace keeps it
 // apart from the reader other files build.
 #define RAPIDJSON_NAMESPACE lua_json_rapidjson
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__)
+// GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+#define LUA_JSON_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUA_JSON_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SSE2__) && !defined(LUA_JSON_ADDRESS_SANITIZER)
 #define RAPIDJSON_SSE2
 #endif
 #include <rapidjson/error/en.h>

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     const fs::path package = fs::absolute(fs::path(argv[2]).parent_path() / "soak-package");
     const int minutes = argc > 3 ? std::stoi(argv[3]) : 30;
     const int warmup = argc > 4 ? std::stoi(argv[4]) : 5;
-    const long allowedKb = argc > 5 ? std::stol(argv[5]) : 8 * 1024;
+    const long allowedKb = argc > 5 ? std::stol(argv[5]) : 1024;
     std::error_code ec;
     fs::remove_all(package, ec);
     fs::copy(argv[1], package, fs::copy_options::recursive, ec);
