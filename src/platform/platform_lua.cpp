@@ -16,6 +16,7 @@
 #include "platform/zxing_qr_code_tool.h"
 #include "engine/component.h"
 #include "lua/lua_class.h"
+#include "util/ghelper.h"
 
 namespace {
 
@@ -178,9 +179,21 @@ void RegisterDeviceServices() {
         .Static("SaveToPath", &ZXingQRCodeTool::SaveToPath);
 }
 
+// GHelper's image operations live with the gallery plug-in; they join the GHelper table of util/.
+void RegisterImages() {
+    lua::Class<GHelper>("GHelper")
+        .Static("GetRTPixels", &GHelper::GetRTPixels)
+        .Static("SaveRenderTexureToJPG", &GHelper::SaveRenderTexureToJPG)
+        .Static("SaveTexure2DToJPG", &GHelper::SaveTexure2DToJPG)
+        .Static("ScreenShot_ReadPixelsWithCamera", &GHelper::ScreenShot_ReadPixelsWithCamera)
+        .Static("ScreenShot_ScreenCapture", &GHelper::ScreenShot_ScreenCapture)
+        .Static("ScreenShot_ReadPixels", &GHelper::ScreenShot_ReadPixels);
+}
+
 }  // namespace
 
 SALVO_LUA_MODULE(platform) {
+    RegisterImages();
     RegisterGameSDK();
     RegisterAds();
     RegisterAccounts();
