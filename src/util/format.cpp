@@ -1,10 +1,32 @@
 #include "util/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <vector>
 
 namespace {
+
+// Format strings come with localization texts in content releases: widths,
+// precisions and pattern digits are capped, so one item cannot build megabytes.
+constexpr int kMaxWidth = 1024;
+constexpr int kMaxPrecision = 99;
+
+// A decimal count such as a width or a precision, saturated at `cap` (and -cap).
+int CappedNumber(std::string_view text, int cap) {
+    std::int64_t n = 0;
+    bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        n = std::min<std::int64_t>(n * 10 + (c - '0'), cap);
+    }
+    return static_cast<int>(negative ? -n : n);
+}
+
+void PadLeft(std::string& s, int length, char fill) {
+    if (static_cast<int>(s.size()) < length) s.insert(0, static_cast<std::size_t>(length) - s.size(), fill);
+}
 
 // The shortest text that reads back as the same value (float or double).
 template <class T>
@@ -22,10 +44,12 @@ std::string Shortest(T v) {
 
 std::string Fixed(double v, int decimals) {
     if (!std::isfinite(v)) return Shortest(v);  // "NaN", never the C library's "-nan"
-    char buf[512];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    decimals = std::clamp(decimals, 0, kMaxPrecision);
+    // A double has at most 309 integer digits; add the sign, the point and the decimals.
+    std::vector<char> buf(320 + static_cast<std::size_t>(decimals));
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
     if (r.ec != std::errc()) return Shortest(v);
-    std::string s(buf, r.ptr);
+    std::string s(buf.data(), r.ptr);
     // "-0.00" reads as "0.00" in the invariant culture... keep the sign only when non-zero.
     if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;
@@ -85,12 +109,14 @@ std::string Custom(double v, std::string_view specifier) {
         if (c == '0') ++minInt;
         else if (c == ',') grouping = true;
     }
+    minDecimals = std::min(minDecimals, kMaxPrecision);
+    maxDecimals = std::min(maxDecimals, kMaxPrecision);
+    minInt = std::min(minInt, kMaxWidth);
     std::string s = Fixed(v, maxDecimals);
-    if (maxDecimals > minDecimals) {  // drop optional trailing zeros
-        auto d = s.find('.');
+    if (auto d = s.find('.'); d != std::string::npos && maxDecimals > minDecimals) {  // drop optional trailing zeros
         std::size_t keep = d + 1 + minDecimals;
         while (s.size() > keep && s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
     }
     // Leading zeros of the integer part.
     bool neg = !s.empty() && s[0] == '-';
@@ -99,7 +125,7 @@ std::string Custom(double v, std::string_view specifier) {
     std::string ip = d == std::string::npos ? body : body.substr(0, d);
     std::string rest = d == std::string::npos ? "" : body.substr(d);
     if (ip == "0" && minInt == 0) ip.clear();
-    while (static_cast<int>(ip.size()) < minInt) ip.insert(ip.begin(), '0');
+    PadLeft(ip, minInt, '0');
     std::string out = (neg ? "-" : "") + ip + rest;
     if (grouping) out = Group(out);
     if (out.empty() || out == "-") out = "0";
@@ -115,7 +141,7 @@ std::string FormatArg::Render(std::string_view specifier) const {
                     specifier.find_first_not_of("0123456789", 1) == std::string_view::npos;
     if (!standard) return Custom(AsDouble(value_), specifier);
     int precision = -1;
-    if (specifier.size() > 1) precision = std::atoi(std::string(specifier.substr(1)).c_str());
+    if (specifier.size() > 1) precision = CappedNumber(specifier.substr(1), kMaxPrecision);
     double d = AsDouble(value_);
     switch (kind) {
         case 'F': case 'f': return Fixed(d, precision < 0 ? 2 : precision);
@@ -126,7 +152,7 @@ std::string FormatArg::Render(std::string_view specifier) const {
             std::string s = Plain(value_);
             bool neg = s[0] == '-';
             if (neg) s.erase(0, 1);
-            while (static_cast<int>(s.size()) < precision) s.insert(s.begin(), '0');
+            PadLeft(s, precision, '0');
             return (neg ? "-" : "") + s;
         }
         case 'X': case 'x': {
@@ -141,7 +167,7 @@ std::string FormatArg::Render(std::string_view specifier) const {
             auto r = std::to_chars(buf, buf + sizeof buf, u, 16);
             std::string s(buf, r.ptr);
             if (kind == 'X') for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            while (static_cast<int>(s.size()) < precision) s.insert(s.begin(), '0');
+            PadLeft(s, precision, '0');
             return s;
         }
         case 'G': case 'g': return Plain(value_);
@@ -173,7 +199,7 @@ std::string FormatList(std::string_view format, const std::vector<FormatArg>& ar
         }
         int width = 0;
         if (auto comma = item.find(','); comma != std::string_view::npos) {
-            std::from_chars(item.data() + comma + 1, item.data() + item.size(), width);
+            width = CappedNumber(item.substr(comma + 1), kMaxWidth);
             item = item.substr(0, comma);
         }
         std::size_t index = 0;
@@ -182,7 +208,7 @@ std::string FormatList(std::string_view format, const std::vector<FormatArg>& ar
             out.append(format.substr(i, close - i + 1));  // not a valid item: keep it visible
         } else {
             std::string text = args[index].Render(specifier);
-            std::size_t pad = static_cast<std::size_t>(std::abs(width));
+            const std::size_t pad = static_cast<std::size_t>(width < 0 ? -width : width);
             if (text.size() < pad) {
                 if (width > 0) text.insert(0, pad - text.size(), ' ');
                 else text.append(pad - text.size(), ' ');

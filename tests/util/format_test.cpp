@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -35,6 +36,24 @@ TEST(Format, CompositeItemsAndSpecifiers) {
         {"negative", "-1.5", Format("{0:0.0}", -1.5)},
         {"fixed NaN", "NaN FPS", Format("{0:F0} FPS", std::numeric_limits<float>::quiet_NaN())},
         {"fixed infinity", "-Infinity", Format("{0:F2}", -std::numeric_limits<double>::infinity())},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, c.actual) << c.name;
+}
+
+// Format strings ship with localization texts: sizes in them are capped at a
+// width of 1024 and a precision of 99, so one item cannot build megabytes.
+TEST(Format, WidthsPrecisionsAndPatternsAreCapped) {
+    const std::string sharps(600, '#');
+    const FormatCase cases[] = {
+        {"decimal precision", std::string(98, '0') + "7", Format("{0:D300000}", 7)},
+        {"negative decimal precision", "-" + std::string(98, '0') + "7", Format("{0:D2147483648}", -7)},
+        {"hex precision", std::string(97, '0') + "FF", Format("{0:X99999999999999999999}", 255)},
+        {"fixed precision", "1." + std::string(99, '0'), Format("{0:F1000}", 1.0)},
+        {"width", std::string(1023, ' ') + "a", Format("{0,300000000}", "a")},
+        {"most negative width", "a" + std::string(1023, ' '), Format("{0,-2147483648}", "a")},
+        {"many optional decimals of zero", "0", Format("{0:#." + sharps + "}", 0)},
+        {"many optional decimals", "1.25", Format("{0:0." + sharps + "}", 1.25)},
+        {"many integer zeros", std::string(1023, '0') + "5", Format("{0:" + std::string(5000, '0') + "}", 5)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.expected, c.actual) << c.name;
 }
