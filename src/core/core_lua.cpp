@@ -197,9 +197,41 @@ SALVO_LUA_MODULE(core) {
         .Method("SetVersionCode", &VersionInfo::SetVersionCode)
         .Method("ToJson", &VersionInfo::ToJson)
         .Static("FromJson", static_cast<std::optional<VersionInfo> (*)(std::string_view)>(&VersionInfo::FromJson));
-    lua::Class<GameConfig::RequestResult::ResultData>("GameConfig.RequestResult.ResultData")
+    using RR = GameConfig::RequestResult;
+    lua::Class<RR::Channel>("GameConfig.RequestResult.Channel")
         .Constructor<>()
-        .Field("json", &GameConfig::RequestResult::ResultData::json);
+        .Field("cid", &RR::Channel::cid)
+        .Field("cname", &RR::Channel::cname)
+        .Field("pid", &RR::Channel::pid)
+        .Field("ext_info", &RR::Channel::ext_info)
+        .Field("status", &RR::Channel::status);
+    lua::Class<RR::Platform>("GameConfig.RequestResult.Platform")
+        .Constructor<>()
+        .Field("pid", &RR::Platform::pid)
+        .Field("pname", &RR::Platform::pname)
+        .Field("ext_info", &RR::Platform::ext_info)
+        .Field("status", &RR::Platform::status);
+    lua::Class<RR::Client>("GameConfig.RequestResult.Client")
+        .Constructor<>()
+        .Field("client_ver", &RR::Client::client_ver)
+        .Field("update_url", &RR::Client::update_url)
+        .Field("cdn_url", &RR::Client::cdn_url)
+        .Field("down_url", &RR::Client::down_url)
+        .Field("profile", &RR::Client::profile);
+    // Optional records read as nil or a copy; scripts assign a record (or nil) to replace one.
+    lua::Class<RR::ResultData>("GameConfig.RequestResult.ResultData")
+        .Constructor<>()
+        .Field("ver", &RR::ResultData::ver)
+        .Field("channel", &RR::ResultData::channel)
+        .Field("platform", &RR::ResultData::platform)
+        .Field("client", &RR::ResultData::client)
+        .Field("locale", &RR::ResultData::locale)
+        .Field("json", &RR::ResultData::json);
+    lua::Class<RR>("GameConfig.RequestResult")
+        .Constructor<>()
+        .Field("code", &RR::code)
+        .Field("message", &RR::message)
+        .Field("data", &RR::data);
     lua::Class<GameConfig>("GameConfig")
         .StaticField("version", &GameConfig::version)
         .StaticField("identify", &GameConfig::identify)

@@ -128,6 +128,7 @@ void BindBundleCache() {
     using Info = ABM::AssetBundleInfo;
     lua::Class<Info>("AssetBundleManager.AssetBundleInfo")
         .ReadOnlyField("pack", &Info::pack)
+        .ReadOnlyField("bundle", &Info::bundle)
         .ReadOnlyField("isDone", &Info::isDone)
         .ReadOnlyField("isLoading", &Info::isLoading)
         .ReadOnlyField("refCount", &Info::refCount)

@@ -237,6 +237,8 @@ std::string TypeTextOf() {
     else if constexpr (IsTupleT<D>::value) return TupleTypeText(static_cast<D*>(nullptr));
     else if constexpr (IsSharedT<D>::value) return TypeTextOf<typename D::element_type>();
     else if constexpr (std::is_pointer_v<D>) return TypeTextOf<std::remove_pointer_t<D>>() + "?";
+    else if constexpr (requires { typename D::mapped_type; })
+        return "table<" + TypeTextOf<typename D::key_type>() + ", " + TypeTextOf<typename D::mapped_type>() + ">";
     else if constexpr (requires { typename D::value_type; typename D::allocator_type; })
         return TypeTextOf<typename D::value_type>() + "[]";
     else if constexpr (std::is_class_v<D>) return ClassTypeText(typeid(D));
