@@ -34,6 +34,8 @@ SALVO_LUA_MODULE(game) {
         .StaticProperty("goReloader", [] { return GameReloader::goReloader.get(); });
 
     using TLO = TextLocalizationObject;
+    engine::AssetType::Know<TLO>();  // named by PhoneHelper.IsExistObb, a floor beneath
+
     lua::Class<TLO::LocalEntry>("TextLocalizationObject.LocalEntry")
         .Constructor<>()
         .Field("key", &TLO::LocalEntry::key)
