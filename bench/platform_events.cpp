@@ -15,6 +15,7 @@
 #include "platform/game_sdk.h"
 #include "platform/reward_ad_max.h"
 #include "platform/sdk_event_log.h"
+#include "platform/platform_services.h"
 #include "platform/sdk_services.h"
 
 namespace {
@@ -31,8 +32,7 @@ struct DataFolder {
         GLog::Enable = false;
     }
     ~DataFolder() {
-        SdkServices::Reset();
-        GameSDK::Reset();
+        PlatformServices::Reset();
         engine::Engine::Reset();
         CallbackHelp::Clear();
         fs::remove_all(root);

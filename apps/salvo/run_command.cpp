@@ -24,6 +24,9 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
         ->check(CLI::PositiveNumber);
     run->add_option("--gateway", options->gateway, "Version gateway: https://HOST:PORT, or a full version request URL");
     run->add_option("--ca-file", options->caFile, "Extra trusted certificate authorities (PEM)");
+    run->add_flag("--frame-stats", options->frameStats,
+                  "At exit, print frame times (median, 99th percentile, maximum, frames over the budget) of the "
+                  "whole run and of the resource update");
 
     run->callback([options, platform, network, &exitCode] {
         options->platform = *Player::ParsePlatform(*platform);

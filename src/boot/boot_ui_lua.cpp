@@ -39,19 +39,19 @@ SALVO_LUA_MODULE(boot_ui) {
     lua::Class<PreBreakingWindow>("PreBreakingWindow")
         .Base<engine::Component>()
         .Static("ShowBreakingWindow", &PreBreakingWindow::ShowBreakingWindow)
-        .Static("CloseBreakingWidnow", &PreBreakingWindow::CloseBreakingWidnow)
+        .Static("CloseBreakingWidnow", &PreBreakingWindow::CloseBreakingWindow)
         .Method("CloseMe", &PreBreakingWindow::CloseMe)
         .Method("ShowBreackingInfo",
                 [](PreBreakingWindow& w, S title, S content, S buttonText, Callback confirm) {
-                    w.ShowBreackingInfo(title, content, buttonText, std::move(confirm));
+                    w.ShowBreakingInfo(title, content, buttonText, std::move(confirm));
                 })
         .Method("ShowBreackingInfo",
                 [](PreBreakingWindow& w, S title, S content, S confirmText, S cancelText, Callback confirm,
                    Callback cancel) {
-                    w.ShowBreackingInfo(title, content, confirmText, cancelText, std::move(confirm), std::move(cancel));
+                    w.ShowBreakingInfo(title, content, confirmText, cancelText, std::move(confirm), std::move(cancel));
                 })
         .Method("ShowBreackingInfo", [](PreBreakingWindow& w, Callback confirm, Callback cancel) {
-            w.ShowBreackingInfo(std::move(confirm), std::move(cancel));
+            w.ShowBreakingInfo(std::move(confirm), std::move(cancel));
         })
         .Method("RefreshWindowOnClick", &PreBreakingWindow::RefreshWindowOnClick)
         .Method("ClearWindowOnClick", &PreBreakingWindow::ClearWindowOnClick)

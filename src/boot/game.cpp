@@ -62,8 +62,15 @@ const lua::LuaEnv::Loader& ModuleLoader() {
     return loader;
 }
 
-// The boot steps leave one line each, so a log shows how far a boot came.
-void Step(int number, std::string_view what) { GLog::Info("[Game] boot {0} {1}", number, what); }
+// Each boot step leaves one line, numbered in the order the steps run, so a
+// log shows how far a boot came.
+class BootLog {
+public:
+    void Step(std::string_view what) { GLog::Info("[Game] boot {0} {1}", ++_count, what); }
+
+private:
+    int _count = 0;
+};
 
 // Boot texts by key in the player's language; empty when unknown.
 std::string Text(const std::string& key) { return Region::GetTextLocalization(key); }
@@ -86,57 +93,70 @@ void Game::Start() { StartCoroutine(Boot()); }
 engine::Task Game::Boot() { co_await GameInit(); }
 
 engine::Task Game::GameInit() {
-    Step(1, "screen sleep never");
+    BootLog boot;
+    boot.Step("screen sleep never");
     engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
 
-    Step(2, "culture en-US");
+    boot.Step("culture en-US");
     // Number and date formatting of the process follows the invariant
     // (en-US) conventions whatever the device is set to.
     std::locale::global(std::locale::classic());
 
-    Step(3, "vsync 0, 60 fps, quality 2");
-    engine::QualitySettings::SetVSyncCount(0);
-    engine::Application::SetTargetFrameRate(60);
-    engine::QualitySettings::SetQualityLevel(2);
+    boot.Step("vsync 0, 60 fps, quality 2");
+    ApplyFrameSettings();
 
-    Step(4, "GLog.Enable false");
+    boot.Step("GLog.Enable false");
     GLog::Enable = false;
 
-    Step(5, "LogDeviceInfo");
+    boot.Step("LogDeviceInfo");
     LogDeviceInfo();
 
-    Step(6, "keep Game and UI across scene loads");
-    engine::DontDestroyOnLoad(gameObject());
-    if (engine::GameObject* ui = engine::GameObject::Find("UI")) engine::DontDestroyOnLoad(ui);
+    boot.Step("keep Game and UI across scene loads");
+    KeepAcrossSceneLoads();
 
-    Step(7, "UIResolution");
-    if (engine::GameObject* canvas = engine::GameObject::Find("UI/Canvas"))
-        if (auto* scaler = canvas->GetComponent<engine::CanvasScaler>()) UIResolution = scaler->referenceResolution;
+    boot.Step("UIResolution");
+    TakeUIResolution();
 
     // The effect and audio managers take these containers once they are part of the build.
-    Step(8, "Effects container");
+    boot.Step("Effects container");
     engine::GameObject::Create("Effects", transform());
-    Step(9, "Sounds container");
+    boot.Step("Sounds container");
     engine::GameObject::Create("Sounds", transform());
 
-    Step(10, "GameSDK.Init");
+    boot.Step("GameSDK.Init");
     GameSDK::Init(gameObject());
 
-    Step(11, "PrefsHelper.Load");
+    boot.Step("PrefsHelper.Load");
     PrefsHelper::Load();
 
-    Step(12, "Region.Init");
+    boot.Step("Region.Init");
     Region::Init();
 
-    Step(13, "ShowBootScreen");
+    boot.Step("ShowBootScreen");
     ShowBootScreen();
 
-    Step(14, "TestHttp");
+    boot.Step("TestHttp");
     engine::Coroutine probe = StartCoroutine(TestHttp());
     co_await probe;
 
-    Step(15, "UpdateGame");
+    boot.Step("UpdateGame");
     co_await UpdateGame();
+}
+
+void Game::ApplyFrameSettings() {
+    engine::QualitySettings::SetVSyncCount(0);
+    engine::Application::SetTargetFrameRate(60);
+    engine::QualitySettings::SetQualityLevel(2);
+}
+
+void Game::KeepAcrossSceneLoads() {
+    engine::DontDestroyOnLoad(gameObject());
+    if (engine::GameObject* ui = engine::GameObject::Find("UI")) engine::DontDestroyOnLoad(ui);
+}
+
+void Game::TakeUIResolution() {
+    if (engine::GameObject* canvas = engine::GameObject::Find("UI/Canvas"))
+        if (auto* scaler = canvas->GetComponent<engine::CanvasScaler>()) UIResolution = scaler->referenceResolution;
 }
 
 engine::Task Game::TestHttp() {
@@ -164,6 +184,7 @@ engine::Task Game::UpdateGame() {
 }
 
 void Game::OnUpdateProgress(Updater::UpdateStage stage, float progress, const std::string& info) {
+    onUpdateStage(stage);
     BootScreen* screen = booting.get();
     if (!screen) return;
     using Stage = Updater::UpdateStage;
@@ -255,6 +276,7 @@ void Game::Cleanup() {
     CoroutineHelper::Destroy();
     SDKAccount::Clear();
     XLoader::Clear();
+    Updater::Clear();  // the restarted boot's update starts afresh
 }
 
 void Game::DisposeLuaEnv() {

@@ -51,6 +51,10 @@ public:
     // Releases the script delegates and closes the Lua environment.
     static void DisposeLuaEnv();
 
+    // Every stage the update driver reports, before the boot screen shows it
+    // (for tools such as frame statistics). Kept across restarts.
+    static inline engine::Event<Updater::UpdateStage> onUpdateStage;
+
     // What the update driver reports, shown on the boot screen.
     static void OnUpdateProgress(Updater::UpdateStage stage, float progress, const std::string& info);
 
@@ -61,4 +65,8 @@ public:
 
 private:
     engine::Task Boot();
+    // Boot steps of their own.
+    static void ApplyFrameSettings();
+    void KeepAcrossSceneLoads();
+    static void TakeUIResolution();
 };

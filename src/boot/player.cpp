@@ -1,10 +1,12 @@
 #include "boot/player.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
 #include "core/app_settings.h"
+#include "boot/frame_stats_recorder.h"
 #include "boot/game.h"
 #include "core/game_config.h"
 #include "core/glog.h"
@@ -13,6 +15,7 @@
 #include "engine/net/http_client.h"
 #include "engine/scene.h"
 #include "platform/game_sdk.h"
+#include "platform/platform_services.h"
 #include "platform/sdk_services.h"
 
 namespace fs = std::filesystem;
@@ -88,8 +91,7 @@ int32_t FixedFrames(const Player::Options& options) {
 void TearDown() {
     Game::Cleanup();
     Game::DisposeLuaEnv();
-    SdkServices::Reset();  // their worker threads end before the scene goes
-    GameSDK::Reset();
+    PlatformServices::Reset();  // the SDKs' worker threads end before the scene goes
     engine::Engine::Reset();
     engine::net::HttpClient::Shutdown();
 }
@@ -134,9 +136,18 @@ int Player::Run(const Options& options) {
         return 1;
     }
 
+    std::optional<FrameStatsRecorder> frameStats;
+    if (options.frameStats) frameStats.emplace();
     const int32_t ran = options.fixedDt > 0 ? engine::Engine::RunFixed(options.fixedDt, FixedFrames(options))
                                             : engine::Engine::RunRealtime(options.seconds, options.frames);
     GLog::Info("[salvo] {0} after {1} frames", engine::Application::isQuitting() ? "quit" : "stopped", ran);
+    const int32_t fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
+    std::string report = frameStats ? frameStats->Report(1.0 / fps) : std::string();
+    frameStats.reset();
     TearDown();
+    if (!report.empty()) {
+        std::fputs(report.c_str(), stdout);
+        std::fflush(stdout);
+    }
     return 0;
 }

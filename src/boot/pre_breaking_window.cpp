@@ -43,7 +43,7 @@ PreBreakingWindow* PreBreakingWindow::ShowBreakingWindow() {
     return window;
 }
 
-void PreBreakingWindow::CloseBreakingWidnow() {
+void PreBreakingWindow::CloseBreakingWindow() {
     std::vector<PreBreakingWindow*> windows;
     for (int32_t i = 0; i < engine::SceneManager::sceneCount(); ++i)
         if (engine::Scene* scene = engine::SceneManager::GetSceneAt(i))
@@ -75,7 +75,7 @@ void SetText(engine::ui::TextLabel* label, const std::string& text) {
 }
 }  // namespace
 
-void PreBreakingWindow::ShowBreackingInfo(const std::string& title, const std::string& content,
+void PreBreakingWindow::ShowBreakingInfo(const std::string& title, const std::string& content,
                                           const std::string& buttonText, Callback confirmCallback) {
     Init();
     SetText(_title.get(), title);
@@ -85,7 +85,7 @@ void PreBreakingWindow::ShowBreackingInfo(const std::string& title, const std::s
     AddListeners(std::move(confirmCallback), nullptr);
 }
 
-void PreBreakingWindow::ShowBreackingInfo(const std::string& title, const std::string& content,
+void PreBreakingWindow::ShowBreakingInfo(const std::string& title, const std::string& content,
                                           const std::string& confirmText, const std::string& cancelText,
                                           Callback confirmCallback, Callback cancelCallBack) {
     Init();
@@ -96,7 +96,7 @@ void PreBreakingWindow::ShowBreackingInfo(const std::string& title, const std::s
     AddListeners(std::move(confirmCallback), std::move(cancelCallBack));
 }
 
-void PreBreakingWindow::ShowBreackingInfo(Callback confirmCallback, Callback cancelCallBack) {
+void PreBreakingWindow::ShowBreakingInfo(Callback confirmCallback, Callback cancelCallBack) {
     Init();
     AddListeners(std::move(confirmCallback), std::move(cancelCallBack));
 }

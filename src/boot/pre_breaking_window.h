@@ -1,10 +1,10 @@
 #pragma once
 // The notice dialog of the boot phase: a copy of the inactive template
 // "UI/Canvas/prebreaking" with a title, a text, a confirm button and an
-// optional cancel button. Listeners accumulate: every ShowBreackingInfo and
+// optional cancel button. Listeners accumulate: every ShowBreakingInfo and
 // RefreshWindowOnClick adds to those present, so a caller reusing a dialog
 // calls ClearWindowOnClick first. Clicking never closes the dialog; the
-// callback decides (CloseMe or CloseBreakingWidnow).
+// callback decides (CloseMe or CloseBreakingWindow).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,17 +22,17 @@ public:
     // A new dialog under "UI/Canvas", active; null when the template is gone.
     static PreBreakingWindow* ShowBreakingWindow();
     // Destroys every dialog that exists.
-    static void CloseBreakingWidnow();
+    static void CloseBreakingWindow();
     void CloseMe();
 
     // One button: hides cancel.
-    void ShowBreackingInfo(const std::string& title, const std::string& content, const std::string& buttonText,
+    void ShowBreakingInfo(const std::string& title, const std::string& content, const std::string& buttonText,
                            Callback confirmCallback);
     // Two buttons (a cancel hidden before stays hidden).
-    void ShowBreackingInfo(const std::string& title, const std::string& content, const std::string& confirmText,
+    void ShowBreakingInfo(const std::string& title, const std::string& content, const std::string& confirmText,
                            const std::string& cancelText, Callback confirmCallback, Callback cancelCallBack);
     // Listeners only; the texts stay.
-    void ShowBreackingInfo(Callback confirmCallback, Callback cancelCallBack);
+    void ShowBreakingInfo(Callback confirmCallback, Callback cancelCallBack);
     void RefreshWindowOnClick(Callback confirmCallback, Callback cancelCallBack);
     void ClearWindowOnClick();
     // 0..8: upper left .. lower right, the engine's order.

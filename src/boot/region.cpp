@@ -8,8 +8,8 @@ void Region::Init() {
     const std::string code = PrefsHelper::GetString("Locale", defaultLang_);
     locals_ = GetRegion(code);
     localName_ = GetRegionName(locals_);
-    textLocaliztion_ = engine::Resources::Load<TextLocalizationObject>("localization");
-    if (textLocaliztion_) textLocaliztion_->SetLocals();
+    textLocalization_ = engine::Resources::Load<TextLocalizationObject>("localization");
+    if (textLocalization_) textLocalization_->SetLocals();
 }
 
 Region::Language Region::GetRegion(const std::string& code) {
@@ -28,11 +28,11 @@ const char* Region::LanguageName(Language language) {
 }
 
 std::string Region::GetTextLocalization(const std::string& key) {
-    return textLocaliztion_ ? textLocaliztion_->GetText(key) : std::string();
+    return textLocalization_ ? textLocalization_->GetText(key) : std::string();
 }
 
 void Region::Reset() {
     locals_ = Language::English;
     localName_ = "EN";
-    textLocaliztion_.reset();
+    textLocalization_.reset();
 }

@@ -24,12 +24,12 @@ public:
     // "Chinese", "English" (log lines).
     static const char* LanguageName(Language language);
 
-    static const std::shared_ptr<TextLocalizationObject>& textLocaliztion() { return textLocaliztion_; }
+    static const std::shared_ptr<TextLocalizationObject>& textLocalization() { return textLocalization_; }
     // Back to the state before Init (tests, restart).
     static void Reset();
 
 private:
     static inline Language locals_ = Language::English;
     static inline std::string localName_ = "EN";
-    static inline std::shared_ptr<TextLocalizationObject> textLocaliztion_;
+    static inline std::shared_ptr<TextLocalizationObject> textLocalization_;
 };

@@ -9,7 +9,7 @@ namespace {
 
 // {"entrys_": [{"key": "boot", "text": ["启动", "Booting"]}]}
 void ReadTextLocalization(TextLocalization& asset, const rapidjson::Value& fields) {
-    asset.entrys_.clear();
+    asset.entries_.clear();
     if (!fields.IsObject() || !fields.HasMember("entrys_") || !fields["entrys_"].IsArray()) return;
     for (const auto& e : fields["entrys_"].GetArray()) {
         if (!e.IsObject() || !e.HasMember("key") || !e["key"].IsString()) continue;
@@ -19,7 +19,7 @@ void ReadTextLocalization(TextLocalization& asset, const rapidjson::Value& field
             entry.text.clear();
             for (const auto& t : e["text"].GetArray()) entry.text.emplace_back(t.IsString() ? t.GetString() : "");
         }
-        asset.entrys_.push_back(std::move(entry));
+        asset.entries_.push_back(std::move(entry));
     }
 }
 
@@ -33,7 +33,7 @@ void TextLocalizationObject::SetLocals() {
     GLog::Info("[TextLocalization] SetLocals {0} {1}", Region::GetRegionName(language), Region::LanguageName(language));
     texts_.clear();
     const auto index = static_cast<size_t>(language);
-    for (const LocalEntry& entry : entrys_) {
+    for (const LocalEntry& entry : entries_) {
         const std::string text = index < entry.text.size() ? entry.text[index] : std::string();
         if (!texts_.emplace(entry.key, text).second)
             GLog::LogError("[TextLocalization] duplicate key {0}", entry.key);

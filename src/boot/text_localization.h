@@ -17,7 +17,7 @@ public:
         std::vector<std::string> text = std::vector<std::string>(2);  // indexed by Region::Language
     };
 
-    std::vector<LocalEntry> entrys_;
+    std::vector<LocalEntry> entries_;
     std::map<std::string, std::string> texts_;
 
     // Rebuilds texts_ for Region::GetLocals(): a missing or empty text is the empty

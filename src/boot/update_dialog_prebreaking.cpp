@@ -17,10 +17,10 @@ public:
         if (!window) return false;
         // Headless hosts and support logs show what the player was asked.
         GLog::Info("[Updater] dialog \"{0}\": {1} [{2}] [{3}]", title, content, confirmText, cancelText);
-        window->ShowBreackingInfo(title, content, confirmText, cancelText, std::move(onConfirm), std::move(onCancel));
+        window->ShowBreakingInfo(title, content, confirmText, cancelText, std::move(onConfirm), std::move(onCancel));
         return true;
     }
-    void Close() override { PreBreakingWindow::CloseBreakingWidnow(); }
+    void Close() override { PreBreakingWindow::CloseBreakingWindow(); }
     std::string Text(const std::string& key) override { return Region::GetTextLocalization(key); }
 };
 

@@ -20,11 +20,11 @@ public:
         "Assets/Linked/Script/Editor/Bundle/BundleExtraPackageInfo.txt";
 
     static constexpr char ABNameSeparatorChar = '_';
-    static inline const std::string AssetBoundleSuffix = "";
+    static inline const std::string AssetBundleSuffix = "";
     static inline const std::string AssetBundleSourcePath = "Assets/Linked/BundledRes";
     static inline const std::string AssetBundleSceneSourcePath = "Assets/Linked/Scenes";
-    static inline const std::string SpriteAltasSourceImagePath = "Assets/Linked/Images";
-    static inline const std::string SpriteAltasPath = "Assets/Linked/BundledRes/spriteatlas";
+    static inline const std::string SpriteAtlasSourceImagePath = "Assets/Linked/Images";
+    static inline const std::string SpriteAtlasPath = "Assets/Linked/BundledRes/spriteatlas";
     static inline const std::string ExternResourcePath = "Assets/Linked/Resources";
     static inline const std::string SpritePackerSourceImagePath = "Assets/Linked/BundledRes/image";
     static inline const std::string SpritePrefabPath = "Assets/Linked/BundledRes/ui/sprite";

@@ -7,5 +7,5 @@ std::int32_t GHelper::GameVersionCode() { return GameConfig::version.GetVersionC
 std::string GHelper::GameVersionJson() { return GameConfig::version.VersionJson; }
 std::string GHelper::GameEnv() { return GameConfig::version.Env; }
 std::string GHelper::GameChannel() { return GameConfig::channel; }
-std::string GHelper::GameIndentify() { return GameConfig::identify; }
+std::string GHelper::GameIdentify() { return GameConfig::identify; }
 std::string GHelper::Locale() { return GameConfig::locale; }

@@ -25,12 +25,12 @@ void SingletonMng::Destroy() {
 void SingletonMng::SingletonInit() { engine::DontDestroyOnLoad(gameObject()); }
 
 void SingletonMng::OnDestroy() {
-    OnSingtonMngDestroy.Invoke();
+    OnSingletonMngDestroy.Invoke();
     map.clear();
 }
 
 void SingletonMng::Clear() {
     map.clear();
     mapDontDestroy.clear();
-    OnSingtonMngDestroy.Clear();
+    OnSingletonMngDestroy.Clear();
 }

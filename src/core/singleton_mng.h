@@ -49,7 +49,7 @@ public:
     static void Destroy();
 
     // Raised when the manager component is destroyed, before `map` is emptied.
-    static inline engine::Event<> OnSingtonMngDestroy;
+    static inline engine::Event<> OnSingletonMngDestroy;
 
     void SingletonInit() override;
     void OnDestroy() override;

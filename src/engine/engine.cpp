@@ -10,6 +10,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/net/http_client.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/time.h"
@@ -21,6 +22,9 @@ using detail::RT;
 using detail::Runtime;
 
 namespace {
+
+// Engine::SetFrameObserver.
+std::function<void(double)> frameObserver;
 
 void RunStarts(Runtime& rt) {
     auto& queue = rt.pendingStart;
@@ -90,11 +94,20 @@ void RunDestroys(Runtime& rt) {
 }  // namespace
 
 void Engine::Step(float unscaledDt) {
-    Runtime& rt = RT();
-    if (rt.phase != FramePhase::Idle) {
+    if (RT().phase != FramePhase::Idle) {
         Log::Error("[Engine] Step was called inside a frame");
         return;
     }
+    if (!frameObserver) return RunFrame(unscaledDt);
+    const auto start = std::chrono::steady_clock::now();
+    RunFrame(unscaledDt);
+    if (frameObserver) frameObserver(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+void Engine::SetFrameObserver(std::function<void(double seconds)> observer) { frameObserver = std::move(observer); }
+
+void Engine::RunFrame(float unscaledDt) {
+    Runtime& rt = RT();
     if (!(unscaledDt >= 0)) unscaledDt = 0;  // also catches NaN
     MainThread::IsMainThread();               // the loop's thread is the main thread unless one was bound
 
@@ -148,8 +161,16 @@ void Engine::Step(float unscaledDt) {
 }
 
 int32_t Engine::RunFixed(float dt, int32_t frames) {
+    using Clock = std::chrono::steady_clock;
+    const auto stepLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
     int32_t ran = 0;
+    auto lastStart = Clock::now();
     while (ran < frames && !Application::isQuitting()) {
+        // A server answers in wall time: with a transfer in flight a step may not
+        // start before its length of wall time passed, or game-time waits (the
+        // gateway's limit) end before any answer could come.
+        if (ran > 0 && net::HttpClient::TransfersInFlight() > 0) std::this_thread::sleep_until(lastStart + stepLength);
+        lastStart = Clock::now();
         Step(dt);
         ++ran;
     }
@@ -234,6 +255,7 @@ void Engine::Reset() {
     SceneManager::ResetSceneSource();
     SceneManager::sceneLoaded.Clear();
     SceneManager::sceneUnloaded.Clear();
+    frameObserver = nullptr;
 }
 
 }  // namespace engine

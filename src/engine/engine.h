@@ -11,6 +11,7 @@
 //   8. deferred destroys (Destroy), then memory of destroyed objects is released
 // See docs/engine.md.
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 
@@ -31,12 +32,21 @@ public:
     // Runs one frame that lasts `unscaledDt` seconds (deterministic).
     static void Step(float unscaledDt);
     // Runs `frames` frames of `dt` as fast as possible; stops early when the
-    // application quits. Returns the number of frames run.
+    // application quits. While a network transfer is in flight
+    // (net::HttpClient::TransfersInFlight) a frame starts no earlier than `dt`
+    // of wall time after the one before: game time stays exact, and waits
+    // measured in game time are not over before a server could answer.
+    // Returns the number of frames run.
     static int32_t RunFixed(float dt, int32_t frames);
     // Runs frames paced to Application::targetFrameRate (60 when unset) with wall
     // clock deltas until the application quits, `maxSeconds` of wall time pass
     // (when > 0) or `maxFrames` frames ran (when > 0). Returns the frames run.
     static int32_t RunRealtime(double maxSeconds = 0, int32_t maxFrames = 0);
+
+    // Called after every frame with the wall time the frame took (its work,
+    // not the pause before the next one); empty stops it. For frame-time
+    // statistics; Reset clears it.
+    static void SetFrameObserver(std::function<void(double seconds)> observer);
 
     static FramePhase phase();
     static bool InFrame() { return phase() != FramePhase::Idle; }
@@ -56,6 +66,9 @@ public:
         int32_t updatingComponents = 0;
     };
     static Stats stats();
+
+private:
+    static void RunFrame(float unscaledDt);
 };
 
 }  // namespace engine

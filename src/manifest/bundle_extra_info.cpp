@@ -106,17 +106,17 @@ std::string BundleExtraCacheInfo::ToText() const {
 std::optional<BundleExtraPackageInfo> BundleExtraPackageInfo::Parse(const std::string& text) {
     BundleExtraPackageInfo info;
     if (!ReadLists(text, "BundleExtraPackageInfo",
-                   {{"PackgesCategory1", &info.PackgesCategory1},
-                    {"PackgesCategory2", &info.PackgesCategory2},
-                    {"PackgesCategory3", &info.PackgesCategory3}}))
+                   {{"PackgesCategory1", &info.PackagesCategory1},
+                    {"PackgesCategory2", &info.PackagesCategory2},
+                    {"PackgesCategory3", &info.PackagesCategory3}}))
         return std::nullopt;
     return info;
 }
 
 std::string BundleExtraPackageInfo::ToText() const {
-    return WriteLists({{"PackgesCategory1", &PackgesCategory1},
-                       {"PackgesCategory2", &PackgesCategory2},
-                       {"PackgesCategory3", &PackgesCategory3}});
+    return WriteLists({{"PackgesCategory1", &PackagesCategory1},
+                       {"PackgesCategory2", &PackagesCategory2},
+                       {"PackgesCategory3", &PackagesCategory3}});
 }
 
 std::string BundleExtraInfoUtils::GetBundleExtraText(const std::string& path) {

@@ -30,9 +30,9 @@ public:
 
 class BundleExtraPackageInfo {
 public:
-    BundleNameArray PackgesCategory1;  // download category Package1
-    BundleNameArray PackgesCategory2;
-    BundleNameArray PackgesCategory3;
+    BundleNameArray PackagesCategory1;  // download category Package1
+    BundleNameArray PackagesCategory2;
+    BundleNameArray PackagesCategory3;
 
     static std::optional<BundleExtraPackageInfo> Parse(const std::string& text);
     std::string ToText() const;

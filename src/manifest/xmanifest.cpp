@@ -105,7 +105,7 @@ void XManifest::LoadInfo(XManifestInfo&& info) {
     _packs.reserve(info.packs.size());
     _scenes.reserve(info.scenes.size());
     _spritePacks.reserve(info.spritePacks.size());
-    _fastIndexs.reserve(indexed);
+    _fastIndexes.reserve(indexed);
     _indexRecords.reserve(indexed);
 
     for (auto& f : info.files) Add(std::move(f));
@@ -123,7 +123,7 @@ void XManifest::Clear() {
     _spritePacks.clear();
     _spritepackRelation.clear();
     _bundleRules.clear();
-    _fastIndexs.clear();
+    _fastIndexes.clear();
     _indexRecords.clear();
     _addedInfos.clear();
     _retired.clear();
@@ -212,7 +212,7 @@ void XManifest::AddFastIndex(std::string_view path, AssetInfo info) {
 void XManifest::IndexRecordAt(const IndexRecord& record, std::string_view key) {
     const uint32_t id = static_cast<uint32_t>(_indexRecords.size());
     _indexRecords.push_back(record);
-    const uint32_t stored = _fastIndexs.insert(key, id, [this](uint32_t r) { return KeyOf(r); });
+    const uint32_t stored = _fastIndexes.insert(key, id, [this](uint32_t r) { return KeyOf(r); });
     if (stored != id) {
         _indexRecords[stored] = record;
         _indexRecords.pop_back();
@@ -234,7 +234,7 @@ std::string_view XManifest::KeyOf(uint32_t id) const {
 }
 
 std::optional<XManifest::AssetInfo> XManifest::Find(std::string_view path) const {
-    const uint32_t id = _fastIndexs.find(path, [this](uint32_t r) { return KeyOf(r); });
+    const uint32_t id = _fastIndexes.find(path, [this](uint32_t r) { return KeyOf(r); });
     if (id == FlatKeyIndex::kNone) return std::nullopt;
     const IndexRecord& record = _indexRecords[id];
     if (!record.owner) return _addedInfos[record.path].info;
@@ -343,9 +343,9 @@ void XManifest::SetupBundleCacheType(Entry& entry, const NameList& notCache, con
     else entry.cacheType = BundleDefaultCacheType;
 }
 
-void XManifest::SetupBundlePackageType(Entry& entry, const NameList& packageCatrgory1,
-                                       const NameList& packageCatrgory2, const NameList& packageCatrgory3) {
-    if (Contains(packageCatrgory1, entry.name)) entry.packageType = PackageType::Package1;
-    else if (Contains(packageCatrgory2, entry.name)) entry.packageType = PackageType::Package2;
-    else if (Contains(packageCatrgory3, entry.name)) entry.packageType = PackageType::Package3;
+void XManifest::SetupBundlePackageType(Entry& entry, const NameList& packageCategory1,
+                                       const NameList& packageCategory2, const NameList& packageCategory3) {
+    if (Contains(packageCategory1, entry.name)) entry.packageType = PackageType::Package1;
+    else if (Contains(packageCategory2, entry.name)) entry.packageType = PackageType::Package2;
+    else if (Contains(packageCategory3, entry.name)) entry.packageType = PackageType::Package3;
 }

@@ -160,8 +160,8 @@ public:
     using NameList = std::optional<std::vector<std::string>>;
     static void SetupBundleCacheType(Entry& entry, const NameList& notCache, const NameList& cacheInScene,
                                      const NameList& cacheAllTime);
-    static void SetupBundlePackageType(Entry& entry, const NameList& packageCatrgory1,
-                                       const NameList& packageCatrgory2, const NameList& packageCatrgory3);
+    static void SetupBundlePackageType(Entry& entry, const NameList& packageCategory1,
+                                       const NameList& packageCategory2, const NameList& packageCategory3);
 
     static std::string LocalPath();  // writable data folder/"manifest"
 
@@ -197,7 +197,7 @@ private:
     };
     std::unordered_map<std::string, std::shared_ptr<SpritePack>, StringHash, std::equal_to<>> _spritepackRelation;
     std::vector<BundlePackRule> _bundleRules;
-    FlatKeyIndex _fastIndexs;
+    FlatKeyIndex _fastIndexes;
     std::vector<IndexRecord> _indexRecords;
     std::deque<AddedInfo> _addedInfos;
     // Removed entries stay alive until Clear: index records made from them still name them.

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <optional>
+
 namespace pack {
 
 namespace {
@@ -21,27 +23,26 @@ std::optional<std::vector<uint8_t>> ReadBack(zip_source_t* out) {
 }
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ZipBundle(const std::vector<BundleEntry>& entries, bool store,
-                                              std::string& error) {
+util::Result<std::vector<uint8_t>> ZipBundle(const std::vector<BundleEntry>& entries, bool store) {
     static const uint8_t kNothing = 0;
     zip_error_t zerror;
     zip_error_init(&zerror);
     zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &zerror);
     zip_t* archive = out ? zip_open_from_source(out, ZIP_TRUNCATE, &zerror) : nullptr;
     if (!archive) {
-        error = std::string("cannot create an archive: ") + zip_error_strerror(&zerror);
+        util::Failure failure{std::string("cannot create an archive: ") + zip_error_strerror(&zerror)};
         zip_error_fini(&zerror);
         if (out) zip_source_free(out);
-        return std::nullopt;
+        return failure;
     }
     zip_error_fini(&zerror);
     zip_source_keep(out);  // read after zip_close
 
-    auto fail = [&](const std::string& what) -> std::optional<std::vector<uint8_t>> {
-        error = what + ": " + zip_strerror(archive);
+    auto fail = [&](const std::string& what) -> util::Result<std::vector<uint8_t>> {
+        util::Failure failure{what + ": " + zip_strerror(archive)};
         zip_discard(archive);
         zip_source_free(out);
-        return std::nullopt;
+        return failure;
     };
     for (const BundleEntry& e : entries) {
         // The archive reads the bytes at zip_close; `entries` outlives it.
@@ -61,8 +62,8 @@ std::optional<std::vector<uint8_t>> ZipBundle(const std::vector<BundleEntry>& en
     if (zip_close(archive) != 0) return fail("cannot write the archive");
     auto bytes = ReadBack(out);
     zip_source_free(out);
-    if (!bytes) error = "cannot read the archive back";
-    return bytes;
+    if (!bytes) return util::Failure{"cannot read the archive back"};
+    return std::move(*bytes);
 }
 
 }  // namespace pack

@@ -3,9 +3,10 @@
 // in the order given, every one stamped 1980-01-01 00:00:00, so the same
 // assets always give the same bytes.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "util/result.h"
 
 namespace pack {
 
@@ -14,8 +15,7 @@ struct BundleEntry {
     std::vector<uint8_t> bytes;
 };
 
-// Deflated, or stored when `store` is set. Nothing, and the reason in `error`, on failure.
-std::optional<std::vector<uint8_t>> ZipBundle(const std::vector<BundleEntry>& entries, bool store,
-                                              std::string& error);
+// Deflated, or stored when `store` is set.
+util::Result<std::vector<uint8_t>> ZipBundle(const std::vector<BundleEntry>& entries, bool store);
 
 }  // namespace pack

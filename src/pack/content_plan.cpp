@@ -15,140 +15,140 @@ namespace {
 
 class Planner {
 public:
-    Planner(const PackProject& project, std::string& error) : project_(project), error_(error) {}
+    explicit Planner(const PackProject& project) : project_(project) {}
 
-    std::optional<ContentPlan> Run() {
-        if (!Lua() || !Resources() || !Bundled() || !Scenes()) return std::nullopt;
+    util::Result<ContentPlan> Run() {
+        if (auto lua = Lua(); !lua) return lua.failure();
+        if (auto resources = Resources(); !resources) return resources.failure();
+        if (auto bundled = Bundled(); !bundled) return bundled.failure();
+        if (auto scenes = Scenes(); !scenes) return scenes.failure();
         for (auto& [name, bundle] : bundles_) plan_.bundles.push_back(std::move(bundle));
         return std::move(plan_);
     }
 
 private:
     // The files of a project folder; `required` folders must exist.
-    std::optional<std::vector<SourceFile>> Folder(const std::string& relative, bool required, const char* what) {
+    util::Result<std::vector<SourceFile>> Folder(const std::string& relative, bool required, const char* what) {
         const fs::path folder = project_.root / relative;
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) {
-            if (fs::exists(fs::symlink_status(folder, ec))) return Fail(relative + ": not a folder");
-            if (required) return Fail(relative + ": missing folder (" + what + ")");
+            if (fs::exists(fs::symlink_status(folder, ec))) return util::Failure{relative + ": not a folder"};
+            if (required) return util::Failure{relative + ": missing folder (" + what + ")"};
             return std::vector<SourceFile>();
         }
-        return ListSourceFiles(folder, relative, error_);
-    }
-
-    // Converts to false or to an empty optional, whichever the caller returns.
-    struct Failure {
-        operator bool() const { return false; }
-        template <class T>
-        operator std::optional<T>() const { return std::nullopt; }
-    };
-    Failure Fail(std::string message) {
-        error_ = std::move(message);
-        return {};
+        return ListSourceFiles(folder, relative);
     }
 
     // Two sources on one fast-index key: the game would find only one of them.
-    bool ClaimKey(std::string_view path, const std::string& projectPath) {
+    util::Status ClaimKey(std::string_view path, const std::string& projectPath) {
         std::string key(FastIndexKey(path));
         auto [it, added] = keys_.emplace(key, projectPath);
-        if (added) return true;
-        error_ = projectPath + ": shares the manifest key \"" + key + "\" with " + it->second;
-        return false;
+        if (added) return {};
+        return util::Failure{projectPath + ": shares the manifest key \"" + key + "\" with " + it->second};
     }
 
     // Two files for one name below Resources/. A loose file is also served by its
     // name and installed under it in the device's data folder.
-    bool ClaimResource(const std::string& name, const std::string& projectPath, bool served = true) {
-        if (auto why = ReservedName(name, served)) {
-            error_ = projectPath + ": " + *why;
-            return false;
-        }
+    util::Status ClaimResource(const std::string& name, const std::string& projectPath, bool served = true) {
+        if (auto why = ReservedName(name, served)) return util::Failure{projectPath + ": " + *why};
         auto [it, added] = resources_.emplace(name, projectPath);
-        if (added) return true;
-        error_ = projectPath + ": is stored as " + name + " like " + it->second;
-        return false;
+        if (added) return {};
+        return util::Failure{projectPath + ": is stored as " + name + " like " + it->second};
     }
 
-    bool Lua() {
+    // Both claims of a listed file, the key first.
+    util::Status ClaimKeyAndResource(const std::string& name, const std::string& projectPath) {
+        if (auto key = ClaimKey(name, projectPath); !key) return key;
+        return ClaimResource(name, projectPath);
+    }
+
+    util::Status Lua() {
         auto files = Folder(Defines::LuaSourcePath, true, "the Lua sources");
-        if (!files) return false;
+        if (!files) return files.failure();
         bool hasEntry = false;
         for (const SourceFile& f : *files) {
             auto module = LuaModuleOf(f.relative);
             if (!module) continue;  // notes and other non-sources beside the scripts
             const std::string projectPath = Defines::LuaSourcePath + "/" + f.relative;
             PlannedFile planned{LuaAssetName(*module), projectPath, f.absolute};
-            if (!ClaimKey(planned.name, projectPath) || !ClaimResource(planned.name, projectPath)) return false;
+            if (auto claimed = ClaimKeyAndResource(planned.name, projectPath); !claimed) return claimed;
             hasEntry = hasEntry || *module == Defines::LuaEntryFileName;
             plan_.luaModules.push_back(std::move(planned));
         }
         if (!hasEntry)
-            return Fail(Defines::LuaSourcePath + "/" + Defines::LuaEntryFileName +
-                        ".lua: missing (the entry module)");
-        return true;
+            return util::Failure{Defines::LuaSourcePath + "/" + Defines::LuaEntryFileName +
+                                 ".lua: missing (the entry module)"};
+        return {};
     }
 
-    bool Resources() {
+    util::Status Resources() {
         auto files = Folder(Defines::ExternResourcePath, false, "");
-        if (!files) return false;
+        if (!files) return files.failure();
         for (const SourceFile& f : *files) {
             const std::string projectPath = Defines::ExternResourcePath + "/" + f.relative;
-            if (!ClaimKey(f.relative, projectPath) || !ClaimResource(f.relative, projectPath)) return false;
+            if (auto claimed = ClaimKeyAndResource(f.relative, projectPath); !claimed) return claimed;
             plan_.resourceFiles.push_back({f.relative, projectPath, f.absolute});
         }
-        return true;
+        return {};
     }
 
-    bool Bundled() {
+    util::Status Bundled() {
         auto files = Folder(Defines::AssetBundleSourcePath, false, "");
-        if (!files) return false;
-        for (const SourceFile& f : *files) {
-            const std::string projectPath = Defines::AssetBundleSourcePath + "/" + f.relative;
-            if (!ClaimKey(f.relative, projectPath)) return false;
-            auto base = BundlePackRule::CalculateBundleNameByPath(f.relative, project_.bundleRules);
-            if (!base) {  // DoNotPack: the game loads it from the built-in resources
-                if (!ClaimResource(f.relative, projectPath, false)) return false;
-                plan_.unpacked.push_back({f.relative, projectPath, f.absolute});
-                continue;
-            }
-            if (base->empty())
-                return Fail(projectPath + ": the bundle rules give it no bundle name (put it in a folder)");
-            const std::string name = GHelper::Md5Sum(*base);
-            auto& bundle = bundles_[name];
-            if (!bundle.baseName.empty() && bundle.baseName != *base)
-                return Fail(projectPath + ": bundle names \"" + bundle.baseName + "\" and \"" + *base +
-                            "\" share one digest");
-            // The bundle reader finds entries without regard to case.
-            auto [other, fresh] = bundleEntries_.emplace(name + "/" + Lower(f.relative), projectPath);
-            if (!fresh) return Fail(projectPath + ": differs only in case from " + other->second + " in one bundle");
-            bundle.name = name;
-            bundle.baseName = *base;
-            bundle.assets.push_back(f);
-            if (f.relative.ends_with(kSceneSuffix)) {
-                if (!AddScene(SceneName(f.relative), projectPath)) return false;
-                plan_.bundledScenes.push_back({SceneName(f.relative), name});
-            }
-        }
-        return true;
+        if (!files) return files.failure();
+        for (const SourceFile& f : *files)
+            if (auto added = AddBundled(f); !added) return added;
+        return {};
     }
 
-    bool Scenes() {
+    // One file of the bundled-resources folder: into its bundle, or among the
+    // built-in resources when the rules leave it unpacked.
+    util::Status AddBundled(const SourceFile& f) {
+        const std::string projectPath = Defines::AssetBundleSourcePath + "/" + f.relative;
+        if (auto key = ClaimKey(f.relative, projectPath); !key) return key;
+        auto base = BundlePackRule::CalculateBundleNameByPath(f.relative, project_.bundleRules);
+        if (!base) {  // DoNotPack: the game loads it from the built-in resources
+            if (auto claimed = ClaimResource(f.relative, projectPath, false); !claimed) return claimed;
+            plan_.unpacked.push_back({f.relative, projectPath, f.absolute});
+            return {};
+        }
+        if (base->empty())
+            return util::Failure{projectPath + ": the bundle rules give it no bundle name (put it in a folder)"};
+        const std::string name = GHelper::Md5Sum(*base);
+        auto& bundle = bundles_[name];
+        if (!bundle.baseName.empty() && bundle.baseName != *base)
+            return util::Failure{projectPath + ": bundle names \"" + bundle.baseName + "\" and \"" + *base +
+                                 "\" share one digest"};
+        // The bundle reader finds entries without regard to case.
+        auto [other, fresh] = bundleEntries_.emplace(name + "/" + Lower(f.relative), projectPath);
+        if (!fresh)
+            return util::Failure{projectPath + ": differs only in case from " + other->second + " in one bundle"};
+        bundle.name = name;
+        bundle.baseName = *base;
+        bundle.assets.push_back(f);
+        if (f.relative.ends_with(kSceneSuffix)) {
+            if (auto scene = AddScene(SceneName(f.relative), projectPath); !scene) return scene;
+            plan_.bundledScenes.push_back({SceneName(f.relative), name});
+        }
+        return {};
+    }
+
+    util::Status Scenes() {
         auto files = Folder(Defines::AssetBundleSceneSourcePath, true, "the scenes");
-        if (!files) return false;
+        if (!files) return files.failure();
         bool hasStart = false;
         for (const SourceFile& f : *files) {
             const std::string projectPath = Defines::AssetBundleSceneSourcePath + "/" + f.relative;
             if (!f.relative.ends_with(kSceneSuffix) || SceneName(f.relative).empty())
-                return Fail(projectPath + ": not a scene file (<name>" + kSceneSuffix + ")");
+                return util::Failure{projectPath + ": not a scene file (<name>" + kSceneSuffix + ")"};
             const std::string name = SceneName(f.relative);
-            if (!AddScene(name, projectPath)) return false;
+            if (auto scene = AddScene(name, projectPath); !scene) return scene;
             hasStart = hasStart || name == kStartScene;
             plan_.scenes.push_back({name, projectPath, f.absolute});
         }
         if (!hasStart)
-            return Fail(Defines::AssetBundleSceneSourcePath + "/" + kStartScene + kSceneSuffix +
-                        ": missing (the start scene)");
-        return true;
+            return util::Failure{Defines::AssetBundleSceneSourcePath + "/" + kStartScene + kSceneSuffix +
+                                 ": missing (the start scene)"};
+        return {};
     }
 
     static std::string Lower(std::string s) {
@@ -164,15 +164,13 @@ private:
     }
 
     // Scenes load by name alone.
-    bool AddScene(const std::string& name, const std::string& projectPath) {
+    util::Status AddScene(const std::string& name, const std::string& projectPath) {
         auto [it, added] = sceneNames_.emplace(name, projectPath);
-        if (added) return true;
-        error_ = projectPath + ": scene \"" + name + "\" is also " + it->second;
-        return false;
+        if (added) return {};
+        return util::Failure{projectPath + ": scene \"" + name + "\" is also " + it->second};
     }
 
     const PackProject& project_;
-    std::string& error_;
     ContentPlan plan_;
     std::map<std::string, std::string> keys_;        // fast-index key -> project path
     std::map<std::string, std::string> resources_;   // name below Resources/ -> project path
@@ -183,8 +181,6 @@ private:
 
 }  // namespace
 
-std::optional<ContentPlan> ContentPlan::Make(const PackProject& project, std::string& error) {
-    return Planner(project, error).Run();
-}
+util::Result<ContentPlan> ContentPlan::Make(const PackProject& project) { return Planner(project).Run(); }
 
 }  // namespace pack

@@ -3,12 +3,12 @@
 // written: every Lua module, loose file, bundle and scene with its source, and
 // every collision or bad name found on the way.
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "pack/pack_project.h"
 #include "pack/source_tree.h"
+#include "util/result.h"
 
 namespace pack {
 
@@ -43,8 +43,8 @@ struct ContentPlan {
     std::vector<PlannedScene> scenes;         // the package's Scenes/
     std::vector<BundledScene> bundledScenes;  // scenes inside bundles, for the manifest
 
-    // Nothing, and the reason naming the file in `error`, on bad input.
-    static std::optional<ContentPlan> Make(const PackProject& project, std::string& error);
+    // A failure naming the file on bad input.
+    static util::Result<ContentPlan> Make(const PackProject& project);
 };
 
 constexpr const char* kSceneSuffix = ".scene.json";

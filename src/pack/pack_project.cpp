@@ -15,18 +15,16 @@ namespace pack {
 
 namespace {
 
-// Nothing when the file is absent; `error` is set when it exists but cannot be read.
-std::optional<std::string> ReadOptional(const std::filesystem::path& file, std::string& error) {
+// Nothing when the file is absent; a failure when it exists but cannot be read.
+util::Result<std::optional<std::string>> ReadOptional(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    if (!std::filesystem::exists(file, ec)) return std::optional<std::string>();
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
-    if (!in || in.bad() || !std::filesystem::is_regular_file(file, ec)) {
-        error = "cannot read " + file.generic_string();
-        return std::nullopt;
-    }
-    return text.str();
+    if (!in || in.bad() || !std::filesystem::is_regular_file(file, ec))
+        return util::Failure{"cannot read " + file.generic_string()};
+    return std::optional<std::string>(text.str());
 }
 
 XManifest::NameList Names(const BundleNameArray& listed) {
@@ -54,114 +52,96 @@ std::optional<BundlePackRuleDefine> RuleOf(const rapidjson::Value& v) {
     return std::nullopt;
 }
 
-bool ReadRules(const rapidjson::Value& value, std::vector<BundlePackRule>& out, std::string& why) {
-    if (!value.IsArray()) {
-        why = "\"bundleRules\" is not a list";
-        return false;
-    }
+util::Status ReadRules(const rapidjson::Value& value, std::vector<BundlePackRule>& out) {
+    if (!value.IsArray()) return util::Failure{"\"bundleRules\" is not a list"};
     for (const auto& r : value.GetArray()) {
         auto dir = r.IsObject() ? r.FindMember("directory") : rapidjson::Value::ConstMemberIterator();
         auto rule = r.IsObject() ? r.FindMember("rule") : rapidjson::Value::ConstMemberIterator();
-        if (!r.IsObject() || dir == r.MemberEnd() || !dir->value.IsString() || rule == r.MemberEnd()) {
-            why = "a bundle rule needs \"directory\" and \"rule\"";
-            return false;
-        }
+        if (!r.IsObject() || dir == r.MemberEnd() || !dir->value.IsString() || rule == r.MemberEnd())
+            return util::Failure{"a bundle rule needs \"directory\" and \"rule\""};
         std::string directory(dir->value.GetString(), dir->value.GetStringLength());
         std::string_view bare = directory;
         if (bare.ends_with('/')) bare.remove_suffix(1);
-        if (!IsSafeRelativePath(bare)) {
-            why = "bundle rule directory \"" + directory + "\" is not a safe relative path";
-            return false;
-        }
+        if (!IsSafeRelativePath(bare))
+            return util::Failure{"bundle rule directory \"" + directory + "\" is not a safe relative path"};
         auto define = RuleOf(rule->value);
-        if (!define) {
-            why = "bundle rule of \"" + directory + "\" is not PackOneByOne, PackToRootFolder, "
-                  "PackToParentFolder or DoNotPack";
-            return false;
-        }
+        if (!define)
+            return util::Failure{"bundle rule of \"" + directory + "\" is not PackOneByOne, PackToRootFolder, "
+                                 "PackToParentFolder or DoNotPack"};
         out.emplace_back(directory, *define);
     }
-    return true;
+    return {};
 }
 
-bool ReadProjectFile(const std::string& text, PackProject& project, std::string& why) {
+util::Status ReadProjectFile(const std::string& text, PackProject& project) {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        why = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
-              std::to_string(doc.GetErrorOffset());
-        return false;
-    }
-    if (!doc.IsObject()) {
-        why = "the text is not an object";
-        return false;
-    }
+    if (doc.HasParseError())
+        return util::Failure{std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
+                             std::to_string(doc.GetErrorOffset())};
+    if (!doc.IsObject()) return util::Failure{"the text is not an object"};
     for (const auto& m : doc.GetObject()) {
         const std::string key(m.name.GetString(), m.name.GetStringLength());
         if (key == "bundleRules") {
-            if (!ReadRules(m.value, project.bundleRules, why)) return false;
+            if (auto read = ReadRules(m.value, project.bundleRules); !read) return read;
         } else if (key == "zipFiles" || key == "zipBundles") {
             auto& list = key == "zipFiles" ? project.zipFiles : project.zipBundles;
-            if (!StringList(m.value, list)) {
-                why = "\"" + key + "\" is not a list of strings";
-                return false;
-            }
+            if (!StringList(m.value, list)) return util::Failure{"\"" + key + "\" is not a list of strings"};
         } else {
             // A misspelt key would silently change nothing: say so.
-            why = "unknown key \"" + key + "\"";
-            return false;
+            return util::Failure{"unknown key \"" + key + "\""};
         }
     }
     for (std::string& name : project.zipBundles) name = BundleNameFromList(name);
-    return true;
+    return {};
+}
+
+// A failure names the file it came from.
+util::Failure In(const std::filesystem::path& file, const std::string& why) {
+    return {file.generic_string() + ": " + why};
+}
+
+util::Status ReadCacheLists(const std::filesystem::path& root, PackProject& project) {
+    const auto cacheFile = root / Defines::BundleExtraCacheInfoPath;
+    auto text = ReadOptional(cacheFile);
+    if (!text) return text.failure();
+    if (!*text) return {};  // absent: nothing to lay over the defaults
+    auto info = BundleExtraCacheInfo::Parse(**text);
+    if (!info) return In(cacheFile, "not a list of bundle cache and compression lists");
+    if (!info->NotCompress && !info->CompressLZMA && !info->CompressLZ4) info->ResetCompressToDefault();
+    project.notCache = Names(info->NotCache);
+    project.cacheInScene = Names(info->CacheInScene);
+    project.cacheAllTime = Names(info->CacheAllTime);
+    if (auto stored = Names(info->NotCompress)) project.notCompress = std::move(*stored);
+    return {};
+}
+
+util::Status ReadPackageLists(const std::filesystem::path& root, PackProject& project) {
+    const auto packageFile = root / Defines::BundleExtraPackageInfoPath;
+    auto text = ReadOptional(packageFile);
+    if (!text) return text.failure();
+    if (!*text) return {};  // absent: nothing to lay over the defaults
+    auto info = BundleExtraPackageInfo::Parse(**text);
+    if (!info) return In(packageFile, "not a list of bundle download categories");
+    project.category1 = Names(info->PackagesCategory1);
+    project.category2 = Names(info->PackagesCategory2);
+    project.category3 = Names(info->PackagesCategory3);
+    return {};
 }
 
 }  // namespace
 
-std::optional<PackProject> PackProject::Load(const std::filesystem::path& root, std::string& error) {
+util::Result<PackProject> PackProject::Load(const std::filesystem::path& root) {
     PackProject project;
     project.root = root;
 
     const auto projectFile = root / kProjectFileName;
-    if (auto text = ReadOptional(projectFile, error)) {
-        std::string why;
-        if (!ReadProjectFile(*text, project, why)) {
-            error = projectFile.generic_string() + ": " + why;
-            return std::nullopt;
-        }
-    } else if (!error.empty()) {
-        return std::nullopt;
-    }
-
-    const auto cacheFile = root / Defines::BundleExtraCacheInfoPath;
-    if (auto text = ReadOptional(cacheFile, error)) {
-        auto info = BundleExtraCacheInfo::Parse(*text);
-        if (!info) {
-            error = cacheFile.generic_string() + ": not a list of bundle cache and compression lists";
-            return std::nullopt;
-        }
-        if (!info->NotCompress && !info->CompressLZMA && !info->CompressLZ4) info->ResetCompressToDefault();
-        project.notCache = Names(info->NotCache);
-        project.cacheInScene = Names(info->CacheInScene);
-        project.cacheAllTime = Names(info->CacheAllTime);
-        if (auto stored = Names(info->NotCompress)) project.notCompress = std::move(*stored);
-    } else if (!error.empty()) {
-        return std::nullopt;
-    }
-
-    const auto packageFile = root / Defines::BundleExtraPackageInfoPath;
-    if (auto text = ReadOptional(packageFile, error)) {
-        auto info = BundleExtraPackageInfo::Parse(*text);
-        if (!info) {
-            error = packageFile.generic_string() + ": not a list of bundle download categories";
-            return std::nullopt;
-        }
-        project.category1 = Names(info->PackgesCategory1);
-        project.category2 = Names(info->PackgesCategory2);
-        project.category3 = Names(info->PackgesCategory3);
-    } else if (!error.empty()) {
-        return std::nullopt;
-    }
+    auto text = ReadOptional(projectFile);
+    if (!text) return text.failure();
+    if (*text)
+        if (auto read = ReadProjectFile(**text, project); !read) return In(projectFile, read.error());
+    if (auto read = ReadCacheLists(root, project); !read) return read.failure();
+    if (auto read = ReadPackageLists(root, project); !read) return read.failure();
     return project;
 }
 

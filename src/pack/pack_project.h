@@ -9,6 +9,7 @@
 
 #include "manifest/bundle_pack_rule.h"
 #include "manifest/xmanifest.h"
+#include "util/result.h"
 
 namespace pack {
 
@@ -21,9 +22,9 @@ struct PackProject {
     XManifest::NameList category1, category2, category3;
     std::vector<std::string> notCompress;         // bundles whose assets are stored, not deflated
 
-    // Reads the settings below `root`; every file is optional. Nothing, and the
-    // reason (naming the file) in `error`, when one is unreadable or malformed.
-    static std::optional<PackProject> Load(const std::filesystem::path& root, std::string& error);
+    // Reads the settings below `root`; every file is optional. A failure naming the
+    // file when one is unreadable or malformed.
+    static util::Result<PackProject> Load(const std::filesystem::path& root);
 
     bool IsZipFile(const std::string& projectPath) const;
     bool IsZipBundle(const std::string& bundleName) const;

@@ -43,35 +43,74 @@ public:
         platformRoot_ = std::string(kRelease) + "/" + options.platform + "/";
     }
 
-    bool Run(int32_t versionCode, PackSummary& summary) {
+    // The package and release trees in the staging folder; the summary without its version.
+    util::Result<PackSummary> Run(int32_t versionCode) {
         auto manifest = XManifest::XManifestInfo::Init();
+        if (auto files = AddFiles(manifest); !files) return files.failure();
+        for (const PlannedBundle& b : plan_.bundles)
+            if (auto added = AddBundle(b, manifest); !added) return added.failure();
+        AddBundledScenes(manifest);
+        if (auto scenes = CopyScenes(); !scenes) return scenes.failure();
+        if (auto settings = CopySettings(); !settings) return settings.failure();
+        auto checksum = PutManifest(manifest);
+        if (!checksum) return checksum.failure();
+        if (auto version = PutVersion(versionCode, *checksum); !version) return version.failure();
+        Done(std::string(XManifest::name));
+
+        PackSummary summary;
+        summary.luaModules = plan_.luaModules.size();
+        summary.files = manifest.files.size();
+        summary.bundles = manifest.packs.size();
+        summary.scenes = plan_.scenes.size();
+        summary.manifestChecksum = *checksum;
+        return summary;
+    }
+
+private:
+    util::Result<Bytes> Read(const PlannedFile& f) { return ReadSourceFile(f.source, f.projectPath); }
+
+    util::Status Put(const std::string& relative, std::span<const uint8_t> bytes) {
+        return out_.Write(relative, bytes);
+    }
+    util::Status Put(const std::string& relative, std::string_view text) { return out_.Write(relative, text); }
+
+    // The Lua modules, the loose files of the manifest and the unpacked built-in resources.
+    util::Status AddFiles(XManifest::XManifestInfo& manifest) {
         for (const PlannedFile& f : plan_.luaModules) {
             // The module loader of the package reads the packaged data folder; the
             // manifest (location Resource) serves the copy among the built-in resources.
             auto bytes = Read(f);
-            if (!bytes || !Put(std::string(kPackage) + "/StreamingAssets/" + f.name, *bytes) ||
-                !AddFile(f, *bytes, manifest))
-                return false;
+            if (!bytes) return bytes.failure();
+            if (auto put = Put(std::string(kPackage) + "/StreamingAssets/" + f.name, *bytes); !put) return put;
+            if (auto added = AddFile(f, *bytes, manifest); !added) return added;
         }
         for (const PlannedFile& f : plan_.resourceFiles) {
             auto bytes = Read(f);
-            if (!bytes || !AddFile(f, *bytes, manifest)) return false;
+            if (!bytes) return bytes.failure();
+            if (auto added = AddFile(f, *bytes, manifest); !added) return added;
         }
         for (const PlannedFile& f : plan_.unpacked) {
             auto bytes = Read(f);
-            if (!bytes || !Put(std::string(kPackage) + "/Resources/" + f.name, *bytes)) return false;
+            if (!bytes) return bytes.failure();
+            if (auto put = Put(std::string(kPackage) + "/Resources/" + f.name, *bytes); !put) return put;
             Done(f.projectPath);
         }
-        for (const PlannedBundle& b : plan_.bundles)
-            if (!AddBundle(b, manifest)) return false;
-        AddBundledScenes(manifest);
+        return {};
+    }
+
+    util::Status CopyScenes() {
         for (const PlannedScene& s : plan_.scenes) {
-            auto bytes = ReadSourceFile(s.source, s.projectPath, error_);
-            if (!bytes || !Put(std::string(kPackage) + "/Scenes/" + s.name + kSceneSuffix, *bytes)) return false;
+            auto bytes = ReadSourceFile(s.source, s.projectPath);
+            if (!bytes) return bytes.failure();
+            if (auto put = Put(std::string(kPackage) + "/Scenes/" + s.name + kSceneSuffix, *bytes); !put) return put;
             Done(s.projectPath);
         }
-        if (!CopySettings()) return false;
+        return {};
+    }
 
+    // The manifest among the built-in resources, in the packaged data folder and
+    // on the server under its checksum; the checksum.
+    util::Result<uint32_t> PutManifest(XManifest::XManifestInfo& manifest) {
         manifest.bundleRules = project_.bundleRules;
         std::sort(manifest.files.begin(), manifest.files.end(),
                   [](const auto& a, const auto& b) { return a->name < b->name; });
@@ -79,30 +118,12 @@ public:
         // The bytes, not the text: CrcHash of a text folds non-ASCII characters to '?'.
         const uint32_t checksum =
             GHelper::CrcHash(std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
-        if (!Put(std::string(kPackage) + "/Resources/" + std::string(XManifest::name), json) ||
-            !Put(std::string(kPackage) + "/StreamingAssets/" + std::string(XManifest::name), json) ||
-            !Put(platformRoot_ + std::string(XManifest::name) + "." + std::to_string(checksum), json))
-            return false;
-        if (!PutVersion(versionCode, checksum)) return false;
-        Done(std::string(XManifest::name));
-
-        summary.luaModules = plan_.luaModules.size();
-        summary.files = manifest.files.size();
-        summary.bundles = manifest.packs.size();
-        summary.scenes = plan_.scenes.size();
-        summary.manifestChecksum = checksum;
-        return true;
+        for (const std::string& target : {std::string(kPackage) + "/Resources/" + std::string(XManifest::name),
+                                          std::string(kPackage) + "/StreamingAssets/" + std::string(XManifest::name),
+                                          platformRoot_ + std::string(XManifest::name) + "." + std::to_string(checksum)})
+            if (auto put = Put(target, json); !put) return put.failure();
+        return checksum;
     }
-
-    const std::string& error() const { return error_; }
-
-private:
-    std::optional<Bytes> Read(const PlannedFile& f) { return ReadSourceFile(f.source, f.projectPath, error_); }
-
-    bool Put(const std::string& relative, std::span<const uint8_t> bytes) {
-        return out_.Write(relative, bytes, error_);
-    }
-    bool Put(const std::string& relative, std::string_view text) { return out_.Write(relative, text, error_); }
 
     void Done(const std::string& item) {
         ++done_;
@@ -111,66 +132,62 @@ private:
 
     // The server copy: the content itself, or a ZIP archive holding it. Sets the entry's
     // checksum (of the content), compression and size (of what is downloaded).
-    bool Publish(XManifest::Entry& entry, const std::string& serverPath, std::span<const uint8_t> content,
-                 bool zip, const std::string& shown) {
+    util::Status Publish(XManifest::Entry& entry, const std::string& serverPath, std::span<const uint8_t> content,
+                         bool zip, const std::string& shown) {
         entry.checksum = GHelper::CrcHash(content);
         entry.compressionType = zip ? XManifest::CompressionType::Zip : XManifest::CompressionType::None;
         Bytes archive;
-        if (zip && GHelper::CompressBytes(LastElement(entry.name), content, archive) == 0) {
-            error_ = shown + ": cannot compress it";
-            return false;
-        }
+        if (zip && GHelper::CompressBytes(LastElement(entry.name), content, archive) == 0)
+            return util::Failure{shown + ": cannot compress it"};
         const size_t size = zip ? archive.size() : content.size();
-        if (size > std::numeric_limits<uint32_t>::max()) {
-            error_ = shown + ": larger than 4 GiB";
-            return false;
-        }
+        if (size > std::numeric_limits<uint32_t>::max()) return util::Failure{shown + ": larger than 4 GiB"};
         entry.size = static_cast<uint32_t>(size);
         const std::string target = serverPath + "." + std::to_string(entry.checksum);
         return zip ? Put(target, archive) : Put(target, content);
     }
 
-    bool AddFile(const PlannedFile& f, const Bytes& bytes, XManifest::XManifestInfo& manifest) {
+    util::Status AddFile(const PlannedFile& f, const Bytes& bytes, XManifest::XManifestInfo& manifest) {
         auto entry = std::make_shared<XManifest::File>();
         entry->name = f.name;
         entry->location = XManifest::Location::Resource;
-        if (!Put(std::string(kPackage) + "/Resources/" + f.name, bytes) ||
-            !Publish(*entry, platformRoot_ + f.name, bytes, project_.IsZipFile(f.projectPath), f.projectPath))
-            return false;
+        if (auto put = Put(std::string(kPackage) + "/Resources/" + f.name, bytes); !put) return put;
+        if (auto published =
+                Publish(*entry, platformRoot_ + f.name, bytes, project_.IsZipFile(f.projectPath), f.projectPath);
+            !published)
+            return published;
         manifest.files.push_back(std::move(entry));
         Done(f.projectPath);
-        return true;
+        return {};
     }
 
-    bool AddBundle(const PlannedBundle& b, XManifest::XManifestInfo& manifest) {
+    util::Status AddBundle(const PlannedBundle& b, XManifest::XManifestInfo& manifest) {
         std::vector<BundleEntry> entries;
         auto pack = std::make_shared<XManifest::Pack>();
         pack->name = b.name;
         for (const SourceFile& asset : b.assets) {
             const std::string projectPath = Defines::AssetBundleSourcePath + "/" + asset.relative;
-            auto bytes = ReadSourceFile(asset.absolute, projectPath, error_);
-            if (!bytes) return false;
+            auto bytes = ReadSourceFile(asset.absolute, projectPath);
+            if (!bytes) return bytes.failure();
             entries.push_back({projectPath, std::move(*bytes)});
             pack->files.push_back(asset.relative);
         }
-        std::string why;
-        auto archive = ZipBundle(entries, project_.IsStoredBundle(b.name), why);
-        if (!archive) {
-            error_ = "bundle " + b.baseName + " (" + b.name + "): " + why;
-            return false;
-        }
+        auto archive = ZipBundle(entries, project_.IsStoredBundle(b.name));
+        if (!archive) return util::Failure{"bundle " + b.baseName + " (" + b.name + "): " + archive.error()};
         XManifest::SetupBundleCacheType(*pack, project_.notCache, project_.cacheInScene, project_.cacheAllTime);
         XManifest::SetupBundlePackageType(*pack, project_.category1, project_.category2, project_.category3);
         // Background categories are not shipped: the game fetches them into its data folder.
         const bool shipped = pack->packageType == XManifest::PackageType::None;
         pack->location = shipped ? XManifest::Location::Streaming : XManifest::Location::Data;
         const std::string shown = "bundle " + b.baseName;
-        if ((shipped && !Put(std::string(kPackage) + "/StreamingAssets/bundle/" + b.name, *archive)) ||
-            !Publish(*pack, platformRoot_ + "bundle/" + b.name, *archive, project_.IsZipBundle(b.name), shown))
-            return false;
+        if (shipped)
+            if (auto put = Put(std::string(kPackage) + "/StreamingAssets/bundle/" + b.name, *archive); !put) return put;
+        if (auto published =
+                Publish(*pack, platformRoot_ + "bundle/" + b.name, *archive, project_.IsZipBundle(b.name), shown);
+            !published)
+            return published;
         manifest.packs.push_back(std::move(pack));
         Done(shown);
-        return true;
+        return {};
     }
 
     void AddBundledScenes(XManifest::XManifestInfo& manifest) {
@@ -187,15 +204,16 @@ private:
         }
     }
 
-    bool CopySettings() {
+    util::Status CopySettings() {
         const fs::path settings = project_.root / kSettingsFile;
         std::error_code ec;
-        if (!fs::exists(settings, ec)) return true;
-        auto bytes = ReadSourceFile(settings, kSettingsFile, error_);
-        return bytes && Put(std::string(kPackage) + "/" + kSettingsFile, *bytes);
+        if (!fs::exists(settings, ec)) return {};
+        auto bytes = ReadSourceFile(settings, kSettingsFile);
+        if (!bytes) return bytes.failure();
+        return Put(std::string(kPackage) + "/" + kSettingsFile, *bytes);
     }
 
-    bool PutVersion(int32_t versionCode, uint32_t checksum) {
+    util::Status PutVersion(int32_t versionCode, uint32_t checksum) {
         GameConfig::VersionInfo version(versionCode);
         // The game checks the android value on every platform.
         version.ManifestChecksumGroup.android = checksum;
@@ -211,64 +229,54 @@ private:
     StagedOutput& out_;
     const SalvoPack::Progress& progress_;
     std::string platformRoot_;
-    std::string error_;
     size_t done_ = 0;
     size_t total_ = 0;
 };
 
-std::optional<int32_t> CheckOptions(const PackOptions& options, std::string& error) {
+// The version code to build.
+util::Result<int32_t> CheckOptions(const PackOptions& options) {
     std::error_code ec;
-    if (options.project.empty() || !fs::is_directory(options.project, ec)) {
-        error = (options.project.empty() ? std::string("(none)") : options.project) + ": no such project folder";
-        return std::nullopt;
-    }
-    if (options.out.empty()) {
-        error = "no output folder given";
-        return std::nullopt;
-    }
+    if (options.project.empty() || !fs::is_directory(options.project, ec))
+        return util::Failure{(options.project.empty() ? std::string("(none)") : options.project) +
+                             ": no such project folder"};
+    if (options.out.empty()) return util::Failure{"no output folder given"};
     // A build inside the sources would be packed by the next one.
     const fs::path assets = fs::weakly_canonical(fs::path(options.project) / "Assets", ec);
     const fs::path out = fs::weakly_canonical(options.out, ec);
     const auto rel = out.lexically_relative(assets);
-    if (!rel.empty() && *rel.begin() != "..") {
-        error = options.out + ": the output folder lies inside the project's Assets folder";
-        return std::nullopt;
-    }
-    if (!IsKnownPlatform(options.platform)) {
-        error = "platform \"" + options.platform + "\" is not android, ios, osx, windows or linux";
-        return std::nullopt;
-    }
+    if (!rel.empty() && *rel.begin() != "..")
+        return util::Failure{options.out + ": the output folder lies inside the project's Assets folder"};
+    if (!IsKnownPlatform(options.platform))
+        return util::Failure{"platform \"" + options.platform + "\" is not android, ios, osx, windows or linux"};
     if (options.version.empty()) return GameVersion::code;
     auto code = ParseVersionCode(options.version);
-    if (!code) error = "version \"" + options.version + "\" is not MAJOR.MINOR.SUB (MINOR below 100, SUB below 10000)";
-    return code;
+    if (!code)
+        return util::Failure{"version \"" + options.version +
+                             "\" is not MAJOR.MINOR.SUB (MINOR below 100, SUB below 10000)"};
+    return *code;
+}
+
+util::Result<PackSummary> BuildTrees(const PackOptions& options, const SalvoPack::Progress& progress) {
+    auto versionCode = CheckOptions(options);
+    if (!versionCode) return versionCode.failure();
+    auto project = PackProject::Load(options.project);
+    if (!project) return project.failure();
+    auto plan = ContentPlan::Make(*project);
+    if (!plan) return plan.failure();
+    auto out = StagedOutput::Create(options.out);
+    if (!out) return out.failure();
+    auto summary = Builder(options, *project, *plan, *out, progress).Run(*versionCode);
+    if (!summary) return summary;
+    if (auto committed = out->Commit({kPackage, kRelease}); !committed) return committed.failure();
+    summary->version = GameConfig::VersionInfo(*versionCode).GetVersion();
+    return summary;
 }
 
 }  // namespace
 
-std::optional<PackSummary> SalvoPack::Build(const PackOptions& options, const Progress& progress) {
-    std::string error;
-    auto fail = [&]() -> std::optional<PackSummary> {
-        GLog::LogError("[salvo-pack] {0}", error);
-        return std::nullopt;
-    };
-    auto versionCode = CheckOptions(options, error);
-    if (!versionCode) return fail();
-    auto project = PackProject::Load(options.project, error);
-    if (!project) return fail();
-    auto plan = ContentPlan::Make(*project, error);
-    if (!plan) return fail();
-    auto out = StagedOutput::Create(options.out, error);
-    if (!out) return fail();
-
-    PackSummary summary;
-    Builder builder(options, *project, *plan, *out, progress);
-    if (!builder.Run(*versionCode, summary)) {
-        error = builder.error();
-        return fail();
-    }
-    if (!out->Commit({kPackage, kRelease}, error)) return fail();
-    summary.version = GameConfig::VersionInfo(*versionCode).GetVersion();
+util::Result<PackSummary> SalvoPack::Build(const PackOptions& options, const Progress& progress) {
+    auto summary = BuildTrees(options, progress);
+    if (!summary) GLog::LogError("[salvo-pack] {0}", summary.error());
     return summary;
 }
 

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
+
+#include "util/result.h"
 
 namespace pack {
 
@@ -32,9 +33,10 @@ public:
     // Called after each finished item: items done, items in all, what was done.
     using Progress = std::function<void(size_t done, size_t total, const std::string& item)>;
 
-    // Builds both trees and moves them into place. On bad input: one error line
-    // naming the file, nothing, and OUT left as it was (no new trees, no staging folder).
-    static std::optional<PackSummary> Build(const PackOptions& options, const Progress& progress = {});
+    // Builds both trees and moves them into place. On bad input: a failure naming
+    // the file, its text logged as one error line, and OUT left as it was (no new
+    // trees, no staging folder).
+    static util::Result<PackSummary> Build(const PackOptions& options, const Progress& progress = {});
 };
 
 }  // namespace pack

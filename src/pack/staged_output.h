@@ -5,27 +5,29 @@
 // was not committed is removed with everything in it.
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "util/result.h"
 
 namespace pack {
 
 class StagedOutput {
 public:
-    // Nothing, and the reason in `error`, when OUT cannot be created or written.
-    static std::optional<StagedOutput> Create(const std::filesystem::path& out, std::string& error);
+    // A failure when OUT cannot be created or written.
+    static util::Result<StagedOutput> Create(const std::filesystem::path& out);
     StagedOutput(StagedOutput&& other) noexcept;
     StagedOutput& operator=(StagedOutput&&) = delete;
     ~StagedOutput();
 
     // Writes `relative` (e.g. "package/Resources/manifest") below the staging folder.
-    bool Write(const std::string& relative, std::span<const uint8_t> bytes, std::string& error);
-    bool Write(const std::string& relative, std::string_view text, std::string& error);
+    util::Status Write(const std::string& relative, std::span<const uint8_t> bytes);
+    util::Status Write(const std::string& relative, std::string_view text);
 
     // Replaces OUT/<tree> by the staged tree for each of `trees`, then removes the staging folder.
-    bool Commit(const std::vector<std::string>& trees, std::string& error);
+    util::Status Commit(const std::vector<std::string>& trees);
 
     const std::filesystem::path& staging() const { return staging_; }
 

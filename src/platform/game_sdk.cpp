@@ -13,6 +13,7 @@
 #include "platform/ad_mediation.h"
 #include "platform/attribution.h"
 #include "platform/crash_reporting.h"
+#include "platform/platform_services.h"
 #include "platform/platform_settings.h"
 #include "platform/sdk_services.h"
 #include "platform/social.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-engine::Ref<engine::GameObject>& AttributionObject() {
-    static engine::Ref<engine::GameObject> object;
-    return object;
-}
+PlatformState::GameSdk& Started() { return PlatformServices::State().gameSdk; }
 
 // The decimal the player saw (0.99f -> 0.99), not the float's binary neighbour 0.99000000953...
 double AsDecimal(float amount) {
@@ -73,19 +71,19 @@ void StartCrashReporting() {
 }
 
 void StartAnalytics() {
-    AnalyticsSdk& analytics = SdkServices::Analytics();  // outlives its worker: the SDK joins it
-    const uint32_t generation = GameSDK::CheckGeneration();
-    analytics.CheckAndFixDependenciesAsync([&analytics, generation](int status) {
+    // Both outlive the worker: the state's reset ends it (the SDK joins it) before anything goes.
+    AnalyticsSdk& analytics = SdkServices::Analytics();
+    PlatformState::GameSdk& started = Started();
+    analytics.CheckAndFixDependenciesAsync([&analytics, &started](int status) {
         // Worker thread: only the handle is stored, and collection enabled.
         if (status != AnalyticsSdk::kDependencyStatusAvailable) {
             GLog::LogError("[GameSDK] analytics dependencies not available: {0}", status);
             return;
         }
-        if (GameSDK::CheckGeneration() != generation) return;
         // Collection is on before the handle is published, so the first event
         // tracked after "ready" never overtakes the enabling call.
         analytics.SetAnalyticsCollectionEnabled(true);
-        GameSDK::firebaseApp.store(analytics.DefaultInstance());
+        started.firebaseApp.store(analytics.DefaultInstance());
         GLog::Log("[GameSDK] analytics ready");
     });
 }
@@ -116,14 +114,18 @@ void StartSocial() {
 
 }  // namespace
 
+bool& GameSDK::hasInited() { return Started().hasInited; }
+bool& GameSDK::adjustInited() { return Started().adjustInited; }
+bool GameSDK::IsAnalyticsReady() { return Started().firebaseApp.load() != nullptr; }
+
 void GameSDK::Init(engine::GameObject* /*host*/) {
-    if (hasInited) return;
+    if (hasInited()) return;
     StartCrashReporting();
     StartAnalytics();
     StartAdMediation();
     StartSocial();
     if (auto* ump = SingletonMng::GetMono<UMPSDK>()) ump->Init();
-    hasInited = true;
+    hasInited() = true;
 }
 
 void GameSDK::InitAdjust() {
@@ -135,7 +137,7 @@ void GameSDK::InitAdjust() {
     config.allowSuppressLogLevel = true;
     config.logDelegate = [](const std::string& message) { GLog::Log("{0}", message); };
     config.sendInBackground = true;
-    auto& object = AttributionObject();
+    auto& object = Started().attributionObject;
     if (!object) {
         auto created = engine::GameObject::Create(AttributionSdk::kSceneObjectName);
         engine::DontDestroyOnLoad(created.get());
@@ -144,7 +146,7 @@ void GameSDK::InitAdjust() {
     auto& attribution = SdkServices::Attribution();
     attribution.AttachTo(object.get());
     attribution.Start(config);
-    adjustInited = true;
+    adjustInited() = true;
 }
 
 void GameSDK::SetUserId(const std::string& uid) {
@@ -153,13 +155,13 @@ void GameSDK::SetUserId(const std::string& uid) {
 }
 
 void GameSDK::AdjustTrack(const std::string& eventToken) {
-    if (!adjustInited) return;
+    if (!adjustInited()) return;
     SdkServices::Attribution().TrackEvent({eventToken, {}, std::nullopt, "", ""});
     GLog::Log("AdjustTrack {0}", eventToken);
 }
 
 void GameSDK::AdjustTrack(const std::string& eventToken, const std::string& jsonParam) {
-    if (!adjustInited) return;
+    if (!adjustInited()) return;
     AttributionSdk::Event event{eventToken, {}, std::nullopt, "", ""};
     ForEachParameter("AdjustTrack", jsonParam, [&](const std::string& name, const rapidjson::Value& v) {
         event.partnerParameters.emplace_back(name, TextForm(v));
@@ -169,7 +171,7 @@ void GameSDK::AdjustTrack(const std::string& eventToken, const std::string& json
 }
 
 void GameSDK::AdjustPurchaseTrack(const std::string& transId, const std::string& currency, float amount) {
-    if (!adjustInited) return;
+    if (!adjustInited()) return;
     SdkServices::Attribution().TrackEvent(
         {PlatformSettings::Current().attributionRevenueEventToken, {}, AsDecimal(amount), currency, transId});
     GLog::Log("AdjustPurchaseTrack {0} {1} {2}", transId, currency, amount);
@@ -204,11 +206,3 @@ void GameSDK::TarselAnalyticsTrack(int32_t, const std::string&) {}
 
 void GameSDK::TarselAnalyticsInAppPurchase(const std::string&, int32_t, const std::string&, const std::string&,
                                            const std::string&) {}
-
-void GameSDK::Reset() {
-    ++generation_;
-    hasInited = false;
-    adjustInited = false;
-    firebaseApp.store(nullptr);
-    AttributionObject() = nullptr;
-}

@@ -2,7 +2,6 @@
 // Starts the outside services the game reports to and offers scripts a small set
 // of tracking calls. Every tracking call does nothing until its service is ready,
 // so scripts may call them at any time. Main thread, except where noted.
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,10 +29,10 @@ public:
     // The user id the ad-mediation SDK gets at start.
     static constexpr const char* kProductTitle = "Brassfinch";
 
-    static inline bool hasInited = false;
-    static inline bool adjustInited = false;
-    // Set from the analytics SDK's worker thread once its dependencies are available.
-    static inline std::atomic<std::shared_ptr<AnalyticsSdk::App>> firebaseApp;
+    // Scripts read and write these as GameSDK.hasInited and GameSDK.adjustInited;
+    // they live in PlatformServices' state.
+    static bool& hasInited();
+    static bool& adjustInited();
 
     // Starts crash reporting, analytics, ad mediation, the social SDK and the consent
     // flow, in that order; later calls return at once. `host` is not used.
@@ -55,14 +54,5 @@ public:
     static void TarselAnalyticsInAppPurchase(const std::string& currency, int32_t amount, const std::string& itemType,
                                              const std::string& itemId, const std::string& cartType);
 
-    static bool IsAnalyticsReady() { return firebaseApp.load() != nullptr; }
-    // Which start an analytics completion belongs to: a Reset in between makes it stale.
-    static uint32_t CheckGeneration() { return generation_.load(); }
-
-    // Back to not started (tests, restart). A dependency check still running
-    // from before is ignored when it completes.
-    static void Reset();
-
-private:
-    static inline std::atomic<uint32_t> generation_{0};
+    static bool IsAnalyticsReady();
 };

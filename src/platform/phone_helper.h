@@ -39,8 +39,8 @@ public:
     static void ShowUMP();
     static void ResetUMP();
     static void MakeCrash();
-    static bool NeedRequestTrackinggAuthorization() { return false; }
-    static void RequestTrackinggAuthorization() {}
+    static bool NeedRequestTrackingAuthorization() { return false; }
+    static void RequestTrackingAuthorization() {}
     static void NSLog(const std::string&) {}
     static void GoComment() {}
     static void TestException() {}

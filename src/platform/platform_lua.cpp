@@ -25,8 +25,9 @@ using Str = const std::string&;
 void RegisterGameSDK() {
     using T = GameSDK::TarselAnalyticsTrackType;
     lua::Class<GameSDK>("GameSDK")
-        .StaticField("hasInited", &GameSDK::hasInited)
-        .StaticField("adjustInited", &GameSDK::adjustInited)
+        .StaticProperty("hasInited", [] { return GameSDK::hasInited(); }, [](bool v) { GameSDK::hasInited() = v; })
+        .StaticProperty("adjustInited", [] { return GameSDK::adjustInited(); },
+                        [](bool v) { GameSDK::adjustInited() = v; })
         .Static("Init", [] { GameSDK::Init(nullptr); })
         .Static("InitAdjust", &GameSDK::InitAdjust)
         .Static("SetUserId", &GameSDK::SetUserId)
@@ -133,8 +134,8 @@ void RegisterDeviceServices() {
         .Static("ShowUMP", &PhoneHelper::ShowUMP)
         .Static("ResetUMP", &PhoneHelper::ResetUMP)
         .Static("MakeCrash", &PhoneHelper::MakeCrash)
-        .Static("NeedRequestTrackinggAuthorization", &PhoneHelper::NeedRequestTrackinggAuthorization)
-        .Static("RequestTrackinggAuthorization", &PhoneHelper::RequestTrackinggAuthorization)
+        .Static("NeedRequestTrackinggAuthorization", &PhoneHelper::NeedRequestTrackingAuthorization)
+        .Static("RequestTrackinggAuthorization", &PhoneHelper::RequestTrackingAuthorization)
         .Static("NSLog", &PhoneHelper::NSLog)
         .Static("GoComment", &PhoneHelper::GoComment)
         .Static("TestException", &PhoneHelper::TestException);
@@ -145,8 +146,10 @@ void RegisterDeviceServices() {
         .StaticProperty("receiver", [] { return std::string(UMPSDK::receiver); })
         // The consent singleton (SingletonMng.GetMono of UMPSDK), made on first use.
         .StaticProperty("Instance", [] { return SingletonMng::GetMono<UMPSDK>(); })
-        .StaticField("onSuccess", &UMPSDK::onSuccess)
-        .StaticField("onFail", &UMPSDK::onFail)
+        .StaticProperty("onSuccess", []() -> std::function<void()>& { return UMPSDK::onSuccess(); },
+                        [](std::function<void()> f) { UMPSDK::onSuccess() = std::move(f); })
+        .StaticProperty("onFail", []() -> std::function<void()>& { return UMPSDK::onFail(); },
+                        [](std::function<void()> f) { UMPSDK::onFail() = std::move(f); })
         .Method("Init", &UMPSDK::Init)
         .Method("Show", &UMPSDK::Show)
         .Method("Reset", &UMPSDK::Reset)
@@ -169,8 +172,8 @@ void RegisterDeviceServices() {
         .Property("height", &engine::Texture2D::height);
     using Tex = ZXingQRCodeTool::Texture;
     lua::Class<ZXingQRCodeTool>("ZXingQRCodeTool")
-        .StaticProperty("tex_Encoded", [] { return ZXingQRCodeTool::tex_Encoded; })
-        .StaticProperty("tex_Result", [] { return ZXingQRCodeTool::tex_Result; })
+        .StaticProperty("tex_Encoded", &ZXingQRCodeTool::LastEncoded)
+        .StaticProperty("tex_Result", &ZXingQRCodeTool::LastResult)
         .Static("CreateQRCode", static_cast<Tex (*)(Str)>(&ZXingQRCodeTool::CreateQRCode))
         .Static("CreateQRCode", static_cast<Tex (*)(Str, int, int)>(&ZXingQRCodeTool::CreateQRCode))
         .Static("CreateTex", &ZXingQRCodeTool::CreateTex)

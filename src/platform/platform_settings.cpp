@@ -5,13 +5,11 @@
 
 #include "core/app_settings.h"
 #include "core/glog.h"
+#include "platform/platform_services.h"
 
 namespace {
 
-std::optional<PlatformSettings>& Storage() {
-    static std::optional<PlatformSettings> settings;
-    return settings;
-}
+std::optional<PlatformSettings>& Storage() { return PlatformServices::State().settings; }
 
 // Whether `value` has `length` characters that each pass `allowed`.
 template <class Allowed>
@@ -82,5 +80,3 @@ PlatformSettings& PlatformSettings::Current() {
     if (!s) s = FromAppSettings();
     return *s;
 }
-
-void PlatformSettings::Reset() { Storage().reset(); }

@@ -41,11 +41,10 @@ struct PlatformSettings {
     std::string signInUserId = "desktop-player";
     std::string signInIdToken = "desktop-id-token";
 
-    // The settings in force, read from AppSettings on first use; main thread only.
+    // The settings in force, read from AppSettings on first use (PlatformServices::Reset
+    // forgets them); main thread only.
     static PlatformSettings& Current();
     // The build's values with the AppSettings keys laid over them. A malformed
     // key or token gives one error line and keeps the build's value.
     static PlatformSettings FromAppSettings();
-    // Forgets the settings in force: the next use reads AppSettings again.
-    static void Reset();
 };

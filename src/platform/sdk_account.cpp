@@ -3,27 +3,32 @@
 #include "core/glog.h"
 #include "platform/games_services.h"
 #include "platform/phone_helper.h"
+#include "platform/platform_services.h"
 #include "platform/sdk_services.h"
 
 namespace {
 
+PlatformState::Accounts& Accounts() { return PlatformServices::State().accounts; }
+
 // Calls the table's login callback with the table first; nothing when it has none.
 template <class... Args>
 void ReportLogin(const Args&... args) {
-    const auto& tbl = GooglePlayAccount::_luaTbl;
+    const lua::LuaTable tbl = GooglePlayAccount::Table();  // a copy: the callback may Clear
     if (!tbl.IsTable() || !tbl.HasFunction(GooglePlayAccount::kLoginCallback)) return;
     tbl.CallMethod(GooglePlayAccount::kLoginCallback, args...);
 }
 
 }  // namespace
 
+const lua::LuaTable& SDKAccount::Table() { return Accounts().social; }
+
 void SDKAccount::Init(const lua::LuaTable& tbl) {
-    _luaTbl = tbl;
+    Accounts().social = tbl;
     GooglePlayAccount::Init(tbl);
 }
 
 void SDKAccount::Clear() {
-    _luaTbl.Reset();
+    Accounts().social.Reset();
     GooglePlayAccount::Clear();
 }
 
@@ -37,21 +42,24 @@ void SDKAccount::VisitAccountBind() { GLog::Log("SDKAccount.VisitAccountBind"); 
 void SDKAccount::RealNameVerified() { GLog::Log("SDKAccount.RealNameVerified"); }
 void SDKAccount::GetDeviceRealNameVerifiedInfo() { GLog::Log("SDKAccount.GetDeviceRealNameVerifiedInfo"); }
 
+const lua::LuaTable& GooglePlayAccount::Table() { return Accounts().googlePlay; }
+bool GooglePlayAccount::IsActive() { return Accounts().googlePlayActive; }
+
 void GooglePlayAccount::Init(const lua::LuaTable& tbl) {
-    _luaTbl = tbl;
-    if (_active || !PhoneHelper::IsGooglePlayServicesAvailable()) return;
+    Accounts().googlePlay = tbl;
+    if (IsActive() || !PhoneHelper::IsGooglePlayServicesAvailable()) return;
     auto& games = SdkServices::GamesServices();
     games.InitializeInstance(GamesServicesSdk::Configuration{true});
     games.SetDebugLogEnabled(true);
     games.Activate();
-    _active = true;
+    Accounts().googlePlayActive = true;
 }
 
-void GooglePlayAccount::Clear() { _luaTbl.Reset(); }
+void GooglePlayAccount::Clear() { Accounts().googlePlay.Reset(); }
 
 void GooglePlayAccount::Login() {
     GLog::Log("GooglePlay login begin.");
-    if (!_active) {
+    if (!IsActive()) {
         GLog::Log("GooglePlay login end. Play Services Unavailable");
         ReportLogin(false);
         return;

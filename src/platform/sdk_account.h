@@ -10,7 +10,8 @@ class SDKAccount final {
 public:
     enum class SocialType : int32_t { Varnel = 0, Facebook = 1, Google = 2, Apple = 3 };
 
-    static inline lua::LuaTable _luaTbl;
+    // The table scripts registered (nil before Init and after Clear); in PlatformServices' state.
+    static const lua::LuaTable& Table();
 
     static void Init(const lua::LuaTable& tbl);
     // Forgets the table here and in GooglePlayAccount (restart).
@@ -28,9 +29,9 @@ class GooglePlayAccount final {
 public:
     static constexpr const char* kLoginCallback = "on_google_login_callback";
 
-    static inline lua::LuaTable _luaTbl;
-    // The games-services SDK was set up (once per process, never cleared).
-    static inline bool _active = false;
+    static const lua::LuaTable& Table();
+    // The games-services SDK in use was set up (once per run of the app; Clear keeps it).
+    static bool IsActive();
 
     static void Init(const lua::LuaTable& tbl);
     static void Clear();

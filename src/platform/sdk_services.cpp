@@ -7,26 +7,12 @@
 #include "platform/crash_reporting.h"
 #include "platform/games_services.h"
 #include "platform/local_notifications.h"
+#include "platform/platform_services.h"
 #include "platform/social.h"
 
 namespace {
 
-struct Instances {
-    std::unique_ptr<CrashReportingSdk> crash;
-    std::unique_ptr<AnalyticsSdk> analytics;
-    std::shared_ptr<AdMediationSdk> ads;
-    std::unique_ptr<SocialSdk> social;
-    std::unique_ptr<AttributionSdk> attribution;
-    std::unique_ptr<GamesServicesSdk> games;
-    std::unique_ptr<LocalNotifications> notifications;
-    std::unique_ptr<AndroidBridge> bridge;
-    std::unique_ptr<AndroidApplicationObject> app;
-};
-
-Instances& All() {
-    static Instances instances;
-    return instances;
-}
+PlatformState::Sdks& All() { return PlatformServices::State().sdks; }
 
 template <class Slot, class Make>
 auto& Get(Slot& slot, Make make) {
@@ -59,10 +45,3 @@ void SdkServices::SetGamesServices(std::unique_ptr<GamesServicesSdk> sdk) { All(
 void SdkServices::SetNotifications(std::unique_ptr<LocalNotifications> s) { All().notifications = std::move(s); }
 void SdkServices::SetBridge(std::unique_ptr<AndroidBridge> bridge) { All().bridge = std::move(bridge); }
 void SdkServices::SetAndroidApplication(std::unique_ptr<AndroidApplicationObject> app) { All().app = std::move(app); }
-
-void SdkServices::Reset() {
-    auto& all = All();
-    all.ads.reset();        // its worker raises events into the others' users: stop it first
-    all.analytics.reset();  // joins a running dependency check
-    all = Instances{};
-}

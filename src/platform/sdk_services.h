@@ -1,7 +1,7 @@
 #pragma once
 // The outside SDKs and the Android bridge in use. Each is created on first use
-// as its desktop stand-in unless a build or a test installed another one.
-// Main thread only.
+// as its desktop stand-in unless a build or a test installed another one; they
+// live in PlatformServices' state and go with its Reset. Main thread only.
 #include <memory>
 
 class AdMediationSdk;
@@ -37,7 +37,4 @@ public:
     static void SetNotifications(std::unique_ptr<LocalNotifications> service);
     static void SetBridge(std::unique_ptr<AndroidBridge> bridge);
     static void SetAndroidApplication(std::unique_ptr<AndroidApplicationObject> app);
-
-    // Drops every instance (their worker threads end first); the next use makes new ones.
-    static void Reset();
 };

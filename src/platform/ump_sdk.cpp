@@ -5,6 +5,10 @@
 #include "core/glog.h"
 #include "engine/game_object.h"
 #include "platform/phone_helper.h"
+#include "platform/platform_services.h"
+
+std::function<void()>& UMPSDK::onSuccess() { return PlatformServices::State().consent.onSuccess; }
+std::function<void()>& UMPSDK::onFail() { return PlatformServices::State().consent.onFail; }
 
 void UMPSDK::Awake() { gameObject()->SetName(receiver); }
 
@@ -17,8 +21,8 @@ bool UMPSDK::OnMessage(const std::string& method, const std::string& arg) {
 void UMPSDK::Init() { PhoneHelper::InitUMP(receiver, kCallbackMethod, PhoneHelper::DeviceUDID()); }
 
 void UMPSDK::Show(std::function<void()> suc, std::function<void()> err) {
-    onSuccess = std::move(suc);
-    onFail = std::move(err);
+    onSuccess() = std::move(suc);
+    onFail() = std::move(err);
     PhoneHelper::ShowUMP();
 }
 
@@ -35,13 +39,9 @@ void UMPSDK::Callback(const std::string& rst) {
     GLog::Log("[UMPSDK] Callback {0}", cmd);
     if (cmd == "onConsentInfoUpdateFailure" || cmd == "onConsentFormLoadFailure" ||
         cmd == "consentInformationNotAvailable") {
-        if (onFail) onFail();
+        // A copy: the callback may replace itself through Show.
+        if (auto fail = onFail()) fail();
     } else if (cmd == "onConsentFormDismissed") {
-        if (onSuccess) onSuccess();
+        if (auto success = onSuccess()) success();
     }
-}
-
-void UMPSDK::ClearCallbacks() {
-    onSuccess = nullptr;
-    onFail = nullptr;
 }

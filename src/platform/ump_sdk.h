@@ -13,9 +13,10 @@ public:
     static constexpr const char* receiver = "UMPSDK";
     static constexpr const char* kCallbackMethod = "Callback";
 
-    // Kept after use: a later consent event calls them again.
-    static inline std::function<void()> onSuccess;
-    static inline std::function<void()> onFail;
+    // Kept after use: a later consent event calls them again. Scripts see them
+    // as UMPSDK.onSuccess and UMPSDK.onFail; they live in PlatformServices' state.
+    static std::function<void()>& onSuccess();
+    static std::function<void()>& onFail();
 
     void Awake() override;
     void SingletonInit() override {}
@@ -27,6 +28,4 @@ public:
     void Reset();
     // `rst` is a JSON object; its "cmd" picks the callback.
     void Callback(const std::string& rst);
-
-    static void ClearCallbacks();
 };

@@ -6,6 +6,7 @@
 
 #include "core/glog.h"
 #include "platform/qr_matrix.h"
+#include "platform/platform_services.h"
 #include "platform/png_writer.h"
 
 namespace {
@@ -35,8 +36,9 @@ ZXingQRCodeTool::Texture ZXingQRCodeTool::CreateQRCode(const std::string& QRResu
     auto result = std::make_shared<Texture2D>(kCropSize, kCropSize);
     for (int y = 0; y < kCropSize; ++y)
         for (int x = 0; x < kCropSize; ++x) result->SetPixel(x, y, encoded->GetPixel(kCropOrigin + x, kCropOrigin + y));
-    tex_Encoded = encoded;
-    tex_Result = result;
+    auto& last = PlatformServices::State().qr;
+    last.encoded = encoded;
+    last.result = result;
     return result;
 }
 
@@ -73,7 +75,5 @@ bool ZXingQRCodeTool::SaveToPath(const Texture& tex, const std::string& path) {
     return WritePngFile(*tex, path);
 }
 
-void ZXingQRCodeTool::Clear() {
-    tex_Encoded.reset();
-    tex_Result.reset();
-}
+ZXingQRCodeTool::Texture ZXingQRCodeTool::LastEncoded() { return PlatformServices::State().qr.encoded; }
+ZXingQRCodeTool::Texture ZXingQRCodeTool::LastResult() { return PlatformServices::State().qr.result; }

@@ -9,9 +9,10 @@ class ZXingQRCodeTool final {
 public:
     using Texture = std::shared_ptr<engine::Texture2D>;
 
-    // The last images CreateQRCode made: the full encoding and the returned crop.
-    static inline Texture tex_Encoded;
-    static inline Texture tex_Result;
+    // The last images CreateQRCode made: the full encoding and the returned crop
+    // (scripts: tex_Encoded, tex_Result). They live in PlatformServices' state.
+    static Texture LastEncoded();
+    static Texture LastResult();
 
     // 200 × 200: the code encoded at 256 × 256 with the outer margin cropped.
     static Texture CreateQRCode(const std::string& QRResult);
@@ -21,6 +22,4 @@ public:
     static Texture CreateTex(const std::string& qr, const Texture& org, int x, int y, int w, int h);
     // Writes the PNG encoding of `tex` to `path`, replacing the file.
     static bool SaveToPath(const Texture& tex, const std::string& path);
-
-    static void Clear();
 };

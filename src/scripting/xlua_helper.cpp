@@ -32,7 +32,7 @@ engine::Coroutine XLuaHelper::Yieldk(Wait y, std::function<void()> f) {
     return CoroutineHelper::Run(yieldReturn(std::move(y), std::move(f)));
 }
 
-lua::LuaTable XLuaHelper::TraveEnumToLuaTable(const lua::TypeRef& enumType, lua::LuaTable table) {
+lua::LuaTable XLuaHelper::TraverseEnumToLuaTable(const lua::TypeRef& enumType, lua::LuaTable table) {
     if (!enumType.enumeration) {
         GLog::LogError("[XLuaHelper] TraveEnumToLuaTable: not an enumeration");
         return table;
@@ -41,7 +41,7 @@ lua::LuaTable XLuaHelper::TraveEnumToLuaTable(const lua::TypeRef& enumType, lua:
     return table;
 }
 
-void XLuaHelper::RegistOnAndroidBackKey(std::function<void()> callback) {
+void XLuaHelper::RegisterOnAndroidBackKey(std::function<void()> callback) {
     if (callback) GameHost::onAndroidBackKey.Add(std::move(callback));
 }
 

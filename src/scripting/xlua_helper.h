@@ -21,10 +21,10 @@ public:
     static engine::Coroutine Yieldk(Wait y, std::function<void()> f);
     // table[value name] = value for every value of the enumeration, in declaration
     // order; returns the same table. Not an enumeration: one error line, table unchanged.
-    static lua::LuaTable TraveEnumToLuaTable(const lua::TypeRef& enumType, lua::LuaTable table);
+    static lua::LuaTable TraverseEnumToLuaTable(const lua::TypeRef& enumType, lua::LuaTable table);
 
     // Appends a handler of the Android back key (Game::onAndroidBackKey).
-    static void RegistOnAndroidBackKey(std::function<void()> callback);
+    static void RegisterOnAndroidBackKey(std::function<void()> callback);
     // The host's operations of the same names, when a host exists.
     static void ShowBootScreen();
     static void CloseBootScreen();

@@ -45,8 +45,8 @@ SALVO_LUA_MODULE(xlua_helper) {
         .Static("Yieldk", [](std::shared_ptr<engine::AsyncOperation> y, Callback f) {
             XLuaHelper::Yieldk(std::move(y), std::move(f));
         })
-        .Static("TraveEnumToLuaTable", &XLuaHelper::TraveEnumToLuaTable)
-        .Static("RegistOnAndroidBackKey", &XLuaHelper::RegistOnAndroidBackKey)
+        .Static("TraveEnumToLuaTable", &XLuaHelper::TraverseEnumToLuaTable)
+        .Static("RegistOnAndroidBackKey", &XLuaHelper::RegisterOnAndroidBackKey)
         .Static("ShowBootScreen", &XLuaHelper::ShowBootScreen)
         .Static("CloseBootScreen", &XLuaHelper::CloseBootScreen)
         .Static("UpdateBootingProgress", &XLuaHelper::UpdateBootingProgress);

@@ -14,11 +14,19 @@ std::string WithoutLastExtension(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// The partial file beside the final one. A name that itself ends in the
+// partial suffix ("notes.temp") would make both the same file, and moving it
+// into place would delete it: such a name keeps all of it ("notes.temp.temp").
+std::string PartialName(const std::string& fileName, const std::string& postfix) {
+    std::string partial = WithoutLastExtension(fileName) + postfix;
+    return partial == fileName ? fileName + postfix : partial;
+}
+
 }  // namespace
 
 DownloadFileHandler::DownloadFileHandler(std::string saveFilePath, std::string fileName, bool keepDatas)
     : _saveFilePath(std::move(saveFilePath)), _fileName(std::move(fileName)), _keepDatas(keepDatas) {
-    _pathName = _saveFilePath + "/" + WithoutLastExtension(_fileName) + _postfix;
+    _pathName = _saveFilePath + "/" + PartialName(_fileName, _postfix);
     _nowLength = GetFileLength(_pathName);
 }
 

@@ -8,8 +8,9 @@
 #include <rapidjson/writer.h>
 
 #include "core/glog.h"
-#include "engine/application.h"
+#include "update/resource_paths.h"
 #include "update/updater.h"
+#include "util/format.h"
 #include "manifest/xmanifest.h"
 #include "util/atomic_file.h"
 #include "util/ghelper.h"
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path DataFolder() { return fs::path(engine::Application::PersistentDataPath()); }
+using resource_paths::DataFolder;
 
 // Journal paths were checked when written; a tampered journal still may not leave the data folder.
 bool SafeRelative(const std::string& path) { return IsSafeEntryName(path); }
@@ -55,7 +56,7 @@ void ClearTheWay(const fs::path& to, const std::string& relative) {
     }
 }
 
-bool ApplyMove(const InstallJournal::Move& move) {
+UpdateResult ApplyMove(const InstallJournal::Move& move) {
     const fs::path from = DataFolder() / move.from;
     const fs::path to = DataFolder() / move.to;
     std::error_code ec;
@@ -63,17 +64,18 @@ bool ApplyMove(const InstallJournal::Move& move) {
         ClearTheWay(to, move.to);
         fs::create_directories(to.parent_path(), ec);
         fs::rename(from, to, ec);  // replaces the old file in one step
-        if (ec) {
-            GLog::LogError("[Updater] install: cannot move {0} to {1}: {2}", move.from, move.to, ec.message());
-            return false;
-        }
-        return true;
+        if (ec)
+            return UpdateResult::Failed(
+                Format("[Updater] install: cannot move {0} to {1}: {2}", move.from, move.to, ec.message()));
+        return UpdateResult::Ok();
     }
     // Moved before the interruption.
-    if (GHelper::TryComputeFileChecksum(to.string()) == move.checksum) return true;
-    GLog::LogError("[Updater] install: {0} is missing and {1} is not its content", move.from, move.to);
-    return false;
+    if (GHelper::TryComputeFileChecksum(to.string()) == move.checksum) return UpdateResult::Ok();
+    return UpdateResult::Failed(
+        Format("[Updater] install: {0} is missing and {1} is not its content", move.from, move.to));
 }
+
+UpdateResult Stopped(int32_t step) { return UpdateResult::Failed(Format("[Updater] install stopped after step {0}", step)); }
 
 }  // namespace
 
@@ -152,46 +154,55 @@ std::optional<InstallJournal> InstallJournal::Read() {
     return FromJson(text);
 }
 
-bool InstallJournal::Install(int32_t stopAfterStep) const {
+UpdateResult InstallJournal::Install(int32_t stopAfterStep) const {
     StepCounter step(stopAfterStep);
-    if (stopAfterStep == 0) return false;
+    if (stopAfterStep == 0) return Stopped(0);
     std::string error;
-    if (!AtomicFile::Write(Path(), ToJson(), &error)) {
-        GLog::LogError("[Updater] install journal {0}: {1}", Path(), error);
-        return false;
-    }
-    if (!step.Done()) return false;
+    if (!AtomicFile::Write(Path(), ToJson(), &error))
+        return UpdateResult::Failed(Format("[Updater] install journal {0}: {1}", Path(), error));
+    if (!step.Done()) return Stopped(stopAfterStep);
     for (const Move& move : moves) {
         // Saving the manifest now would describe files that are not there; the
         // journal stays, and the next start tries to finish the install.
-        if (!ApplyMove(move)) {
-            GLog::LogError("[Updater] install of version {0} stopped; the next start finishes it", version);
-            return false;
-        }
-        if (!step.Done()) return false;
+        if (UpdateResult moved = ApplyMove(move); !moved) return moved;
+        if (!step.Done()) return Stopped(stopAfterStep);
     }
+    // Recording the version over the old manifest would leave the new files
+    // described by nothing, for good: the journal stays instead.
     if (!AtomicFile::Write(XManifest::LocalPath(), manifest, &error))
-        GLog::LogError("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), error);
-    if (!step.Done()) return false;
+        return UpdateResult::Failed(Format("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), error));
+    if (!step.Done()) return Stopped(stopAfterStep);
     Updater::SaveLocalVersion(version);
-    if (!step.Done()) return false;
+    if (!step.Done()) return Stopped(stopAfterStep);
     std::error_code ec;
     fs::remove(Path(), ec);
-    if (!step.Done()) return false;
+    if (!step.Done()) return Stopped(stopAfterStep);
     fs::remove_all(StagingRoot(), ec);
-    return true;
+    return UpdateResult::Ok();
+}
+
+void InstallJournal::LogFailure(const UpdateResult& failure) const {
+    GLog::LogError("{0}", failure.error);
+    if (Pending()) GLog::LogError("[Updater] install of version {0} stopped; the next start finishes it", version);
+}
+
+bool InstallJournal::Pending() {
+    std::error_code ec;
+    return fs::exists(Path(), ec);
 }
 
 bool InstallJournal::RollForward() {
-    std::error_code ec;
-    if (!fs::exists(Path(), ec)) return false;
+    if (!Pending()) return false;
     std::optional<InstallJournal> journal = Read();
     if (!journal) {
         GLog::LogError("[Updater] damaged install journal {0} dropped", Path());
+        std::error_code ec;
         fs::remove(Path(), ec);
         return false;
     }
     GLog::Info("[Updater] finishing the interrupted install of version {0}", journal->version);
     // Rewriting the journal is harmless: the same content, written crash-safely.
-    return journal->Install();
+    const UpdateResult installed = journal->Install();
+    if (!installed) journal->LogFailure(installed);
+    return installed.ok;
 }

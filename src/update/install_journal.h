@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "update/update_result.h"
+
 class InstallJournal final {
 public:
     struct Move {
@@ -35,13 +37,21 @@ public:
     // Steps: 1 the journal written, then one per move, the manifest saved, the
     // version recorded, the journal deleted, the staging folder removed.
     // stopAfterStep >= 0 stops there as a killed process would (tests).
-    // true when every step ran.
-    bool Install(int32_t stopAfterStep = -1) const;
+    // A step that fails stops the install: before the journal is on disk
+    // nothing has changed; after it the journal stays, and RollForward at the
+    // next start finishes the install. Logs nothing (see LogFailure).
+    UpdateResult Install(int32_t stopAfterStep = -1) const;
+    // A failed Install as the log shows it: why, and, when the journal stayed,
+    // that the next start finishes the install.
+    void LogFailure(const UpdateResult& failure) const;
 
-    // Finishes the install a journal on disk describes; true when there was one.
-    // A damaged journal is dropped with one error line (its install never started:
-    // the journal is written whole before the first move).
+    // Finishes the install a journal on disk describes; true when there was
+    // one and its install is now complete. A damaged journal is dropped with
+    // one error line (its install never started: the journal is written whole
+    // before the first move).
     static bool RollForward();
+    // A journal is on disk: an install waits to be finished.
+    static bool Pending();
 
     static std::optional<InstallJournal> Read();
     std::string ToJson() const;

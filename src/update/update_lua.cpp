@@ -47,7 +47,7 @@ void BindUpdater() {
                                  {"DownloadRes", S::DownloadRes}, {"DownloadApk", S::DownloadApk},
                                  {"ExternalRes", S::ExternalRes}, {"FetchNews", S::FetchNews},
                                  {"CheckDataIntegrity", S::CheckDataIntegrity}, {"Finish", S::Finish},
-                                 {"DiskFull", S::DiskFull}, {"LagNet", S::LagNet}, {"Unknow", S::Unknow}})
+                                 {"DiskFull", S::DiskFull}, {"LagNet", S::LagNet}, {"Unknow", S::Unknown}})
         .Enum<F>("UpdateFlag", {{"None", F::None}, {"Game", F::Game}, {"Resource", F::Resource}});
 }
 

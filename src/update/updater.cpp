@@ -134,19 +134,16 @@ void Updater::UpdateGame(ProgressCallback progressCallback) {
 }
 
 std::shared_ptr<UpdateDialog>& Updater::Dialog() {
-    if (!_dialog) _dialog = makeDefaultDialog ? makeDefaultDialog() : nullptr;
-    return *_dialog;
+    if (!state.dialog) state.dialog = makeDefaultDialog ? makeDefaultDialog() : nullptr;
+    return *state.dialog;
 }
 
+void Updater::SetDialog(std::shared_ptr<UpdateDialog> dialog) { state.dialog = std::move(dialog); }
+
+void Updater::Clear() { state = State{}; }
+
 void Updater::Reset() {
-    success = false;
+    Clear();
     _newVersion.reset();
-    flag_ = UpdateFlag::None;
-    _timeoutTimer = 0;
-    unpackRatio = 64;
-    unpackMaxBytes = uint64_t(2) << 30;
-    parallelDownloads = 8;
     openUrl = nullptr;
-    _dialog.reset();
-    _stopInstallAfterStep = -1;
 }

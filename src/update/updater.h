@@ -12,6 +12,7 @@
 #include "core/game_config.h"
 #include "engine/task.h"
 #include "update/update_dialog.h"
+#include "update/update_result.h"
 #include "manifest/xmanifest.h"
 
 class Updater final {
@@ -30,7 +31,7 @@ public:
         Finish = 10,
         DiskFull = 11,
         LagNet = 12,
-        Unknow = 13,
+        Unknown = 13,  // scripts: "Unknow"
     };
 
     enum class UpdateFlag : int32_t { None = 0, Game = 1, Resource = 2 };
@@ -42,20 +43,30 @@ public:
     static constexpr int32_t MAX_RETRY_ENTRY_COUNT = 2;
     static constexpr float kStallSeconds = 10.0f;
     static constexpr float kSizeConfirmMegabytes = 8.0f;
-
-    // Set by DoUpdate: true when the scripts may start.
-    static inline bool success = false;
-    static inline std::optional<GameConfig::VersionInfo> _newVersion;
-    static inline UpdateFlag flag_ = UpdateFlag::None;
-    static inline float _timeoutTimer = 0;
-
-    // Unpacking bound of a compressed entry: unpackRatio x its download size,
-    // never above unpackMaxBytes. Settings "update.unpackRatio" and
+    // The remote manifest's fetch gives up after this long without a byte
+    // (setting "update.manifestStallSeconds") or this long in all
+    // ("update.manifestTimeoutSeconds"), in game seconds: a content server that
+    // accepts and never answers must not hold the boot.
+    static constexpr float kManifestStallSeconds = 10.0f;
+    static constexpr float kManifestTimeoutSeconds = 60.0f;
+    // Unpacking bound of a compressed entry: the ratio x its download size,
+    // never above the maximum. Settings "update.unpackRatio" and
     // "update.unpackMaxBytes" replace these defaults when UpdateResource starts.
-    static inline uint64_t unpackRatio = 64;
-    static inline uint64_t unpackMaxBytes = uint64_t(2) << 30;
+    static constexpr uint64_t kUnpackRatio = 64;
+    static constexpr uint64_t kUnpackMaxBytes = uint64_t(2) << 30;
     // Entry downloads in flight at once; setting "update.parallelDownloads".
-    static inline int32_t parallelDownloads = 8;
+    static constexpr int32_t kParallelDownloads = 8;
+
+    // What one boot's update works with and leaves behind (below the class).
+    struct State;
+    static State state;
+    // The state's fields under the names scripts read.
+    static bool& success;
+    static UpdateFlag& flag_;
+    static float& _timeoutTimer;
+    // The gateway's last record: kept for the whole process, across restarts
+    // (the background download reads its ResRoot); null until one came.
+    static inline std::optional<GameConfig::VersionInfo> _newVersion;
 
     // Opens an app store or download page; the host installs it. Empty: logged only.
     static inline std::function<void(const std::string& url)> openUrl;
@@ -92,18 +103,36 @@ public:
     // notice window and boot texts); SetDialog chooses another until Reset, and
     // null means no dialog can be shown.
     static inline std::function<std::shared_ptr<UpdateDialog>()> makeDefaultDialog;
-    static void SetDialog(std::shared_ptr<UpdateDialog> dialog) { _dialog = std::move(dialog); }
+    static void SetDialog(std::shared_ptr<UpdateDialog> dialog);
     static UpdateDialog* dialog() { return Dialog().get(); }
 
-    // Tests: the install stops as a killed process would after this many of
-    // its steps (InstallJournal::Apply); -1 = never.
-    static inline int32_t _stopInstallAfterStep = -1;
-
+    // Before a restart: a fresh State; the gateway's record and the host's hooks stay.
+    static void Clear();
+    // Tests: a fresh State, no gateway record, no openUrl (the host's dialog maker stays).
     static void Reset();
 
 private:
+    friend class ResourceUpdate;
     static std::string Text(const std::string& key);
-    // Unset: the host's default, made on first use.
-    static inline std::optional<std::shared_ptr<UpdateDialog>> _dialog;
     static std::shared_ptr<UpdateDialog>& Dialog();
 };
+
+// The host's cleanup before a restart starts a fresh one (Updater::Clear);
+// tests start a fresh one with Updater::Reset.
+struct Updater::State {
+    bool success = false;  // set by DoUpdate: true when the scripts may start
+    UpdateFlag flag = UpdateFlag::None;
+    float timeoutTimer = 0;  // game seconds spent waiting for the gateway
+    // How the last resource update ended; its text says why it failed.
+    UpdateResult resourceUpdate;
+    // Unset: the host's default dialog, made on first use; SetDialog chooses another.
+    std::optional<std::shared_ptr<UpdateDialog>> dialog;
+    // Tests: the install stops as a killed process would after this many of
+    // its steps (InstallJournal::Install); -1 = never.
+    int32_t stopInstallAfterStep = -1;
+};
+
+inline Updater::State Updater::state;
+inline bool& Updater::success = Updater::state.success;
+inline Updater::UpdateFlag& Updater::flag_ = Updater::state.flag;
+inline float& Updater::_timeoutTimer = Updater::state.timeoutTimer;

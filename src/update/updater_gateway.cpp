@@ -115,7 +115,9 @@ engine::Task Updater::CheckUpdate(std::string url, ProgressCallback progressCall
         }
         _timeoutTimer += engine::Time::deltaTime();
         if (_timeoutTimer >= HTTPTIMEOUT) {
-            request->Cancel();  // silent: the boot goes on with what is installed
+            request->Cancel();  // not an error: the boot goes on with what is installed
+            GLog::Info("Updater.CheckUpdate: no answer from the version gateway in {0} s; the game boots on its "
+                       "local content", HTTPTIMEOUT);
             co_return;
         }
         report(0.1f + 0.4f * _timeoutTimer / HTTPTIMEOUT);

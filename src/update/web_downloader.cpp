@@ -15,8 +15,8 @@ WebDownloader::~WebDownloader() { StopWatching(); }
 void WebDownloader::StopWatching() {
     if (_watch) CoroutineHelper::StopCoroutine(_watch);
     _watch = {};
-    if (_webCient) _webCient->Cancel();
-    _webCient.reset();
+    if (_webClient) _webClient->Cancel();
+    _webClient.reset();
 }
 
 void WebDownloader::Download(const std::string& url, const std::string& path, int64_t rangeFrom) {
@@ -28,12 +28,12 @@ void WebDownloader::Download(const std::string& url, const std::string& path, in
     ++_transferCount;
     engine::net::RequestOptions options;
     options.rangeFrom = rangeFrom;
-    _webCient = HttpClient::Download(url, path, options);
-    _watch = CoroutineHelper::Run(Watch(_webCient));
+    _webClient = HttpClient::Download(url, path, options);
+    _watch = CoroutineHelper::Run(Watch(_webClient));
 }
 
 void WebDownloader::Cancel() {
-    if (_webCient) _webCient->Cancel();
+    if (_webClient) _webClient->Cancel();
 }
 
 void WebDownloader::OnProgressChanged(int32_t percent) {

@@ -37,7 +37,7 @@ public:
 
     // Bytes received by the current transfer: lets an owner tell a slow
     // transfer from a stalled one between two percentage notifications.
-    int64_t BytesReceived() const { return _webCient ? _webCient->downloadedBytes() : 0; }
+    int64_t BytesReceived() const { return _webClient ? _webClient->downloadedBytes() : 0; }
 
     // Client notifications (main thread).
     void OnProgressChanged(int32_t percent);
@@ -54,7 +54,7 @@ private:
     engine::Task Watch(engine::net::HttpRequestPtr request);
     void StopWatching();
 
-    engine::net::HttpRequestPtr _webCient;  // the current transfer
+    engine::net::HttpRequestPtr _webClient;  // the current transfer
     engine::Coroutine _watch;
     uint64_t _transferCount = 0;
     ProgressCallback _progressCallback;

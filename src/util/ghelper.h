@@ -112,6 +112,6 @@ public:
     static std::string GameVersionJson();
     static std::string GameEnv();
     static std::string GameChannel();
-    static std::string GameIndentify();
+    static std::string GameIdentify();
     static std::string Locale();
 };

@@ -120,7 +120,7 @@ SALVO_LUA_MODULE(util) {
         .Static("GameVersionJson", &GHelper::GameVersionJson)
         .Static("GameEnv", &GHelper::GameEnv)
         .Static("GameChannel", &GHelper::GameChannel)
-        .Static("GameIndentify", &GHelper::GameIndentify)
+        .Static("GameIndentify", &GHelper::GameIdentify)
         .Static("Locale", &GHelper::Locale);
     BindCrc32();
     BindResHelper();

@@ -123,7 +123,7 @@ TEST_F(HostTest, ProgressCallbackFollowsTheStages) {
 
     // Stages without an action leave the screen as it is.
     for (Stage quiet : {Stage::None, Stage::CheckChange, Stage::ExternalRes, Stage::FetchNews, Stage::DiskFull,
-                        Stage::LagNet, Stage::Unknow}) {
+                        Stage::LagNet, Stage::Unknown}) {
         Game::OnUpdateProgress(quiet, 1.0f, "ignored");
         EXPECT_EQ(screen->value(), "25.0%");
     }

@@ -24,6 +24,7 @@
 #include "core/singleton_mng.h"
 #include "platform/game_sdk.h"
 #include "platform/platform_settings.h"
+#include "platform/platform_services.h"
 #include "platform/sdk_services.h"
 #include "platform/ump_sdk.h"
 #include "boot/region.h"
@@ -72,8 +73,7 @@ protected:
         Game::Cleanup();
         Game::DisposeLuaEnv();
         // SDKs first (their threads end), then the scene, then the queues.
-        SdkServices::Reset();
-        GameSDK::Reset();
+        PlatformServices::Reset();
         engine::Engine::Reset();
         // Scripts are assets now: forget them with the manifest, so the next test reads its own.
         engine::Assets::Reset();
@@ -81,8 +81,6 @@ protected:
         Region::Reset();
         SingletonMng::Clear();
         CoroutineHelper::Reset();
-        UMPSDK::ClearCallbacks();
-        PlatformSettings::Reset();
         engine::net::HttpClient::Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         engine::Application::SetPackageRoot("");

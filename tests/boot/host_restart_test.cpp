@@ -80,7 +80,7 @@ TEST_F(HostRestartTest, RestartDuringRestartCleansUpAgainButReloadsOnce) {
 
     // A second call in the same frame: the old host still stands, so its
     // scene's named roots go too; the handler registered meanwhile is dropped.
-    XLuaHelper::RegistOnAndroidBackKey([] {});
+    XLuaHelper::RegisterOnAndroidBackKey([] {});
     auto extra = engine::GameObject::Create("Extra");
     engine::DontDestroyOnLoad(extra.get());
     GameReloader::RestartGame({"Extra"});
@@ -90,7 +90,7 @@ TEST_F(HostRestartTest, RestartDuringRestartCleansUpAgainButReloadsOnce) {
     // A third call frames later, while the reload is still on its way.
     Frames(1);
     ASSERT_TRUE(GameReloader::goReloader);
-    XLuaHelper::RegistOnAndroidBackKey([] {});
+    XLuaHelper::RegisterOnAndroidBackKey([] {});
     GameReloader::RestartGame({"Game"});
     EXPECT_TRUE(Game::onAndroidBackKey.empty());
     EXPECT_EQ(GameReloader::goReloader.get(), reloader);
@@ -109,7 +109,7 @@ TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
     Boot();
     Frames(6);
     SDKAccount::Init(LuaGlobal<lua::LuaTable>("account"));
-    ASSERT_TRUE(SDKAccount::_luaTbl.IsTable());
+    ASSERT_TRUE(SDKAccount::Table().IsTable());
     int ticks = 0;
     auto counter = [](int& n) -> engine::Task {
         for (;;) {
@@ -122,10 +122,33 @@ TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
 
     Game::Cleanup();
     EXPECT_FALSE(task.IsRunning());
-    EXPECT_TRUE(SDKAccount::_luaTbl.IsNil());
+    EXPECT_TRUE(SDKAccount::Table().IsNil());
     const int stopped = ticks;
     Frames(3);
     EXPECT_EQ(ticks, stopped);
+}
+
+// The update's state goes with one call; the gateway's record stays for the process.
+TEST_F(HostRestartTest, CleanupStartsTheUpdateStateAfresh) {
+    Updater::flag_ = Updater::UpdateFlag::Resource;
+    Updater::success = true;
+    Updater::_timeoutTimer = 3;
+    Updater::state.resourceUpdate = UpdateResult::Failed("earlier run");
+    Updater::state.stopInstallAfterStep = 2;
+    Updater::SetDialog(nullptr);
+    GameConfig::VersionInfo record;
+    record.ResRoot = "https://cdn.example/";
+    Updater::_newVersion = record;
+
+    Game::Cleanup();
+    EXPECT_EQ(Updater::flag_, Updater::UpdateFlag::None);
+    EXPECT_FALSE(Updater::success);
+    EXPECT_EQ(Updater::_timeoutTimer, 0);
+    EXPECT_TRUE(Updater::state.resourceUpdate.ok);
+    EXPECT_EQ(Updater::state.stopInstallAfterStep, -1);
+    EXPECT_NE(Updater::dialog(), nullptr);  // the host's notice window again
+    ASSERT_TRUE(Updater::_newVersion);
+    EXPECT_EQ(Updater::_newVersion->ResRoot, "https://cdn.example/");
 }
 
 TEST_F(HostRestartTest, SeveralRestartsLeaveOneHostAndNoDelegates) {

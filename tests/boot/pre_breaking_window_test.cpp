@@ -1,4 +1,4 @@
-// The notice dialog on the sample's layout: the forms of ShowBreackingInfo,
+// The notice dialog on the sample's layout: the forms of ShowBreakingInfo,
 // listeners that accumulate, closing, and no dialog once the template is gone.
 #include "boot/pre_breaking_window.h"
 
@@ -25,7 +25,7 @@ TEST_F(PreBreakingWindowTest, OneButtonFormHidesCancelAndClickingDoesNotClose) {
     EXPECT_FALSE(original->activeSelf());  // the template stays inactive
 
     int confirmed = 0;
-    w->ShowBreackingInfo("Title", "Body", "OK", [&] { ++confirmed; });
+    w->ShowBreakingInfo("Title", "Body", "OK", [&] { ++confirmed; });
     ASSERT_TRUE(w->title() && w->content());
     EXPECT_EQ(w->title()->text, "Title");
     EXPECT_EQ(w->content()->text, "Body");
@@ -39,7 +39,7 @@ TEST_F(PreBreakingWindowTest, OneButtonFormHidesCancelAndClickingDoesNotClose) {
     EXPECT_FALSE(w->IsDestroyed());  // the callback decides
 
     // The two-button form does not bring a hidden cancel back.
-    w->ShowBreackingInfo("T", "C", "Yes", "No", nullptr, nullptr);
+    w->ShowBreakingInfo("T", "C", "Yes", "No", nullptr, nullptr);
     EXPECT_FALSE(w->cancel()->gameObject()->activeSelf());
 }
 
@@ -47,8 +47,8 @@ TEST_F(PreBreakingWindowTest, ListenersAccumulateUntilCleared) {
     PreBreakingWindow* w = PreBreakingWindow::ShowBreakingWindow();
     ASSERT_NE(w, nullptr);
     std::string calls;
-    w->ShowBreackingInfo("T", "C", "Yes", "No", [&] { calls += "c1 "; }, [&] { calls += "x1 "; });
-    w->ShowBreackingInfo([&] { calls += "c2 "; }, nullptr);  // texts as they are, a null cancel
+    w->ShowBreakingInfo("T", "C", "Yes", "No", [&] { calls += "c1 "; }, [&] { calls += "x1 "; });
+    w->ShowBreakingInfo([&] { calls += "c2 "; }, nullptr);  // texts as they are, a null cancel
     EXPECT_EQ(w->title()->text, "T");
     EXPECT_TRUE(Click(kConfirm));
     EXPECT_EQ(calls, "c1 c2 ");
@@ -73,14 +73,14 @@ TEST_F(PreBreakingWindowTest, CloseMeAndCloseAllLeaveTheTemplate) {
     PreBreakingWindow* c = PreBreakingWindow::ShowBreakingWindow();
     ASSERT_TRUE(a && b && c);
     EXPECT_NE(a, b);
-    a->ShowBreackingInfo("T", "C", "OK", [a] { a->CloseMe(); });
+    a->ShowBreakingInfo("T", "C", "OK", [a] { a->CloseMe(); });
     engine::Ref<PreBreakingWindow> ra(a), rb(b), rc(c);
     EXPECT_TRUE(Click(kConfirm));  // the first live dialog is a
     Frames(1);
     EXPECT_FALSE(ra);
     EXPECT_TRUE(rb);
 
-    PreBreakingWindow::CloseBreakingWidnow();
+    PreBreakingWindow::CloseBreakingWindow();
     Frames(1);
     EXPECT_FALSE(rb);
     EXPECT_FALSE(rc);

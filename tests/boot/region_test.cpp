@@ -61,7 +61,7 @@ TEST_F(RegionTest, EmptyBeforeInitAndWithoutTheAsset) {
     EXPECT_EQ(Region::GetLocals(), Region::Language::English);
     EXPECT_EQ(Region::GetTextLocalization("boot"), "");
     Region::Init();  // no asset in the package
-    EXPECT_EQ(Region::textLocaliztion(), nullptr);
+    EXPECT_EQ(Region::textLocalization(), nullptr);
     EXPECT_EQ(Region::GetTextLocalization("boot"), "");
 }
 

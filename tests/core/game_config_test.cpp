@@ -125,7 +125,7 @@ TEST_F(GameConfigTest, GHelperAccessorsReadTheConfiguration) {
     EXPECT_EQ("{}", GHelper::GameVersionJson());
     EXPECT_EQ("test", GHelper::GameEnv());
     EXPECT_EQ("gp", GHelper::GameChannel());
-    EXPECT_EQ("beta", GHelper::GameIndentify());
+    EXPECT_EQ("beta", GHelper::GameIdentify());
     EXPECT_EQ("CN", GHelper::Locale());
 }
 

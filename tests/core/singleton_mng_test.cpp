@@ -57,7 +57,7 @@ TEST_F(SingletonMngTest, ChildSingletonsSurviveSingleSceneLoads) {
 
 TEST_F(SingletonMngTest, AfterTheManagerIsDestroyedGetMonoMakesNewOnesButFreeStandingOnesStay) {
     int raised = 0;
-    SingletonMng::OnSingtonMngDestroy.Add([&] { ++raised; });
+    SingletonMng::OnSingletonMngDestroy.Add([&] { ++raised; });
     engine::Ref<Counted> oldChild(SingletonMng::GetMono<Counted>());
     Free* oldFree = SingletonMng::GetMonoDontDestroy<Free>();
     EXPECT_EQ(nullptr, oldFree->transform()->parent());

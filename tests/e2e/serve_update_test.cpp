@@ -155,5 +155,60 @@ TEST_F(ServeUpdateTest, AStalledTransferIsCancelledAfterTenSecondsAndRetried) {
     EXPECT_GE(RequestCount("/bundle/"), 2);
 }
 
+// Fixed steps run as fast as the machine goes, but while the gateway's answer
+// is out each one waits for its length of wall time: the 5 s of game time the
+// gateway gets are 5 s in which a slow server can still answer.
+TEST_F(ServeUpdateTest, FixedStepsGiveASlowGatewayItsTimeAndTheUpdateRuns) {
+    Serve({ReleaseSpec()}, {"--fault", "/api/ver/get2:delay=1500"});
+    RunResult run = Run(Package(), {"--fixed-dt", "0.05"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Has("UpdateResource: all update done total:4 ver:1.0.1010")) << run.log;
+    EXPECT_EQ(run.GameVersion(), "1.0.1010") << run.log;
+    EXPECT_TRUE(run.Has("[main] second boot done, quitting")) << run.log;
+    EXPECT_FALSE(run.Has("no answer from the version gateway")) << run.log;
+    EXPECT_FALSE(run.Has("frame stats")) << run.log;  // only when asked for
+}
+
+TEST_F(ServeUpdateTest, ASilentGatewayIsLoggedAndTheGameBootsOnItsLocalContent) {
+    Serve({ReleaseSpec()}, {"--fault", "/api/ver/get2:delay=8000"});
+    RunResult run = Run(Package(), {"--fixed-dt", "0.1"});
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.Has("Updater.CheckUpdate: no answer from the version gateway in 5 s; the game boots on its "
+                        "local content"))
+        << run.log;
+    EXPECT_EQ(run.GameVersion(), "1.0.1009") << run.log;
+    EXPECT_EQ(RequestCount("/res/"), 0);
+}
+
+// "  <what>  frames N  median ..." of the --frame-stats report; -1 when absent, 0 for "no frames".
+int FramesOf(const RunResult& run, const std::string& what) {
+    const size_t at = run.log.find("  " + what + " ");
+    if (at == std::string::npos) return -1;
+    const std::string line = run.log.substr(at, run.log.find('\n', at) - at);
+    if (line.find("no frames") != std::string::npos) return 0;
+    const size_t n = line.find("frames ");
+    return n == std::string::npos ? -1 : std::stoi(line.substr(n + 7));
+}
+
+TEST_F(ServeUpdateTest, FrameStatsSummariseTheWholeRunAndTheResourceUpdateAlone) {
+    Serve({ReleaseSpec()});
+    RunResult update = Run(Package(), {"--frame-stats"});
+    EXPECT_EQ(update.status, 0) << update.log;
+    EXPECT_TRUE(update.Has("all update done")) << update.log;
+    ASSERT_TRUE(update.Has("frame stats (wall time of each frame's work; budget 16.667 ms):")) << update.log;
+    const int whole = FramesOf(update, "whole run");
+    const int ofUpdate = FramesOf(update, "resource update");
+    EXPECT_GT(ofUpdate, 0) << update.log;
+    EXPECT_GT(whole, ofUpdate) << update.log;  // the boots around the update count in the whole run only
+    EXPECT_TRUE(update.Has("[salvo] quit after " + std::to_string(whole) + " frames")) << update.log;
+    for (const char* field : {"median ", "p99 ", "max ", "over budget "})
+        EXPECT_TRUE(update.Has(field)) << field;
+
+    RunResult again = Run(Package(), {"--frame-stats", "--fixed-dt", "0.02"});
+    EXPECT_TRUE(again.Has("VesrionCompare: cur(100.1010) new(100.1010)")) << again.log;
+    EXPECT_GT(FramesOf(again, "whole run"), 0) << again.log;
+    EXPECT_EQ(FramesOf(again, "resource update"), 0) << again.log;  // nothing to update
+}
+
 }  // namespace
 }  // namespace e2e

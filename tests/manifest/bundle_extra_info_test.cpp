@@ -99,8 +99,8 @@ TEST(BundleExtraInfo, TextFormCarriesTheFieldNamesAndReadsBack) {
     std::optional<BundleExtraPackageInfo> package =
         BundleExtraPackageInfo::Parse(R"({"PackgesCategory2":["p"],"Other":1})");
     ASSERT_TRUE(package);
-    EXPECT_EQ(nullptr, package->PackgesCategory1);
-    EXPECT_EQ(std::vector<std::string>{"p"}, *package->PackgesCategory2);
+    EXPECT_EQ(nullptr, package->PackagesCategory1);
+    EXPECT_EQ(std::vector<std::string>{"p"}, *package->PackagesCategory2);
 
     for (const char* bad : {"", "[]", R"({"NotCache":"a"})", R"({"NotCache":["a",1]})", "{"}) {
         SCOPED_TRACE(bad);
@@ -126,8 +126,8 @@ TEST(BundleExtraInfo, ListsClassifyPacks) {
         auto pack = MakePack(name);
         M::SetupBundleCacheType(*pack, U::ArrayToList(cache->NotCache), U::ArrayToList(cache->CacheInScene),
                                 U::ArrayToList(cache->CacheAllTime));
-        M::SetupBundlePackageType(*pack, U::ArrayToList(package->PackgesCategory1),
-                                  U::ArrayToList(package->PackgesCategory2), U::ArrayToList(package->PackgesCategory3));
+        M::SetupBundlePackageType(*pack, U::ArrayToList(package->PackagesCategory1),
+                                  U::ArrayToList(package->PackagesCategory2), U::ArrayToList(package->PackagesCategory3));
         EXPECT_EQ(cacheType, pack->cacheType) << name;
         EXPECT_EQ(packageType, pack->packageType) << name;
     }

@@ -30,9 +30,11 @@ TEST_P(PackErrors, FailsCleanlyNamingTheCause) {
     auto options = Options();
     c.spoil(project(), options);
 
-    EXPECT_FALSE(pack::SalvoPack::Build(options));
+    auto built = pack::SalvoPack::Build(options);
+    EXPECT_FALSE(built);
+    EXPECT_NE(built.error().find(c.message), std::string::npos) << built.error();
     ASSERT_EQ(log.Errors().size(), 1u) << ::testing::PrintToString(log.All());
-    EXPECT_NE(log.Errors()[0].find(c.message), std::string::npos) << log.Errors()[0];
+    EXPECT_EQ(log.Errors()[0], "[salvo-pack] " + built.error()) << "the result carries the logged text";
     EXPECT_EQ(OutEntries(), std::vector<std::string>{"package"});
     EXPECT_EQ(testing_support::ReadFile(out() / "package" / "keep.txt"), "an earlier build");
 }
@@ -143,9 +145,9 @@ TEST_F(PackTest, SpecialFileIsRefused) {
 }
 
 TEST_F(PackTest, FileVanishingAfterListingNamesIt) {
-    std::string error;
-    EXPECT_FALSE(pack::ReadSourceFile(project() / "gone.lua", "Assets/Code/Lua/gone.lua", error));
-    EXPECT_EQ(error, "Assets/Code/Lua/gone.lua: cannot open the file");
+    auto read = pack::ReadSourceFile(project() / "gone.lua", "Assets/Code/Lua/gone.lua");
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.error(), "Assets/Code/Lua/gone.lua: cannot open the file");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ protected:
         o.out = out().string();
         return o;
     }
-    std::optional<pack::PackSummary> Build() { return pack::SalvoPack::Build(Options()); }
+    util::Result<pack::PackSummary> Build() { return pack::SalvoPack::Build(Options()); }
 
     // Whatever OUT holds besides what was there before the build.
     std::vector<std::string> OutEntries() const {

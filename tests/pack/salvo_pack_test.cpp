@@ -36,7 +36,7 @@ TEST_F(PackTest, TwoBuildsAreByteIdentical) {
     fs::current_path(dir / "elsewhere");
     options.project = "project";
     options.out = (dir / "second").string();
-    const bool built = pack::SalvoPack::Build(options).has_value();
+    const bool built = pack::SalvoPack::Build(options).ok();
     fs::current_path(cwd);
     ASSERT_TRUE(built);
 
@@ -58,8 +58,9 @@ protected:
         auto options = Options();
         options.version = "1.0.1010";
         options.resRoot = "https://cdn.example/salvo";
-        summary = pack::SalvoPack::Build(options);
-        ASSERT_TRUE(summary);
+        auto built = pack::SalvoPack::Build(options);
+        ASSERT_TRUE(built) << built.error();
+        summary = *built;
     }
     void TearDown() override {
         XManifest::Instance().Reset();

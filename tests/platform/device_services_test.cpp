@@ -58,7 +58,7 @@ TEST_F(DeviceServicesTest, OnAndroidCallsGoThroughTheBridge) {
     PhoneHelper::CopyToSystem("room 42");
     EXPECT_EQ("room 42", DesktopClipboardText());
     auto id = PhoneHelper::DeviceUDID();
-    SdkServices::Reset();  // a later run of the app
+    PlatformServices::Reset();  // a later run of the app
     EXPECT_EQ(id, PhoneHelper::DeviceUDID());
 }
 
@@ -104,7 +104,7 @@ TEST_F(DeviceServicesTest, ConsentCallbackThatIsNotAJsonObjectIsAnError) {
     auto go = engine::GameObject::Create("x");
     auto* ump = go->AddComponent<UMPSDK>();
     int calls = 0;
-    UMPSDK::onSuccess = [&] { ++calls; };
+    UMPSDK::onSuccess() = [&] { ++calls; };
     go->SendMessage("Callback", "[\"onConsentFormDismissed\"]");
     ump->Callback("not json");
     EXPECT_EQ(0, calls);

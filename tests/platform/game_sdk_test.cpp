@@ -61,7 +61,7 @@ TEST_F(GameSDKTest, AdjustTrackWritesNothingBeforeInitAdjust) {
     EXPECT_FALSE(log_.Contains("AdjustPurchaseTrack"));
 
     GameSDK::InitAdjust();
-    EXPECT_TRUE(GameSDK::adjustInited);
+    EXPECT_TRUE(GameSDK::adjustInited());
     EXPECT_NE(nullptr, engine::GameObject::Find("Adjust"));
     GameSDK::AdjustTrack("abc123", R"({"n":5,"x":1.5,"b":false,"s":"txt"})");
     GameSDK::AdjustTrack("def456", "[1]");

@@ -22,6 +22,7 @@
 #include "platform/ump_sdk.h"
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
+#include "platform/platform_services.h"
 #include "platform/sdk_services.h"
 #include "support/test_env.h"
 
@@ -89,16 +90,13 @@ protected:
 
     // SDKs first (their threads end), then the scene (ads unsubscribe), then the queues.
     static void CleanUp() {
-        SdkServices::Reset();
-        GameSDK::Reset();
+        PlatformServices::Reset();
         engine::Engine::Reset();
         SingletonMng::Clear();
         CoroutineHelper::Reset();
         CallbackHelp::Clear();
-        UMPSDK::ClearCallbacks();
         PrefsHelper::Clear();
         AppSettings::Clear();
-        PlatformSettings::Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     }
 

@@ -4,6 +4,7 @@
 #include "core/callback_help.h"
 #include "engine/game_object.h"
 #include "platform/games_services.h"
+#include "platform/platform_services.h"
 #include "platform/reward_ad_max.h"
 #include "platform/sdk_account.h"
 #include "platform_fixture.h"
@@ -14,8 +15,6 @@ using namespace platform_test;
 class PlatformLuaTest : public PlatformTest {
 protected:
     void TearDown() override {
-        SDKAccount::Clear();
-        GooglePlayAccount::_active = false;
         env_.Dispose();
         PlatformTest::TearDown();
     }
@@ -66,8 +65,7 @@ TEST_F(PlatformLuaTest, GoogleSignInReportsToTheRegisteredTable) {
         {false, 0, "false"},
     };
     for (const auto& c : cases) {
-        SdkServices::Reset();
-        GooglePlayAccount::_active = false;
+        PlatformServices::Reset();  // a fresh games-services SDK, not yet set up
         PlatformSettings::Current().playServicesAvailable = c.playServices;
         PlatformSettings::Current().signInStatus = c.status;
         auto r = env_.DoString<std::string>(R"(
@@ -142,4 +140,34 @@ TEST_F(PlatformLuaTest, SingletonsByClassTable) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.value);
     EXPECT_TRUE(log_.Contains("[SingletonMng] GLog is no singleton type"));
+}
+
+// What scripts read and write as plain fields lives in the services' state: the
+// fields follow it, and a reset of the state shows through them.
+TEST_F(PlatformLuaTest, ScriptFieldsReadAndWriteTheServicesState) {
+    auto r = env_.DoString<std::string>(R"(
+        local before = tostring(GameSDK.hasInited) .. tostring(GameSDK.adjustInited)
+        GameSDK.hasInited = true
+        GameSDK.InitAdjust()
+        heard = ""
+        UMPSDK.onSuccess = function() heard = heard .. "ok " end
+        UMPSDK.onFail = function() heard = heard .. "failed " end
+        local tex = ZXingQRCodeTool.CreateQRCode("room 42")
+        assert(ZXingQRCodeTool.tex_Result == tex and ZXingQRCodeTool.tex_Encoded.width == 256)
+        return before)");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, "falsefalse");
+    EXPECT_TRUE(GameSDK::hasInited());
+    EXPECT_TRUE(GameSDK::adjustInited());
+    UMPSDK ump;
+    ump.Callback(R"({"cmd":"onConsentFormDismissed"})");
+    ump.Callback(R"({"cmd":"onConsentFormLoadFailure"})");
+    EXPECT_EQ(env_.DoString<std::string>("return heard").value, "ok failed ");
+
+    PlatformServices::Reset();
+    auto after = env_.DoString<std::string>(R"(
+        return tostring(GameSDK.hasInited) .. tostring(GameSDK.adjustInited) .. tostring(UMPSDK.onSuccess) ..
+               tostring(ZXingQRCodeTool.tex_Result))");
+    ASSERT_TRUE(after.ok) << after.error;
+    EXPECT_EQ(after.value, "falsefalsenilnil");
 }

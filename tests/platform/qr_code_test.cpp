@@ -30,7 +30,7 @@ std::string Decode(const std::filesystem::path& png) {
 class QrCodeTest : public PlatformTest {
 protected:
     void TearDown() override {
-        ZXingQRCodeTool::Clear();
+        PlatformServices::Reset();
         PlatformTest::TearDown();
     }
 };
@@ -60,11 +60,11 @@ TEST_F(QrCodeTest, DefaultCodeIsTheCropOfA256Encoding) {
     auto tex = ZXingQRCodeTool::CreateQRCode("salvo");
     ASSERT_EQ(200, tex->width());
     ASSERT_EQ(200, tex->height());
-    ASSERT_EQ(256, ZXingQRCodeTool::tex_Encoded->width());
-    EXPECT_EQ(tex, ZXingQRCodeTool::tex_Result);
+    ASSERT_EQ(256, ZXingQRCodeTool::LastEncoded()->width());
+    EXPECT_EQ(tex, ZXingQRCodeTool::LastResult());
     for (int y = 0; y < 200; y += 7)
         for (int x = 0; x < 200; x += 7)
-            ASSERT_EQ(ZXingQRCodeTool::tex_Encoded->GetPixel(28 + x, 28 + y), tex->GetPixel(x, y));
+            ASSERT_EQ(ZXingQRCodeTool::LastEncoded()->GetPixel(28 + x, 28 + y), tex->GetPixel(x, y));
     auto empty = ZXingQRCodeTool::CreateQRCode("");
     EXPECT_EQ(200, empty->width());
     EXPECT_EQ(200, empty->height());

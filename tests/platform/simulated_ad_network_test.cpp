@@ -79,7 +79,7 @@ TEST_F(SimulatedAdNetworkTest, ServesRewardedAdsByTheRulesOnItsOwnThread) {
         {false, {"loaded u1", "displayed u1", "revenue u1 0.0125", "hidden u1"}},
     };
     for (const auto& c : cases) {
-        SdkServices::Reset();
+        PlatformServices::Reset();
         PlatformSettings::Current().rewarded.grantReward = c.grantReward;
         auto& sdk = SdkServices::AdMediation();
         RewardedRecorder recorder(sdk);
@@ -136,6 +136,6 @@ TEST_F(SimulatedAdNetworkTest, DroppingTheNetworkStopsPendingEvents) {
     int raised = 0;
     sdk.Rewarded.OnAdLoaded.Subscribe([&](auto&, auto&) { ++raised; });
     sdk.LoadRewardedAd("late");
-    SdkServices::Reset();  // must not wait a minute nor raise into a dead subscriber
+    PlatformServices::Reset();  // must not wait a minute nor raise into a dead subscriber
     EXPECT_EQ(0, raised);
 }

@@ -25,7 +25,9 @@ TEST(DownloadFileHandlerNames, PartialFileDropsTheLastExtension) {
     struct Case {
         std::string fileName;
         std::string partial;
-    } cases[] = {{"pack.zip", "pack.temp"}, {"a.b.zip", "a.b.temp"}, {"data", "data.temp"}, {"x.zip?r=1", "x.temp"}};
+    } cases[] = {{"pack.zip", "pack.temp"}, {"a.b.zip", "a.b.temp"}, {"data", "data.temp"}, {"x.zip?r=1", "x.temp"},
+                 // A name ending in the partial suffix must not be its own partial file.
+                 {"notes.temp", "notes.temp.temp"}, {"a.b.temp", "a.b.temp.temp"}};
     for (const auto& c : cases) {
         DownloadFileHandler handler("/saves", c.fileName);
         EXPECT_EQ(handler.pathName(), "/saves/" + c.partial) << c.fileName;

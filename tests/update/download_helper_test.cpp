@@ -80,6 +80,25 @@ TEST_F(DownloadHelperTest, DownloadsIntoTheFolderAndReportsOneFinalOne) {
     }
 }
 
+// A file whose own name ends in the partial suffix, fresh and resumed after a
+// stop: it lands under its name and stays there.
+TEST_F(DownloadHelperTest, FileNamedLikeAPartialFileIsKept) {
+    site.Write("lua/notes.temp", content);
+    server->SetFault("lua/notes.temp", HttpsFault::StallAfter(100000).Times(1));
+    std::vector<double> first;
+    DownloadHelper::Download(server->Url("lua/notes.temp"), saveDir, Record(first));
+    ASSERT_TRUE(StepUntil([&] { return DownloadFileHandler::GetFileLength(saveDir + "/notes.temp.temp") == 100000; }));
+    DownloadHelper::StopDownload();
+
+    std::vector<double> values;
+    DownloadHelper::Download(server->Url("lua/notes.temp"), saveDir, Record(values));
+    ASSERT_TRUE(StepUntil([&] { return Ended(values); }));
+    EXPECT_EQ(values.back(), 1.0);
+    EXPECT_EQ(server->Requests().back().range, "bytes=100000-");
+    EXPECT_TRUE(ReadFile(saveDir + "/notes.temp") == content);
+    EXPECT_FALSE(fs::exists(saveDir + "/notes.temp.temp"));
+}
+
 TEST_F(DownloadHelperTest, SecondRequestForAUrlJoinsTheFirst) {
     server->SetFault("lua/pack.zip", HttpsFault::StallAfter(1000).Times(1));
     std::vector<double> first;

@@ -2,6 +2,11 @@
 // retries, stalls, bad content, resumed partial files and the manifest check.
 #include "updater_fixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "update/install_journal.h"
 
 namespace updater_test {
@@ -63,6 +68,41 @@ TEST_F(DownloadTest, OneBadAttemptIsRetried) {
         EXPECT_TRUE(ReadFile(folder / "bundle/ui") == Content("ui", 30000));
         server->ClearFaults();
     }
+}
+
+// The bytes of a failed attempt do not count again when the entry is retried.
+TEST_F(DownloadTest, ProgressNeverPassesOneWhenAnEntryIsRetried) {
+    for (const HttpsFault& fault : {HttpsFault::WrongBytes().Times(1), HttpsFault::DropAfter(30000).Times(1)}) {
+        TempDir folder;
+        engine::Application::SetPersistentDataPath(folder.str());
+        folder.Write("manifest", local.ToJson());
+        folder.Write("lua/main.lua", "old main");
+        XManifest::Instance().Reset();
+        GameConfig::Reset();
+        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+        PrefsHelper::SetInt("Version", GameVersion::code);
+        server->SetFault(MainPath(), fault);
+        PublishRelease(remote);
+        const int before = server->RequestCount(MainPath());
+        // How many entries were staged whenever the whole was reported.
+        std::vector<int> stagedAtWhole;
+        float highest = 0;
+        onReport = [&](const Report& r) {
+            if (r.stage != Stage::DownloadRes) return;
+            highest = std::max(highest, r.progress);
+            if (r.progress >= 1.0f) stagedAtWhole.push_back(log.Count("download done. add to update list"));
+        };
+        ASSERT_TRUE(RunUpdate());
+        onReport = nullptr;
+        EXPECT_EQ(server->RequestCount(MainPath()) - before, 2);  // retried
+        EXPECT_TRUE(ReadFile(folder / "lua/main.lua") == Content("main", 60000));
+        EXPECT_FLOAT_EQ(highest, 1.0f);
+        ASSERT_FALSE(stagedAtWhole.empty());
+        for (int staged : stagedAtWhole) EXPECT_EQ(staged, 2);  // not while the retry was still to come
+        log.Clear();
+        server->ClearFaults();
+    }
+    engine::Application::SetPersistentDataPath(data.str());
 }
 
 TEST_F(DownloadTest, EntryFailingThreeTimesAbandonsTheUpdate) {
@@ -171,6 +211,94 @@ TEST_F(DownloadTest, RemoteManifestMustMatchItsChecksum) {
     EXPECT_TRUE(fs::exists(data / "manifest.tmp"));
     EXPECT_EQ(server->RequestCount(MainPath()), 0);
     EXPECT_TRUE(Updater::success);
+}
+
+// A content server that takes connections and never says a word: the kernel
+// completes each connection from the listen queue, and nothing reads or answers.
+class SilentServer {
+public:
+    SilentServer() {
+        _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (_fd < 0 || ::bind(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(_fd, 16) != 0 || ::getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        _port = ntohs(address.sin_port);
+    }
+    ~SilentServer() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    bool running() const { return _port > 0; }
+    std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(_port) + "/" + path; }
+
+private:
+    int _fd = -1;
+    int _port = 0;
+};
+
+// A remote manifest that never comes must not hold the boot: the fetch gives
+// up after its stall limit or its total limit (game time), the update ends as
+// a failed one with one error line, and the game boots on its local content.
+TEST_F(DownloadTest, ManifestFetchThatNeverEndsIsAbandonedAndTheBootGoesOn) {
+    SilentServer silent;
+    ASSERT_TRUE(silent.running());
+    const std::string manifestPath = "res/android/manifest." + std::to_string(Crc(remote.ToJson()));
+    struct Case {
+        const char* name;
+        bool silentServer;    // else the loopback server, holding the manifest after 100 bytes
+        const char* stall;    // "update.manifestStallSeconds", null = default
+        const char* total;    // "update.manifestTimeoutSeconds", null = default
+        float limit;          // game seconds from the request to giving up
+        const char* logged;
+    } cases[] = {
+        {"connection never answered", true, nullptr, nullptr, Updater::kManifestStallSeconds,
+         "UpdaterResource: fetch FAT failed. nothing received for 10 s"},
+        {"answer stops after some bytes", false, nullptr, nullptr, Updater::kManifestStallSeconds,
+         "UpdaterResource: fetch FAT failed. nothing received for 10 s"},
+        {"total limit", true, "1000", "3", 3, "UpdaterResource: fetch FAT failed. not received within 3 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        stages.clear();
+        AppSettings::Clear();
+        if (c.stall) AppSettings::Override("update.manifestStallSeconds", c.stall);
+        if (c.total) AppSettings::Override("update.manifestTimeoutSeconds", c.total);
+        server->ClearFaults();
+        PublishRelease(remote);
+        if (c.silentServer) PublishGateway(kMain, kSub + 1, Crc(remote.ToJson()), "", silent.Url("res/"));
+        else server->SetFault(manifestPath, HttpsFault::StallAfter(100));
+
+        engine::Coroutine task = CoroutineHelper::Run(Updater::DoUpdate(
+            [this](Stage s, float p, const std::string& info) { stages.push_back({s, p, info}); }));
+        float asked = -1;
+        float gaveUp = -1;
+        // Short frames up to the request, long ones while it hangs.
+        for (int i = 0; i < 20000 && task.IsRunning(); ++i) {
+            Frame(asked >= 0 ? 0.1f : kFrame);
+            if (asked < 0 && log.Contains("Updater.UpdateResource: fetch Manifest")) asked = engine::Time::time();
+            if (gaveUp < 0 && log.Contains("UpdaterResource: fetch FAT failed.")) gaveUp = engine::Time::time();
+            if (asked >= 0 && engine::Time::time() - asked > 300) break;
+        }
+        EXPECT_FALSE(task.IsRunning());
+        ASSERT_GE(asked, 0);
+        ASSERT_GE(gaveUp, 0);
+        EXPECT_GE(gaveUp - asked, c.limit - 0.15f);
+        EXPECT_LE(gaveUp - asked, c.limit + 0.5f);
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_EQ(log.Count("UpdaterResource: fetch FAT failed."), 1);
+        EXPECT_FALSE(Updater::state.resourceUpdate.ok);
+        EXPECT_TRUE(Untouched());
+        EXPECT_EQ(server->RequestCount(MainPath()), 0);
+        EXPECT_TRUE(Updater::success);
+        EXPECT_TRUE(XLoader::hasInit());
+        ASSERT_FALSE(stages.empty());
+        EXPECT_EQ(stages.back().stage, Stage::Finish);
+        server->ReleaseStalls();
+    }
 }
 
 TEST_F(DownloadTest, ManifestWithoutChecksumIsFetchedByItsBareName) {

@@ -123,6 +123,7 @@ TEST_F(GatewayTest, SilentGatewayEndsAfterFiveSecondsOfGameTime) {
     EXPECT_FALSE(Updater::_newVersion);
     EXPECT_EQ(Updater::flag_, Flag::None);
     EXPECT_TRUE(log.Errors().empty());
+    EXPECT_TRUE(log.Contains("no answer from the version gateway in 5 s; the game boots on its local content"));
 }
 
 // App upgrades: the dialog's answers and what the boot does with them.

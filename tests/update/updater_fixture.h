@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -157,10 +158,13 @@ protected:
         site.Write("res/android/manifest" + (crc ? "." + std::to_string(crc) : std::string()), text);
         PublishGateway(main, sub, crc, extra);
     }
-    void PublishGateway(int32_t main, int32_t sub, uint32_t fatCrc, const std::string& extra = "") {
+    // resRoot: the content server's root; empty = the loopback server's "res/".
+    void PublishGateway(int32_t main, int32_t sub, uint32_t fatCrc, const std::string& extra = "",
+                        const std::string& resRoot = "") {
         std::string record = "{\"MainVersion\":" + std::to_string(main) + ",\"SubVersion\":" + std::to_string(sub) +
                              ",\"ManifestChecksumGroup\":{\"android\":" + std::to_string(fatCrc) +
-                             ",\"ios\":7},\"ResRoot\":\"" + server->Url("res/") + "\"" + extra + "}";
+                             ",\"ios\":7},\"ResRoot\":\"" + (resRoot.empty() ? server->Url("res/") : resRoot) +
+                             "\"" + extra + "}";
         std::string escaped;
         for (char c : record) {
             if (c == '"' || c == '\\') escaped += '\\';
@@ -194,8 +198,10 @@ protected:
     // Runs DoUpdate to its end (frames of dt game seconds).
     bool RunUpdate(float dt = kFrame) {
         stages.clear();
-        engine::Coroutine task = CoroutineHelper::Run(Updater::DoUpdate(
-            [this](Stage s, float p, const std::string& info) { stages.push_back({s, p, info}); }));
+        engine::Coroutine task = CoroutineHelper::Run(Updater::DoUpdate([this](Stage s, float p, const std::string& info) {
+            stages.push_back({s, p, info});
+            if (onReport) onReport(stages.back());
+        }));
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (task.IsRunning()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -248,6 +254,7 @@ protected:
     std::unique_ptr<HttpsServer> server;
     M::XManifestInfo local;
     std::vector<Report> stages;
+    std::function<void(const Report&)> onReport;  // sees each report as it is made
     testing_support::LogCapture log;
 };
 

@@ -111,7 +111,7 @@ TEST_F(UpdaterTest, InterruptedInstallRollsForwardFromEveryStep) {
         remote.packs.push_back(PublishPack("ui", "new ui"));
         PublishRelease(remote);
 
-        Updater::_stopInstallAfterStep = stop;
+        Updater::state.stopInstallAfterStep = stop;
         ASSERT_TRUE(RunUpdate());
         const bool journalWritten = stop >= 1;
         EXPECT_EQ(fs::exists(folder / "update.journal"), journalWritten && stop < 6);
@@ -151,7 +151,7 @@ TEST_F(UpdaterTest, InterruptedInstallRollsForwardFromEveryStep) {
             EXPECT_EQ(server->RequestCount(ServerPath(*remote.files[0])), before);
             EXPECT_TRUE(log.Contains("UpdateResource: lua/main.lua already downloaded."));
         }
-        Updater::_stopInstallAfterStep = -1;
+        Updater::state.stopInstallAfterStep = -1;
         XLoader::Clear();
         XManifest::Instance().Reset();
         engine::Application::SetPersistentDataPath(data.str());
@@ -183,9 +183,9 @@ TEST_F(UpdaterTest, AMoveThatCannotHappenStopsTheInstallUntilAnUpdateMendsIt) {
     remote.files.push_back(PublishFile("lua/main.lua", "new main"));
     remote.files.push_back(PublishFile("lua/other.lua", "new other"));
     PublishRelease(remote);
-    Updater::_stopInstallAfterStep = 1;  // the journal is written, nothing moved
+    Updater::state.stopInstallAfterStep = 1;  // the journal is written, nothing moved
     ASSERT_TRUE(RunUpdate());
-    Updater::_stopInstallAfterStep = -1;
+    Updater::state.stopInstallAfterStep = -1;
     fs::remove(data / "update_staging/lua/other.lua");
 
     EXPECT_FALSE(Updater::FinishInterruptedInstall());
@@ -201,6 +201,48 @@ TEST_F(UpdaterTest, AMoveThatCannotHappenStopsTheInstallUntilAnUpdateMendsIt) {
     EXPECT_EQ(ReadFile(data / "lua/main.lua"), "new main");
     EXPECT_EQ(ReadFile(data / "lua/other.lua"), "new other");
     EXPECT_EQ(SavedChecksum("lua/other.lua"), Crc("new other"));
+    EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + 1);
+    EXPECT_FALSE(fs::exists(data / "update.journal"));
+}
+
+// The manifest cannot be written during the install (here a folder in its
+// place, as a full disk would fail it): the install stops with the journal
+// kept, nothing claims success, and the next start rolls forward.
+TEST_F(UpdaterTest, AManifestThatCannotBeWrittenStopsTheInstallAndTheNextStartFinishesIt) {
+    InstallLocal("lua/main.lua", "old main");
+    M::XManifestInfo remote = M::XManifestInfo::Init();
+    remote.files.push_back(PublishFile("lua/main.lua", "new main"));
+    PublishRelease(remote);
+    // Once the downloads start the local manifest has been read.
+    onReport = [this](const Report& r) {
+        if (r.stage != Stage::DownloadRes || fs::is_directory(data / "manifest")) return;
+        fs::remove(data / "manifest");
+        data.Write("manifest/in-the-way", "x");
+    };
+    ASSERT_TRUE(RunUpdate());
+    onReport = nullptr;
+
+    EXPECT_TRUE(log.Contains("[Updater] install manifest"));
+    EXPECT_TRUE(log.Contains("[Updater] install of version"));
+    EXPECT_FALSE(log.Contains("UpdateResource: all update done"));
+    EXPECT_FALSE(log.Contains("UpdateResource: lua/main.lua update done"));
+    EXPECT_FALSE(Updater::state.resourceUpdate.ok);
+    EXPECT_NE(Updater::state.resourceUpdate.error.find("install manifest"), std::string::npos);
+    EXPECT_EQ(RecordedVersion(), GameVersion::code);
+    EXPECT_EQ(GameConfig::version.SubVersion, kSub);
+    EXPECT_TRUE(fs::exists(data / "update.journal"));
+    EXPECT_TRUE(Updater::success);  // the boot goes on with what is there
+
+    // The next start, with the way clear: the journal finishes the install.
+    fs::remove_all(data / "manifest");
+    Updater::Reset();
+    XManifest::Instance().Reset();
+    XLoader::Clear();
+    PrefsHelper::Clear();
+    PrefsHelper::Load();
+    EXPECT_TRUE(Updater::FinishInterruptedInstall());
+    EXPECT_EQ(SavedChecksum("lua/main.lua"), Crc("new main"));
+    EXPECT_EQ(ReadFile(data / "lua/main.lua"), "new main");
     EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + 1);
     EXPECT_FALSE(fs::exists(data / "update.journal"));
 }

@@ -20,6 +20,7 @@ HttpRequestPtr Start(std::shared_ptr<Transfer> transfer) {
         transfer->caBundle = extraCaBundle;
     }
     auto request = std::make_shared<HttpRequest>(transfer);
+    transfersInFlight.fetch_add(1);
     NetWorker::Instance().Submit(std::move(transfer));
     return request;
 }
@@ -108,6 +109,8 @@ bool HttpClient::SetExtraCaFile(const std::filesystem::path& path) {
     extraCaBundle = bundle;
     return path.empty() || bundle;
 }
+
+int32_t HttpClient::TransfersInFlight() { return transfersInFlight.load(); }
 
 void HttpClient::CloseIdleConnections() { NetWorker::Instance().CloseIdleConnections(); }
 

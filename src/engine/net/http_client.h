@@ -125,6 +125,11 @@ public:
     // file cannot be read; the system's stay in use. Applies to new requests.
     static bool SetExtraCaFile(const std::filesystem::path& path);
 
+    // Requests started and not yet finished (a request counts until its
+    // completion callback returned). Any thread. The frame loop reads it to
+    // keep fixed steps from outrunning the network (Engine::RunFixed).
+    static int32_t TransfersInFlight();
+
     // Closes kept-alive connections once no transfer is running.
     static void CloseIdleConnections();
 

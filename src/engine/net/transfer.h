@@ -18,6 +18,9 @@ namespace engine::net {
 
 enum class TransferKind { Memory, File, Stream };
 
+// Transfers handed to the client and not yet done (HttpClient::TransfersInFlight).
+inline std::atomic<int32_t> transfersInFlight{0};
+
 struct Transfer : std::enable_shared_from_this<Transfer> {
     // Fixed at creation.
     TransferKind kind = TransferKind::Memory;
@@ -51,10 +54,14 @@ struct Transfer : std::enable_shared_from_this<Transfer> {
     bool skippingRedirectBody = false;
     HttpError abortReason = HttpError::None;  // why a callback stopped the transfer
     std::string abortText;
-    std::FILE* out = nullptr;       // opened on the network thread, written and closed on the disk thread
-    uint32_t fileCrc = 0;           // of the bytes written to `out` (disk thread)
+    bool fileQueued = false;        // the file's opening was handed to the disk thread
     bool fileWrittenWhole = false;  // `out` was started from its first byte
-    std::atomic<bool> writeFailed{false};
+
+    // Disk thread (once fileQueued): `out` is opened, written and closed there.
+    std::FILE* out = nullptr;
+    uint32_t fileCrc = 0;           // of the bytes written to `out`
+    std::string fileErrorText;      // why the file could not be prepared, when not a plain write failure
+    std::atomic<bool> writeFailed{false};  // read by the network thread to stop the transfer
     curl_slist* requestHeaders = nullptr;
     char curlError[256] = {};  // CURL_ERROR_SIZE
 

@@ -63,22 +63,32 @@ bool Abort(Transfer& t, HttpError reason, std::string text) {
     return false;
 }
 
-bool OpenOutputFile(Transfer& t) {
+// Disk thread: makes the file ready for the answer's bytes, queued behind them.
+void OpenOutputFile(Transfer& t, bool resume) {
     namespace fs = std::filesystem;
-    const auto& r = t.response;
-    bool resume = t.options.rangeFrom > 0 && r.status == 206;
     std::error_code ec;
     if (resume) {
         // Drop anything past the resume point so the answer lands where it belongs.
         if (fs::exists(t.file, ec) && fs::file_size(t.file, ec) != static_cast<uintmax_t>(t.options.rangeFrom))
             fs::resize_file(t.file, static_cast<uintmax_t>(t.options.rangeFrom), ec);
-        if (ec) return Abort(t, HttpError::File, "cannot resize " + t.file.string() + ": " + ec.message());
+        if (ec) {
+            t.fileErrorText = "cannot resize " + t.file.string() + ": " + ec.message();
+            t.writeFailed.store(true);
+            return;
+        }
     }
     t.out = std::fopen(t.file.c_str(), resume ? "ab" : "wb");
+    if (!t.out) t.writeFailed.store(true);
+}
+
+// The file is opened on the disk thread, so the network thread never waits on
+// the file system; a failure there stops the transfer at its next bytes.
+void QueueOutputFile(Transfer& t) {
+    const bool resume = t.options.rangeFrom > 0 && t.response.status == 206;
     t.fileCrc = 0;
     t.fileWrittenWhole = !resume;
-    if (!t.out) return Abort(t, HttpError::File, "cannot write " + t.file.string());
-    return true;
+    t.fileQueued = true;
+    DiskWriter::Instance().Then([transfer = t.shared_from_this(), resume] { OpenOutputFile(*transfer, resume); });
 }
 
 // The final response's headers are complete.
@@ -95,7 +105,7 @@ bool StartResponse(Transfer& t) {
         if (!t.receiver->ReceiveResponse(info)) return Abort(t, HttpError::Receiver, "response refused by the receiver");
     }
     if (r.status >= 400) return true;
-    if (t.kind == TransferKind::File) return OpenOutputFile(t);
+    if (t.kind == TransferKind::File) QueueOutputFile(t);
     return true;
 }
 
@@ -141,7 +151,7 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         break;
     case TransferKind::File:
         if (t.writeFailed.load()) {
-            Abort(t, HttpError::File, "cannot write " + t.file.string());
+            Abort(t, HttpError::File, "");  // the disk thread's text, once it has published
             return 0;
         }
         DiskWriter::Instance().Write(t.shared_from_this(), data, length);
@@ -162,13 +172,14 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 void PublishNow(Transfer& t, HttpError error, std::string text) {
+    bool fileFailed = t.fileQueued && t.writeFailed.load();
     if (t.out) {
-        const bool closed = std::fclose(t.out) == 0;
+        fileFailed = std::fclose(t.out) != 0 || fileFailed;
         t.out = nullptr;
-        if ((!closed || t.writeFailed.load()) && error == HttpError::None) {
-            error = HttpError::File;
-            text = "cannot write " + t.file.string();
-        }
+    }
+    if (fileFailed && (error == HttpError::None || error == HttpError::File)) {
+        error = HttpError::File;
+        text = !t.fileErrorText.empty() ? t.fileErrorText : "cannot write " + t.file.string();
     }
     if (error == HttpError::None && t.kind == TransferKind::Stream) t.receiver->CompleteContent();
     t.error = error;
@@ -179,12 +190,14 @@ void PublishNow(Transfer& t, HttpError error, std::string text) {
     }
     t.doneSignal.notify_all();
     if (t.options.onDone) t.options.onDone({t.error, t.status.load(), t.errorText, t.WholeFileCrc()});
+    // After the callback: a download it chains on counts before this one stops counting.
+    transfersInFlight.fetch_sub(1);
 }
 
-// A file's last bytes may still wait on the disk thread: it closes the file and
-// publishes once they are written.
+// A file's opening and last bytes may still wait on the disk thread: it closes
+// the file and publishes once they are done.
 void Publish(Transfer& t, HttpError error, std::string text) {
-    if (!t.out) return PublishNow(t, error, std::move(text));
+    if (!t.fileQueued) return PublishNow(t, error, std::move(text));
     DiskWriter::Instance().Then([transfer = t.shared_from_this(), error, text = std::move(text)]() mutable {
         PublishNow(*transfer, error, std::move(text));
     });
@@ -213,7 +226,13 @@ CURL* CreateEasyHandle(Transfer& t, CURLSH* share) {
     curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (t.caBundle) curl_easy_setopt(easy, CURLOPT_CAINFO, t.caBundle->path().c_str());
+    if (t.caBundle) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, t.caBundle->path().c_str());
+        // The bundle holds the system's authorities already. Without a CA folder
+        // curl keeps the parsed bundle for later connections instead of parsing
+        // its ~150 certificates again for every handshake.
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
     if (t.options.timeoutSeconds > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t.options.timeoutSeconds * 1000.0));
     if (t.options.rangeFrom >= 0) {

@@ -139,6 +139,28 @@ TEST_F(HttpClientTest, DownloadWritesTheFile) {
     EXPECT_EQ(plain->fileCrc32(), std::nullopt);  // not asked for
 }
 
+// The file is prepared off the network thread; a destination that cannot be
+// written still ends the download as a file error naming it, big or small.
+TEST_F(HttpClientTest, AnUnwritableDestinationIsAFileError) {
+    std::filesystem::create_directories(out / "folder.bin");
+    for (const char* name : {"small.txt", "big.bin"}) {
+        SCOPED_TRACE(name);
+        for (const auto& target : {out / "folder.bin", out / "no" / "such" / "dir.bin"}) {
+            auto req = HttpClient::Download(server->Url(name), target, FromByte(-1));
+            ASSERT_TRUE(WaitDone(req));
+            EXPECT_EQ(req->error(), HttpError::File);
+            EXPECT_EQ(req->errorText(), "cannot write " + target.string());
+            EXPECT_EQ(req->fileCrc32(), std::nullopt);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(out / "folder.bin"));
+    // A resumed download whose partial file cannot be cut back to the resume point.
+    auto req = HttpClient::Download(server->Url("big.bin"), out / "folder.bin", FromByte(10));
+    ASSERT_TRUE(WaitDone(req));
+    EXPECT_EQ(req->error(), HttpError::File);
+    EXPECT_NE(req->errorText().find("folder.bin"), std::string::npos) << req->errorText();
+}
+
 TEST_F(HttpClientTest, ErrorStatusLeavesTheFileAlone) {
     auto file = out.Write("keep.bin", "partial");
     auto req = HttpClient::Download(server->Url("missing.bin"), file, FromByte(7));

@@ -1,0 +1,77 @@
+#include "update/entry_unpack.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/glog.h"
+#include "util/format.h"
+#include "util/zip_archive.h"
+
+namespace {
+
+struct CopyFailure {
+    std::string text;  // empty: copied
+    bool diskFull = false;
+};
+
+CopyFailure WriteFailure() {
+    const bool full = errno == ENOSPC;
+    return {full ? "Disk full" : std::strerror(errno), full};
+}
+
+// Copies one archive entry into target, created or truncated.
+CopyFailure CopyEntry(ZipArchive& archive, const ZipArchive::Entry& entry, const std::string& target,
+                      uint64_t bound) {
+    if (entry.size > bound)
+        return {Format("{0} unpacks to {1} bytes, more than the bound of {2}", entry.name, entry.size, bound)};
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    if (!out) {
+        const bool full = errno == ENOSPC;
+        return {full ? "Disk full" : Format("cannot create {0}: {1}", target, std::strerror(errno)), full};
+    }
+    CopyFailure failure;
+    uint64_t written = 0;
+    const bool copied = archive.Copy(entry, [&](std::span<const uint8_t> chunk) {
+        // The declared size may lie: the bound holds for the bytes that really come.
+        if (written + chunk.size() > bound) {
+            failure.text = Format("{0} unpacks to more than the bound of {1} bytes", entry.name, bound);
+            return false;
+        }
+        if (std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size()) {
+            failure = WriteFailure();
+            return false;
+        }
+        written += chunk.size();
+        return true;
+    });
+    if (std::fclose(out) != 0 && failure.text.empty()) failure = WriteFailure();
+    if (!copied && failure.text.empty()) failure.text = "cannot read " + entry.name;
+    return failure;
+}
+
+}  // namespace
+
+engine::Task UnpackEntry(std::string archivePath, std::string target, uint64_t bound, UnpackResult& result) {
+    result = UnpackResult::Good;
+    std::unique_ptr<ZipArchive> archive = ZipArchive::OpenFile(archivePath);
+    if (!archive) {
+        result = UnpackResult::Bad;
+        co_return;
+    }
+    for (const ZipArchive::Entry& entry : archive->Entries()) {
+        if (!entry.IsFolder()) {
+            const CopyFailure failure = CopyEntry(*archive, entry, target, bound);
+            if (!failure.text.empty()) {
+                GLog::LogError("{0}", "UpdateResource UnZip Exception : " + failure.text);
+                if (failure.diskFull) {
+                    result = UnpackResult::DiskFull;
+                    co_return;
+                }
+                result = UnpackResult::Bad;
+            }
+        }
+        co_await engine::WaitForEndOfFrame{};
+    }
+}

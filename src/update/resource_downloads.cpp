@@ -1,0 +1,315 @@
+// The download step of the resource update: the changed entries several at a
+// time into the staging folder (resuming partial files, retrying failures),
+// each verified by CRC-32 and compressed ones unpacked, all on the main thread
+// while the transfers run on the network thread.
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "core/glog.h"
+#include "engine/time.h"
+#include "update/entry_retries.h"
+#include "update/entry_unpack.h"
+#include "update/install_journal.h"
+#include "update/parallel_downloads.h"
+#include "update/resource_paths.h"
+#include "update/resource_update.h"
+#include "util/format.h"
+#include "util/ghelper.h"
+
+namespace fs = std::filesystem;
+using EntryType = XManifest::EntryType;
+
+namespace {
+
+// Our own suffix for a file still being written.
+constexpr const char* kPartialSuffix = ".temp";
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+void Remove(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+int64_t FileLength(const std::string& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<int64_t>(size);
+}
+
+bool Move(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) GLog::LogError("UpdateResource: cannot move {0} to {1}: {2}", from, to, ec.message());
+    return !ec;
+}
+
+// The files below the staging folder, by full path.
+std::set<std::string> StagedFiles() {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(resource_paths::DataFolder() / InstallJournal::kStagingFolder, ec), end;
+         !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) files.insert(it->path().string());
+    return files;
+}
+
+}  // namespace
+
+// An entry whose bytes are in (or could not be fetched), waiting to be verified.
+struct ResourceUpdate::Arrived {
+    XManifest::EntryDiff record;
+    std::string staged;           // where the verified file waits for the install
+    std::string temp;             // where the download lands
+    bool alreadyDone = false;     // a verified copy was staged before
+    bool finished = false;        // the download completed
+    std::string failure;          // why it did not
+    std::optional<uint32_t> crc;  // of the downloaded file, computed as it arrived
+};
+
+struct ResourceUpdate::Transfers {
+    struct InFlight {
+        Arrived item;
+        int64_t partial = 0;  // bytes kept from an earlier attempt
+        int64_t lastBytes = 0;
+        float stallTimer = 0;
+    };
+
+    explicit Transfers(size_t window) : downloads(window) {}
+    bool Busy() const { return !inFlight.empty() || !arrived.empty(); }
+
+    ParallelDownloads downloads;
+    std::map<uint64_t, InFlight> inFlight;
+    std::deque<Arrived> arrived;
+    EntryRetries retries;
+    uint64_t nextJob = 0;
+    // What earlier runs left in the staging folder, listed once: looking up
+    // each name while the downloads create files there would queue behind them.
+    std::set<std::string> leftOver = StagedFiles();
+    std::set<std::string> folders;  // made already
+    float reportedProgress = -1;
+    bool abandoned = false;
+    bool diskFull = false;
+};
+
+engine::Task ResourceUpdate::DownloadAndStage() {
+    Transfers transfers(_window);
+    _progress.StartClock(engine::Time::realtimeSinceStartup());
+    while (!_queue.empty() || transfers.Busy()) {
+        StartQueued(transfers);
+        TakeTransferEvents(transfers);
+        co_await VerifyArrived(transfers);
+        if (transfers.diskFull) {
+            _exit = Exit::DiskFull;
+            co_return;
+        }
+        if (transfers.abandoned) {
+            // Verified staged files and partial downloads stay for the next run.
+            transfers.downloads.CancelAll();
+            co_return;
+        }
+        WatchTransfers(transfers);
+        if (!_queue.empty() || transfers.Busy()) co_await engine::NextFrame{};
+    }
+}
+
+// Everything queued goes to the downloads (they hold back what is beyond the
+// window); what needs no transfer goes straight on to be verified.
+void ResourceUpdate::StartQueued(Transfers& transfers) {
+    while (!_queue.empty()) {
+        XManifest::EntryDiff record = _queue.front();
+        _queue.pop_front();
+        if (record.type == EntryType::Scene) {
+            _updateList.push_back(record);
+            GLog::Log("UpdateResource: {0} scene config add to update list.", record.remote->name);
+            continue;
+        }
+        const XManifest::Entry& entry = *record.remote;
+        Arrived item;
+        item.record = record;
+        item.staged = (resource_paths::DataFolder() / resource_paths::Staged(entry)).string();
+        item.temp = item.staged + kPartialSuffix;
+        if (std::string folder = fs::path(item.staged).parent_path().string(); transfers.folders.insert(folder).second) {
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+        }
+        if (ReuseStaged(transfers, item)) continue;
+        const int64_t partial =
+            transfers.leftOver.count(item.temp) && Exists(item.temp) ? FileLength(item.temp) : 0;
+        if (partial > 0 && static_cast<uint64_t>(partial) >= entry.size) {
+            item.finished = true;  // received whole before an interruption; verified next
+            transfers.arrived.push_back(std::move(item));
+            continue;
+        }
+        const std::string url = (entry.Type() == EntryType::Pack ? _bundleRoot : _resRoot) + entry.name + "." +
+                                std::to_string(entry.checksum);
+        const uint64_t job = transfers.nextJob++;
+        transfers.downloads.Add({job, url, item.temp, partial > 0 ? partial : -1, static_cast<int64_t>(entry.size)});
+        transfers.inFlight.emplace(job, Transfers::InFlight{std::move(item), partial});
+    }
+}
+
+// A verified copy from an earlier attempt or run is used as it is; a staged
+// file that fails its check goes.
+bool ResourceUpdate::ReuseStaged(Transfers& transfers, Arrived& item) {
+    const XManifest::Entry& entry = *item.record.remote;
+    if (transfers.leftOver.count(item.staged) && Exists(item.staged)) {
+        if (GHelper::TryComputeFileChecksum(item.staged) == entry.checksum) {
+            GLog::Log("UpdateResource: {0} already downloaded. size({1})", entry.name, entry.size);
+            item.alreadyDone = true;
+            transfers.arrived.push_back(std::move(item));
+            return true;
+        }
+        Remove(item.staged);
+        GLog::Log("UpdateResource: {0} delete unfinished download.", entry.name);
+    }
+    return false;
+}
+
+// Transfers that started or ended since the last frame.
+void ResourceUpdate::TakeTransferEvents(Transfers& transfers) {
+    for (ParallelDownloads::Event& event : transfers.downloads.TakeEvents()) {
+        auto it = transfers.inFlight.find(event.id);
+        if (it == transfers.inFlight.end()) continue;
+        const XManifest::Entry& entry = *it->second.item.record.remote;
+        if (event.kind == ParallelDownloads::Event::Kind::Started) {
+            GLog::Log("UpdateResource: {0} start download. size({1})", entry.name, entry.size);
+            continue;
+        }
+        _progress.TransferEnded(static_cast<uint64_t>(it->second.partial + it->second.lastBytes));
+        Arrived item = std::move(it->second.item);
+        item.finished = event.succeeded();
+        item.failure = std::move(event.errorText);
+        item.crc = event.fileCrc32;
+        transfers.inFlight.erase(it);
+        transfers.arrived.push_back(std::move(item));
+    }
+}
+
+// Verifies and stages what arrived, and decides about each failure: retried
+// at the end of the queue, or the run abandoned.
+engine::Task ResourceUpdate::VerifyArrived(Transfers& transfers) {
+    while (!transfers.arrived.empty()) {
+        Arrived item = std::move(transfers.arrived.front());
+        transfers.arrived.pop_front();
+        const XManifest::EntryDiff record = item.record;
+        Verified verified = Verified::Failed;
+        co_await VerifyAndStage(item, verified);
+        if (verified == Verified::DiskFull) {
+            transfers.diskFull = true;
+            co_return;
+        }
+        const bool staged = verified == Verified::Staged;
+        if (staged) _progress.EntryDone(record.remote->size);
+        else Remove(item.temp);
+
+        _progress.SampleSpeed(engine::Time::realtimeSinceStartup());
+        Report(Stage::DownloadRes, _progress.Fraction(),
+               Format("{0:0.00}M    {1} ", _progress.totalMegabytes(), _progress.speedText()));
+        if (staged) continue;
+        if (transfers.retries.Failed(record.remote.get())) {
+            _queue.push_back(record);
+            continue;
+        }
+        transfers.abandoned = true;
+        _result = UpdateResult::Failed(Format(
+            "UpdateResource: {0} failed again; the update is abandoned and nothing is installed", record.remote->name));
+        co_return;
+    }
+}
+
+// Checks one arrived entry and moves its verified content into the staging
+// folder; a failure is logged here.
+engine::Task ResourceUpdate::VerifyAndStage(Arrived& item, Verified& verified) {
+    const XManifest::EntryDiff& record = item.record;
+    const XManifest::Entry& entry = *record.remote;
+    verified = Verified::Failed;
+    if (item.alreadyDone) {
+        _updateList.push_back(record);
+        verified = Verified::Staged;
+    } else if (!item.finished) {
+        GLog::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name,
+                       item.failure.empty() ? std::string("unknown") : item.failure);
+    } else if (entry.compressionType == XManifest::CompressionType::None) {
+        const uint32_t actual = item.crc ? *item.crc : GHelper::ComputeFileChecksum(item.temp);
+        if (actual == entry.checksum && Move(item.temp, item.staged)) {
+            _updateList.push_back(record);
+            GLog::Info("UpdateResource: {0} download done. add to update list", entry.name);
+            verified = Verified::Staged;
+        } else {
+            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+        }
+    } else if (entry.compressionType == XManifest::CompressionType::Zip) {
+        co_await StageUnpacked(item, verified);
+    } else {
+        GLog::LogError("UpdateResource: {0} compressionType error .", entry.name);
+    }
+}
+
+// A Zip entry: unpacked beside its download (transfers go on meanwhile), and
+// the unpacked content verified.
+engine::Task ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) {
+    const XManifest::Entry& entry = *item.record.remote;
+    const std::string target = item.temp + kPartialSuffix;
+    const uint64_t bound = std::min<uint64_t>(_unpackMaxBytes, _unpackRatio * entry.size);
+    UnpackResult unpacked = UnpackResult::Good;
+    co_await UnpackEntry(item.temp, target, bound, unpacked);
+    if (unpacked == UnpackResult::DiskFull) {
+        Remove(target);
+        verified = Verified::DiskFull;
+        co_return;
+    }
+    if (unpacked == UnpackResult::Good) {
+        const uint32_t actual = GHelper::ComputeFileChecksum(target);
+        if (actual == entry.checksum && Move(target, item.staged)) {
+            Remove(item.temp);
+            _updateList.push_back(item.record);
+            GLog::Info("UpdateResource: zip {0} download done. add to update list", entry.name);
+            verified = Verified::Staged;
+        } else {
+            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+        }
+    } else {
+        GLog::LogError("UpdateResource: {0} unzip error.", entry.name);
+    }
+    Remove(target);
+}
+
+// Progress and speed of the running transfers, and the ones that stalled:
+// a transfer that received nothing for kStallSeconds of game time is cancelled
+// (it then ends as failed and is retried). Bytes still arriving show a slow
+// transfer, not a stalled one.
+void ResourceUpdate::WatchTransfers(Transfers& transfers) {
+    std::vector<uint64_t> stalled;
+    const float delta = engine::Time::deltaTime();
+    uint64_t running = 0;
+    transfers.downloads.ForEachRunning([&](uint64_t job, int64_t bytes) {
+        auto it = transfers.inFlight.find(job);
+        if (it == transfers.inFlight.end()) return;
+        Transfers::InFlight& flight = it->second;
+        running += static_cast<uint64_t>(flight.partial + bytes);
+        if (bytes != flight.lastBytes) {
+            flight.lastBytes = bytes;
+            flight.stallTimer = 0;
+        } else if ((flight.stallTimer += delta) > Updater::kStallSeconds) {
+            flight.stallTimer = 0;
+            stalled.push_back(job);
+        }
+    });
+    for (uint64_t job : stalled) {
+        GLog::Log("UpdateResource: {0} download freezed", transfers.inFlight.at(job).item.record.remote->name);
+        transfers.downloads.Cancel(job);
+    }
+    _progress.SetRunning(running);
+    const float progress = _progress.Fraction();
+    if (progress > transfers.reportedProgress && !transfers.inFlight.empty()) {
+        _progress.SampleSpeed(engine::Time::realtimeSinceStartup());
+        Report(Stage::DownloadRes, progress,
+               Format("{0:0.00}M    {1}", _progress.totalMegabytes(), _progress.speedText()));
+        transfers.reportedProgress = progress;
+    }
+}

@@ -1,0 +1,189 @@
+// The resource update's run and its steps around the downloads: the remote
+// manifest, the plan, the size question, the install and the reload. The
+// downloads are in resource_downloads.cpp.
+#include "update/resource_update.h"
+
+#include <algorithm>
+
+#include "core/app_settings.h"
+#include "core/glog.h"
+#include "engine/application.h"
+#include "engine/net/http_client.h"
+#include "engine/time.h"
+#include "loading/xloader.h"
+#include "update/install_journal.h"
+#include "update/resource_paths.h"
+#include "util/format.h"
+#include "util/ghelper.h"
+
+using EntryType = XManifest::EntryType;
+
+ResourceUpdate::ResourceUpdate(Updater::ProgressCallback progress) : _progressCallback(std::move(progress)) {
+    const std::string platform = XManifest::GetPlatformFolder().value_or("android");
+    _resRoot = (Updater::_newVersion ? Updater::_newVersion->ResRoot : std::string()) + platform + "/";
+    _bundleRoot = _resRoot + "bundle/";
+    _manifestChecksum = Updater::getNewVersionFatChecksum();
+    _manifestUrl = _resRoot + "manifest";
+    if (_manifestChecksum != 0) _manifestUrl += "." + std::to_string(_manifestChecksum);
+
+    _unpackRatio = static_cast<uint64_t>(
+        std::max(1, AppSettings::GetInt("update.unpackRatio", static_cast<int32_t>(Updater::kUnpackRatio))));
+    _unpackMaxBytes = static_cast<uint64_t>(
+        std::max(0.0, AppSettings::GetDouble("update.unpackMaxBytes", static_cast<double>(Updater::kUnpackMaxBytes))));
+    _window = static_cast<size_t>(std::max(1, AppSettings::GetInt("update.parallelDownloads", Updater::kParallelDownloads)));
+    _manifestStallSeconds = static_cast<float>(
+        std::max(0.0, AppSettings::GetDouble("update.manifestStallSeconds", Updater::kManifestStallSeconds)));
+    _manifestTimeoutSeconds = static_cast<float>(
+        std::max(0.0, AppSettings::GetDouble("update.manifestTimeoutSeconds", Updater::kManifestTimeoutSeconds)));
+}
+
+void ResourceUpdate::Report(Stage stage, float progress, const std::string& info) const {
+    if (_progressCallback) _progressCallback(stage, progress, info);
+}
+
+engine::Task ResourceUpdate::Run() {
+    const float startTime = engine::Time::realtimeSinceStartup();
+    co_await FetchRemoteManifest();
+    if (_result) _result = PlanDownloads();
+    if (_result && !_queue.empty()) {
+        co_await ConfirmDownloadSize();
+        if (_exit == Exit::Reload) co_await DownloadAndStage();
+    }
+    if (_exit == Exit::Declined) {
+        Report(Stage::DownloadRes, 1);
+        co_return;
+    }
+    if (_exit == Exit::DiskFull) {
+        Report(Stage::DiskFull, 0);
+        co_return;
+    }
+    if (!_result) {
+        // Nothing was installed: the game boots on what it has.
+        GLog::LogError("{0}", _result.error);
+    } else {
+        _result = Install();  // logs its own failure
+        if (_exit == Exit::Killed) co_return;
+    }
+    co_await Reload(startTime);
+}
+
+// The remote manifest, waited for frame by frame. A content server that
+// accepts the connection and then says nothing must not hold the boot: the
+// fetch gives up after a stall without a byte and after a total limit, both in
+// game time like the other waits of the update.
+engine::Task ResourceUpdate::FetchRemoteManifest() {
+    Report(Stage::FetchFat, 0.8f);
+    GLog::Info("Updater.UpdateResource: fetch Manifest {0}", _manifestUrl);
+    engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(GHelper::NoCacheUrl(_manifestUrl));
+    float waited = 0;
+    float stalled = 0;
+    int64_t lastBytes = 0;
+    while (!request->isDone()) {
+        const float delta = engine::Time::deltaTime();
+        waited += delta;
+        const int64_t bytes = request->downloadedBytes();
+        stalled = bytes != lastBytes ? 0 : stalled + delta;
+        lastBytes = bytes;
+        if (stalled >= _manifestStallSeconds || waited >= _manifestTimeoutSeconds) {
+            request->Cancel();
+            _result = UpdateResult::Failed(Format(
+                "UpdaterResource: fetch FAT failed. {0}",
+                stalled >= _manifestStallSeconds ? Format("nothing received for {0} s", _manifestStallSeconds)
+                                                 : Format("not received within {0} s", _manifestTimeoutSeconds)));
+            co_return;
+        }
+        Report(Stage::FetchFat, 0.8f + 0.2f * request->progress());
+        co_await engine::NextFrame{};
+    }
+    Report(Stage::FetchFat, 1.0f);
+    _result = ReadRemoteManifest(*request);
+}
+
+UpdateResult ResourceUpdate::ReadRemoteManifest(const engine::net::HttpRequest& request) {
+    if (!request.errorText().empty())
+        return UpdateResult::Failed(Format("UpdaterResource: fetch FAT failed. {0}", request.errorText()));
+    const std::string text =
+        _manifestChecksum != 0 ? Updater::decodeRemoteFat(request.body()).value_or("") : request.body();
+    if (text.empty()) GLog::LogError("Updater.UpdateResource: decode remote fat failed. {0}", _manifestUrl);
+    else _remote = XManifest::XManifestInfo::Parse(text);  // logs its own error line
+    if (!_remote) return UpdateResult::Failed("UpdaterResource: FAT parse failed.");
+    return UpdateResult::Ok();
+}
+
+// What differs from the local manifest, and how much of it there is. Names
+// become paths below the data folder: one that could leave it fails the run.
+UpdateResult ResourceUpdate::PlanDownloads() {
+    _queue = XManifest::Instance().GenerateManifestDiff(*_remote);
+    int32_t refused = 0;
+    for (const auto& diff : _queue) {
+        if (diff.type == EntryType::Scene || IsSafeEntryName(diff.remote->name)) continue;
+        GLog::LogError("UpdateResource: unsafe entry name '{0}' rejected", diff.remote->name);
+        ++refused;
+    }
+    if (refused > 0) {
+        _queue.clear();
+        return UpdateResult::Failed(
+            Format("UpdateResource: the release names {0} unsafe paths; nothing is downloaded", refused));
+    }
+    if (_queue.empty()) {
+        GLog::Info("UpdateResource: nothing to update!");
+        return UpdateResult::Ok();
+    }
+    uint64_t totalBytes = 0;
+    for (const auto& diff : _queue) totalBytes += diff.remote->size;
+    _progress = DownloadProgress(totalBytes);
+    Report(Stage::DownloadRes, 0, Format("{0:0.00}M", _progress.totalMegabytes()));
+    GLog::Info("Updater.UpdateResource: start update download count({0}) total({1}KB)", _queue.size(),
+               totalBytes / 1024);
+    return UpdateResult::Ok();
+}
+
+// Off Wi-Fi a large download is the player's choice.
+engine::Task ResourceUpdate::ConfirmDownloadSize() {
+    if (engine::Application::InternetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork)
+        co_return;
+    bool go = true;
+    co_await Updater::DealDownloadSize(_progress.totalMegabytes(), [&go](bool answer) { go = answer; });
+    if (!go) _exit = Exit::Declined;
+}
+
+// All or nothing: the manifest takes every verified entry, and the install
+// journal moves them into place so that a crash at any instant leaves the
+// whole old version or, at the next start, the whole new one.
+UpdateResult ResourceUpdate::Install() {
+    XManifest& manifest = XManifest::Instance();
+    InstallJournal journal;
+    for (const auto& record : _updateList) {
+        if (record.local) manifest.Remove(*record.local);
+        record.remote->location = XManifest::Location::Data;
+        record.remote->packageType = XManifest::PackageType::None;
+        manifest.Add(record.remote);
+        if (record.type != EntryType::Scene)
+            journal.moves.push_back({resource_paths::Staged(*record.remote), resource_paths::Installed(*record.remote),
+                                     record.remote->checksum});
+    }
+    manifest.MergeWith(*_remote);
+    journal.manifest = manifest.ToInfo().ToJson();
+    journal.version = Updater::_newVersion->GetVersionCode();
+
+    const int32_t stopAfter = Updater::state.stopInstallAfterStep;
+    UpdateResult installed = journal.Install(stopAfter);
+    if (!installed) {
+        if (stopAfter >= 0) _exit = Exit::Killed;  // tests: the process "died" here
+        else journal.LogFailure(installed);
+        return installed;
+    }
+    GameConfig::version.SubVersion = Updater::_newVersion->SubVersion;
+    for (const auto& record : _updateList) GLog::Info("UpdateResource: {0} update done", record.remote->name);
+    GLog::Info("UpdateResource: all update done total:{0} ver:{1}", _updateList.size(),
+               GameConfig::version.GetVersion());
+    return installed;
+}
+
+// The loader reads the manifest from disk again, whatever the run came to.
+engine::Task ResourceUpdate::Reload(float startTime) {
+    co_await XLoader::Initialize();
+    GLog::Info("UpdateResource: finished in {0:0.000} s", engine::Time::realtimeSinceStartup() - startTime);
+    Report(Stage::DownloadRes, 1);
+    co_await engine::NextFrame{};
+}

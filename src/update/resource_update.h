@@ -1,0 +1,85 @@
+#pragma once
+// One run of the resource update (Updater::UpdateResource), in the steps Run
+// takes: fetch the remote manifest, plan the downloads, ask before a large
+// download on a mobile network, download and stage the changed entries,
+// install them all crash-consistently, and have the asset loader reload. The
+// members are the run's state; each step reads what the earlier ones left.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/net/http_client.h"
+#include "engine/task.h"
+#include "manifest/xmanifest.h"
+#include "update/download_progress.h"
+#include "update/update_result.h"
+#include "update/updater.h"
+
+class ResourceUpdate final {
+public:
+    explicit ResourceUpdate(Updater::ProgressCallback progress);
+
+    engine::Task Run();
+    // How the run ended; set once Run is over.
+    const UpdateResult& result() const { return _result; }
+
+private:
+    using Stage = Updater::UpdateStage;
+    struct Transfers;  // the download step's own state
+    struct Arrived;
+
+    // How a run that stops early ends.
+    enum class Exit {
+        Reload,    // every other outcome: the loader reloads the manifest
+        Declined,  // the player declined the download: nothing else happens
+        DiskFull,  // unpacking ran out of space: reported, nothing else happens
+        Killed,    // tests: the install stopped as a killed process would
+    };
+
+    // The steps.
+    engine::Task FetchRemoteManifest();
+    UpdateResult ReadRemoteManifest(const engine::net::HttpRequest& request);
+    UpdateResult PlanDownloads();
+    engine::Task ConfirmDownloadSize();
+    engine::Task DownloadAndStage();
+    UpdateResult Install();
+    engine::Task Reload(float startTime);
+
+    // The parts of DownloadAndStage, once per frame in this order.
+    void StartQueued(Transfers& transfers);
+    bool ReuseStaged(Transfers& transfers, Arrived& item);
+    void TakeTransferEvents(Transfers& transfers);
+    engine::Task VerifyArrived(Transfers& transfers);
+    enum class Verified { Staged, Failed, DiskFull };
+    engine::Task VerifyAndStage(Arrived& item, Verified& verified);
+    engine::Task StageUnpacked(Arrived& item, Verified& verified);
+    void WatchTransfers(Transfers& transfers);
+
+    void Report(Stage stage, float progress, const std::string& info = "") const;
+
+    Updater::ProgressCallback _progressCallback;
+
+    // Where the release is: the resource root R, the bundle root R + "bundle/",
+    // and the remote manifest with its expected CRC-32 (0: not verified).
+    std::string _resRoot;
+    std::string _bundleRoot;
+    uint32_t _manifestChecksum = 0;
+    std::string _manifestUrl;
+
+    // Limits, from the settings when the run starts.
+    uint64_t _unpackRatio = Updater::kUnpackRatio;
+    uint64_t _unpackMaxBytes = Updater::kUnpackMaxBytes;
+    size_t _window = Updater::kParallelDownloads;
+    float _manifestStallSeconds = Updater::kManifestStallSeconds;
+    float _manifestTimeoutSeconds = Updater::kManifestTimeoutSeconds;
+
+    std::optional<XManifest::XManifestInfo> _remote;
+    std::deque<XManifest::EntryDiff> _queue;        // still to download
+    std::vector<XManifest::EntryDiff> _updateList;  // downloaded and verified, in order
+    DownloadProgress _progress;
+
+    UpdateResult _result;
+    Exit _exit = Exit::Reload;
+};
