@@ -42,7 +42,7 @@ SALVO_LUA_MODULE(game) {
         .Field("text", &TLO::LocalEntry::text);
     lua::Class<TLO>("TextLocalizationObject")
         .Base<engine::DataAsset>()
-        .Property("entrys_", [](const TLO& t) { return t.entrys_; })
+        .Property("entrys_", [](const TLO& t) { return t.entries_; })
         .Method("SetLocals", &TLO::SetLocals)
         .Method("GetText", &TLO::GetText);
     lua::Class<TextLocalization>("TextLocalization").Base<TLO>();

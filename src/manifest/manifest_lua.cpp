@@ -216,9 +216,9 @@ void BindBundleExtraInfo() {
     using Package = BundleExtraPackageInfo;
     lua::Class<Package> package("BundleExtraPackageInfo");
     package.Constructor<>().Method("ToText", &Package::ToText).Static("Parse", &Package::Parse);
-    NameList<Package, &Package::PackgesCategory1>(package, "PackgesCategory1");
-    NameList<Package, &Package::PackgesCategory2>(package, "PackgesCategory2");
-    NameList<Package, &Package::PackgesCategory3>(package, "PackgesCategory3");
+    NameList<Package, &Package::PackagesCategory1>(package, "PackgesCategory1");
+    NameList<Package, &Package::PackagesCategory2>(package, "PackgesCategory2");
+    NameList<Package, &Package::PackagesCategory3>(package, "PackgesCategory3");
 
     // ArrayToList copies a sequence (nil stays nil): Lua tables are already lists.
     lua::Class<BundleExtraInfoUtils>("BundleExtraInfoUtils")
