@@ -108,11 +108,17 @@ engine::Task AwaitWait(Wait wait) {
         case 3: co_await std::get<3>(wait); break;
         case 4: co_await std::get<4>(wait); break;
         case 5: {
+            // Named awaiters: GCC 12 destroys a capturing temporary of a co_await expression twice.
             AsyncHandlePtr h = std::get<5>(wait);
-            co_await engine::WaitUntil([h] { return h->done(); });
+            engine::WaitUntil done([h] { return h->done(); });
+            co_await done;
             break;
         }
-        default: co_await Run(std::get<6>(wait)); break;
+        default: {
+            engine::Task nested = Run(std::get<6>(wait));
+            co_await std::move(nested);
+            break;
+        }
     }
 }
 
@@ -128,7 +134,8 @@ engine::Task Run(lua::LuaRef coroutineOrFunction) {
     for (;;) {
         Step step = Resume(co);
         if (step.finished) co_return;
-        co_await AwaitWait(std::move(step.wait));
+        engine::Task wait = AwaitWait(std::move(step.wait));
+        co_await std::move(wait);
     }
 }
 
