@@ -16,6 +16,10 @@ float AsyncHandle::progress() const {
 
 void AsyncHandle::Stop() {
     if (done()) return;
+    if (stopper_) {
+        stopper_();
+        return;
+    }
     stopped_ = true;
     CoroutineHelper::StopCoroutine(task_);
 }

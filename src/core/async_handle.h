@@ -40,6 +40,8 @@ public:
     // Where progress comes from while the work runs (0 without one).
     void SetProgressSource(std::function<float()> source) { progressSource_ = std::move(source); }
     void SetProgress(float progress) { progress_ = progress; }
+    // Work that cannot stop alone says so here; Stop then runs this instead.
+    void SetStopper(std::function<void()> stopper) { stopper_ = std::move(stopper); }
 
     // Delivers the result: the work is done from now on.
     template <class T>
@@ -61,6 +63,7 @@ public:
 private:
     engine::Coroutine task_;
     std::function<float()> progressSource_;
+    std::function<void()> stopper_;
     float progress_ = 0;
     AsyncResult result_;
     bool delivered_ = false;

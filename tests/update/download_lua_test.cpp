@@ -47,6 +47,7 @@ TEST(DownloadLuaTest, ScriptsDownloadWithAProgressCallback) {
 
 // The handle Download hands back: progress, done, result; and the downloader classes.
 TEST(DownloadLuaTest, DownloadHandleAndDownloaderClasses) {
+    testing_support::LogCapture log;
     TempDir site;
     TempDir saves;
     site.Write("big.bin", net_test::Pattern(300000));
@@ -60,6 +61,7 @@ TEST(DownloadLuaTest, DownloadHandleAndDownloaderClasses) {
         progress = {}
         h = DownloadHelper.Download(url, folder)
         bad = DownloadHelper.Download(missing, folder)
+        h:Stop()  -- refused: downloads stop all together
         CoroutineHelper.Run(function()
             while not h.done do progress[#progress + 1] = h.progress; coroutine.yield() end
         end)
@@ -67,6 +69,8 @@ TEST(DownloadLuaTest, DownloadHandleAndDownloaderClasses) {
     ASSERT_TRUE(started.ok) << started.error;
     ASSERT_TRUE(StepUntil([&] { return env->DoString<bool>("return h.done and bad.done").value; }));
     EXPECT_TRUE(env->DoString<bool>("return h.result == true and h.progress == 1 and bad.result == false").value);
+    EXPECT_FALSE(env->DoString<bool>("return h.stopped").value);
+    EXPECT_TRUE(log.Contains("[DownloadHelper] a download stops with DownloadHelper.StopDownload()"));
     EXPECT_TRUE(env->DoString<bool>(R"(
         for _, p in ipairs(progress) do if p < 0 or p >= 1 then return false end end
         return #progress > 0)").value);
