@@ -111,7 +111,7 @@ time_curl() { # CA, curl options and URLs... -> seconds
   local ca=$1 t0 t1
   shift
   t0=$(now)
-  curl -s --fail --cacert "$ca" "$@"
+  curl -s --no-progress-meter --fail --cacert "$ca" "$@"
   t1=$(now)
   elapsed "$t0" "$t1"
 }

@@ -10,8 +10,8 @@ DownloadProgress::DownloadProgress(uint64_t totalBytes)
 
 float DownloadProgress::Fraction() const {
     if (_totalBytes == 0) return 1.0f;
-    const double held = static_cast<double>(_doneBytes + _runningBytes);
-    return std::min(1.0f, static_cast<float>(held / static_cast<double>(_totalBytes)));
+    // Each entry counts once, verified or running, so this stays within 1.
+    return static_cast<float>(static_cast<double>(_doneBytes + _runningBytes) / static_cast<double>(_totalBytes));
 }
 
 void DownloadProgress::StartClock(float now) { _lastTime = now; }

@@ -56,7 +56,7 @@ void ClearTheWay(const fs::path& to, const std::string& relative) {
     }
 }
 
-UpdateResult ApplyMove(const InstallJournal::Move& move) {
+util::Status ApplyMove(const InstallJournal::Move& move) {
     const fs::path from = DataFolder() / move.from;
     const fs::path to = DataFolder() / move.to;
     std::error_code ec;
@@ -65,17 +65,17 @@ UpdateResult ApplyMove(const InstallJournal::Move& move) {
         fs::create_directories(to.parent_path(), ec);
         fs::rename(from, to, ec);  // replaces the old file in one step
         if (ec)
-            return UpdateResult::Failed(
-                Format("[Updater] install: cannot move {0} to {1}: {2}", move.from, move.to, ec.message()));
-        return UpdateResult::Ok();
+            return util::Failure{
+                Format("[Updater] install: cannot move {0} to {1}: {2}", move.from, move.to, ec.message())};
+        return util::Status();
     }
     // Moved before the interruption.
-    if (GHelper::TryComputeFileChecksum(to.string()) == move.checksum) return UpdateResult::Ok();
-    return UpdateResult::Failed(
-        Format("[Updater] install: {0} is missing and {1} is not its content", move.from, move.to));
+    if (GHelper::TryComputeFileChecksum(to.string()) == move.checksum) return util::Status();
+    return util::Failure{
+        Format("[Updater] install: {0} is missing and {1} is not its content", move.from, move.to)};
 }
 
-UpdateResult Stopped(int32_t step) { return UpdateResult::Failed(Format("[Updater] install stopped after step {0}", step)); }
+util::Status Stopped(int32_t step) { return util::Failure{Format("[Updater] install stopped after step {0}", step)}; }
 
 }  // namespace
 
@@ -154,23 +154,23 @@ std::optional<InstallJournal> InstallJournal::Read() {
     return FromJson(text);
 }
 
-UpdateResult InstallJournal::Install(int32_t stopAfterStep) const {
+util::Status InstallJournal::Install(int32_t stopAfterStep) const {
     StepCounter step(stopAfterStep);
     if (stopAfterStep == 0) return Stopped(0);
     std::string error;
     if (!AtomicFile::Write(Path(), ToJson(), &error))
-        return UpdateResult::Failed(Format("[Updater] install journal {0}: {1}", Path(), error));
+        return util::Failure{Format("[Updater] install journal {0}: {1}", Path(), error)};
     if (!step.Done()) return Stopped(stopAfterStep);
     for (const Move& move : moves) {
         // Saving the manifest now would describe files that are not there; the
         // journal stays, and the next start tries to finish the install.
-        if (UpdateResult moved = ApplyMove(move); !moved) return moved;
+        if (util::Status moved = ApplyMove(move); !moved) return moved;
         if (!step.Done()) return Stopped(stopAfterStep);
     }
     // Recording the version over the old manifest would leave the new files
     // described by nothing, for good: the journal stays instead.
     if (!AtomicFile::Write(XManifest::LocalPath(), manifest, &error))
-        return UpdateResult::Failed(Format("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), error));
+        return util::Failure{Format("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), error)};
     if (!step.Done()) return Stopped(stopAfterStep);
     Updater::SaveLocalVersion(version);
     if (!step.Done()) return Stopped(stopAfterStep);
@@ -178,11 +178,11 @@ UpdateResult InstallJournal::Install(int32_t stopAfterStep) const {
     fs::remove(Path(), ec);
     if (!step.Done()) return Stopped(stopAfterStep);
     fs::remove_all(StagingRoot(), ec);
-    return UpdateResult::Ok();
+    return util::Status();
 }
 
-void InstallJournal::LogFailure(const UpdateResult& failure) const {
-    GLog::LogError("{0}", failure.error);
+void InstallJournal::LogFailure(const util::Status& failure) const {
+    GLog::LogError("{0}", failure.error());
     if (Pending()) GLog::LogError("[Updater] install of version {0} stopped; the next start finishes it", version);
 }
 
@@ -202,7 +202,7 @@ bool InstallJournal::RollForward() {
     }
     GLog::Info("[Updater] finishing the interrupted install of version {0}", journal->version);
     // Rewriting the journal is harmless: the same content, written crash-safely.
-    const UpdateResult installed = journal->Install();
+    const util::Status installed = journal->Install();
     if (!installed) journal->LogFailure(installed);
-    return installed.ok;
+    return installed.ok();
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "update/update_result.h"
+#include "util/result.h"
 
 class InstallJournal final {
 public:
@@ -40,10 +40,10 @@ public:
     // A step that fails stops the install: before the journal is on disk
     // nothing has changed; after it the journal stays, and RollForward at the
     // next start finishes the install. Logs nothing (see LogFailure).
-    UpdateResult Install(int32_t stopAfterStep = -1) const;
+    util::Status Install(int32_t stopAfterStep = -1) const;
     // A failed Install as the log shows it: why, and, when the journal stayed,
     // that the next start finishes the install.
-    void LogFailure(const UpdateResult& failure) const;
+    void LogFailure(const util::Status& failure) const;
 
     // Finishes the install a journal on disk describes; true when there was
     // one and its install is now complete. A damaged journal is dropped with

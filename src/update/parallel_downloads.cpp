@@ -12,10 +12,14 @@ using engine::net::HttpRequestPtr;
 
 // Jobs move queued -> starting (being handed to the network thread, no request
 // yet) -> running -> ended. A job can end while still "starting" (a refused
-// hand-over ends at once), hence endedWhileStarting.
+// hand-over ends at once), hence endedWhileStarting. A starting or running job
+// whose connection is done with it is "received": it leaves the window (its
+// last bytes and its end are the disk thread's), so the next one starts from
+// the network thread at once instead of after two thread hand-offs.
 struct ParallelDownloads::State {
     mutable std::mutex mutex;
     size_t window = 1;
+    std::set<uint64_t> received;  // of starting or running, out of the window
     uint64_t generation = 0;  // CancelAll starts a new one; older jobs report nothing
     std::deque<Job> queued;
     std::set<uint64_t> starting;
@@ -34,12 +38,17 @@ using State = ParallelDownloads::State;
 // the library's default, cheaper to set up.
 constexpr size_t kReceiveBufferSize = 256 * 1024;
 
+// Received jobs still wait for the disk with their file open: at most this many
+// windows of jobs are open at once, however far the network runs ahead.
+constexpr size_t kOpenWindows = 4;
+
 void Pump(const std::shared_ptr<State>& s);
 
 void OnEnded(const std::shared_ptr<State>& s, uint64_t id, uint64_t generation,
              const engine::net::HttpOutcome& outcome) {
     {
         std::lock_guard lock(s->mutex);
+        s->received.erase(id);
         if (s->running.erase(id) == 0) s->endedWhileStarting.insert(id);
         if (generation == s->generation) {
             ParallelDownloads::Event event;
@@ -53,6 +62,20 @@ void OnEnded(const std::shared_ptr<State>& s, uint64_t id, uint64_t generation,
         }
     }
     Pump(s);
+}
+
+void OnReceived(const std::shared_ptr<State>& s, uint64_t id) {
+    {
+        std::lock_guard lock(s->mutex);
+        if (!s->running.count(id) && !s->starting.count(id)) return;
+        s->received.insert(id);
+    }
+    Pump(s);
+}
+
+bool HasRoom(const State& s) {
+    const size_t open = s.running.size() + s.starting.size();
+    return open - s.received.size() < s.window && open < s.window * kOpenWindows;
 }
 
 // Starts queued jobs while the window has room. Re-entered on the same thread
@@ -70,7 +93,7 @@ void Pump(const std::shared_ptr<State>& s) {
         uint64_t generation = 0;
         {
             std::lock_guard lock(s->mutex);
-            if (s->queued.empty() || s->running.size() + s->starting.size() >= s->window) return;
+            if (s->queued.empty() || !HasRoom(*s)) return;
             job = std::move(s->queued.front());
             s->queued.pop_front();
             generation = s->generation;
@@ -87,6 +110,9 @@ void Pump(const std::shared_ptr<State>& s) {
         options.onDone = [weak = std::weak_ptr<State>(s), id = job.id, generation](
                              const engine::net::HttpOutcome& outcome) {
             if (auto state = weak.lock()) OnEnded(state, id, generation, outcome);
+        };
+        options.onReceived = [weak = std::weak_ptr<State>(s), id = job.id] {
+            if (auto state = weak.lock()) OnReceived(state, id);
         };
         HttpRequestPtr request = HttpClient::Download(job.url, job.path, options);
         bool cancel = false;

@@ -1,7 +1,8 @@
 #pragma once
-// File downloads with several in flight at once. When one ends the next queued
-// one starts right away on the network thread, so a long run of small files
-// is paced by the network, not by frames. The owner (main thread) adds jobs
+// File downloads with several in flight at once. When the connection is done
+// with one, the next queued one starts right away on the network thread (the
+// finished one's last bytes still go to disk), so a long run of small files is
+// paced by the network, not by frames or thread hand-offs. The owner (main thread) adds jobs
 // and once per frame takes what happened since the last call.
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,8 @@ public:
         bool succeeded() const { return error == engine::net::HttpError::None; }
     };
 
-    // window: how many transfers may run at once (at least 1).
+    // window: how many transfers may be on the network at once (at least 1).
+    // Jobs only waiting for the disk do not count, up to four windows in all.
     explicit ParallelDownloads(size_t window);
     // Cancels everything still queued or running, without events.
     ~ParallelDownloads();

@@ -2,6 +2,7 @@
 // time into the staging folder (resuming partial files, retrying failures),
 // each verified by CRC-32 and compressed ones unpacked, all on the main thread
 // while the transfers run on the network thread.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -77,6 +78,11 @@ struct ResourceUpdate::Transfers {
         int64_t partial = 0;  // bytes kept from an earlier attempt
         int64_t lastBytes = 0;
         float stallTimer = 0;
+        // What the transfer counts for in the progress: never more than the
+        // entry (a server ignoring the range sends it whole after the partial).
+        uint64_t Held() const {
+            return std::min<uint64_t>(static_cast<uint64_t>(partial + lastBytes), item.record.remote->size);
+        }
     };
 
     explicit Transfers(size_t window) : downloads(window) {}
@@ -96,6 +102,9 @@ struct ResourceUpdate::Transfers {
     bool diskFull = false;
 };
 
+// Until every changed entry is staged, or the run is abandoned: each frame the
+// queued entries are handed to the downloads, what ended is verified, and the
+// running transfers are watched. Nothing is installed here.
 engine::Task ResourceUpdate::DownloadAndStage() {
     Transfers transfers(_window);
     _progress.StartClock(engine::Time::realtimeSinceStartup());
@@ -105,6 +114,7 @@ engine::Task ResourceUpdate::DownloadAndStage() {
         co_await VerifyArrived(transfers);
         if (transfers.diskFull) {
             _exit = Exit::DiskFull;
+            _result = util::Failure{"UpdateResource: the disk is full; nothing is installed"};
             co_return;
         }
         if (transfers.abandoned) {
@@ -180,7 +190,7 @@ void ResourceUpdate::TakeTransferEvents(Transfers& transfers) {
             GLog::Log("UpdateResource: {0} start download. size({1})", entry.name, entry.size);
             continue;
         }
-        _progress.TransferEnded(static_cast<uint64_t>(it->second.partial + it->second.lastBytes));
+        _progress.TransferEnded(it->second.Held());
         Arrived item = std::move(it->second.item);
         item.finished = event.succeeded();
         item.failure = std::move(event.errorText);
@@ -216,8 +226,8 @@ engine::Task ResourceUpdate::VerifyArrived(Transfers& transfers) {
             continue;
         }
         transfers.abandoned = true;
-        _result = UpdateResult::Failed(Format(
-            "UpdateResource: {0} failed again; the update is abandoned and nothing is installed", record.remote->name));
+        _result = util::Failure{Format(
+            "UpdateResource: {0} failed again; the update is abandoned and nothing is installed", record.remote->name)};
         co_return;
     }
 }
@@ -291,7 +301,6 @@ void ResourceUpdate::WatchTransfers(Transfers& transfers) {
         auto it = transfers.inFlight.find(job);
         if (it == transfers.inFlight.end()) return;
         Transfers::InFlight& flight = it->second;
-        running += static_cast<uint64_t>(flight.partial + bytes);
         if (bytes != flight.lastBytes) {
             flight.lastBytes = bytes;
             flight.stallTimer = 0;
@@ -299,6 +308,7 @@ void ResourceUpdate::WatchTransfers(Transfers& transfers) {
             flight.stallTimer = 0;
             stalled.push_back(job);
         }
+        running += flight.Held();
     });
     for (uint64_t job : stalled) {
         GLog::Log("UpdateResource: {0} download freezed", transfers.inFlight.at(job).item.record.remote->name);

@@ -41,6 +41,8 @@ void ResourceUpdate::Report(Stage stage, float progress, const std::string& info
     if (_progressCallback) _progressCallback(stage, progress, info);
 }
 
+// The steps in order. A failure before the install skips it; the loader
+// reloads in every case but a declined download and a full disk.
 engine::Task ResourceUpdate::Run() {
     const float startTime = engine::Time::realtimeSinceStartup();
     co_await FetchRemoteManifest();
@@ -49,6 +51,8 @@ engine::Task ResourceUpdate::Run() {
         co_await ConfirmDownloadSize();
         if (_exit == Exit::Reload) co_await DownloadAndStage();
     }
+    // Two exits end here, as the player and the boot screen expect: a declined
+    // download reports the download over, a full disk reports itself.
     if (_exit == Exit::Declined) {
         Report(Stage::DownloadRes, 1);
         co_return;
@@ -59,7 +63,7 @@ engine::Task ResourceUpdate::Run() {
     }
     if (!_result) {
         // Nothing was installed: the game boots on what it has.
-        GLog::LogError("{0}", _result.error);
+        GLog::LogError("{0}", _result.error());
     } else {
         _result = Install();  // logs its own failure
         if (_exit == Exit::Killed) co_return;
@@ -86,10 +90,10 @@ engine::Task ResourceUpdate::FetchRemoteManifest() {
         lastBytes = bytes;
         if (stalled >= _manifestStallSeconds || waited >= _manifestTimeoutSeconds) {
             request->Cancel();
-            _result = UpdateResult::Failed(Format(
+            _result = util::Failure{Format(
                 "UpdaterResource: fetch FAT failed. {0}",
                 stalled >= _manifestStallSeconds ? Format("nothing received for {0} s", _manifestStallSeconds)
-                                                 : Format("not received within {0} s", _manifestTimeoutSeconds)));
+                                                 : Format("not received within {0} s", _manifestTimeoutSeconds))};
             co_return;
         }
         Report(Stage::FetchFat, 0.8f + 0.2f * request->progress());
@@ -99,20 +103,20 @@ engine::Task ResourceUpdate::FetchRemoteManifest() {
     _result = ReadRemoteManifest(*request);
 }
 
-UpdateResult ResourceUpdate::ReadRemoteManifest(const engine::net::HttpRequest& request) {
+util::Status ResourceUpdate::ReadRemoteManifest(const engine::net::HttpRequest& request) {
     if (!request.errorText().empty())
-        return UpdateResult::Failed(Format("UpdaterResource: fetch FAT failed. {0}", request.errorText()));
+        return util::Failure{Format("UpdaterResource: fetch FAT failed. {0}", request.errorText())};
     const std::string text =
         _manifestChecksum != 0 ? Updater::decodeRemoteFat(request.body()).value_or("") : request.body();
     if (text.empty()) GLog::LogError("Updater.UpdateResource: decode remote fat failed. {0}", _manifestUrl);
     else _remote = XManifest::XManifestInfo::Parse(text);  // logs its own error line
-    if (!_remote) return UpdateResult::Failed("UpdaterResource: FAT parse failed.");
-    return UpdateResult::Ok();
+    if (!_remote) return util::Failure{"UpdaterResource: FAT parse failed."};
+    return util::Status();
 }
 
 // What differs from the local manifest, and how much of it there is. Names
 // become paths below the data folder: one that could leave it fails the run.
-UpdateResult ResourceUpdate::PlanDownloads() {
+util::Status ResourceUpdate::PlanDownloads() {
     _queue = XManifest::Instance().GenerateManifestDiff(*_remote);
     int32_t refused = 0;
     for (const auto& diff : _queue) {
@@ -122,12 +126,12 @@ UpdateResult ResourceUpdate::PlanDownloads() {
     }
     if (refused > 0) {
         _queue.clear();
-        return UpdateResult::Failed(
-            Format("UpdateResource: the release names {0} unsafe paths; nothing is downloaded", refused));
+        return util::Failure{
+            Format("UpdateResource: the release names {0} unsafe paths; nothing is downloaded", refused)};
     }
     if (_queue.empty()) {
         GLog::Info("UpdateResource: nothing to update!");
-        return UpdateResult::Ok();
+        return util::Status();
     }
     uint64_t totalBytes = 0;
     for (const auto& diff : _queue) totalBytes += diff.remote->size;
@@ -135,7 +139,7 @@ UpdateResult ResourceUpdate::PlanDownloads() {
     Report(Stage::DownloadRes, 0, Format("{0:0.00}M", _progress.totalMegabytes()));
     GLog::Info("Updater.UpdateResource: start update download count({0}) total({1}KB)", _queue.size(),
                totalBytes / 1024);
-    return UpdateResult::Ok();
+    return util::Status();
 }
 
 // Off Wi-Fi a large download is the player's choice.
@@ -144,13 +148,15 @@ engine::Task ResourceUpdate::ConfirmDownloadSize() {
         co_return;
     bool go = true;
     co_await Updater::DealDownloadSize(_progress.totalMegabytes(), [&go](bool answer) { go = answer; });
-    if (!go) _exit = Exit::Declined;
+    if (go) co_return;
+    _exit = Exit::Declined;
+    _result = util::Failure{"UpdateResource: the player declined the download"};
 }
 
 // All or nothing: the manifest takes every verified entry, and the install
 // journal moves them into place so that a crash at any instant leaves the
 // whole old version or, at the next start, the whole new one.
-UpdateResult ResourceUpdate::Install() {
+util::Status ResourceUpdate::Install() {
     XManifest& manifest = XManifest::Instance();
     InstallJournal journal;
     for (const auto& record : _updateList) {
@@ -167,7 +173,7 @@ UpdateResult ResourceUpdate::Install() {
     journal.version = Updater::_newVersion->GetVersionCode();
 
     const int32_t stopAfter = Updater::state.stopInstallAfterStep;
-    UpdateResult installed = journal.Install(stopAfter);
+    util::Status installed = journal.Install(stopAfter);
     if (!installed) {
         if (stopAfter >= 0) _exit = Exit::Killed;  // tests: the process "died" here
         else journal.LogFailure(installed);

@@ -14,7 +14,7 @@
 #include "engine/task.h"
 #include "manifest/xmanifest.h"
 #include "update/download_progress.h"
-#include "update/update_result.h"
+#include "util/result.h"
 #include "update/updater.h"
 
 class ResourceUpdate final {
@@ -23,7 +23,7 @@ public:
 
     engine::Task Run();
     // How the run ended; set once Run is over.
-    const UpdateResult& result() const { return _result; }
+    const util::Status& result() const { return _result; }
 
 private:
     using Stage = Updater::UpdateStage;
@@ -40,11 +40,11 @@ private:
 
     // The steps.
     engine::Task FetchRemoteManifest();
-    UpdateResult ReadRemoteManifest(const engine::net::HttpRequest& request);
-    UpdateResult PlanDownloads();
+    util::Status ReadRemoteManifest(const engine::net::HttpRequest& request);
+    util::Status PlanDownloads();
     engine::Task ConfirmDownloadSize();
     engine::Task DownloadAndStage();
-    UpdateResult Install();
+    util::Status Install();
     engine::Task Reload(float startTime);
 
     // The parts of DownloadAndStage, once per frame in this order.
@@ -80,6 +80,6 @@ private:
     std::vector<XManifest::EntryDiff> _updateList;  // downloaded and verified, in order
     DownloadProgress _progress;
 
-    UpdateResult _result;
+    util::Status _result;
     Exit _exit = Exit::Reload;
 };

@@ -12,7 +12,7 @@
 #include "core/game_config.h"
 #include "engine/task.h"
 #include "update/update_dialog.h"
-#include "update/update_result.h"
+#include "util/result.h"
 #include "manifest/xmanifest.h"
 
 class Updater final {
@@ -124,7 +124,7 @@ struct Updater::State {
     UpdateFlag flag = UpdateFlag::None;
     float timeoutTimer = 0;  // game seconds spent waiting for the gateway
     // How the last resource update ended; its text says why it failed.
-    UpdateResult resourceUpdate;
+    util::Status resourceUpdate;
     // Unset: the host's default dialog, made on first use; SetDialog chooses another.
     std::optional<std::shared_ptr<UpdateDialog>> dialog;
     // Tests: the install stops as a killed process would after this many of

@@ -133,7 +133,7 @@ TEST_F(HostRestartTest, CleanupStartsTheUpdateStateAfresh) {
     Updater::flag_ = Updater::UpdateFlag::Resource;
     Updater::success = true;
     Updater::_timeoutTimer = 3;
-    Updater::state.resourceUpdate = UpdateResult::Failed("earlier run");
+    Updater::state.resourceUpdate = util::Failure{"earlier run"};
     Updater::state.stopInstallAfterStep = 2;
     Updater::SetDialog(nullptr);
     GameConfig::VersionInfo record;
@@ -144,7 +144,7 @@ TEST_F(HostRestartTest, CleanupStartsTheUpdateStateAfresh) {
     EXPECT_EQ(Updater::flag_, Updater::UpdateFlag::None);
     EXPECT_FALSE(Updater::success);
     EXPECT_EQ(Updater::_timeoutTimer, 0);
-    EXPECT_TRUE(Updater::state.resourceUpdate.ok);
+    EXPECT_TRUE(Updater::state.resourceUpdate.ok());
     EXPECT_EQ(Updater::state.stopInstallAfterStep, -1);
     EXPECT_NE(Updater::dialog(), nullptr);  // the host's notice window again
     ASSERT_TRUE(Updater::_newVersion);

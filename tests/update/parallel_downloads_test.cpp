@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 #include <set>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "engine/net/disk_writer.h"
 #include "engine/net/net_test_util.h"
 #include "support/https_server.h"
 #include "support/test_env.h"
@@ -102,6 +104,27 @@ TEST_F(ParallelDownloadsTest, NoMoreThanTheWindowRunAndCancellingMakesRoom) {
     for (int i : {0, 2, 3}) EXPECT_EQ(ended.at(i).error, HttpError::Network) << i;
     ASSERT_TRUE(ended.at(4).succeeded()) << ended.at(4).errorText;
     EXPECT_EQ(ReadFile(out / Name(4)), net_test::Pattern(5004));
+}
+
+// A job the connection is done with leaves the window while its bytes wait for
+// the disk, so the network never idles behind the disk thread; but no more
+// than four windows of jobs hold a file open at once.
+TEST_F(ParallelDownloadsTest, ReceivedJobsMakeRoomWhileTheDiskIsBusyUpToFourWindows) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    engine::net::DiskWriter::Instance().Then([released] { released.wait(); });
+    ParallelDownloads downloads(2);
+    for (int i = 0; i < kFiles; ++i) downloads.Add(JobFor(i));
+    ASSERT_TRUE(WaitFor([&] { return server->Requests().size() == 8u; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(server->Requests().size(), 8u);
+    EXPECT_TRUE(WaitEnded(downloads, 0).empty());  // nothing ends before its file is complete
+    release.set_value();
+    auto ended = WaitEnded(downloads, kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        ASSERT_TRUE(ended.at(i).succeeded()) << ended.at(i).errorText;
+        EXPECT_EQ(ReadFile(out / Name(i)), net_test::Pattern(5000 + i)) << Name(i);
+    }
 }
 
 TEST_F(ParallelDownloadsTest, FailuresEndTheirJobOnly) {

@@ -144,6 +144,14 @@ TEST_F(UpdateLuaTest, EnumerationsRulesAndDiffs) {
     auto packPath = env->DoString<std::string>("return Updater.GetResourceFullPath(manifest:GetPack('ui'))");
     EXPECT_EQ(packPath.value, Updater::GetResourceFullPath(*manifest().GetPack("ui")));
     EXPECT_TRUE(Check("return Updater._newVersion == nil and Updater.HTTPTIMEOUT == 5 and not Updater.success"));
+    // The specified spelling only; the C++ one stays out of the scripts' way.
+    EXPECT_TRUE(Check("return Updater.UpdateStage.Unknown == nil and Updater.MAX_RETRY_ENTRY_COUNT == 2"));
+    // The fields scripts read follow the update's state.
+    Updater::state.success = true;
+    Updater::state.flag = Updater::UpdateFlag::Resource;
+    EXPECT_TRUE(Check("return Updater.success and Updater.flag_ == Updater.UpdateFlag.Resource"));
+    Updater::Reset();
+    EXPECT_TRUE(Check("return not Updater.success and Updater.flag_ == Updater.UpdateFlag.None"));
     Updater::_newVersion.emplace().ResRoot = "https://cdn.example/res/android";
     EXPECT_TRUE(Check("return Updater._newVersion.ResRoot == 'https://cdn.example/res/android'"));
     EXPECT_TRUE(Check(R"(

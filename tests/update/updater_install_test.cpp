@@ -226,8 +226,8 @@ TEST_F(UpdaterTest, AManifestThatCannotBeWrittenStopsTheInstallAndTheNextStartFi
     EXPECT_TRUE(log.Contains("[Updater] install of version"));
     EXPECT_FALSE(log.Contains("UpdateResource: all update done"));
     EXPECT_FALSE(log.Contains("UpdateResource: lua/main.lua update done"));
-    EXPECT_FALSE(Updater::state.resourceUpdate.ok);
-    EXPECT_NE(Updater::state.resourceUpdate.error.find("install manifest"), std::string::npos);
+    EXPECT_FALSE(Updater::state.resourceUpdate.ok());
+    EXPECT_NE(Updater::state.resourceUpdate.error().find("install manifest"), std::string::npos);
     EXPECT_EQ(RecordedVersion(), GameVersion::code);
     EXPECT_EQ(GameConfig::version.SubVersion, kSub);
     EXPECT_TRUE(fs::exists(data / "update.journal"));

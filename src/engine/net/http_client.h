@@ -64,6 +64,12 @@ struct RequestOptions {
     // when the request could not even be handed over). Keep it short and never
     // wait in it; it may start new requests.
     std::function<void(const HttpOutcome&)> onDone;
+    // Called on the network thread when the connection is done with the
+    // request (whatever the outcome), before a download's last bytes are on
+    // disk and before onDone: a window of transfers can start the next one
+    // here without waiting for the disk. Not called when the request never
+    // reached the network thread. Keep it short; it may start new requests.
+    std::function<void()> onReceived;
 };
 
 struct Transfer;

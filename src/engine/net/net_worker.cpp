@@ -118,6 +118,7 @@ void NetWorker::Run() {
         auto transfer = std::move(it->second);
         DestroyEasyHandle(*transfer, it->first);  // before publishing: curl lets go of the transfer
         active.erase(it);
+        if (transfer->options.onReceived) transfer->options.onReceived();
         finish(*transfer);
     };
 
