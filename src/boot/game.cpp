@@ -3,6 +3,7 @@
 #include <locale>
 #include <memory>
 
+#include "audio/audio_mgr.h"
 #include "boot/boot_screen.h"
 #include "core/callback_help.h"
 #include "core/coroutine_helper.h"
@@ -10,6 +11,7 @@
 #include "core/game_config.h"
 #include "core/glog.h"
 #include "core/prefs_helper.h"
+#include "effects/effect_mgr.h"
 #include "boot/region.h"
 #include "boot/ui_localize.h"
 #include "engine/application.h"
@@ -117,11 +119,10 @@ engine::Task Game::GameInit() {
     boot.Step("UIResolution");
     TakeUIResolution();
 
-    // The effect and audio managers take these containers once they are part of the build.
     boot.Step("Effects container");
-    engine::GameObject::Create("Effects", transform());
+    EffectMgr::Instance().objectContainer = &engine::GameObject::Create("Effects", transform())->transform();
     boot.Step("Sounds container");
-    engine::GameObject::Create("Sounds", transform());
+    AudioMgr::Instance().objectContainer = &engine::GameObject::Create("Sounds", transform())->transform();
 
     boot.Step("GameSDK.Init");
     GameSDK::Init(gameObject());
@@ -267,7 +268,7 @@ void Game::Update() {
 void Game::OnApplicationQuit() { DownloadHelper::StopDownload(); }
 
 // In the order the services depend on each other; services this build does
-// not have yet (localisation, tweens, audio, effects, trajectories) take their
+// not have yet (localisation, tweens, trajectories) take their
 // places in this sequence when they arrive.
 void Game::Cleanup() {
     onAndroidBackKey.Clear();
@@ -275,6 +276,8 @@ void Game::Cleanup() {
     DownloadHelper::StopDownload();
     CoroutineHelper::Destroy();
     SDKAccount::Clear();
+    EffectMgr::Instance().ClearCache();
+    AudioMgr::Instance().Clear();
     XLoader::Clear();
     Updater::Clear();  // the restarted boot's update starts afresh
 }

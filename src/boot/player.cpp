@@ -10,6 +10,7 @@
 #include "boot/game.h"
 #include "core/game_config.h"
 #include "core/glog.h"
+#include "engine/audio/audio_output.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/net/http_client.h"
@@ -136,11 +137,19 @@ int Player::Run(const Options& options) {
         return 1;
     }
 
+    // Headless there is no sound device: the mix can go to a file instead.
+    if (!options.audioOut.empty() && !engine::AudioOutput::StartRecording(options.audioOut)) {
+        Fail("cannot write the audio file '" + options.audioOut + "'");
+        TearDown();
+        return 1;
+    }
     std::optional<FrameStatsRecorder> frameStats;
     if (options.frameStats) frameStats.emplace();
     const int32_t ran = options.fixedDt > 0 ? engine::Engine::RunFixed(options.fixedDt, FixedFrames(options))
                                             : engine::Engine::RunRealtime(options.seconds, options.frames);
     GLog::Info("[salvo] {0} after {1} frames", engine::Application::isQuitting() ? "quit" : "stopped", ran);
+    const bool audioWritten = options.audioOut.empty() || engine::AudioOutput::StopRecording();
+    if (!audioWritten) Fail("the audio file '" + options.audioOut + "' is incomplete");
     const int32_t fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
     std::string report = frameStats ? frameStats->Report(1.0 / fps) : std::string();
     frameStats.reset();
@@ -149,5 +158,5 @@ int Player::Run(const Options& options) {
         std::fputs(report.c_str(), stdout);
         std::fflush(stdout);
     }
-    return 0;
+    return audioWritten ? 0 : 1;
 }

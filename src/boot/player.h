@@ -23,6 +23,7 @@ public:
         float fixedDt = 0;    // > 0: fixed steps of this length as fast as possible
         std::string gateway;  // the version request URL, replacing the settings' gateway
         std::string caFile;   // extra trusted certificate authorities (PEM)
+        std::string audioOut; // WAV file of every sound the run played, at game time
         bool frameStats = false;  // print frame-time statistics at exit (FrameStatsRecorder)
     };
 

@@ -21,6 +21,7 @@
 
 namespace engine {
 
+class Collider;
 class GameObject;
 class Transform;
 
@@ -79,6 +80,11 @@ public:
     virtual void OnApplicationQuit() {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // Trigger contacts, after the physics step of a fixed step (engine/physics/collider.h),
+    // sent to enabled components of both objects.
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    virtual void OnTriggerStay(Collider* /*other*/) {}
+    virtual void OnTriggerExit(Collider* /*other*/) {}
 
     // Copying for engine::Instantiate. Types registered in the ComponentRegistry
     // are copied through their copy constructor without this; others override it

@@ -5,12 +5,18 @@
 #include <thread>
 
 #include "engine/application.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_output.h"
 #include "engine/detail/invoke.h"
 #include "engine/detail/runtime.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/net/http_client.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/world.h"
+#include "engine/render/render_texture.h"
+#include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/time.h"
@@ -118,6 +124,8 @@ void Engine::RunFrame(float unscaledDt) {
     Time::time_ += Time::deltaTime_;
 
     rt.phase = FramePhase::Begin;
+    // Sounds started last frame begin at that frame's time.
+    AudioOutput::Advance(Time::unscaledTime_);
     Input::BeginFrame();
     MainThread::Drain();
     RunFrameJobs(rt);
@@ -133,6 +141,7 @@ void Engine::RunFrame(float unscaledDt) {
         Time::fixedTime_ += fixedDt;
         Time::inFixedStep_ = true;
         RunPass(rt, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+        if (auto* world = physics::World::IfExists()) world->Step(static_cast<float>(fixedDt));
         Time::inFixedStep_ = false;
     }
 
@@ -242,6 +251,11 @@ void Engine::Reset() {
     rt.stats = Stats{};
     rt.phase = FramePhase::Idle;
 
+    Physics::Reset();
+    AudioOutput::Reset();
+    AudioClip::ReleaseCreated();
+    RenderTexture::SetActive(nullptr);
+    Random::Reset();
     // After the objects (they may hold bundles) and before MainThread, which drops
     // what the loader thread posts while it drains.
     Assets::Reset();

@@ -17,6 +17,7 @@
 #include "engine/component.h"
 #include "core/singleton_types.h"
 #include "lua/lua_class.h"
+#include "util/ghelper.h"
 
 namespace {
 
@@ -180,9 +181,21 @@ void RegisterDeviceServices() {
         .Static("SaveToPath", &ZXingQRCodeTool::SaveToPath);
 }
 
+// GHelper's image operations live with the gallery plug-in; they join the GHelper table of util/.
+void RegisterImages() {
+    lua::Class<GHelper>("GHelper")
+        .Static("GetRTPixels", &GHelper::GetRTPixels)
+        .Static("SaveRenderTexureToJPG", &GHelper::SaveRenderTexureToJPG)
+        .Static("SaveTexure2DToJPG", &GHelper::SaveTexure2DToJPG)
+        .Static("ScreenShot_ReadPixelsWithCamera", &GHelper::ScreenShot_ReadPixelsWithCamera)
+        .Static("ScreenShot_ScreenCapture", &GHelper::ScreenShot_ScreenCapture)
+        .Static("ScreenShot_ReadPixels", &GHelper::ScreenShot_ReadPixels);
+}
+
 }  // namespace
 
 SALVO_LUA_MODULE(platform) {
+    RegisterImages();
     RegisterGameSDK();
     RegisterAds();
     RegisterAccounts();

@@ -18,8 +18,10 @@
 class AdMediationSdk;
 class AndroidApplicationObject;
 class AndroidBridge;
+class AndroidVibrator;
 class AttributionSdk;
 class CrashReportingSdk;
+class GallerySaver;
 class GamesServicesSdk;
 class LocalNotifications;
 class SocialSdk;
@@ -41,6 +43,8 @@ struct PlatformState {
         std::unique_ptr<LocalNotifications> notifications;
         std::unique_ptr<AndroidBridge> bridge;
         std::unique_ptr<AndroidApplicationObject> app;
+        std::unique_ptr<AndroidVibrator> vibrator;
+        std::unique_ptr<GallerySaver> gallery;
     };
 
     // What GameSDK's start sequence did.

@@ -42,6 +42,11 @@ struct ScalarWriter {
     void operator()(int64_t i) const { w.Int64(i); }
     void operator()(double d) const { w.Double(d); }
     void operator()(const std::string& s) const { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); }
+    void operator()(const SdkIntegers& list) const {
+        w.StartArray();
+        for (int64_t i : list) w.Int64(i);
+        w.EndArray();
+    }
     void operator()(const SdkObject& object) const {
         w.StartObject();
         for (auto& [key, value] : object) {

@@ -12,7 +12,8 @@
 
 using SdkScalar = std::variant<std::nullptr_t, bool, int64_t, double, std::string>;
 using SdkObject = std::vector<std::pair<std::string, SdkScalar>>;
-using SdkValue = std::variant<std::nullptr_t, bool, int64_t, double, std::string, SdkObject>;
+using SdkIntegers = std::vector<int64_t>;
+using SdkValue = std::variant<std::nullptr_t, bool, int64_t, double, std::string, SdkObject, SdkIntegers>;
 using SdkArgs = std::vector<std::pair<std::string, SdkValue>>;
 
 class SdkEventLog final {

@@ -9,6 +9,8 @@ class AnalyticsSdk;
 class AndroidApplicationObject;
 class AndroidBridge;
 class AttributionSdk;
+class AndroidVibrator;
+class GallerySaver;
 class CrashReportingSdk;
 class GamesServicesSdk;
 class LocalNotifications;
@@ -27,6 +29,8 @@ public:
     static LocalNotifications& Notifications();
     static AndroidBridge& Bridge();
     static AndroidApplicationObject& AndroidApplication();
+    static AndroidVibrator& Vibrator();
+    static GallerySaver& Gallery();
 
     static void SetCrashReporting(std::unique_ptr<CrashReportingSdk> sdk);
     static void SetAnalytics(std::unique_ptr<AnalyticsSdk> sdk);
@@ -37,4 +41,6 @@ public:
     static void SetNotifications(std::unique_ptr<LocalNotifications> service);
     static void SetBridge(std::unique_ptr<AndroidBridge> bridge);
     static void SetAndroidApplication(std::unique_ptr<AndroidApplicationObject> app);
+    static void SetVibrator(std::unique_ptr<AndroidVibrator> vibrator);
+    static void SetGallery(std::unique_ptr<GallerySaver> gallery);
 };

@@ -10,12 +10,18 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/ref.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_texture.h"
+#include "engine/task.h"
+#include "engine/texture.h"
 #include "util/date_time.h"
 
 class GHelper final {
@@ -105,6 +111,49 @@ public:
 
     // Offset back to 0 and the system clock back in place.
     static void Reset();
+
+    // ---- text measured in UTF-16 code units --------------------------------
+    // Display width: 1 per code unit whose UTF-8 form is one byte, 2 for every
+    // other unit (so a character beyond the basic plane counts 4).
+    static std::int32_t GetStringLength(std::string_view str);
+    // The longest prefix whose width fits max(length, 2) when length < 3, else
+    // length; the text unchanged when it fits. A cut never keeps half of a
+    // surrogate pair (it has no UTF-8 form).
+    static std::string GetStringCut(std::string_view str, std::int32_t length);
+    // Every code unit of 128 or more as "\u" and four lowercase hex digits.
+    static std::string EncodeNonAsciiCharacters(std::string_view value);
+    // Drops every surrogate code unit (0xD800..0xDFFF) and doubles every '%'.
+    static std::string FilterEmojiString(std::string_view value);
+    static bool StringHasEmoji(std::string_view value);
+    // codePoint in 0xD800..0xDFFF.
+    static bool isEmojiCharacter(std::int32_t codePoint);
+
+    // ---- device facts ------------------------------------------------------------
+    // System memory below 1100 MB.
+    static bool IsLowMemoryDevice();
+    // The writable data folder followed by "/".
+    static std::string GetPersistentDataPath();
+
+    // ---- images (implemented in platform/ beside the gallery plug-in) ----------
+    // The texture's pixels in a new image of its size; the active target is restored.
+    static std::shared_ptr<engine::Texture2D> GetRTPixels(const std::shared_ptr<engine::RenderTexture>& rt);
+    // GetRTPixels, then the JPEG encoding (default quality) to path, replacing the file.
+    static void SaveRenderTexureToJPG(const std::shared_ptr<engine::RenderTexture>& rt, const std::string& path);
+    // Writes the JPEG encoding (default quality) to path, replacing the file.
+    static void SaveTexure2DToJPG(const engine::Texture2D& image, const std::string& path);
+    using ScreenShotCallback = std::function<void(bool saved, std::shared_ptr<engine::Texture2D> image)>;
+    // Run the matching frame task: at the end of the frame take the screen,
+    // save it to the gallery album "qlm" as fileName unless that is empty,
+    // then call back with (saved, image).
+    static void ScreenShot_ScreenCapture(const std::string& fileName, ScreenShotCallback callback);
+    static void ScreenShot_ReadPixels(const std::string& fileName, ScreenShotCallback callback);
+    static engine::Task DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback);
+    static engine::Task DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback);
+    // The camera rendered once into a screen-sized target (16-bit depth), read back.
+    static void ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const std::string& fileName,
+                                                ScreenShotCallback callback);
+    static engine::Task DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
+                                                          ScreenShotCallback callback);
 
     // ---- version accessors (implemented in boot/ beside GameConfig) -----------
     static std::string GameVersion();

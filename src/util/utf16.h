@@ -8,3 +8,7 @@
 // forms, encoded surrogates, values above U+10FFFF, truncated sequences)
 // becomes one U+FFFD, the way browsers and .NET decode.
 std::u16string Utf8ToUtf16(std::string_view utf8);
+
+// Encodes UTF-16 as UTF-8. A surrogate without its partner has no UTF-8 form
+// and becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);

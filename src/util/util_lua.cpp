@@ -1,5 +1,7 @@
 // Script view of GHelper, DateTime, Crc32 and ResHelper.
+#include <optional>
 #include <sstream>
+#include <string>
 #include <tuple>
 
 #include "lua/lua_class.h"
@@ -121,7 +123,19 @@ SALVO_LUA_MODULE(util) {
         .Static("GameEnv", &GHelper::GameEnv)
         .Static("GameChannel", &GHelper::GameChannel)
         .Static("GameIndentify", &GHelper::GameIdentify)
-        .Static("Locale", &GHelper::Locale);
+        .Static("Locale", &GHelper::Locale)
+        // nil reads as the empty text.
+        .Static("GetStringLength", [](const std::optional<std::string>& s) { return GHelper::GetStringLength(s.value_or("")); })
+        .Static("GetStringCut", [](const std::optional<std::string>& s, std::int32_t length) -> std::optional<std::string> {
+            if (!s) return std::nullopt;
+            return GHelper::GetStringCut(*s, length);
+        })
+        .Static("EncodeNonAsciiCharacters", [](const std::optional<std::string>& s) { return GHelper::EncodeNonAsciiCharacters(s.value_or("")); })
+        .Static("FilterEmojiString", [](const std::optional<std::string>& s) { return GHelper::FilterEmojiString(s.value_or("")); })
+        .Static("StringHasEmoji", [](const std::optional<std::string>& s) { return GHelper::StringHasEmoji(s.value_or("")); })
+        .Static("isEmojiCharacter", &GHelper::isEmojiCharacter)
+        .Static("IsLowMemoryDevice", &GHelper::IsLowMemoryDevice)
+        .Static("GetPersistentDataPath", &GHelper::GetPersistentDataPath);
     BindCrc32();
     BindResHelper();
 }

@@ -2,6 +2,8 @@
 // engine set-up, the start scene, bounded or quitting runs, clear failures.
 #include "host_fixture.h"
 
+#include <sndfile.h>
+
 #include "boot/player.h"
 
 namespace host_test {
@@ -63,6 +65,50 @@ TEST_F(HostPlayerTest, BareGatewayBaseUrlGetsTheVersionRequestPath) {
         EXPECT_EQ(Player::Run(o), 0);
         EXPECT_EQ(GameConfig::versionRequestUrl, "http://127.0.0.1:1/api/ver/get2") << base;
     }
+}
+
+// --audio-out: the mix of the run, as long as the run, sound only where the script played one.
+TEST_F(HostPlayerTest, AudioOutWritesTheRunsMix) {
+    Script("main", R"(
+        local clip = AudioClip.Create("beep", 800, 1, 8000, false)   -- 0.1 s
+        local samples = {}
+        for i = 1, 800 do samples[i] = 0.5 * math.sin(i * 0.3) end
+        clip:SetData(samples, 0)
+        local go = GameObject("beeper")
+        local source = go:AddComponent("AudioSource")
+        source.clip = clip
+        source:Play()
+    )");
+    Player::Options o = Options();
+    o.audioOut = (data_ / "run.wav").string();
+    o.gateway = "http://127.0.0.1:1/api/ver/get2";  // refused at once: the scripts start soon
+    o.frames = 120;
+    ASSERT_EQ(Player::Run(o), 0);
+    ASSERT_TRUE(log_.Contains("[Game] require 'main'"));
+    SF_INFO info{};
+    SNDFILE* f = sf_open(o.audioOut.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> pcm(size_t(info.frames) * size_t(info.channels));
+    sf_readf_float(f, pcm.data(), info.frames);
+    sf_close(f);
+    EXPECT_EQ(info.frames, 96000);  // 120 frames of 1/60 s at 48 kHz
+    int64_t first = -1, last = -1;
+    for (int64_t i = 0; i < info.frames; ++i)
+        if (std::abs(pcm[size_t(i) * 2]) > 1e-3f) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    ASSERT_GE(first, 0) << "the sound is missing";
+    EXPECT_GT(first, 0);                               // silence before the script ran
+    EXPECT_NEAR(double(last - first), 4800.0, 20.0);   // the 0.1 s clip, then silence
+    EXPECT_EQ(first % 800, 0);                         // it starts on a frame's time
+}
+
+TEST_F(HostPlayerTest, AudioOutToAnUnwritablePathFails) {
+    Player::Options o = Options();
+    o.audioOut = (data_ / "no/such/folder/run.wav").string();
+    EXPECT_EQ(Player::Run(o), 1);
+    EXPECT_TRUE(ErrorContains("cannot write the audio file"));
 }
 
 struct BadRunCase {

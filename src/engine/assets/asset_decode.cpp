@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/data_asset.h"
 #include "engine/prefab.h"
 #include "engine/sprite_atlas.h"
@@ -37,6 +38,7 @@ std::shared_ptr<Asset> DecodeAsset(const std::string& path, std::vector<uint8_t>
     if (ext == ".prefab") return Prefab::Parse(std::string(bytes.begin(), bytes.end()), name, path);
     if (ext == ".asset") return DataAssetRegistry::Read(std::string(bytes.begin(), bytes.end()), name, path);
     if (ext == ".spriteatlas") return SpriteAtlas::Parse(std::string(bytes.begin(), bytes.end()), name, path);
+    if (ext == ".wav" || ext == ".ogg") return AudioClip::LoadFromMemory(bytes, name);
     return std::make_shared<TextAsset>(name, std::move(bytes));
 }
 

@@ -1,0 +1,168 @@
+// A battle frame: 10,000 live effects and 5,000 bullets in flight, each bullet
+// line-casting its step every frame against 500 colliders, beside the bare
+// Bullet ray-test loop over the same world and segments (goal: a bullet's
+// frame cost at most twice the bare ray test).
+#include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "effects/bullet.h"
+#include "effects/effect.h"
+#include "effects/effect_config.h"
+#include "effects/effect_mgr.h"
+#include "effects/tracks/bullet_track.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/prefab.h"
+
+namespace {
+
+constexpr int kEffects = 10000;
+constexpr int kBullets = 5000;
+constexpr int kColliders = 500;
+constexpr float kStep = 1.0f / 60;
+constexpr float kSpeed = 30;
+
+// Flies back and forth along x, line-casting each step: always in flight.
+class PatrolTrack final : public IBulletTrack {
+public:
+    bool CanRemove() override { return false; }
+    void Start(Bullet* b, Effect*) override { bullet_ = b; }
+    void Update(float dt) override {
+        engine::Transform& t = *bullet_->transform();
+        glm::vec3 to = t.position() + glm::vec3(direction_ * kSpeed * dt, 0, 0);
+        if (to.x > 50 || to.x < -50) direction_ = -direction_;
+        engine::RaycastHit hit;
+        hits += engine::Physics::Linecast(bullet_->lastPos, to, &hit) ? 1 : 0;
+        t.SetPosition(to);
+        bullet_->lastPos = to;
+    }
+    void Destroy() override {}
+    void TriggerEnter(engine::Collider*) override {}
+    static inline long hits = 0;
+
+private:
+    Bullet* bullet_ = nullptr;
+    float direction_ = 1;
+};
+
+struct Segment {
+    glm::vec3 from, to;
+};
+
+std::vector<glm::vec3> ColliderPositions() {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> xz(-50, 50), y(0, 10);
+    std::vector<glm::vec3> out;
+    for (int i = 0; i < kColliders; ++i) out.emplace_back(xz(rng), y(rng), xz(rng));
+    return out;
+}
+
+std::vector<glm::vec3> BulletStarts() {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> xz(-50, 50), y(0, 10);
+    std::vector<glm::vec3> out;
+    for (int i = 0; i < kBullets; ++i) out.emplace_back(xz(rng), y(rng), xz(rng));
+    return out;
+}
+
+std::shared_ptr<EffectConfig> Config() {
+    auto config = std::make_shared<EffectConfig>();
+    config->SetName("spark");
+    config->prefab = AssetRef<engine::Prefab>(engine::Prefab::Parse(R"({"name": "spark"})", "spark", "bench"));
+    return config;
+}
+
+void BuildBattle(bool withEffects) {
+    engine::Engine::Reset();
+    EffectMgr::ResetForTests();
+    auto container = engine::GameObject::Create("Effects");
+    EffectMgr::Instance().objectContainer = &container->transform();
+    for (const glm::vec3& p : ColliderPositions()) {
+        auto go = engine::GameObject::Create("box");
+        go->transform().SetPosition(p);
+        go->AddComponent<engine::BoxCollider>()->SetSize(glm::vec3(1));
+    }
+    if (withEffects) {
+        auto config = Config();
+        for (int i = 0; i < kEffects; ++i)
+            EffectMgr::Generate(nullptr, config, [config](Effect* e) {
+                if (e) e->Initialize(nullptr, glm::vec3(0), glm::quat(1, 0, 0, 0), config->prefab.get(), Effect::LOOP_TIME);
+            });
+    }
+    auto bulletConfig = std::make_shared<BulletConfig>();
+    auto shooter = engine::GameObject::Create("shooter");
+    for (const glm::vec3& p : BulletStarts()) {
+        auto go = engine::GameObject::Create("bullet");
+        go->transform().SetPosition(p);
+        auto* b = go->AddComponent<Bullet>();
+        b->InitWithCfg(bulletConfig);
+        shooter->transform().SetPosition(p);
+        b->Launch(&shooter->transform(), std::make_shared<PatrolTrack>());
+    }
+    for (int i = 0; i < 10; ++i) engine::Engine::Step(kStep);
+}
+
+void BM_CombatFrame(benchmark::State& state) {
+    const bool withEffects = state.range(0) != 0;
+    BuildBattle(withEffects);
+    for (auto _ : state) engine::Engine::Step(kStep);
+    state.counters["ns_per_bullet"] = benchmark::Counter(double(state.iterations()) * kBullets,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["effects"] = withEffects ? kEffects : 0;
+    state.counters["live_effects"] = double(EffectMgr::Instance().liveEffectCount());
+    engine::Engine::Reset();
+    EffectMgr::ResetForTests();
+}
+BENCHMARK(BM_CombatFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The same boxes and the same per-frame segments straight on a Bullet world.
+void BM_BareBulletRayTests(benchmark::State& state) {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    for (const glm::vec3& p : ColliderPositions()) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(&box);
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(p.x, p.y, p.z));
+        o->setWorldTransform(t);
+        world.addCollisionObject(o.get());
+        objects.push_back(std::move(o));
+    }
+    world.updateAabbs();
+    std::vector<Segment> segments;
+    std::vector<float> direction(kBullets, 1.0f);
+    for (const glm::vec3& p : BulletStarts()) segments.push_back({p, p});
+    long hits = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBullets; ++i) {
+            Segment& s = segments[size_t(i)];
+            s.from = s.to;
+            s.to = s.from + glm::vec3(direction[size_t(i)] * kSpeed * kStep, 0, 0);
+            if (s.to.x > 50 || s.to.x < -50) direction[size_t(i)] = -direction[size_t(i)];
+            btVector3 from(s.from.x, s.from.y, s.from.z), to(s.to.x, s.to.y, s.to.z);
+            btCollisionWorld::ClosestRayResultCallback result(from, to);
+            world.rayTest(from, to, result);
+            hits += result.hasHit() ? 1 : 0;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["ns_per_bullet"] = benchmark::Counter(double(state.iterations()) * kBullets,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto& o : objects) world.removeCollisionObject(o.get());
+}
+BENCHMARK(BM_BareBulletRayTests)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,67 @@
+// Script view of the audio manager: AudioMgr, AudioConfig, AudioEntity, GameSound, AmbientSound.
+#include "audio/ambient_sound.h"
+#include "audio/audio_config.h"
+#include "audio/audio_entity.h"
+#include "audio/audio_mgr.h"
+#include "audio/game_sound.h"
+#include "lua/lua_class.h"
+
+SALVO_LUA_MODULE(audio) {
+    using V = AudioConfig::VolumeType;
+    lua::Class<AudioConfig>("AudioConfig")
+        .Base<engine::DataAsset>()
+        .Property("clip", [](const AudioConfig& c) { return c.clip.shared(); })
+        .Field("loop", &AudioConfig::loop)
+        .Field("volume", &AudioConfig::volume)
+        .Enum<V>("VolumeType", {{"NORMAL", V::NORMAL}, {"MINOR", V::MINOR}, {"FREQUENT", V::FREQUENT}, {"END", V::END}});
+    lua::Class<AudioMgr::AudioProp>("AudioMgr.AudioProp")
+        .Field("define", &AudioMgr::AudioProp::define)
+        .Field("id", &AudioMgr::AudioProp::id)
+        .Field("res", &AudioMgr::AudioProp::res)
+        .Field("cache", &AudioMgr::AudioProp::cache)
+        .Field("ignorePause", &AudioMgr::AudioProp::ignorePause)
+        .Field("isLoading", &AudioMgr::AudioProp::isLoading)
+        .Property("config", [](const AudioMgr::AudioProp& p) { return p.config; })
+        .Property("audio", [](const AudioMgr::AudioProp& p) { return p.audio.get(); });
+    lua::Class<AudioMgr>("AudioMgr")
+        .StaticProperty("Instance", [] { return &AudioMgr::Instance(); })
+        .Property("objectContainer", [](const AudioMgr& m) { return m.objectContainer.get(); },
+                  [](AudioMgr& m, engine::Transform* t) { m.objectContainer = t; })
+        .StaticField("ConfigID", &AudioMgr::ConfigID)
+        .Static("RegisterConfig", &AudioMgr::RegisterConfig)
+        .Static("Play", [](int32_t id) { AudioMgr::Play(id); })
+        .Static("Play", [](int32_t id, std::function<void(int32_t)> cb) { AudioMgr::Play(id, std::move(cb)); })
+        .Static("Play", [](const std::string& define) { AudioMgr::Play(define); })
+        .Static("Play", [](const std::string& define, std::function<void(int32_t)> cb) { AudioMgr::Play(define, std::move(cb)); })
+        .Static("Play", [](AudioConfig* config, std::function<void(std::shared_ptr<AudioMgr::AudioProp>)> cb) {
+            if (!config) return;
+            auto shared = std::static_pointer_cast<AudioConfig>(config->shared_from_this());
+            AudioMgr::Play(shared, [cb](const AudioMgr::PropPtr& p) { if (cb) cb(p); });
+        })
+        .Static("Stop", &AudioMgr::Stop)
+        .Static("SetVolumeLevel", &AudioMgr::SetVolumeLevel)
+        .Static("GetVolumeLevel", &AudioMgr::GetVolumeLevel)
+        .Static("Mute", &AudioMgr::Mute)
+        .Method("Clear", &AudioMgr::Clear);
+    lua::Class<AudioEntity>("AudioEntity")
+        .Base<engine::Component>()
+        .Field("ignorePause", &AudioEntity::ignorePause)
+        .Field("playSecond", &AudioEntity::playSecond)
+        .Field("autoDestroy", &AudioEntity::autoDestroy)
+        .Field("autoDeactive", &AudioEntity::autoDeactive)
+        .Field("id", &AudioEntity::id)
+        .Property("config", [](const AudioEntity& e) { return e.config; })
+        .Property("audioSource", [](const AudioEntity& e) { return e.audioSource(); })
+        .Method("Play", &AudioEntity::Play)
+        .Method("Stop", &AudioEntity::Stop);
+    lua::Class<GameSound>("GameSound")
+        .Base<engine::Component>()
+        .Field("soundDefine", &GameSound::soundDefine)
+        .Field("soundDefine2", &GameSound::soundDefine2)
+        .Field("autoPlay", &GameSound::autoPlay)
+        .StaticField("mute", &GameSound::mute);
+    lua::Class<AmbientSound>("AmbientSound")
+        .Base<engine::Component>()
+        .Field("sounds", &AmbientSound::sounds)
+        .Field("interval", &AmbientSound::interval);
+}

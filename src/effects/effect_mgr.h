@@ -1,0 +1,160 @@
+#pragma once
+// The single owner of every effect and bullet the game spawns: per-path caches
+// of configurations loaded through XLoader, first-in first-out pools of parked
+// instances under objectContainer, one id counter for effects and bullets,
+// bounded cache counts and pool sizes, per-path limits of live effects and idle
+// trimming. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "effects/effect_config.h"
+#include "effects/id_map.h"
+#include "effects/ring_queue.h"
+#include "engine/ref.h"
+#include "engine/task.h"
+#include "engine/transform.h"
+
+class Bullet;
+class Effect;
+class IBulletTrack;
+
+class EffectMgr final {
+public:
+    struct CacheBase {
+        virtual ~CacheBase() = default;
+        std::string effectPath;
+        bool loading = false;
+        float createTime = 0;  // game time of the last use
+        virtual void Release();
+    };
+    template <class Config, class Instance>
+    struct Cache : CacheBase {
+        std::shared_ptr<Config> config;
+        std::unique_ptr<RingQueue<engine::Ref<Instance>>> queue;
+        void Release() override;
+        RingQueue<engine::Ref<Instance>>& Queue() {
+            if (!queue) queue = std::make_unique<RingQueue<engine::Ref<Instance>>>();
+            return *queue;
+        }
+    };
+    using XEffectCache = Cache<EffectConfig, Effect>;
+    using BulletCache = Cache<BulletConfig, Bullet>;
+
+    using EffectCallback = std::function<void(Effect*)>;
+    using BulletCallback = std::function<void(Bullet*)>;
+    using PreloadCallback = std::function<void(bool)>;
+    using TrackPtr = std::shared_ptr<IBulletTrack>;
+
+    static EffectMgr& Instance();
+
+    glm::vec3 preparePos{0, -1000, 0};
+    engine::Ref<engine::Transform> objectContainer;
+
+    void InitialCacheStrategy();
+    void PreloadEffectPrefabs(const std::vector<std::string>& resList, PreloadCallback callback);
+    void PreloadBulletPrefabs(const std::vector<std::string>& resList, PreloadCallback callback);
+
+    static void Generate(engine::GameObject* parent, const glm::vec3& position, const glm::quat& rotation,
+                         const std::string& effectPath, float time, EffectCallback callback);
+    static void Generate(engine::GameObject* parent, const std::string& effectPath, float time,
+                         EffectCallback callback);
+    static void Generate(engine::GameObject* parent, const std::shared_ptr<EffectConfig>& config,
+                         EffectCallback callback);
+    static void Destroy(int32_t effectId);
+    static Effect* GetEffect(int32_t id);
+    void SetMaxEffectCount(const std::string& effectPath, int32_t maxCount);
+
+    static void GenerateBullet(const std::string& path, engine::Transform* owner, const glm::vec3& position,
+                               TrackPtr track, int32_t bulletId, BulletCallback loadDone);
+    static Bullet* GetBullet(int32_t id);
+    static void DestroyBullet(int32_t id);
+    static void DestroyAllBullet();
+    static bool HasHittedBulletInRange(engine::GameObject* go, engine::Transform* target, float range, float limit);
+
+    void ClearCache();
+    void ClearQueueInCache();
+
+    void DestroyEffect(Effect* effect, bool destroyed);
+    void DestroyEffect(int32_t effectId);
+    void DestroyBullet(Bullet* bullet, bool destroyed);
+    void DestroyBulletById(int32_t id);
+
+    // ---- what tests and tools read ----------------------------------------------
+    int32_t nextId() const { return _effectGlobalId; }
+    size_t liveEffectCount() const { return _map.size(); }
+    size_t liveBulletCount() const { return _bulletMap.size(); }
+    const std::vector<std::shared_ptr<XEffectCache>>& effectCaches() const { return _cacheList; }
+    const std::vector<std::shared_ptr<BulletCache>>& bulletCaches() const { return _bulletCacheList; }
+    XEffectCache* FindEffectCache(const std::string& path) const;
+    BulletCache* FindBulletCache(const std::string& path) const;
+    // A fresh manager in place of the instance: limits, ids and caches as at start (tests).
+    static void ResetForTests();
+
+    int32_t _maxEffectCacheCount = 20;
+    int32_t _maxEffectQueueCount = 4;
+    float _effectQueueTimeThreshold = 40;
+    int32_t _maxBulletCacheCount = 10;
+    int32_t _maxBullectQueueCount = 4;
+    float _bulletQueueTimeThreshold = 40;
+
+    // ---- internal steps, public for the frame tasks and tests ------------------------
+    using GenerateDone = std::function<void(XEffectCache*, Effect*)>;
+    void _DoGenerate(const std::string& effectPath, GenerateDone callback);
+    void _DoGenerate(const std::shared_ptr<EffectConfig>& config, GenerateDone callback);
+    Effect* _GenerateEffect(const std::string& key, XEffectCache& cache);
+    bool _CheckReleaseQueueInCacheByTimeThreshold(XEffectCache& cache, float timeThreshold);
+    bool _CheckReleaseQueueInCacheByTimeThreshold(XEffectCache& cache);
+    bool _CanEffectInstantial(const std::string& path) const;
+
+private:
+    EffectMgr() = default;
+
+    template <class Place>
+    static void _Generate(const std::string& key, const std::shared_ptr<EffectConfig>& config, Place place,
+                          EffectCallback callback);
+    template <class C>
+    static std::shared_ptr<C> _TryGetCache(const std::vector<std::shared_ptr<C>>& list, const std::string& path);
+    template <class C>
+    static void _AddCache(std::vector<std::shared_ptr<C>>& list, int32_t maxCacheCount, const std::string& path,
+                          const std::shared_ptr<C>& cache);
+    template <class C>
+    static void _RemoveCache(std::vector<std::shared_ptr<C>>& list, const C* cache);
+    template <class C>
+    static void _TrimIdle(std::vector<std::shared_ptr<C>>& list, float threshold, int32_t maxQueue);
+
+    void _AddEffectCache(const std::string& path, const std::shared_ptr<XEffectCache>& cache);
+    void _AddBulletCache(const std::string& path, const std::shared_ptr<BulletCache>& cache);
+    void _ReleaseAllEffectQueueInCacheByTimeThreshold();
+    void _ReleaseAllBulletQueueInCacheByTimeThreshold();
+
+    engine::Task _LoadEffect(std::string effectPath, GenerateDone callback);
+    engine::Task _LoadEffect(std::shared_ptr<EffectConfig> config, GenerateDone callback);
+    engine::Task _GetBullet(std::string bulletPath, BulletCallback callback);
+    engine::Task DoPreloadEffectPrefabs(std::vector<std::string> resList, PreloadCallback callback);
+    engine::Task DoPreloadBulletPrefabs(std::vector<std::string> resList, PreloadCallback callback);
+    Effect* _MakeEffect(const std::string& key, XEffectCache& cache);
+    Bullet* _GenerateBullet(const std::string& bulletPath, BulletCache& cache);
+    void _LaunchBullet(Bullet* bullet, engine::Transform* owner, const glm::vec3& position, const TrackPtr& track,
+                       int32_t bulletId, const BulletCallback& loadDone);
+    void _AddEffectMap(Effect* effect);
+    void _AddBulletMap(Bullet* bullet);
+    void _AddEffectCount(const std::string& path);
+    void _RemoveEffectCount(const std::string& path);
+    void _Park(engine::GameObject& go);
+    static float Now();
+
+    int32_t _effectGlobalId = 1;
+    std::vector<std::shared_ptr<XEffectCache>> _cacheList;
+    IdMap<engine::Ref<Effect>> _map;
+    std::vector<std::shared_ptr<BulletCache>> _bulletCacheList;
+    IdMap<engine::Ref<Bullet>> _bulletMap;
+    std::unordered_map<std::string, int32_t> _maxEffectCountDic;
+    std::unordered_map<std::string, int32_t> _currentEffectCountDic;
+};

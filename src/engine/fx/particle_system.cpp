@@ -1,0 +1,207 @@
+#include "engine/fx/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/component_registry.h"
+#include "engine/json_fields.h"
+#include "engine/time.h"
+#include "engine/transform.h"
+
+#include <rapidjson/document.h>
+
+namespace engine {
+
+namespace {
+
+// The shortest cycle: a looping system of zero duration would never end a frame.
+constexpr float kMinDuration = 0.05f;
+
+// Systems of the active descendants of `go`, depth first, without a list (this
+// runs for every effect spawned, which must not allocate).
+template <class Fn>
+void WalkChildren(GameObject& go, Fn& fn) {
+    Transform& t = go.transform();
+    for (int32_t i = 0, n = t.childCount(); i < n; ++i) {
+        GameObject* child = t.GetChild(i)->gameObject();
+        if (!child || !child->activeInHierarchy()) continue;
+        if (auto* ps = child->GetComponent<ParticleSystem>()) fn(*ps);
+        WalkChildren(*child, fn);
+    }
+}
+
+}  // namespace
+
+ParticleSystem::ParticleSystem(const ParticleSystem& o) : Component(o), main(o.main), emission(o.emission) {}
+
+template <class Fn>
+void ParticleSystem::ForEach(bool withChildren, Fn fn) {
+    fn(*this);
+    if (withChildren && gameObject()) WalkChildren(*gameObject(), fn);
+}
+
+void ParticleSystem::Begin() {
+    state_ = State::Playing;
+    emitting_ = true;
+    delayLeft_ = std::max(main.startDelay, 0.0f);
+    cycleTime_ = 0.0f;
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForEach(withChildren, [](ParticleSystem& ps) {
+        if (ps.state_ == State::Paused) ps.state_ = State::Playing;
+        else if (ps.state_ == State::Stopped) ps.Begin();
+    });
+}
+
+void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
+    ForEach(withChildren, [behavior](ParticleSystem& ps) {
+        ps.state_ = State::Stopped;
+        ps.emitting_ = false;
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) ps.ages_.clear();
+    });
+}
+
+void ParticleSystem::Pause(bool withChildren) {
+    ForEach(withChildren, [](ParticleSystem& ps) {
+        if (ps.state_ == State::Playing) ps.state_ = State::Paused;
+    });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    ForEach(withChildren, [](ParticleSystem& ps) { ps.ages_.clear(); });
+}
+
+void ParticleSystem::Emit(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) Add(0.0f);
+}
+
+void ParticleSystem::Simulate(float seconds, bool withChildren) {
+    if (!(seconds > 0)) return;
+    ForEach(withChildren, [seconds](ParticleSystem& ps) { ps.Advance(seconds); });
+}
+
+bool ParticleSystem::IsAlive(bool withChildren) const {
+    bool alive = false;
+    auto test = [&alive](const ParticleSystem& ps) {
+        if (ps.state_ != State::Stopped || !ps.ages_.empty()) alive = true;
+    };
+    test(*this);
+    if (withChildren && !alive && gameObject()) WalkChildren(*gameObject(), test);
+    return alive;
+}
+
+bool ParticleSystem::isEmitting() const { return state_ == State::Playing && emitting_; }
+
+std::vector<ParticleSystem*> ParticleSystem::subEmitters() const {
+    std::vector<ParticleSystem*> out;
+    auto collect = [&out](ParticleSystem& ps) { out.push_back(&ps); };
+    if (gameObject()) WalkChildren(*gameObject(), collect);
+    return out;
+}
+
+void ParticleSystem::OnEnable() {
+    // Activation (also out of a pool) starts a system that plays on awake afresh.
+    if (!main.playOnAwake) return;
+    ages_.clear();
+    Begin();
+}
+
+void ParticleSystem::Update() {
+    if (state_ == State::Paused || (state_ == State::Stopped && ages_.empty())) return;
+    const float dt = (main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()) * main.simulationSpeed;
+    if (dt > 0) Advance(dt);
+}
+
+void ParticleSystem::Add(float age) {
+    if (age >= main.startLifetime) return;
+    if (int32_t(ages_.size()) >= std::max(main.maxParticles, 0)) return;
+    ages_.push_back(age);
+}
+
+void ParticleSystem::EmitOver(float from, float to, float ageAtTo) {
+    if (!emission.enabled) return;
+    if (emission.rateOverTime > 0) {
+        // Particle i of a cycle is born at i / rate: counted from the cycle time, not
+        // summed per frame, so the frame length changes nothing.
+        const double rate = emission.rateOverTime;
+        constexpr double kSlack = 1e-4;
+        const int64_t first = int64_t(std::ceil(from * rate - kSlack));
+        const int64_t end = int64_t(std::ceil(to * rate - kSlack));
+        for (int64_t i = first; i < end; ++i) Add(ageAtTo + std::max(to - float(double(i) / rate), 0.0f));
+    }
+    for (const Burst& b : emission.bursts)
+        if (b.time >= from && b.time < to)
+            for (int32_t k = 0; k < b.count; ++k) Add(ageAtTo + (to - b.time));
+}
+
+void ParticleSystem::Advance(float dt) {
+    // Particles age first; those born in this step get their part of it.
+    for (float& age : ages_) age += dt;
+    std::erase_if(ages_, [life = main.startLifetime](float age) { return age >= life; });
+
+    float left = dt;
+    if (state_ == State::Playing && emitting_ && delayLeft_ > 0) {
+        const float used = std::min(delayLeft_, left);
+        delayLeft_ -= used;
+        left -= used;
+    }
+    const float duration = std::max(main.duration, kMinDuration);
+    while (state_ == State::Playing && emitting_ && delayLeft_ <= 0 && left > 0) {
+        const float step = std::min(left, duration - cycleTime_);
+        left -= step;
+        EmitOver(cycleTime_, cycleTime_ + step, left);
+        cycleTime_ += step;
+        if (cycleTime_ >= duration - 1e-6f) {
+            if (main.loop) {
+                cycleTime_ = 0.0f;
+            } else {
+                cycleTime_ = duration;
+                emitting_ = false;
+            }
+        }
+    }
+    if (state_ == State::Playing && !emitting_ && ages_.empty()) state_ = State::Stopped;
+}
+
+namespace {
+
+void ReadParticleSystem(ParticleSystem& p, const rapidjson::Value& f) {
+    auto& m = p.main;
+    m.duration = json::Float(f, "duration", m.duration);
+    m.loop = json::Bool(f, "loop", m.loop);
+    m.startDelay = json::Float(f, "startDelay", m.startDelay);
+    m.startLifetime = json::Float(f, "startLifetime", m.startLifetime);
+    m.simulationSpeed = json::Float(f, "simulationSpeed", m.simulationSpeed);
+    m.useUnscaledTime = json::Bool(f, "useUnscaledTime", m.useUnscaledTime);
+    m.playOnAwake = json::Bool(f, "playOnAwake", m.playOnAwake);
+    m.maxParticles = std::clamp(json::Int(f, "maxParticles", m.maxParticles), 0, 100000);
+    p.emission.enabled = json::Bool(f, "emission", p.emission.enabled);
+    p.emission.rateOverTime = json::Float(f, "rateOverTime", p.emission.rateOverTime);
+    if (auto it = f.FindMember("bursts"); it != f.MemberEnd() && it->value.IsArray()) {
+        p.emission.bursts.clear();
+        for (const auto& b : it->value.GetArray()) {
+            if (!b.IsObject() || p.emission.bursts.size() >= 64) continue;
+            p.emission.bursts.push_back(
+                {json::Float(b, "time", 0.0f), std::clamp(json::Int(b, "count", 1), 0, 100000)});
+        }
+    }
+}
+
+void ReadRenderer(Renderer& r, const rapidjson::Value& f) {
+    r.SetSortingLayerName(json::String(f, "sortingLayerName", r.sortingLayerName()));
+    r.SetSortingOrder(json::Int(f, "sortingOrder", r.sortingOrder()));
+}
+
+const bool registered = [] {
+    ComponentRegistry::Register<ParticleSystem>(
+        "ParticleSystem", [](ParticleSystem& p, const rapidjson::Value& f, SceneReadContext&) { ReadParticleSystem(p, f); });
+    ComponentRegistry::Register<ParticleSystemRenderer>(
+        "ParticleSystemRenderer",
+        [](ParticleSystemRenderer& r, const rapidjson::Value& f, SceneReadContext&) { ReadRenderer(r, f); });
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace engine

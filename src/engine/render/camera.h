@@ -1,0 +1,63 @@
+#pragma once
+// A camera: what a renderer would draw from. Headless, rendering clears the
+// target (its render texture, else the screen) to `backgroundColor`.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/component.h"
+#include "engine/render/render_texture.h"
+
+namespace engine {
+
+class Camera final : public Component {
+public:
+    enum class ClearFlags : int32_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
+    Camera() = default;
+    Camera(const Camera& other) = default;
+    ~Camera() override;
+
+    glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};  // RGBA, 0..1
+    ClearFlags clearFlags = ClearFlags::Skybox;
+    float depth = 0.0f;  // cameras draw in ascending depth
+    float fieldOfView = 60.0f;
+    bool orthographic = false;
+    float orthographicSize = 5.0f;
+    std::shared_ptr<RenderTexture> targetTexture;
+
+    // Renders once into targetTexture (nothing without one).
+    void Render();
+    // The background colour as 8-bit pixels.
+    Color32 clearColor32() const;
+
+    // The enabled camera tagged "MainCamera" (else the first enabled one), or null.
+    static Camera* main();
+    static std::vector<Camera*> allCameras();
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// Screen captures and image files.
+class ScreenCapture final {
+public:
+    // A texture of the screen's size holding what the screen shows (headless: the
+    // main camera's clear colour).
+    static std::shared_ptr<Texture2D> CaptureScreenshotAsTexture();
+};
+
+class ImageConversion final {
+public:
+    // PNG bytes of the texture (top row first, as image files store it); empty
+    // with one error line for an empty texture.
+    static std::vector<uint8_t> EncodeToPNG(const Texture2D& texture);
+    // JPEG bytes at `quality` 1..100.
+    static std::vector<uint8_t> EncodeToJPG(const Texture2D& texture, int32_t quality = 75);
+    // Decodes PNG or JPEG bytes; null with one error line when they are not an image.
+    static std::shared_ptr<Texture2D> LoadImage(const std::vector<uint8_t>& bytes);
+};
+
+}  // namespace engine

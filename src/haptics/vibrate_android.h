@@ -1,0 +1,64 @@
+#pragma once
+// The Android vibrator: the named patterns of VibrateTypes built from five
+// durations and five strengths, played through the amplitude-capable waveform
+// interface from API level 26 and the legacy timing-only one below. Static;
+// initialised on first use; main thread only.
+#include <cstdint>
+#include <vector>
+
+#include "haptics/vibrate_types.h"
+
+class AndroidVibrator;
+
+class VibrateAndroid final {
+public:
+    VibrateAndroid() = delete;
+
+    static inline int64_t LightDuration = 20;
+    static inline int64_t MediumDuration = 40;
+    static inline int64_t HeavyDuration = 80;
+    static inline int64_t RigidDuration = 20;
+    static inline int64_t SoftDuration = 80;
+    static inline int32_t LightAmplitude = 20;
+    static inline int32_t MediumAmplitude = 120;
+    static inline int32_t HeavyAmplitude = 255;
+    static inline int32_t RigidAmplitude = 255;
+    static inline int32_t SoftAmplitude = 40;
+
+    struct Pattern {
+        std::vector<int64_t> timings;
+        std::vector<int32_t> amplitudes;
+    };
+    // The waveform of a type (Selection's single segment is its one-shot); an
+    // empty pattern for a value outside the enumeration.
+    static const Pattern& GetPattern(VibrateTypes type);
+
+    static void SetVibrateParams(int64_t lightDuration, int64_t mediumDuration, int64_t heavyDuration,
+                                 int64_t rigidDuration, int64_t softDuration, int32_t lightAmplitude,
+                                 int32_t mediumAmplitude, int32_t heavyAmplitude, int32_t rigidAmplitude,
+                                 int32_t softAmplitude);
+
+    // From the operating-system text: the three characters after the first '-'
+    // ("Android OS 13 / API-33" -> 33). Asked once and kept.
+    static int32_t AndroidSDKVersion();
+    static bool AndroidHasVibrator();
+    static bool AndroidHasAmplitudeControl();
+    static void AndroidCancelVibrations();
+    // One buzz; the amplitude is lost below API level 26.
+    static void AndroidVibrate(int64_t milliseconds, int32_t amplitude);
+    // A waveform; below API level 26 only the timings, read as off/on segments.
+    static void AndroidVibrate(const std::vector<int64_t>& pattern, const std::vector<int32_t>& amplitudes,
+                               int32_t repeat);
+    // The pattern of a type: Selection as a one-shot, the others as waveforms.
+    static void AndroidVibrate(VibrateTypes type);
+
+    static float Remap(float x, float a, float b, float c, float d) { return (x - a) / (b - a) * (d - c) + c; }
+
+    // Defaults back and the API level asked again (tests).
+    static void Reset();
+
+private:
+    static void BuildPatterns();
+    static AndroidVibrator& Vibrator();
+    static inline int32_t _sdkVersion = -1;
+};

@@ -1,0 +1,72 @@
+#include "haptics/vibrate_helper.h"
+
+#include <optional>
+
+#include "engine/application.h"
+#include "haptics/vibrate_android.h"
+#include "platform/android_vibrator.h"
+#include "platform/sdk_services.h"
+
+namespace {
+
+std::optional<bool>& Supported() {
+    static std::optional<bool> supported;
+    return supported;
+}
+
+bool OnAndroid() { return engine::Application::Platform() == engine::RuntimePlatform::Android; }
+
+}  // namespace
+
+bool VibrateHelper::isAndroidVibrateSupported() {
+    if (!Supported()) Supported() = VibrateAndroid::AndroidHasVibrator();
+    return *Supported();
+}
+
+bool VibrateHelper::EnabledOnAndroid() { return _vibrate_on && OnAndroid(); }
+
+void VibrateHelper::DeviceVibrate() { SdkServices::Vibrator().deviceVibrate(); }
+
+void VibrateHelper::Vibrate() {
+    if (!EnabledOnAndroid()) return;
+    if (isAndroidVibrateSupported()) VibrateAndroid::AndroidVibrate(VibrateTypes::Selection);
+    else DeviceVibrate();
+}
+
+void VibrateHelper::ContinuousVibrate(float seconds, float amplitude) {
+    if (!EnabledOnAndroid()) return;
+    if (!isAndroidVibrateSupported()) {
+        DeviceVibrate();
+        return;
+    }
+    VibrateAndroid::AndroidVibrate(static_cast<int64_t>(seconds * 1000.0f),
+                                   static_cast<int32_t>(VibrateAndroid::Remap(amplitude, 0, 1, 0, 255)));
+}
+
+void VibrateHelper::VibrateByType(VibrateTypes vibrateType) {
+    if (!EnabledOnAndroid()) return;
+    const int32_t value = static_cast<int32_t>(vibrateType);
+    if (!isAndroidVibrateSupported() || value < 0 || value > 9) DeviceVibrate();
+    else VibrateAndroid::AndroidVibrate(vibrateType);
+}
+
+void VibrateHelper::PlayIOSHapticPattern(const std::string&) {}
+
+bool VibrateHelper::IsSupportedVibrate() { return OnAndroid() && isAndroidVibrateSupported(); }
+
+void VibrateHelper::CancelVibrate() {
+    if (OnAndroid()) VibrateAndroid::AndroidCancelVibrations();
+}
+
+void VibrateHelper::SetVibrateParams(int64_t lightDuration, int64_t mediumDuration, int64_t heavyDuration,
+                                     int64_t rigidDuration, int64_t softDuration, int32_t lightAmplitude,
+                                     int32_t mediumAmplitude, int32_t heavyAmplitude, int32_t rigidAmplitude,
+                                     int32_t softAmplitude) {
+    VibrateAndroid::SetVibrateParams(lightDuration, mediumDuration, heavyDuration, rigidDuration, softDuration,
+                                     lightAmplitude, mediumAmplitude, heavyAmplitude, rigidAmplitude, softAmplitude);
+}
+
+void VibrateHelper::Reset() {
+    _vibrate_on = true;
+    Supported().reset();
+}

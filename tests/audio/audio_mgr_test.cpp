@@ -1,0 +1,276 @@
+// The audio manager: registration, cached and overlapping plays, loading,
+// volume levels, mute, looping limits; GameSound and AmbientSound.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "../loading/loading_fixture.h"
+#include "audio/ambient_sound.h"
+#include "audio/audio_mgr.h"
+#include "audio/game_sound.h"
+#include "engine/game_object.h"
+#include "engine/time.h"
+#include "engine/ui/button.h"
+#include "lua/lua_env.h"
+
+namespace {
+
+// A mono 16-bit PCM WAV of `seconds` of a square wave.
+std::string Wav(float seconds, int rate = 8000) {
+    const int frames = static_cast<int>(seconds * rate);
+    std::string data;
+    for (int i = 0; i < frames; ++i) {
+        int16_t s = (i / 10) % 2 ? 8000 : -8000;
+        data.append(reinterpret_cast<const char*>(&s), 2);
+    }
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    return "RIFF" + u32(36 + uint32_t(data.size())) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
+           u32(rate * 2) + u16(2) + u16(16) + "data" + u32(uint32_t(data.size())) + data;
+}
+
+std::string Sound(const std::string& clip, bool loop = false, int volume = 0) {
+    return R"({"class": "AudioConfig", "fields": {"clip": ")" + clip + R"(", "loop": )" + (loop ? "true" : "false") +
+           R"(, "volume": )" + std::to_string(volume) + "}}";
+}
+
+class Audio : public loading_test::LoadingTest {
+protected:
+    void SetUp() override {
+        LoadingTest::SetUp();
+        AudioMgr::ResetForTests();
+        AddPack("sfx", loading_test::CacheType::AllTime, {},
+                {{"sfx/tone.wav", Wav(0.5f)},
+                 {"sfx/beep.asset", Sound("sfx/tone.wav")},
+                 {"sfx/minor.asset", Sound("sfx/tone.wav", false, 1)},
+                 {"sfx/loop.asset", Sound("sfx/tone.wav", true)},
+                 {"sfx/text.txt", "not a sound"}});
+        Cache().Initialize();
+        host = engine::GameObject::Create("Game");
+        sounds = engine::GameObject::Create("Sounds", &host->transform());
+        AudioMgr::Instance().objectContainer = &sounds->transform();
+    }
+    void TearDown() override {
+        AudioMgr::ResetForTests();
+        AmbientSound::Range = {};
+        LoadingTest::TearDown();
+    }
+    int Entities(bool activeOnly = false) const {
+        int n = 0;
+        for (int i = 0; i < sounds->transform().childCount(); ++i) {
+            engine::GameObject* go = sounds->transform().GetChild(i)->gameObject();
+            if (go->IsDestroyed() || (activeOnly && !go->activeSelf())) continue;
+            ++n;
+        }
+        return n;
+    }
+    AudioEntity* Entity(int i) const {
+        engine::Transform* child = sounds->transform().GetChild(i);
+        return child ? child->gameObject()->GetComponent<AudioEntity>() : nullptr;
+    }
+    void Seconds(float s) {
+        const float end = engine::Time::time() + s;
+        while (engine::Time::time() < end) Frame();
+    }
+
+    std::shared_ptr<engine::GameObject> host, sounds;
+};
+
+TEST_F(Audio, CachedSoundOverlapsThenTheOlderEndsItself) {
+    AudioMgr::RegisterConfig(1, "beep", "sfx/beep.asset", true, false);
+    AudioMgr::Play(1);
+    StepUntil([&] { return Entities() == 1 && Entity(0)->played(); });
+    ASSERT_EQ(Entities(), 1);
+    engine::Ref<AudioEntity> first(Entity(0));
+    AudioMgr::Play("beep");
+    StepUntil([&] { return Entities() == 2; });
+    EXPECT_TRUE(first->autoDestroy);
+    EXPECT_EQ((*AudioMgr::Instance().FindId(1))->audio.get(), Entity(1));  // the newer one is cached
+    Seconds(0.7f);
+    EXPECT_EQ(first.get(), nullptr);  // destroyed itself when it ended
+    ASSERT_EQ(Entities(), 1);
+    EXPECT_FALSE(Entity(0)->gameObject()->activeSelf());  // the cached one is only deactivated
+}
+
+TEST_F(Audio, CachedSoundAfterItEndedIsTheSameObjectAgain) {
+    AudioMgr::RegisterConfig(1, "beep", "sfx/beep.asset", true, false);
+    AudioMgr::Play(1);
+    StepUntil([&] { return Entities() == 1; });
+    Seconds(0.7f);
+    AudioEntity* entity = Entity(0);
+    EXPECT_FALSE(entity->gameObject()->activeSelf());
+    AudioMgr::Play(1);
+    EXPECT_TRUE(entity->gameObject()->activeSelf());
+    EXPECT_EQ(Entities(), 1);
+    EXPECT_TRUE(entity->audioSource()->isPlaying());
+    EXPECT_LT(entity->audioSource()->time(), 0.05f);  // from the beginning
+}
+
+TEST_F(Audio, PlaysDuringTheLoadAndBeforeTheStartMakeOneEntity) {
+    AudioMgr::RegisterConfig(1, "beep", "sfx/beep.asset", true, false);
+    AudioMgr::Play(1);
+    AudioMgr::Play(1);  // still loading: dropped
+    StepUntil([&] { return Entities() == 1; });
+    AudioMgr::Play(1);  // made this frame, not started: no second entity
+    Frame();
+    Frame();
+    EXPECT_EQ(Entities(), 1);
+}
+
+TEST_F(Audio, UncachedSoundDestroysItsEntity) {
+    AudioMgr::RegisterConfig(2, "once", "sfx/beep.asset", false, false);
+    AudioMgr::Play(2);
+    StepUntil([&] { return Entities() == 1; });
+    engine::Ref<AudioEntity> entity(Entity(0));
+    Seconds(0.7f);
+    EXPECT_EQ(entity.get(), nullptr);
+}
+
+TEST_F(Audio, MuteStopsNewPlaysButNotPlayingOnes) {
+    AudioMgr::RegisterConfig(1, "cached", "sfx/beep.asset", true, false);
+    AudioMgr::RegisterConfig(2, "once", "sfx/beep.asset", false, false);
+    AudioMgr::RegisterConfig(3, "playing", "sfx/beep.asset", false, false);
+    AudioMgr::Play(3);
+    StepUntil([&] { return Entities() == 1 && Entity(0)->played(); });
+    engine::Ref<AudioEntity> playing(Entity(0));
+    AudioMgr::Mute(true);
+    EXPECT_TRUE(GameSound::mute);
+    AudioMgr::Play(1);
+    AudioMgr::Play(2);
+    StepUntil([&] { return Entities() == 3; });
+    Frame();
+    Frame();
+    EXPECT_TRUE(playing->audioSource()->isPlaying());
+    EXPECT_EQ(Entities(), 2);  // the uncached one destroyed at once
+    EXPECT_FALSE((*AudioMgr::Instance().FindId(1))->audio->gameObject()->activeSelf());
+}
+
+TEST_F(Audio, VolumeLevelsByCategory) {
+    AudioMgr::SetVolumeLevel(1, 0.25f);
+    AudioMgr::SetVolumeLevel(5, 0.1f);  // ignored
+    EXPECT_EQ(AudioMgr::GetVolumeLevel(5), 1.0f);
+    EXPECT_EQ(AudioMgr::GetVolumeLevel(1), 0.25f);
+    EXPECT_THROW(AudioMgr::SetVolumeLevel(-1, 1), std::out_of_range);
+    EXPECT_THROW(AudioMgr::GetVolumeLevel(-1), std::out_of_range);
+    AudioMgr::RegisterConfig(1, "minor", "sfx/minor.asset", true, false);
+    AudioMgr::RegisterConfig(2, "normal", "sfx/beep.asset", true, false);
+    AudioMgr::Play(1);
+    AudioMgr::Play(2);
+    StepUntil([&] { return Entities() == 2 && Entity(0)->audioSource() && Entity(1)->audioSource(); });
+    AudioEntity* minor = (*AudioMgr::Instance().FindId(1))->audio.get();
+    AudioEntity* normal = (*AudioMgr::Instance().FindId(2))->audio.get();
+    EXPECT_FLOAT_EQ(minor->audioSource()->volume(), 0.25f);
+    EXPECT_FLOAT_EQ(normal->audioSource()->volume(), 1.0f);
+    AudioMgr::SetVolumeLevel(1, 0.5f);  // entities made earlier keep their volume
+    Seconds(0.7f);
+    AudioMgr::Play(1);
+    EXPECT_FLOAT_EQ(minor->audioSource()->volume(), 0.25f);
+}
+
+TEST_F(Audio, LoopingSoundStopsAfterPlaySecond) {
+    AudioMgr::RegisterConfig(1, "loop", "sfx/loop.asset", true, false);
+    AudioMgr::Play(1);
+    StepUntil([&] { return Entities() == 1; });
+    AudioEntity* entity = Entity(0);
+    entity->playSecond = 2;
+    Seconds(1.5f);
+    EXPECT_TRUE(entity->gameObject()->activeSelf());
+    Seconds(0.7f);
+    EXPECT_FALSE(entity->gameObject()->activeSelf());
+    entity->playSecond = 0;  // no limit: until Stop(id)
+    AudioMgr::Play(1);
+    Seconds(3);
+    EXPECT_TRUE(entity->gameObject()->activeSelf());
+    AudioMgr::Stop(1);
+    EXPECT_FALSE(entity->gameObject()->activeSelf());
+}
+
+TEST_F(Audio, ErrorsAreOneLineAndNothingPlays) {
+    AudioMgr::Play(77);
+    AudioMgr::Play("nope");
+    EXPECT_TRUE(log.Contains("[AudioManager.Play]: Can't find id(77) audio config!"));
+    EXPECT_TRUE(log.Contains("[AudioManager.Play]: Can't find define(nope) audio config!"));
+    AudioMgr::RegisterConfig(5, "bad", "sfx/text.txt", false, false);
+    AudioMgr::Play(5);
+    StepUntil([&] { return log.Contains("Can't Load"); });
+    EXPECT_TRUE(log.Contains("[AudioManager.PlayAudio]: sfx/text.txt Can't Load!"));
+    EXPECT_FALSE((*AudioMgr::Instance().FindId(5))->isLoading);  // a later play tries again
+    EXPECT_EQ(Entities(), 0);
+    EXPECT_THROW(AudioMgr::RegisterConfig(5, "other", "x", false, false), std::invalid_argument);
+    EXPECT_THROW(AudioMgr::RegisterConfig(6, "bad", "x", false, false), std::invalid_argument);
+}
+
+TEST_F(Audio, ConfigurationAssetPlaysRegisterOnce) {
+    auto config = XLoader::Load<AudioConfig>("sfx/beep.asset");
+    ASSERT_TRUE(config);
+    std::vector<int32_t> ids;
+    AudioMgr::Play(config, [&](const AudioMgr::PropPtr& p) { ids.push_back(p->id); });
+    AudioMgr::Play(config, [&](const AudioMgr::PropPtr& p) { ids.push_back(p->id); });
+    EXPECT_EQ(ids, (std::vector<int32_t>{10000, 10000}));
+    EXPECT_EQ(AudioMgr::ConfigID, 10001);
+    ASSERT_NE(AudioMgr::Instance().FindDefine("beep"), nullptr);
+    EXPECT_EQ(AudioMgr::Instance().FindId(10000), nullptr);  // not by id
+    Frame();
+    EXPECT_EQ(Entities(), 1);
+    AudioMgr::Instance().Clear();
+    EXPECT_EQ(AudioMgr::Instance().FindDefine("beep"), nullptr);
+    EXPECT_EQ(Entities(), 1);  // sound objects stay
+}
+
+TEST_F(Audio, GameSoundPlaysOnClickOrWhenEnabled) {
+    AudioMgr::RegisterConfig(1, "click", "sfx/beep.asset", false, false);
+    auto button = engine::GameObject::Create("button");
+    button->AddComponent<engine::ui::Button>();
+    auto* sound = button->AddComponent<GameSound>();
+    sound->soundDefine = "click";
+    Frame();
+    EXPECT_TRUE(button->GetComponent<engine::ui::Button>()->Press());
+    StepUntil([&] { return Entities() == 1; });
+    EXPECT_EQ(Entities(), 1);
+    auto banner = engine::GameObject::Create("banner");
+    banner->SetActive(false);
+    auto* autoSound = banner->AddComponent<GameSound>();
+    autoSound->soundDefine = "click";
+    autoSound->autoPlay = true;
+    banner->SetActive(true);
+    StepUntil([&] { return Entities() == 2; });
+    EXPECT_EQ(Entities(), 2);
+}
+
+TEST_F(Audio, AmbientRepeatsAClipOnlyWhenBothDrawsGiveIt) {
+    auto clip = XLoader::Load<engine::AudioClip>("sfx/tone.wav");
+    ASSERT_TRUE(clip);
+    std::vector<int32_t> draws = {0, 0, 0, 1, 1, 1};
+    size_t next = 0;
+    AmbientSound::Range = [&](int32_t, int32_t) { return draws[next++ % draws.size()]; };
+    auto go = engine::GameObject::Create("ambient");
+    auto* ambient = go->AddComponent<AmbientSound>();
+    ambient->sounds = {clip, clip};
+    ambient->interval = 1;
+    Seconds(1.05f);
+    EXPECT_EQ(ambient->prevIndex(), 0);  // first draw
+    EXPECT_NEAR(ambient->lastPlay(), -0.5f, 0.05f);
+    Seconds(1.6f);
+    EXPECT_EQ(ambient->prevIndex(), 0);  // 0 again, redrawn: 0 — taken though it repeats
+    EXPECT_EQ(next, 3u);
+}
+
+TEST(AudioLua, ScriptsRegisterPlayAndSetLevels) {
+    AudioMgr::ResetForTests();
+    lua::LuaEnv env;
+    auto r = env.DoString(R"(
+        AudioMgr.RegisterConfig(1, 'beep', 'sfx/beep.asset', true, false)
+        AudioMgr.SetVolumeLevel(AudioConfig.VolumeType.MINOR, 0.5)
+        assert(AudioMgr.GetVolumeLevel(1) == 0.5)
+        AudioMgr.Mute(true)
+        assert(GameSound.mute == true)
+        AudioMgr.Play(99)
+        local ok = pcall(AudioMgr.RegisterConfig, 1, 'again', 'x', false, false)
+        assert(not ok)
+    )");
+    EXPECT_TRUE(r.ok) << r.error;
+    AudioMgr::ResetForTests();
+}
+
+}  // namespace

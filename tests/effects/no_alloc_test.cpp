@@ -1,0 +1,136 @@
+// After warm-up, spawning and recycling effects and bullets allocates nothing
+// on the heap: every operator new of the program is counted while a window is open.
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#include "effects_fixture.h"
+#include "test_track.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+struct CountAllocations {
+    CountAllocations() {
+        allocations = 0;
+        counting = true;
+    }
+    ~CountAllocations() { counting = false; }
+};
+
+}  // namespace
+
+// Every form of the global allocator goes through malloc / free here, so a
+// sanitizer never sees one side replaced and the other not.
+namespace {
+
+void* Allocate(std::size_t size, std::size_t alignment = 0) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (size == 0) size = 1;
+    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+}  // namespace
+
+// free() matches the malloc() of Allocate.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (void* p = Allocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t a) {
+    if (void* p = Allocate(size, static_cast<std::size_t>(a))) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t a) { return operator new(size, a); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return Allocate(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return Allocate(size, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+class NoAlloc : public effects_test::EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        AddConfigs({{"fx/spark.asset", effects_test::EffectAsset("spark", R"(, "sortingOrder": 2)")},
+                    {"fx/shot.asset", effects_test::BulletAsset(false)}});
+        owner = engine::GameObject::Create("owner");
+        for (auto& t : tracks) t = std::make_shared<effects_test::StraightTrack>(glm::vec3(0, 0, 1), 10, 100);
+        int loaded = 0;
+        Mgr().PreloadEffectPrefabs({"fx/spark.asset"}, [&](bool) { ++loaded; });
+        Mgr().PreloadBulletPrefabs({"fx/shot.asset"}, [&](bool) { ++loaded; });
+        StepUntil([&] { return loaded == 2; });
+    }
+
+    // One round: `n` effects and `n` bullets spawned, then all recycled.
+    void Round(int n) {
+        for (int i = 0; i < n; ++i) {
+            EffectMgr::Generate(owner.get(), glm::vec3(i, 0, 0), glm::quat(1, 0, 0, 0), "fx/spark.asset", 1, nullptr);
+            EffectMgr::GenerateBullet("fx/shot.asset", &owner->transform(), glm::vec3(0, 1, 0), tracks[i], i, nullptr);
+        }
+        for (int32_t id = firstId; id < firstId + 2 * n; ++id) {
+            if (Effect* e = EffectMgr::GetEffect(id)) EffectMgr::Destroy(e->gid);
+            if (Bullet* b = EffectMgr::GetBullet(id)) {
+                b->Bomb();
+                EffectMgr::DestroyBullet(b->gid);
+            }
+        }
+        firstId += 2 * n;
+    }
+
+    std::shared_ptr<engine::GameObject> owner;
+    std::array<std::shared_ptr<IBulletTrack>, 64> tracks;
+    int32_t firstId = 1;
+};
+
+TEST_F(NoAlloc, SpawningAndRecyclingAfterWarmUpAllocatesNothing) {
+    for (int i = 0; i < 3; ++i) {
+        Round(64);
+        Frame();
+    }
+    ASSERT_EQ(container->transform().childCount(), 128);
+    long counted = 0;
+    for (int i = 0; i < 5; ++i) {
+        {
+            CountAllocations window;
+            Round(64);
+            counted += allocations;
+        }
+        Frame();
+    }
+    EXPECT_EQ(counted, 0);
+    {
+        CountAllocations window;  // the counter sees allocations at all
+        auto probe = std::make_unique<std::string>(100, 'x');
+        EXPECT_GE(allocations, 1);
+    }
+    EXPECT_EQ(Mgr().nextId(), firstId);
+    EXPECT_EQ(container->transform().childCount(), 128);  // the same instances, over and over
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Particle timing: start delay, duration, lifetime, looping, stop and clear,
+// pause, scaled and unscaled time, children as sub-emitters, reuse on activation.
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/fx/particle_system.h"
+#include "engine/game_object.h"
+#include "engine/time.h"
+#include "engine/transform.h"
+#include "engine/engine_fixture.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::ParticleSystem;
+using engine::ParticleSystemStopBehavior;
+
+class Particles : public engine_test::EngineTest {
+protected:
+    // duration 1 s, delay 0.5 s, lifetime 0.3 s, 10 per second, once.
+    ParticleSystem* Make(const std::string& name = "fx", engine::Transform* parent = nullptr) {
+        auto go = GameObject::Create(name, parent);
+        auto* ps = go->AddComponent<ParticleSystem>();
+        ps->main.duration = 1.0f;
+        ps->main.loop = false;
+        ps->main.startDelay = 0.5f;
+        ps->main.startLifetime = 0.3f;
+        ps->emission.rateOverTime = 10.0f;
+        ps->main.playOnAwake = false;
+        ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);  // it played when added
+        return ps;
+    }
+    // Seconds until the system is no longer alive, in frames of `dt`.
+    static float AliveFor(ParticleSystem* ps, float dt) {
+        float t = 0;
+        while (ps->IsAlive() && t < 100) {
+            engine::Engine::Step(dt);
+            t += dt;
+        }
+        return t;
+    }
+};
+
+// Born at 0, 0.1 ... 0.9 s of the cycle: the last dies 0.5 + 0.9 + 0.3 = 1.7 s after Play.
+TEST_F(Particles, OneCycleEndsWhenItsLastParticleDies) {
+    auto* ps = Make();
+    EXPECT_FALSE(ps->IsAlive());
+    ps->Play();
+    EXPECT_TRUE(ps->isPlaying());
+    engine::Engine::Step(0.4f);
+    EXPECT_EQ(ps->particleCount(), 0);  // still in the delay
+    EXPECT_TRUE(ps->IsAlive());
+    engine::Engine::Step(0.2f);  // 0.1 s of emission: the one born at 0
+    EXPECT_EQ(ps->particleCount(), 1);
+    EXPECT_TRUE(ps->isEmitting());
+    for (int i = 0; i < 9; ++i) engine::Engine::Step(0.1f);  // to 1.5 s: emission over
+    EXPECT_FALSE(ps->isEmitting());
+    EXPECT_TRUE(ps->IsAlive());  // the last particles live on: born at 0.8 and 0.9
+    EXPECT_EQ(ps->particleCount(), 2);
+    engine::Engine::Step(0.15f);  // 1.65 s
+    EXPECT_TRUE(ps->IsAlive());
+    engine::Engine::Step(0.1f);
+    EXPECT_FALSE(ps->IsAlive());
+    EXPECT_TRUE(ps->isStopped());
+}
+
+TEST_F(Particles, TheEndDoesNotDependOnTheFrameLength) {
+    for (float dt : {0.01f, 0.0333f, 0.1f}) {
+        engine::Engine::Reset();
+        auto* ps = Make();
+        ps->Play();
+        EXPECT_NEAR(AliveFor(ps, dt), 1.7f, dt + 1e-3f) << dt;
+    }
+}
+
+TEST_F(Particles, LoopingLivesUntilStoppedAndStopKeepsOrClearsParticles) {
+    auto* ps = Make();
+    ps->main.loop = true;
+    ps->main.startDelay = 0;
+    ps->Play();
+    for (int i = 0; i < 50; ++i) engine::Engine::Step(0.1f);
+    EXPECT_TRUE(ps->IsAlive());
+    EXPECT_GT(ps->particleCount(), 0);
+    ps->Stop();  // stops emitting; particles fade out
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_TRUE(ps->IsAlive());
+    EXPECT_NEAR(AliveFor(ps, 0.05f), 0.2f, 0.051f);  // the youngest is 0.1 s old
+    ps->Play();
+    engine::Engine::Step(0.5f);
+    ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    EXPECT_FALSE(ps->IsAlive());
+    EXPECT_EQ(ps->particleCount(), 0);
+}
+
+TEST_F(Particles, BurstsPauseClearAndEmit) {
+    auto* ps = Make();
+    ps->main.startDelay = 0;
+    ps->main.startLifetime = 2.0f;
+    ps->emission.rateOverTime = 0;
+    ps->emission.bursts = {{0.0f, 5}, {0.5f, 3}};
+    ps->Play();
+    engine::Engine::Step(0.1f);
+    EXPECT_EQ(ps->particleCount(), 5);
+    ps->Pause();
+    engine::Engine::Step(1.0f);
+    EXPECT_EQ(ps->particleCount(), 5);
+    EXPECT_TRUE(ps->isPaused());
+    ps->Play();  // resumes
+    engine::Engine::Step(0.5f);
+    EXPECT_EQ(ps->particleCount(), 8);
+    ps->Clear();
+    EXPECT_EQ(ps->particleCount(), 0);
+    ps->Emit(4);
+    EXPECT_EQ(ps->particleCount(), 4);
+    ps->main.maxParticles = 6;
+    ps->Emit(4);
+    EXPECT_EQ(ps->particleCount(), 6);
+}
+
+TEST_F(Particles, ScaledOrUnscaledTime) {
+    auto* scaled = Make("scaled");
+    auto* unscaled = Make("unscaled");
+    unscaled->main.useUnscaledTime = true;
+    scaled->Play();
+    unscaled->Play();
+    engine::Time::SetTimeScale(0.0f);
+    for (int i = 0; i < 20; ++i) engine::Engine::Step(0.1f);
+    EXPECT_TRUE(scaled->IsAlive());
+    EXPECT_FALSE(unscaled->IsAlive());
+}
+
+TEST_F(Particles, ChildrenFollowPlayStopAndAliveTests) {
+    auto* root = Make("root");
+    auto* child = Make("child", root->transform());
+    child->main.duration = 3.0f;  // outlasts the parent
+    auto* grandChild = Make("grand", child->transform());
+    EXPECT_EQ(root->subEmitters(), (std::vector<ParticleSystem*>{child, grandChild}));
+    root->Play();
+    EXPECT_TRUE(child->isPlaying());
+    EXPECT_TRUE(grandChild->isPlaying());
+    for (int i = 0; i < 20; ++i) engine::Engine::Step(0.1f);  // 2 s: the root is done
+    EXPECT_FALSE(root->IsAlive(false));
+    EXPECT_TRUE(root->IsAlive(true));
+    root->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    EXPECT_FALSE(root->IsAlive(true));
+    root->Play(false);
+    EXPECT_FALSE(child->isPlaying());
+    // Inactive children are left alone.
+    child->gameObject()->SetActive(false);
+    root->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    child->Play(false);
+    EXPECT_FALSE(root->IsAlive(true));
+}
+
+TEST_F(Particles, PlayOnAwakeRestartsOnEachActivation) {
+    auto go = GameObject::Create("fx");
+    go->SetActive(false);
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->main.loop = false;
+    ps->main.duration = 1.0f;
+    ps->main.startLifetime = 0.2f;
+    go->SetActive(true);
+    EXPECT_TRUE(ps->isPlaying());
+    for (int i = 0; i < 15; ++i) engine::Engine::Step(0.1f);
+    EXPECT_FALSE(ps->IsAlive());
+    go->SetActive(false);
+    go->SetActive(true);  // out of a pool
+    EXPECT_TRUE(ps->isPlaying());
+    EXPECT_EQ(ps->time(), 0.0f);
+}
+
+TEST_F(Particles, CopiesKeepSettings) {
+    auto* ps = Make();
+    ps->emission.bursts = {{0.2f, 7}};
+    auto copy = engine::Instantiate(ps->gameObject());
+    auto* c = copy->GetComponent<ParticleSystem>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->main.startDelay, 0.5f);
+    ASSERT_EQ(c->emission.bursts.size(), 1u);
+    EXPECT_EQ(c->emission.bursts[0].count, 7);
+}
+
+}  // namespace
