@@ -1,6 +1,7 @@
 #include "util/format.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -42,16 +43,67 @@ std::string Shortest(T v) {
     return s;
 }
 
-std::string Fixed(double v, int decimals) {
-    if (!std::isfinite(v)) return Shortest(v);  // "NaN", never the C library's "-nan"
+// A number as decimal digits d1 d2 d3 ... with the decimal point after `point` of them.
+struct Digits {
+    bool negative = false;
+    std::string digits;
+    int point = 0;
+};
+
+// Doubles are taken to 15 significant digits and floats to 7 before rounding, the
+// precision the en-US culture formats them with; integers keep every digit.
+Digits DigitsOf(const FormatArg::Value& v) {
+    Digits d;
+    if (auto p = std::get_if<std::int64_t>(&v)) {
+        d.negative = *p < 0;
+        std::uint64_t m = d.negative ? 0 - static_cast<std::uint64_t>(*p) : static_cast<std::uint64_t>(*p);
+        d.digits = std::to_string(m);
+    } else if (auto u = std::get_if<std::uint64_t>(&v)) {
+        d.digits = std::to_string(*u);
+    } else {
+        char buf[64];
+        std::to_chars_result r{};
+        if (auto f = std::get_if<float>(&v)) r = std::to_chars(buf, buf + sizeof buf, *f, std::chars_format::scientific, 6);
+        else r = std::to_chars(buf, buf + sizeof buf, std::get<double>(v), std::chars_format::scientific, 14);
+        std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+        if (!s.empty() && s[0] == '-') { d.negative = true; s.remove_prefix(1); }
+        auto e = s.find('e');
+        for (char c : s.substr(0, e)) if (c != '.') d.digits += c;
+        d.point = std::atoi(std::string(s.substr(e + 1)).c_str()) + 1;
+        return d;
+    }
+    d.point = static_cast<int>(d.digits.size());
+    return d;
+}
+
+// Fixed-point text with `decimals` decimals, rounded half away from zero.
+std::string Fixed(const FormatArg::Value& v, int decimals) {
     decimals = std::clamp(decimals, 0, kMaxPrecision);
-    // A double has at most 309 integer digits; add the sign, the point and the decimals.
-    std::vector<char> buf(320 + static_cast<std::size_t>(decimals));
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return Shortest(v);
-    std::string s(buf.data(), r.ptr);
-    // "-0.00" reads as "0.00" in the invariant culture... keep the sign only when non-zero.
-    if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    if (auto f = std::get_if<float>(&v); f && !std::isfinite(*f)) return Shortest(*f);
+    if (auto f = std::get_if<double>(&v); f && !std::isfinite(*f)) return Shortest(*f);
+    Digits d = DigitsOf(v);
+    if (d.point < 1) {  // leading zeros, so the integer part has a digit
+        d.digits.insert(0, static_cast<std::size_t>(1 - d.point), '0');
+        d.point = 1;
+    }
+    std::size_t keep = static_cast<std::size_t>(d.point + decimals);
+    if (d.digits.size() > keep) {
+        bool up = d.digits[keep] >= '5';
+        d.digits.resize(keep);
+        for (std::size_t i = keep; up && i-- > 0;) {
+            if (d.digits[i] == '9') d.digits[i] = '0';
+            else { ++d.digits[i]; up = false; }
+        }
+        if (up) { d.digits.insert(d.digits.begin(), '1'); ++d.point; }
+    }
+    d.digits.resize(static_cast<std::size_t>(d.point + decimals), '0');
+    std::string ip = d.digits.substr(0, static_cast<std::size_t>(d.point));
+    std::size_t nz = ip.find_first_not_of('0');
+    ip = nz == std::string::npos ? "0" : ip.substr(nz);
+    std::string s = ip;
+    if (decimals > 0) s += "." + d.digits.substr(static_cast<std::size_t>(d.point));
+    // "-0.00" reads as "0.00" in the invariant culture: keep the sign only when non-zero.
+    if (d.negative && s.find_first_not_of("0.") != std::string::npos) s.insert(0, "-");
     return s;
 }
 
@@ -94,7 +146,7 @@ std::string Plain(const FormatArg::Value& v) {
 }
 
 // Custom numeric pattern such as "0.0", "0.00", "#,##0.##", "000".
-std::string Custom(double v, std::string_view specifier) {
+std::string Custom(const FormatArg::Value& v, std::string_view specifier) {
     std::string_view intPart = specifier, fracPart;
     auto dot = specifier.find('.');
     if (dot != std::string_view::npos) { intPart = specifier.substr(0, dot); fracPart = specifier.substr(dot + 1); }
@@ -132,21 +184,34 @@ std::string Custom(double v, std::string_view specifier) {
     return out;
 }
 
+std::atomic<EnumNamer> g_enumNamer{nullptr};
+
 }  // namespace
+
+void SetEnumNamer(EnumNamer namer) { g_enumNamer = namer; }
+
+const std::string* FormatArg::EnumName(std::type_index type, std::int64_t value) {
+    EnumNamer namer = g_enumNamer.load();
+    return namer ? namer(type, value) : nullptr;
+}
 
 std::string FormatArg::Render(std::string_view specifier) const {
     if (specifier.empty() || !IsNumber(value_)) return Plain(value_);
     char kind = specifier[0];
     bool standard = std::isalpha(static_cast<unsigned char>(kind)) &&
                     specifier.find_first_not_of("0123456789", 1) == std::string_view::npos;
-    if (!standard) return Custom(AsDouble(value_), specifier);
+    if (!standard) return Custom(value_, specifier);
     int precision = -1;
     if (specifier.size() > 1) precision = CappedNumber(specifier.substr(1), kMaxPrecision);
     double d = AsDouble(value_);
     switch (kind) {
-        case 'F': case 'f': return Fixed(d, precision < 0 ? 2 : precision);
-        case 'N': case 'n': return Group(Fixed(d, precision < 0 ? 2 : precision));
-        case 'P': case 'p': return Group(Fixed(d * 100, precision < 0 ? 2 : precision)) + " %";
+        case 'F': case 'f': return Fixed(value_, precision < 0 ? 2 : precision);
+        case 'N': case 'n': return Group(Fixed(value_, precision < 0 ? 2 : precision));
+        case 'P': case 'p': {
+            Value hundredfold = std::holds_alternative<float>(value_) ? Value(std::get<float>(value_) * 100.0f)
+                                                                      : Value(AsDouble(value_) * 100);
+            return Group(Fixed(hundredfold, precision < 0 ? 2 : precision)) + " %";
+        }
         case 'D': case 'd': {
             if (!IsIntegral(value_)) break;
             std::string s = Plain(value_);
