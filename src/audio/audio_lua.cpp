@@ -59,6 +59,8 @@ SALVO_LUA_MODULE(audio) {
         .Field("soundDefine", &GameSound::soundDefine)
         .Field("soundDefine2", &GameSound::soundDefine2)
         .Field("autoPlay", &GameSound::autoPlay)
+        // The manager's hook: scripts may call it with a define or replace it.
+        .StaticField("Play", &GameSound::Play)
         .StaticField("mute", &GameSound::mute);
     lua::Class<AmbientSound>("AmbientSound")
         .Base<engine::Component>()

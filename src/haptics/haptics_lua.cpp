@@ -36,5 +36,6 @@ SALVO_LUA_MODULE(haptics) {
         .Static("AndroidHasVibrator", &VibrateAndroid::AndroidHasVibrator)
         .Static("AndroidHasAmplitudeControl", &VibrateAndroid::AndroidHasAmplitudeControl)
         .Static("AndroidCancelVibrations", &VibrateAndroid::AndroidCancelVibrations)
+        .Static("SetVibrateParams", &VibrateAndroid::SetVibrateParams)
         .Static("Remap", &VibrateAndroid::Remap);
 }

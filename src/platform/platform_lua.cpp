@@ -2,6 +2,7 @@
 // accounts, device services, notifications and QR codes.
 #include <string>
 
+#include "core/async_handle.h"
 #include "core/singleton_mng.h"
 #include "engine/texture.h"
 #include "platform/game_sdk.h"
@@ -189,7 +190,19 @@ void RegisterImages() {
         .Static("SaveTexure2DToJPG", &GHelper::SaveTexure2DToJPG)
         .Static("ScreenShot_ReadPixelsWithCamera", &GHelper::ScreenShot_ReadPixelsWithCamera)
         .Static("ScreenShot_ScreenCapture", &GHelper::ScreenShot_ScreenCapture)
-        .Static("ScreenShot_ReadPixels", &GHelper::ScreenShot_ReadPixels);
+        .Static("ScreenShot_ReadPixels", &GHelper::ScreenShot_ReadPixels)
+        // The frame-task forms start their task and hand back its handle, for Yieldk or Stop.
+        .Static("DoScreenShot_ScreenCapture", [](const std::string& fileName, GHelper::ScreenShotCallback callback) {
+            return StartTask(GHelper::DoScreenShot_ScreenCapture(fileName, std::move(callback)));
+        })
+        .Static("DoScreenShot_ReadPixels", [](const std::string& fileName, GHelper::ScreenShotCallback callback) {
+            return StartTask(GHelper::DoScreenShot_ReadPixels(fileName, std::move(callback)));
+        })
+        .Static("DoScreenShot_ReadPixelsWithCamera",
+                [](engine::Camera* camera, const std::string& fileName, GHelper::ScreenShotCallback callback) {
+                    return StartTask(
+                        GHelper::DoScreenShot_ReadPixelsWithCamera(camera, fileName, std::move(callback)));
+                });
 }
 
 }  // namespace
