@@ -120,4 +120,17 @@ TEST_F(Gallery, ScriptsTakeScreenshots) {
     EXPECT_TRUE(saved.value);
 }
 
+// The frame-task forms hand back a handle that reads done once the shot is delivered.
+TEST_F(Gallery, ScriptsRunTheScreenshotTasksThroughAHandle) {
+    lua::LuaEnv env;
+    auto r = env.DoString(R"(
+        shots = {}
+        local function keep(saved, image) shots[#shots + 1] = image.width end
+        handles = {GHelper.DoScreenShot_ReadPixels('a.png', keep), GHelper.DoScreenShot_ScreenCapture('b.png', keep)}
+    )");
+    ASSERT_TRUE(r.ok) << r.error;
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_TRUE(env.DoString<bool>("return #shots == 2 and shots[1] == 64 and handles[1].done and handles[2].done").value);
+}
+
 }  // namespace

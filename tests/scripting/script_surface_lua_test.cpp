@@ -2,6 +2,8 @@
 // step, the module loader, the extra bundle information records.
 #include <gtest/gtest.h>
 
+#include "audio/game_sound.h"
+#include "haptics/vibrate_android.h"
 #include "manifest/bundle_extra_info.h"
 #include "support/lua_test.h"
 
@@ -53,6 +55,30 @@ TEST_F(ScriptSurface, BundleExtraInfoRecords) {
     EXPECT_TRUE(Eval<bool>("copy[1] == 'x' and copy[2] == 'y' and none == nil"));
     Run("info.NotCache = nil");
     EXPECT_TRUE(Eval<bool>("info.NotCache == nil"));
+}
+
+// GameSound's hook is the manager's way in: scripts can call it and put their own in.
+TEST_F(ScriptSurface, GameSoundPlayHookIsReachable) {
+    auto saved = GameSound::Play;
+    Run(R"(
+        heard = {}
+        GameSound.Play = function(define) heard[#heard + 1] = define end
+        GameSound.Play('click')
+    )");
+    EXPECT_TRUE(Eval<bool>("#heard == 1 and heard[1] == 'click'"));
+    EXPECT_TRUE(GameSound::Play);
+    if (GameSound::Play) GameSound::Play("from_cpp");
+    EXPECT_TRUE(Eval<bool>("heard[2] == 'from_cpp'"));
+    GameSound::Play = saved;
+}
+
+TEST_F(ScriptSurface, VibrateAndroidTakesItsParametersFromScripts) {
+    Run("VibrateAndroid.SetVibrateParams(11, 22, 33, 44, 55, 1, 2, 3, 4, 5)");
+    EXPECT_EQ(VibrateAndroid::LightDuration, 11);
+    EXPECT_EQ(VibrateAndroid::SoftDuration, 55);
+    EXPECT_EQ(VibrateAndroid::MediumAmplitude, 2);
+    EXPECT_EQ(VibrateAndroid::SoftAmplitude, 5);
+    VibrateAndroid::SetVibrateParams(20, 40, 80, 20, 80, 20, 120, 255, 255, 40);
 }
 
 }  // namespace
