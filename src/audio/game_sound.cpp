@@ -4,6 +4,7 @@
 #include "engine/game_object.h"
 #include "engine/json_fields.h"
 #include "engine/ui/button.h"
+#include "engine/ui/toggle.h"
 
 namespace {
 
@@ -30,5 +31,10 @@ void GameSound::Start() {
     if (auto* button = GetComponent<engine::ui::Button>()) {
         std::string define = soundDefine;
         button->onClick.AddListener([define] { PlayDefine(define); });
+    } else if (auto* toggle = GetComponent<engine::ui::Toggle>()) {
+        // On plays the first sound, off the second.
+        toggle->onValueChanged.AddListener([on = soundDefine, off = soundDefine2](bool isOn) {
+            PlayDefine(isOn ? on : off);
+        });
     }
 }

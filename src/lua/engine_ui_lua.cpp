@@ -5,6 +5,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_anchor.h"
+#include "engine/ui/toggle.h"
 #include "engine/component.h"
 #include "lua/lua_class.h"
 
@@ -49,6 +50,14 @@ SALVO_LUA_MODULE(engine_ui) {
         .Method("AddListener", [](Button& b, std::function<void()> f) { b.onClick.AddListener(std::move(f)); })
         .Method("RemoveAllListeners", [](Button& b) { b.onClick.RemoveAllListeners(); })
         .Method("Press", &Button::Press);
+    lua::Class<Toggle>("Toggle")
+        .Base<engine::Component>()
+        .Field("interactable", &Toggle::interactable)
+        .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
+        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify)
+        .Method("AddListener", [](Toggle& t, std::function<void(bool)> f) { t.onValueChanged.AddListener(std::move(f)); })
+        .Method("RemoveAllListeners", [](Toggle& t) { t.onValueChanged.RemoveAllListeners(); })
+        .Method("Press", &Toggle::Press);
     lua::Class<RectTransform>("RectTransform")
         .Base<engine::Component>()
         .Property("size", [](const RectTransform& r) { return std::tuple(r.size().x, r.size().y); })

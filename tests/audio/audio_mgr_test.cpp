@@ -12,6 +12,7 @@
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
+#include "engine/ui/toggle.h"
 #include "lua/lua_env.h"
 
 namespace {
@@ -236,6 +237,29 @@ TEST_F(Audio, GameSoundPlaysOnClickOrWhenEnabled) {
     banner->SetActive(true);
     StepUntil([&] { return Entities() == 2; });
     EXPECT_EQ(Entities(), 2);
+}
+
+TEST_F(Audio, GameSoundOnAToggleSoundsItsFirstDefineSwitchingOnAndItsSecondSwitchingOff) {
+    AudioMgr::RegisterConfig(1, "on", "sfx/beep.asset", false, false);
+    auto toggleObject = engine::GameObject::Create("toggle");
+    auto* toggle = toggleObject->AddComponent<engine::ui::Toggle>();
+    auto* sound = toggleObject->AddComponent<GameSound>();
+    sound->soundDefine = "on";
+    sound->soundDefine2 = "off";  // not registered: switching off plays nothing
+    Frame();
+    EXPECT_TRUE(toggle->Press());
+    EXPECT_TRUE(toggle->isOn());
+    StepUntil([&] { return Entities() == 1; });
+    EXPECT_EQ(Entities(), 1);
+    EXPECT_TRUE(toggle->Press());  // off
+    toggle->SetIsOn(false);        // no change: no sound
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(Entities(), 1);
+    AudioMgr::RegisterConfig(2, "off", "sfx/beep.asset", false, false);
+    toggle->SetIsOn(true);
+    toggle->SetIsOn(false);
+    StepUntil([&] { return Entities() == 3; });
+    EXPECT_EQ(Entities(), 3);
 }
 
 TEST_F(Audio, AmbientRepeatsAClipOnlyWhenBothDrawsGiveIt) {
