@@ -1,4 +1,6 @@
 #include "engine/engine.h"
+#include "engine/events/event_system.h"
+#include "engine/events/scripted_touches.h"
 
 #include <algorithm>
 #include <chrono>
@@ -126,12 +128,14 @@ void Engine::RunFrame(float unscaledDt) {
     rt.phase = FramePhase::Begin;
     // Sounds started last frame begin at that frame's time.
     AudioOutput::Advance(Time::unscaledTime_);
+    ScriptedTouches::Advance();
     Input::BeginFrame();
     MainThread::Drain();
     RunFrameJobs(rt);
 
     rt.phase = FramePhase::Start;
     RunStarts(rt);
+    EventSystem::Process();
 
     rt.phase = FramePhase::FixedUpdate;
     const double fixedDt = Time::fixedDeltaTime_;
@@ -252,6 +256,8 @@ void Engine::Reset() {
     rt.phase = FramePhase::Idle;
 
     Physics::Reset();
+    EventSystem::Reset();
+    ScriptedTouches::Reset();
     AudioOutput::Reset();
     AudioClip::ReleaseCreated();
     RenderTexture::SetActive(nullptr);
