@@ -39,8 +39,7 @@ void LuaBridgeAnimatorEvent::OnAnimationEffect(const engine::AnimationEvent& evt
         GLog::LogError("[LuaBridgeAnimatorEvent] OnAnimationEffect: no effect maker");
         return;
     }
-    if (engine::Component* effect = make(evt.objectReferenceParameter, parent))
-        CallLuaBindFunc(BehaviourFunc::OnAnimationEffect, effect);
+    make(engine::Ref<LuaBridgeAnimatorEvent>(this), evt.objectReferenceParameter, parent);
 }
 
 void LuaBridgeAnimatorEvent::OnAnimationSound(const engine::AnimationEvent& evt) {

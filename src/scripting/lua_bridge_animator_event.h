@@ -20,8 +20,10 @@ class Camera;
 class LuaBridgeAnimatorEvent : public LuaBridgeBase, public engine::AnimationEventReceiver, public AnimatorStateListener {
 public:
     struct AnimationPresentation {
-        // Makes an effect from the config under `parent`; the Effect component or null.
-        std::function<engine::Component*(const std::shared_ptr<engine::Object>& config, engine::GameObject* parent)>
+        // Makes an effect from the config under `parent`; once it exists, forwards
+        // OnAnimationEffect with it through the bridge (which may be gone by then).
+        std::function<void(engine::Ref<LuaBridgeAnimatorEvent> bridge, const std::shared_ptr<engine::Object>& config,
+                           engine::GameObject* parent)>
             makeEffect;
         // Plays the config as a sound; once it started, forwards OnAnimationSound
         // with its record through the bridge (which may be gone by then).

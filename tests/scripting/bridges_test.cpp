@@ -248,9 +248,11 @@ TEST_F(BridgesTest, AnimatorStatesAndEventsReachTheAnimationBridge) {
     engine::GameObject* effectParent = nullptr;
     int vibrations = 0;
     auto& presentation = LuaBridgeAnimatorEvent::Presentation();
-    presentation.makeEffect = [&](const std::shared_ptr<engine::Object>&, engine::GameObject* parent) {
+    presentation.makeEffect = [&](engine::Ref<LuaBridgeAnimatorEvent> bridge, const std::shared_ptr<engine::Object>&,
+                                  engine::GameObject* parent) {
         effectParent = parent;
-        return static_cast<engine::Component*>(parent->AddComponent<engine::ui::Image>());
+        bridge->CallLuaBindFunc(BehaviourFunc::OnAnimationEffect, static_cast<engine::Component*>(
+                                                                      parent->AddComponent<engine::ui::Image>()));
     };
     presentation.vibrateSkill = [&] { ++vibrations; };
     Run(R"(
@@ -286,10 +288,10 @@ TEST_F(BridgesTest, AnimationEffectParentAndCameraShake) {
     auto* refer = hero->AddComponent<ReferGameObjects>();
     refer->Add("target", target.get());  // an object, not a transform
     engine::GameObject* effectParent = nullptr;
-    LuaBridgeAnimatorEvent::Presentation().makeEffect = [&](const std::shared_ptr<engine::Object>&,
+    LuaBridgeAnimatorEvent::Presentation().makeEffect = [&](engine::Ref<LuaBridgeAnimatorEvent>,
+                                                             const std::shared_ptr<engine::Object>&,
                                                              engine::GameObject* parent) {
-        effectParent = parent;
-        return static_cast<engine::Component*>(nullptr);  // no effect: nothing is forwarded
+        effectParent = parent;  // no effect comes: nothing is forwarded
     };
     Run(R"(
         bridge = LuaBridgeBase.Bind(LuaBridgeType.AnimatorEvent, GameObject.Find('Hero'), entity, {
