@@ -1,6 +1,4 @@
 #include "engine/engine.h"
-#include "engine/events/event_system.h"
-#include "engine/events/scripted_touches.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +9,8 @@
 #include "engine/audio/audio_output.h"
 #include "engine/detail/invoke.h"
 #include "engine/detail/runtime.h"
+#include "engine/events/event_system.h"
+#include "engine/events/scripted_touches.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"

@@ -103,7 +103,7 @@ TEST_F(BridgesTest, ApplicationBridgeForwardsOnlyTheBoundSlots) {
     EXPECT_EQ(Journal(), "Begin,Focus true,Pause false,Quit,Destroyed");
 }
 
-TEST_F(BridgesTest, BindCheckesKindAndEntity) {
+TEST_F(BridgesTest, BindChecksKindAndEntity) {
     Run(R"(
         base = LuaBridgeBase.Bind(LuaBridgeType.Base, GameObject('B'), entity, {
             [0] = function(self) note(self, 'Begin') end, [2] = function(self) note(self, 'Tick') end,
@@ -159,6 +159,11 @@ TEST_F(BridgesTest, DragableUIFollowsAScriptedDrag) {
     EXPECT_EQ(Journal(), "BeginDrag 1000.0,Drag 1000.0 35.0,Drag 1100.0 100.0,EndDrag 1100.0 false")
         << "the 5 px move stays under the drag threshold";
     EXPECT_EQ(engine::ScriptedTouches::pending(), 0);
+
+    auto damaged = env->DoString("ScriptedTouches.Queue('[{\"time\": 0}]')");
+    EXPECT_FALSE(damaged.ok);
+    EXPECT_THAT(damaged.error, HasSubstr("ScriptedTouches.Queue: touch 0: no \"x\""));
+    EXPECT_EQ(engine::ScriptedTouches::pending(), 0) << "a damaged list queues nothing";
 }
 
 TEST_F(BridgesTest, PressUIForwardsDownAndUpAndDropsTheLongPressFlag) {
