@@ -1,6 +1,7 @@
 #include "update/download_progress.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "update/updater.h"
 #include "util/format.h"
@@ -10,8 +11,12 @@ DownloadProgress::DownloadProgress(uint64_t totalBytes)
 
 float DownloadProgress::Fraction() const {
     if (_totalBytes == 0) return 1.0f;
-    // Each entry counts once, verified or running, so this stays within 1.
-    return static_cast<float>(static_cast<double>(_doneBytes + _runningBytes) / static_cast<double>(_totalBytes));
+    if (_doneBytes >= _totalBytes) return 1.0f;
+    // Each entry counts once, verified or running, so this stays within 1; the
+    // whole is reported only once every entry is verified, even where the float
+    // rounds the last missing bytes away.
+    const double fraction = static_cast<double>(_doneBytes + _runningBytes) / static_cast<double>(_totalBytes);
+    return std::min(static_cast<float>(fraction), std::nextafter(1.0f, 0.0f));
 }
 
 void DownloadProgress::StartClock(float now) { _lastTime = now; }

@@ -30,6 +30,10 @@ public:
     void Then(std::function<void()> work);
     // Waits until everything queued so far has run.
     void Drain();
+    // Disk thread: closes transfer.out; a big file that is complete is written
+    // out first (a cut one is not waited for: a cancel waits on this). false
+    // when a write failed or the file did not close cleanly.
+    static bool FinishFile(Transfer& transfer, bool complete);
     static bool OnDiskThread();
 
 private:

@@ -161,6 +161,27 @@ TEST_F(HttpClientTest, AnUnwritableDestinationIsAFileError) {
     EXPECT_NE(req->errorText().find("folder.bin"), std::string::npos) << req->errorText();
 }
 
+// Files past the writeback step are flushed as they grow and written out
+// before their end is published; what lands on disk is still exactly the body.
+TEST_F(HttpClientTest, ABigDownloadIsWrittenOutWhole) {
+    const std::string huge = Pattern(20u << 20);
+    site.Write("huge.bin", huge);
+    auto file = out / "huge.bin";
+    auto req = HttpClient::Download(server->Url("huge.bin"), file, FromByte(-1));
+    ASSERT_TRUE(WaitDone(req));
+    ASSERT_EQ(req->error(), HttpError::None) << req->errorText();
+    EXPECT_EQ(req->fileCrc32(), CrcOf(huge));
+    EXPECT_TRUE(ReadFile(file) == huge);
+
+    // Resumed past the step: the file continues where it was cut.
+    std::filesystem::resize_file(file, 9u << 20);
+    auto resumed = HttpClient::Download(server->Url("huge.bin"), file, FromByte(9 << 20));
+    ASSERT_TRUE(WaitDone(resumed));
+    ASSERT_EQ(resumed->error(), HttpError::None) << resumed->errorText();
+    EXPECT_EQ(resumed->responseCode(), 206);
+    EXPECT_TRUE(ReadFile(file) == huge);
+}
+
 TEST_F(HttpClientTest, ErrorStatusLeavesTheFileAlone) {
     auto file = out.Write("keep.bin", "partial");
     auto req = HttpClient::Download(server->Url("missing.bin"), file, FromByte(7));
