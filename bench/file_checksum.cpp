@@ -1,5 +1,7 @@
-// File checksum throughput: GHelper::ComputeFileChecksum (libdeflate, 1 MiB
-// reads) against zlib's crc32 over the same reads, and the reads alone.
+// File checksum throughput: GHelper::ComputeFileChecksum (1 MiB pieces read and
+// checksummed by a few threads, CRCs combined) against zlib's crc32 over one
+// thread's reads, and the reads alone. Goal: ComputeFileChecksum at least 0.75x
+// the plain read of the same 256 MiB file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
     app.add_option("--res-root", options.resRoot,
                    "ResRoot written into release/version.json: the URL the release folder is served at "
                    "(default: empty, for the gateway to fill in)");
+    app.add_flag("--app-archive", options.appArchive,
+                 "also write OUT/package.apk: the package as one ZIP archive (packaged data under assets/, "
+                 "the shipped bundles also in the inner archive assets/bundlezip), as an Android app ships it");
     CLI11_PARSE(app, argc, argv);
 
     pack::SalvoPack::Progress progress;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "boot/player.h"
+#include "engine/device_screens.h"
 
 void AddRunCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<Player::Options>();
@@ -17,6 +18,8 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     run->add_option("--platform", *platform, "android, ios, osx or windows")
         ->check(CLI::IsMember({"android", "ios", "osx", "windows"}));
     run->add_option("--network", *network, "wifi, carrier or none")->check(CLI::IsMember({"wifi", "carrier", "none"}));
+    run->add_option("--device", options->device, "Run with the screen of a phone: its resolution and notch")
+        ->check(CLI::IsMember(engine::DeviceScreens::Names()));
     auto* frames = run->add_option("--frames", options->frames, "Stop after N frames")->check(CLI::PositiveNumber);
     auto* seconds = run->add_option("--seconds", options->seconds, "Stop after S seconds")->check(CLI::PositiveNumber);
     frames->excludes(seconds);

@@ -14,6 +14,7 @@
 #include "core/prefs_helper.h"
 #include "effects/effect_mgr.h"
 #include "boot/region.h"
+#include "boot/sr_game_options.h"
 #include "boot/ui_localize.h"
 #include "engine/application.h"
 #include "engine/canvas_scaler.h"
@@ -29,6 +30,7 @@
 #include "lua/lua_env.h"
 #include "scripting/lua_file_picker.h"
 #include "update/download_helper.h"
+#include "update/download_strategy.h"
 #include "util/format.h"
 
 namespace {
@@ -266,8 +268,11 @@ void Game::Update() {
         onAndroidBackKey.Invoke();
 }
 
-// Script downloads stop so no transfer outlives the game; nothing else runs at quit.
-void Game::OnApplicationQuit() { DownloadHelper::StopDownload(); }
+// Script and background downloads stop so no transfer outlives the game; nothing else runs at quit.
+void Game::OnApplicationQuit() {
+    DownloadHelper::StopDownload();
+    DownloadStrategy::StopDownload();
+}
 
 // In the order the services depend on each other; services this build does
 // not have yet (localisation, tweens, trajectories) take their
@@ -275,7 +280,9 @@ void Game::OnApplicationQuit() { DownloadHelper::StopDownload(); }
 void Game::Cleanup() {
     onAndroidBackKey.Clear();
     UILocalize::Clear();
+    SRGameOptions::Clear();  // the old environment's debug options and callbacks
     DownloadHelper::StopDownload();
+    DownloadStrategy::StopDownload();
     CoroutineHelper::Destroy();
     SDKAccount::Clear();
     EffectMgr::Instance().ClearCache();

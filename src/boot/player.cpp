@@ -12,6 +12,7 @@
 #include "core/glog.h"
 #include "engine/events/scripted_touches.h"
 #include "engine/audio/audio_output.h"
+#include "engine/device_screens.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/net/http_client.h"
@@ -79,6 +80,16 @@ bool ApplyNetwork(const Player::Options& options) {
     return true;
 }
 
+bool ApplyDevice(const std::string& name) {
+    if (name.empty()) return true;
+    const engine::DeviceScreen* device = engine::DeviceScreens::Find(name);
+    if (!device) return Fail("no device profile '" + name + "'");
+    engine::DeviceScreens::Apply(*device);
+    GLog::Info("[salvo] device {0}: {1} x {2}, notch {3}", device->name, device->width, device->height,
+               device->notchHeight);
+    return true;
+}
+
 int32_t FixedFrames(const Player::Options& options) {
     if (options.frames > 0) return options.frames;
     if (options.seconds > 0) {
@@ -125,7 +136,7 @@ int Player::Run(const Options& options) {
     }
 
     engine::Application::SetPackageRoot(fs::absolute(options.packageDir).string());
-    if (!LoadSettings(options)) return 1;
+    if (!LoadSettings(options) || !ApplyDevice(options.device)) return 1;
 
     engine::Application::SetPersistentDataPath(fs::absolute(options.dataDir).string());
     engine::Application::SetPlatform(options.platform);

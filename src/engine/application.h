@@ -34,6 +34,8 @@ public:
     // Points every package folder at the layout below root: Resources/, StreamingAssets/.
     static void SetPackageRoot(const std::string& root);
     static void SetPersistentDataPath(const std::string& path) { persistentPath_ = path; }
+    // Where the package is one archive (an Android ".apk"): its path.
+    static void SetDataPath(const std::string& path) { dataPath_ = path; }
     static void SetStreamingAssetsPath(const std::string& path) { streamingPath_ = path; }
     static void SetBuiltinResourcesPath(const std::string& path) { builtinPath_ = path; }
 

@@ -7,6 +7,8 @@
 #include "engine/application.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_output.h"
+#include "engine/background_work.h"
+#include "engine/debug_panel.h"
 #include "engine/detail/invoke.h"
 #include "engine/detail/runtime.h"
 #include "engine/events/event_system.h"
@@ -181,8 +183,10 @@ int32_t Engine::RunFixed(float dt, int32_t frames) {
     while (ran < frames && !Application::isQuitting()) {
         // A server answers in wall time: with a transfer in flight a step may not
         // start before its length of wall time passed, or game-time waits (the
-        // gateway's limit) end before any answer could come.
-        if (ran > 0 && net::HttpClient::TransfersInFlight() > 0) std::this_thread::sleep_until(lastStart + stepLength);
+        // gateway's limit) end before any answer could come. The same for work
+        // on other threads that a frame task waits for.
+        const bool wallTimeWork = net::HttpClient::TransfersInFlight() > 0 || BackgroundWork::InFlight() > 0;
+        if (ran > 0 && wallTimeWork) std::this_thread::sleep_until(lastStart + stepLength);
         lastStart = Clock::now();
         Step(dt);
         ++ran;
@@ -271,6 +275,7 @@ void Engine::Reset() {
     Screen::Reset();
     QualitySettings::Reset();
     SystemInfo::Reset();
+    DebugPanel::Reset();
     Application::ResetState();
     SceneManager::ResetSceneSource();
     SceneManager::sceneLoaded.Clear();

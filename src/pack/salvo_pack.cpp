@@ -7,6 +7,7 @@
 #include "core/defines.h"
 #include "core/game_config.h"
 #include "core/glog.h"
+#include "pack/app_archive.h"
 #include "pack/bundle_zip.h"
 #include "pack/content_plan.h"
 #include "pack/pack_names.h"
@@ -267,7 +268,14 @@ util::Result<PackSummary> BuildTrees(const PackOptions& options, const SalvoPack
     if (!out) return out.failure();
     auto summary = Builder(options, *project, *plan, *out, progress).Run(*versionCode);
     if (!summary) return summary;
-    if (auto committed = out->Commit({kPackage, kRelease}); !committed) return committed.failure();
+    std::vector<std::string> trees{kPackage, kRelease};
+    if (options.appArchive) {
+        auto archive = MakeAppArchive(out->staging() / kPackage);
+        if (!archive) return archive.failure();
+        if (auto written = out->Write(kAppArchiveName, *archive); !written) return written.failure();
+        trees.push_back(kAppArchiveName);
+    }
+    if (auto committed = out->Commit(trees); !committed) return committed.failure();
     summary->version = GameConfig::VersionInfo(*versionCode).GetVersion();
     return summary;
 }

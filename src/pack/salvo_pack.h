@@ -17,6 +17,7 @@ struct PackOptions {
     std::string version;              // "1.0.1010"; empty: the build's version (GameVersion::code)
     std::string platform = "android"; // the release's platform folder
     std::string resRoot;              // ResRoot of the version record; empty: the server fills it in
+    bool appArchive = false;          // also OUT/package.apk, the package as one ZIP archive (app_archive.h)
 };
 
 struct PackSummary {

@@ -11,6 +11,7 @@
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/settings.h"
+#include "platform/obb_download_desktop.h"
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
 
@@ -91,9 +92,18 @@ public:
         float right = static_cast<float>(engine::Screen::width()) - (area.x + area.width);
         return static_cast<int>(std::max({top, area.x, right, 0.0f}));
     }
-    void startDownloadObb() override { Record("startDownloadObb"); }
-    void onObbContinueDownload() override { Record("onObbContinueDownload"); }
-    void onObbResumeDownloadOnCell() override { Record("onObbResumeDownloadOnCell"); }
+    void startDownloadObb() override {
+        Record("startDownloadObb");
+        obb_desktop::Start();
+    }
+    void onObbContinueDownload() override {
+        Record("onObbContinueDownload");
+        obb_desktop::Continue();
+    }
+    void onObbResumeDownloadOnCell() override {
+        Record("onObbResumeDownloadOnCell");
+        obb_desktop::ResumeOnCell();
+    }
     void restartApplication() override { Record("restartApplication"); }
     void forceQuit() override {
         Record("forceQuit");

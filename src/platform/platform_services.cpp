@@ -10,6 +10,7 @@
 #include "platform/gallery_saver.h"
 #include "platform/games_services.h"
 #include "platform/local_notifications.h"
+#include "platform/obb_download_desktop.h"
 #include "platform/social.h"
 
 namespace {
@@ -43,4 +44,5 @@ void PlatformServices::Reset() {
     slot->sdks.ads.reset();
     slot->sdks.analytics.reset();
     slot = std::make_unique<PlatformState>();
+    obb_desktop::Reset();
 }

@@ -72,6 +72,9 @@ PlatformSettings PlatformSettings::FromAppSettings() {
     Read(d + "playServicesAvailable", s.playServicesAvailable);
     Read(d + "signInStatus", s.signInStatus);
     Read(d + "signInUserId", s.signInUserId);
+    Read(d + "obb.receiver", s.obbReceiver);
+    Read(d + "obb.totalBytes", s.obbTotalBytes);
+    Read(d + "obb.bytesPerSecond", s.obbBytesPerSecond);
     return s;
 }
 

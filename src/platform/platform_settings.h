@@ -40,6 +40,10 @@ struct PlatformSettings {
     int32_t signInStatus = 0;  // 0 = success
     std::string signInUserId = "desktop-player";
     std::string signInIdToken = "desktop-id-token";
+    // The simulated expansion-file download: whom it reports to, its size and speed.
+    std::string obbReceiver = "DownloadObb";
+    double obbTotalBytes = 64.0 * 1024 * 1024;
+    double obbBytesPerSecond = 16.0 * 1024 * 1024;
 
     // The settings in force, read from AppSettings on first use (PlatformServices::Reset
     // forgets them); main thread only.

@@ -24,17 +24,6 @@ using resource_paths::DataFolder;
 // Journal paths were checked when written; a tampered journal still may not leave the data folder.
 bool SafeRelative(const std::string& path) { return IsSafeEntryName(path); }
 
-class StepCounter {
-public:
-    explicit StepCounter(int32_t stopAfter) : stopAfter_(stopAfter) {}
-    // false once the step budget is spent.
-    bool Done() { return stopAfter_ < 0 || ++steps_ < stopAfter_; }
-
-private:
-    int32_t stopAfter_;
-    int32_t steps_ = 0;
-};
-
 // A new version may put a file where the old one had a folder, or the other
 // way round. What is in the way belongs to the old version only (the new one
 // cannot have both), so it goes.
@@ -155,7 +144,13 @@ std::optional<InstallJournal> InstallJournal::Read() {
 }
 
 util::Status InstallJournal::Install(int32_t stopAfterStep) const {
-    StepCounter step(stopAfterStep);
+    StepBudget budget(stopAfterStep);
+    util::Status files = InstallFiles(budget);
+    return files ? FinishInstall(budget) : files;
+}
+
+util::Status InstallJournal::InstallFiles(StepBudget& step) const {
+    const int32_t stopAfterStep = step.stopAfter();
     if (stopAfterStep == 0) return Stopped(0);
     std::string error;
     if (!AtomicFile::Write(Path(), ToJson(), &error))
@@ -172,6 +167,11 @@ util::Status InstallJournal::Install(int32_t stopAfterStep) const {
     if (!AtomicFile::Write(XManifest::LocalPath(), manifest, &error))
         return util::Failure{Format("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), error)};
     if (!step.Done()) return Stopped(stopAfterStep);
+    return util::Status();
+}
+
+util::Status InstallJournal::FinishInstall(StepBudget& step) const {
+    const int32_t stopAfterStep = step.stopAfter();
     Updater::SaveLocalVersion(version);
     if (!step.Done()) return Stopped(stopAfterStep);
     std::error_code ec;

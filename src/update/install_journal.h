@@ -41,6 +41,25 @@ public:
     // nothing has changed; after it the journal stays, and RollForward at the
     // next start finishes the install. Logs nothing (see LogFailure).
     util::Status Install(int32_t stopAfterStep = -1) const;
+
+    // The same install in its two halves, for a caller that keeps its frames
+    // short: the file work (the journal, the moves, the manifest), which
+    // touches only files and may run on a worker thread, then recording the
+    // version and clearing up, on the main thread. Both count their steps in
+    // one budget.
+    class StepBudget {
+    public:
+        explicit StepBudget(int32_t stopAfter) : stopAfter_(stopAfter) {}
+        // false once the budget is spent.
+        bool Done() { return stopAfter_ < 0 || ++steps_ < stopAfter_; }
+        int32_t stopAfter() const { return stopAfter_; }
+
+    private:
+        int32_t stopAfter_;
+        int32_t steps_ = 0;
+    };
+    util::Status InstallFiles(StepBudget& budget) const;
+    util::Status FinishInstall(StepBudget& budget) const;
     // A failed Install as the log shows it: why, and, when the journal stayed,
     // that the next start finishes the install.
     void LogFailure(const util::Status& failure) const;

@@ -4,10 +4,13 @@
 #include "update/resource_update.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 #include "core/app_settings.h"
 #include "core/glog.h"
 #include "engine/application.h"
+#include "engine/background_work.h"
 #include "engine/net/http_client.h"
 #include "engine/time.h"
 #include "loading/xloader.h"
@@ -65,7 +68,7 @@ engine::Task ResourceUpdate::Run() {
         // Nothing was installed: the game boots on what it has.
         GLog::LogError("{0}", _result.error());
     } else {
-        _result = Install();  // logs its own failure
+        co_await Install();  // logs its own failure
         if (_exit == Exit::Killed) co_return;
     }
     co_await Reload(startTime);
@@ -155,8 +158,10 @@ engine::Task ResourceUpdate::ConfirmDownloadSize() {
 
 // All or nothing: the manifest takes every verified entry, and the install
 // journal moves them into place so that a crash at any instant leaves the
-// whole old version or, at the next start, the whole new one.
-util::Status ResourceUpdate::Install() {
+// whole old version or, at the next start, the whole new one. The file work
+// (a thousand moves and the fsyncs of journal and manifest can take seconds)
+// runs on a worker thread while the frames go on; it touches only files.
+engine::Task ResourceUpdate::Install() {
     XManifest& manifest = XManifest::Instance();
     InstallJournal journal;
     for (const auto& record : _updateList) {
@@ -173,17 +178,24 @@ util::Status ResourceUpdate::Install() {
     journal.version = Updater::_newVersion->GetVersionCode();
 
     const int32_t stopAfter = Updater::state.stopInstallAfterStep;
-    util::Status installed = journal.Install(stopAfter);
+    InstallJournal::StepBudget budget(stopAfter);
+    const engine::BackgroundWork working;
+    std::future<util::Status> files =
+        std::async(std::launch::async, [&journal, &budget] { return journal.InstallFiles(budget); });
+    while (files.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame{};
+    util::Status installed = files.get();
+    if (installed) installed = journal.FinishInstall(budget);
     if (!installed) {
         if (stopAfter >= 0) _exit = Exit::Killed;  // tests: the process "died" here
         else journal.LogFailure(installed);
-        return installed;
+        _result = installed;
+        co_return;
     }
     GameConfig::version.SubVersion = Updater::_newVersion->SubVersion;
     for (const auto& record : _updateList) GLog::Info("UpdateResource: {0} update done", record.remote->name);
     GLog::Info("UpdateResource: all update done total:{0} ver:{1}", _updateList.size(),
                GameConfig::version.GetVersion());
-    return installed;
+    _result = installed;
 }
 
 // The loader reads the manifest from disk again, whatever the run came to.

@@ -44,7 +44,7 @@ private:
     util::Status PlanDownloads();
     engine::Task ConfirmDownloadSize();
     engine::Task DownloadAndStage();
-    util::Status Install();
+    engine::Task Install();
     engine::Task Reload(float startTime);
 
     // The parts of DownloadAndStage, once per frame in this order.

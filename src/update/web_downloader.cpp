@@ -28,6 +28,7 @@ void WebDownloader::Download(const std::string& url, const std::string& path, in
     ++_transferCount;
     engine::net::RequestOptions options;
     options.rangeFrom = rangeFrom;
+    options.fileCrc32 = keepFileCrc32;
     _webClient = HttpClient::Download(url, path, options);
     _watch = CoroutineHelper::Run(Watch(_webClient));
 }

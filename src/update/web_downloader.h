@@ -38,6 +38,10 @@ public:
     // Bytes received by the current transfer: lets an owner tell a slow
     // transfer from a stalled one between two percentage notifications.
     int64_t BytesReceived() const { return _webClient ? _webClient->downloadedBytes() : 0; }
+    // With keepFileCrc32 set before Download: the CRC-32 of the file the last
+    // transfer wrote whole from its first byte, kept as the bytes arrived, so
+    // it needs no reading back. nullopt otherwise (failed, resumed, not kept).
+    std::optional<uint32_t> FileCrc32() const { return _webClient ? _webClient->fileCrc32() : std::nullopt; }
 
     // Client notifications (main thread).
     void OnProgressChanged(int32_t percent);
@@ -48,6 +52,7 @@ public:
     bool Downloading = false;
     std::optional<Error> ExceptionError;
     int32_t notifyDelta = 10;
+    bool keepFileCrc32 = false;
     int32_t lastProgress = 0;
 
 private:

@@ -21,6 +21,7 @@ std::string Shortest(T v) {
 }
 
 std::string Fixed(double v, int decimals) {
+    if (!std::isfinite(v)) return Shortest(v);  // "NaN", never the C library's "-nan"
     char buf[512];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     if (r.ec != std::errc()) return Shortest(v);

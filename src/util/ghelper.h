@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,35 @@ public:
     // Names of the plain files directly in the folder, without "*.meta"; logs the file count.
     static std::vector<std::string> ListFile(const std::string& fullPath);
 
+    // ---- text encryption (ghelper_crypt.cpp) ----------------------------------
+    // Raised to the caller (and to scripts as a Lua error) by the operations
+    // below that are specified to fail loudly: a bad key length, text that is
+    // not Base64, a wrong key, an empty XOR key.
+    struct CryptError : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    // AES (key of 16, 24 or 32 UTF-8 bytes), ECB, PKCS7; Base64 of the cipher text.
+    static std::string EncryptText(std::string_view data, std::string_view cryptKey);
+    static std::string DecryptText(std::string_view data, std::string_view cryptKey);
+    // DecryptText, nullopt instead of any error.
+    static std::optional<std::string> DecryptTextSafely(std::string_view data, std::string_view cryptKey);
+    // 32 characters: byte i of the key's UTF-8 while there is one, else the number i;
+    // bytes of 128 and above read as '?'.
+    static std::string Get32BitCryptKey(std::string_view key);
+    // Get32BitCryptKey of the device identifier, built once per process
+    // (implemented in platform/, which knows the device).
+    static std::string Device32BitCryptKey();
+    static inline std::string deviceCryptKey_;
+    // Repeating-key XOR of the UTF-8 bytes, Base64 result (see also class XOR).
+    static std::string XorEncrypt(std::string_view content, std::string_view secretKey);
+    static std::string XorDecrypt(std::string_view content, std::string_view secretKey);
+    // URL-safe Base64 of j without padding, followed by 16 lowercase digits of
+    // MD5(that text + s) (digest bytes 4 to 11).
+    static std::string EncodeXY(std::string_view j, std::string_view s);
+    // Standard Base64 with padding; DecodeBase64 gives nullopt for anything else.
+    static std::string EncodeBase64(std::span<const std::uint8_t> bytes);
+    static std::optional<std::vector<std::uint8_t>> DecodeBase64(std::string_view text);
+
     // ---- time and the server clock -----------------------------------------------
     // Time stamps are seconds from 1970-01-01 00:00:00 read on the same clock as
     // the DateTime they come from: no time-zone shift either way.
@@ -109,7 +139,7 @@ public:
     // "{url}?r={ServerTime}", also when url already has a query.
     static std::string NoCacheUrl(const std::string& url);
 
-    // Offset back to 0 and the system clock back in place.
+    // Offset back to 0, the system clock back in place, the device key forgotten.
     static void Reset();
 
     // ---- text measured in UTF-16 code units --------------------------------

@@ -1,14 +1,12 @@
 // GHelper digests, checksums and hexadecimal conversion. Every call keeps its
 // own digest state, so calls never disturb each other.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <openssl/evp.h>
 
 #include "util/log.h"
 #include "util/crc32.h"
+#include "util/file_crc32.h"
 #include "util/ghelper.h"
 #include "util/utf16.h"
 
@@ -16,21 +14,6 @@ namespace {
 
 constexpr char kHexLower[] = "0123456789abcdef";
 constexpr char kHexUpper[] = "0123456789ABCDEF";
-
-// Large enough that a read costs far less than the CRC of what it brings.
-constexpr std::size_t kChecksumChunk = 1 << 20;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -83,27 +66,7 @@ std::uint32_t GHelper::CrcHash(std::span<const std::uint8_t> bytes) { return Crc
 std::uint32_t GHelper::ComputeFileChecksum(const std::string& path) { return TryComputeFileChecksum(path).value_or(0); }
 
 std::optional<std::uint32_t> GHelper::TryComputeFileChecksum(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        util::LogError("[GHelper] ComputeFileChecksum {0}: {1}", path, std::strerror(errno));
-        return std::nullopt;
-    }
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    // One buffer per thread, reused by every checksum.
-    thread_local std::vector<std::uint8_t> buffer(kChecksumChunk);
-    std::uint32_t reg = Crc32::DefaultSeed;
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            util::LogError("[GHelper] ComputeFileChecksum {0}: {1}", path, std::strerror(errno));
-            return std::nullopt;
-        }
-        reg = Crc32::Update(Crc32::DefaultPolynomial, *Crc32::defaultTable(), reg,
-                            std::span(buffer.data(), static_cast<std::size_t>(got)));
-    }
-    return ~reg;
+    return util::FileCrc32(path, "ComputeFileChecksum");
 }
 
 std::string GHelper::ByteArrayToHexString(std::span<const std::uint8_t> bytes, std::int32_t offset,

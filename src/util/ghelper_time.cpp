@@ -93,4 +93,5 @@ std::string GHelper::NoCacheUrl(const std::string& url) { return Format("{0}?r={
 void GHelper::Reset() {
     serverTimeOffset = 0;
     SetDeviceClock(nullptr);
+    deviceCryptKey_.clear();
 }

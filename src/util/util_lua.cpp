@@ -6,6 +6,7 @@
 #include "lua/lua_class.h"
 #include "util/date_time.h"
 #include "util/ghelper.h"
+#include "util/xor_cipher.h"
 
 namespace {
 
@@ -91,5 +92,15 @@ SALVO_LUA_MODULE(util) {
         .Static("StringHasEmoji", [](const std::optional<std::string>& s) { return GHelper::StringHasEmoji(s.value_or("")); })
         .Static("isEmojiCharacter", &GHelper::isEmojiCharacter)
         .Static("IsLowMemoryDevice", &GHelper::IsLowMemoryDevice)
-        .Static("GetPersistentDataPath", &GHelper::GetPersistentDataPath);
+        .Static("GetPersistentDataPath", &GHelper::GetPersistentDataPath)
+        .Static("EncryptText", &GHelper::EncryptText)
+        .Static("DecryptText", &GHelper::DecryptText)
+        .Static("DecryptTextSafely", &GHelper::DecryptTextSafely)
+        .Static("Get32BitCryptKey", &GHelper::Get32BitCryptKey)
+        .Static("Device32BitCryptKey", &GHelper::Device32BitCryptKey)
+        .Static("XorEncrypt", &GHelper::XorEncrypt)
+        .Static("XorDecrypt", &GHelper::XorDecrypt)
+        .Static("EncodeXY", &GHelper::EncodeXY);
+
+    lua::Class<XOR>("XOR").Static("encrypt", &XOR::encrypt).Static("decrypt", &XOR::decrypt);
 }

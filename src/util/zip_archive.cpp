@@ -85,6 +85,85 @@ private:
     zip_file_t* file_;
 };
 
+// A libzip read source over a stored entry of another archive (zip_fseek
+// works on stored data only).
+struct NestedSource {
+    zip_file_t* file;
+    std::uint64_t size;
+    std::uint64_t offset = 0;
+    zip_error_t error;
+};
+
+zip_int64_t NestedCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* s = static_cast<NestedSource*>(userdata);
+    switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_READ: {
+            if (zip_ftell(s->file) != static_cast<zip_int64_t>(s->offset) &&
+                zip_fseek(s->file, static_cast<zip_int64_t>(s->offset), SEEK_SET) != 0) {
+                zip_error_set(&s->error, ZIP_ER_SEEK, 0);
+                return -1;
+            }
+            const zip_int64_t got = zip_fread(s->file, data, len);
+            if (got < 0) {
+                zip_error_set(&s->error, ZIP_ER_READ, 0);
+                return -1;
+            }
+            s->offset += static_cast<std::uint64_t>(got);
+            return got;
+        }
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = s->size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&s->error, data, len);
+        case ZIP_SOURCE_FREE:
+            zip_fclose(s->file);
+            zip_error_fini(&s->error);
+            delete s;
+            return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t to = zip_source_seek_compute_offset(s->offset, s->size, data, len, &s->error);
+            if (to < 0) return -1;
+            s->offset = static_cast<std::uint64_t>(to);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return static_cast<zip_int64_t>(s->offset);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                  ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+        default:
+            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+    }
+}
+
+class LibzipEntryReader final : public ZipArchive::EntryReader {
+public:
+    LibzipEntryReader(zip_file_t* file, std::string name) : file_(file), name_(std::move(name)) {}
+    ~LibzipEntryReader() override { zip_fclose(file_); }
+    std::optional<std::size_t> Read(std::span<std::uint8_t> buffer) override {
+        const zip_int64_t got = zip_fread(file_, buffer.data(), buffer.size());
+        if (got < 0) {
+            util::LogError("[ZipArchive] cannot read {0}: {1}", name_, zip_file_strerror(file_));
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(got);
+    }
+
+private:
+    zip_file_t* file_;
+    std::string name_;
+};
+
 }  // namespace
 
 ZipArchive::ZipArchive(zip* archive, std::string origin, std::vector<std::uint8_t> owned)
@@ -210,6 +289,48 @@ bool ZipArchive::Copy(const Entry& entry, const Sink& sink) const {
         if (got == 0) return true;
         if (!sink(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(got)))) return false;
     }
+}
+
+std::unique_ptr<ZipArchive::EntryReader> ZipArchive::OpenEntry(const Entry& entry) const {
+    zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
+    if (!file) {
+        util::LogError("[ZipArchive] cannot open {0} in {1}: {2}", entry.name, origin_, zip_strerror(archive_));
+        return nullptr;
+    }
+    return std::make_unique<LibzipEntryReader>(file, entry.name + " in " + origin_);
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::OpenNested(const Entry& entry) const {
+    const std::string origin = entry.name + " in " + origin_;
+    zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
+    if (!file) {
+        util::LogError("[ZipArchive] cannot open {0}: {1}", origin, zip_strerror(archive_));
+        return nullptr;
+    }
+    if (zip_fseek(file, 0, SEEK_SET) == 0) {
+        auto* state = new NestedSource{file, entry.size, 0, {}};
+        zip_error_init(&state->error);
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_function_create(NestedCallback, state, &error);
+        zip_error_fini(&error);
+        if (source) return Open(source, origin, {});
+        zip_error_fini(&state->error);
+        delete state;
+    }
+    zip_fclose(file);
+    // Compressed: no random access into it, so it is held in memory.
+    auto bytes = Read(entry, entry.size);
+    if (!bytes) return nullptr;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes->data(), bytes->size(), 0, &error);
+    zip_error_fini(&error);
+    if (!source) {
+        util::LogError("[ZipArchive] cannot read {0}", origin);
+        return nullptr;
+    }
+    return Open(source, origin, std::move(*bytes));
 }
 
 std::optional<std::vector<std::uint8_t>> ZipArchive::Read(const Entry& entry, std::uint64_t maxSize) const {

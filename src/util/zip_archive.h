@@ -45,6 +45,21 @@ public:
     // Hands the entry's data to sink chunk by chunk; false when reading fails or sink returns false.
     bool Copy(const Entry& entry, const Sink& sink) const;
 
+    // Reads one entry's data piece by piece at the caller's pace (a frame task
+    // can spread a large entry over frames). The archive must outlive it.
+    class EntryReader {
+    public:
+        virtual ~EntryReader() = default;
+        // Fills up to buffer.size() bytes; 0 at the end, nullopt (and a log line) on a read error.
+        virtual std::optional<std::size_t> Read(std::span<std::uint8_t> buffer) = 0;
+    };
+    std::unique_ptr<EntryReader> OpenEntry(const Entry& entry) const;
+
+    // An archive stored as an entry of this one, which must outlive it. A stored
+    // (uncompressed) entry is read in place with random access; a compressed one
+    // is read into memory first.
+    std::unique_ptr<ZipArchive> OpenNested(const Entry& entry) const;
+
 private:
     ZipArchive(zip* archive, std::string origin, std::vector<std::uint8_t> owned);
     static std::unique_ptr<ZipArchive> Open(struct zip_source* source, std::string origin,

@@ -135,6 +135,15 @@ TEST_F(HostPlayerTest, TouchesFileDrivesTheScripts) {
     EXPECT_TRUE(log_.Contains("[salvo] quit after "));
 }
 
+TEST_F(HostPlayerTest, DeviceProfileGivesTheGameThatPhonesScreen) {
+    Script("main", "print('notch ' .. tostring(PhoneHelper.HasNotch())) Application.Quit()");
+    Player::Options o = Options();
+    o.device = "redmi-note-8";
+    EXPECT_EQ(Player::Run(o), 0);
+    EXPECT_TRUE(log_.Contains("[salvo] device redmi-note-8: 1080 x 2340, notch 84"));
+    EXPECT_TRUE(log_.Contains("notch true"));
+}
+
 struct BadRunCase {
     const char* name;
     void (*change)(Player::Options&, const testing_support::TempDir& package);
@@ -174,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "bad --set 'novalue'"},
         BadRunCase{"GatewayNotHttp", [](Player::Options& o, const auto&) { o.gateway = "ftp://x/y"; },
                    "--gateway must be an http"},
+        BadRunCase{"UnknownDevice", [](Player::Options& o, const auto&) { o.device = "nokia-3310"; },
+                   "no device profile 'nokia-3310'"},
         BadRunCase{"MissingCaFile", [](Player::Options& o, const auto&) { o.caFile = "/absent.pem"; },
                    "cannot use the CA file"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "pack_fixture.h"
+#include "util/ghelper.h"
 
 namespace pack_test {
 namespace {
@@ -30,7 +31,8 @@ ProgramRun SalvoPack(const std::string& arguments) {
 TEST(SalvoPackCli, HelpExplainsEveryOption) {
     const ProgramRun run = SalvoPack("--help");
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--project", "--out", "--version", "--platform", "--res-root", "docs/release.md"})
+    for (const char* option :
+         {"--project", "--out", "--version", "--platform", "--res-root", "--app-archive", "docs/release.md"})
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
 }
 
@@ -50,6 +52,42 @@ TEST_F(PackTest, ProgramBuildsAndFails) {
     run = SalvoPack("--out '" + out().string() + "'");
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("--project"), std::string::npos) << run.output;
+}
+
+// The app package as one archive: the same bytes on every build, the packaged
+// data folder under assets/, the shipped bundles again in assets/bundlezip.
+TEST_F(PackTest, AppArchiveIsRepeatableAndHoldsTheInnerBundleArchive) {
+    const std::string args = "--project '" + project().string() + "' --out '" + out().string() + "' --app-archive";
+    ProgramRun run = SalvoPack(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string first = testing_support::ReadFile(out() / "package.apk");
+    run = SalvoPack(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(first, testing_support::ReadFile(out() / "package.apk"));
+
+    const auto package = ReadTree(out() / "package");
+    const std::string apkPath = (dir / "unzipped").string() + "/";
+    ASSERT_TRUE(GHelper::UnZipFile(std::span(reinterpret_cast<const uint8_t*>(first.data()), first.size()), apkPath));
+    const auto apk = ReadTree(dir / "unzipped");
+    size_t bundles = 0;
+    for (const auto& [path, content] : package) {
+        const bool packaged = path.starts_with("StreamingAssets/");
+        const std::string inArchive = packaged ? "assets/" + path.substr(16) : path;
+        ASSERT_TRUE(apk.count(inArchive)) << inArchive;
+        EXPECT_EQ(content, apk.at(inArchive)) << inArchive;
+        bundles += path.starts_with("StreamingAssets/bundle/");
+    }
+    ASSERT_TRUE(apk.count("assets/bundlezip"));
+    const std::string& inner = apk.at("assets/bundlezip");
+    const std::string innerPath = (dir / "inner").string() + "/";
+    ASSERT_TRUE(GHelper::UnZipFile(std::span(reinterpret_cast<const uint8_t*>(inner.data()), inner.size()), innerPath));
+    const auto unpacked = ReadTree(dir / "inner");
+    EXPECT_EQ(bundles, unpacked.size());
+    for (const auto& [name, content] : unpacked) EXPECT_EQ(package.at("StreamingAssets/bundle/" + name), content);
+
+    // Without the flag no archive is made.
+    ASSERT_EQ(0, SalvoPack("--project '" + project().string() + "' --out '" + (dir / "plain").string() + "'").status);
+    EXPECT_FALSE(fs::exists(dir / "plain" / "package.apk"));
 }
 
 }  // namespace

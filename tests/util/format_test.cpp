@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct FormatCase {
@@ -31,6 +33,8 @@ TEST(Format, CompositeItemsAndSpecifiers) {
         {"optional digits", "2.5", Format("{0:0.##}", 2.5)},
         {"negative zero", "0.0", Format("{0:0.0}", -0.01)},
         {"negative", "-1.5", Format("{0:0.0}", -1.5)},
+        {"fixed NaN", "NaN FPS", Format("{0:F0} FPS", std::numeric_limits<float>::quiet_NaN())},
+        {"fixed infinity", "-Infinity", Format("{0:F2}", -std::numeric_limits<double>::infinity())},
     };
     for (const auto& c : cases) EXPECT_EQ(c.expected, c.actual) << c.name;
 }

@@ -74,6 +74,26 @@ TEST(GHelperDigest, FileChecksumMatchesTheBytes) {
     EXPECT_TRUE(log.Errors().empty());
 }
 
+// Large files are checksummed in pieces by several threads and combined: every
+// size around the piece and threshold boundaries gives the CRC of the bytes.
+TEST(GHelperDigest, LargeFileChecksumCombinesPiecesExactly) {
+    TempDir dir;
+    LogCapture log;
+    constexpr std::size_t kMiB = 1024 * 1024;
+    std::string bytes(21 * kMiB + 12345, '\0');
+    std::uint32_t x = 2463534242u;
+    for (auto& c : bytes) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    for (std::size_t size : {8 * kMiB - 1, 8 * kMiB, 8 * kMiB + 1, 16 * kMiB, bytes.size()}) {
+        const std::string content = bytes.substr(0, size);
+        const auto path = dir.Write("large", content).string();
+        EXPECT_EQ(GHelper::TryComputeFileChecksum(path), Crc32::Compute(Bytes(content))) << size;
+    }
+    EXPECT_TRUE(log.Errors().empty());
+}
+
 TEST(GHelperDigest, MissingFileIsOneErrorAndNoChecksum) {
     TempDir dir;
     LogCapture log;

@@ -1,0 +1,95 @@
+#include "boot/fps_display.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/glog.h"
+#include "engine/application.h"
+#include "engine/component_registry.h"
+#include "engine/time.h"
+#include "util/format.h"
+#include "util/ghelper.h"
+
+namespace {
+
+[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<FPSDisplay>("FPSDisplay");
+
+}  // namespace
+
+void FPSDisplay::Start() {
+    startRect = {0, 0, 65, 30};
+    StartCoroutine(Fps());
+    instance_ = engine::Ref<FPSDisplay>(this);
+}
+
+void FPSDisplay::Update() {
+    const float scale = engine::Time::timeScale();
+    const float step = engine::Time::deltaTime();
+    accum += scale == 0 || step == 0 ? 30.0f : scale / step;
+    ++frames;
+}
+
+engine::Task FPSDisplay::Fps() {
+    for (;;) {
+        // Before any frame was counted this is 0 / 0: NaN, shown in red.
+        const float fps = accum / static_cast<float>(frames);
+        sFPS = FormatFps(fps, nbDecimal);
+        color = ColorFor(fps);
+        accum = 0;
+        frames = 0;
+        co_await engine::WaitForSeconds(frequency);
+    }
+}
+
+glm::vec4 FPSDisplay::ColorFor(float fps) {
+    if (fps > 24) return kGreen;
+    if (fps > 15) return kYellow;
+    return kRed;
+}
+
+std::string FPSDisplay::FormatFps(float fps, int32_t decimals) {
+    return FormatArg(fps).Render("F" + std::to_string(std::clamp(decimals, 0, 10)));
+}
+
+FPSDisplay::Window FPSDisplay::OnGUI() {
+    if (!style) style = LabelStyle{};
+    if (allowDrag) startRect = drag_.FollowInput(startRect);
+    else drag_.PointerUp();
+    Window w;
+    w.rect = startRect;
+    w.tint = updateColor ? color : glm::vec4(1.0f);
+    w.labelRect = {0, 0, startRect.width, startRect.height};
+    w.label = sFPS + " FPS";
+    return w;
+}
+
+std::string FPSDisplay::GenerateFpsFilePath() { return GenerateFpsFilePath(GHelper::LocalNow()); }
+
+std::string FPSDisplay::GenerateFpsFilePath(const DateTime& local) {
+    return engine::Application::PersistentDataPath() + "/" +
+           Format("FPS_{0}_{1}_{2}_{3}.txt", local.month, local.day, local.hour, local.minute);
+}
+
+void FPSDisplay::OpenFpsFile() {
+    const std::string path = GenerateFpsFilePath();
+    auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
+    if (!*file) {
+        GLog::LogError("[FPSDisplay] cannot open the frame-rate file {0}", path);
+        fileWriter_.reset();
+        return;
+    }
+    fileWriter_ = std::move(file);
+}
+
+std::string FPSDisplay::FpsLine(float fps) { return Format("{0:0.0}", fps) + "\n"; }
+
+void FPSDisplay::WriteToFile(float fps, int32_t /*frameCount*/) {
+    if (!fileWriter_) {
+        GLog::LogError("[FPSDisplay] WriteToFile without an open frame-rate file");
+        return;
+    }
+    // Flushed per line: the log is for runs that may end any moment.
+    *fileWriter_ << FpsLine(fps) << std::flush;
+}
+
+void FPSDisplay::SaveToStringBuilder(float fps, int32_t /*frameCount*/) { sb_ += FpsLine(fps); }

@@ -1,0 +1,67 @@
+// Background categories, packaged-resource extraction and the expansion-file
+// screen as scripts see them. The extraction operations start their frame
+// tasks themselves; results come back through the callbacks.
+#include "core/coroutine_helper.h"
+#include "engine/component.h"
+#include "lua/lua_class.h"
+#include "update/download_obb.h"
+#include "update/download_strategy.h"
+#include "update/process_pack_res.h"
+
+namespace {
+
+void BindDownloadStrategy() {
+    lua::Class<DownloadStrategy>("DownloadStrategy")
+        .StaticProperty("IsInWifiOrForceDownload", &DownloadStrategy::IsInWifiOrForceDownload,
+                        &DownloadStrategy::SetIsInWifiOrForceDownload)
+        .StaticField("DownloadTimeout", &DownloadStrategy::DownloadTimeout)
+        .Static("TotalBytes", &DownloadStrategy::TotalBytes)
+        .Static("StartDownload", &DownloadStrategy::StartDownload)
+        .Static("StopDownload", &DownloadStrategy::StopDownload);
+}
+
+void BindProcessPackRes() {
+    using P = ProcessPackRes;
+    using Entry = std::shared_ptr<XManifest::Entry>;
+    lua::Class<P>("ProcessPackRes")
+        .StaticProperty("Instance", [] { return &P::Instance(); })
+        .StaticField("OutCachePath", &P::OutCachePath)
+        .ReadOnlyStaticField("ACT_CACHE", &P::ACT_CACHE)
+        .StaticField("BundleZipName", &P::BundleZipName)
+        .StaticField("BundleLZMASubfix", &P::BundleLZMASubfix)
+        .ReadOnlyStaticField("MAX_LZMA_COUNT", &P::MAX_LZMA_COUNT)
+        .Method("CheckFatOut", &P::CheckFatOut)
+        .Method("CheckDataIntegrity",
+                [](P& self, P::Callback callback) { CoroutineHelper::Run(self.CheckDataIntegrity(std::move(callback))); })
+        .Method("MoveResOutOfPack", &P::MoveResOutOfPack)
+        .Method("MoveResOutOfPackSync",
+                [](P& self, P::Callback callback) { CoroutineHelper::Run(self.MoveResOutOfPackSync(std::move(callback))); })
+        .Method("MoveZipResOutOfPack",
+                [](P& self, P::Callback callback) { CoroutineHelper::Run(self.MoveZipResOutOfPack(std::move(callback))); })
+        .Method("ExternalZipFile",
+                [](P& self, Entry entry, bool force) { CoroutineHelper::Run(self.ExternalZipFile(std::move(entry), force)); })
+        .Method("ExternalZipFile",
+                [](P& self, Entry entry, P::FileCallback callback, bool force) {
+                    CoroutineHelper::Run(self.ExternalZipFile(std::move(entry), std::move(callback), force));
+                })
+        .Method("DeleteAllCache", &P::DeleteAllCache);
+}
+
+void BindDownloadObb() {
+    lua::Class<DownloadObb>("DownloadObb")
+        .Base<engine::Component>()
+        .Field("state", &DownloadObb::state)
+        .Property("isDownloadFinish", &DownloadObb::isDownloadFinish)
+        .Method("setObbDownloadState", &DownloadObb::setObbDownloadState)
+        .Method("setObbDownloadPausedByWifi", &DownloadObb::setObbDownloadPausedByWifi)
+        .Method("onObbDownloadProgress", &DownloadObb::onObbDownloadProgress)
+        .Method("onObbDownloadFinish", &DownloadObb::onObbDownloadFinish);
+}
+
+}  // namespace
+
+SALVO_LUA_MODULE(update_background) {
+    BindDownloadStrategy();
+    BindProcessPackRes();
+    BindDownloadObb();
+}
