@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "api_command.h"
 #include "engine/demo/engine_demo.h"
 #include "run_command.h"
 
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
 
     int runExit = 0;
     AddRunCommand(app, runExit);
+    int apiExit = 0;
+    AddApiCommand(app, apiExit);
 
     CLI11_PARSE(app, argc, argv);
-    return runExit;
+    return runExit != 0 ? runExit : apiExit;
 }

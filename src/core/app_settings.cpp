@@ -15,6 +15,7 @@
 #include "core/glog.h"
 #include "engine/application.h"
 #include "util/ghelper.h"
+#include "engine/json_document.h"
 
 namespace {
 
@@ -107,8 +108,7 @@ bool AppSettings::LoadFile(const std::string& path) {
     text << in.rdbuf();
     rapidjson::Document doc;
     const std::string content = std::move(text).str();
-    doc.Parse(content.data(), content.size());
-    if (!in || doc.HasParseError() || !doc.IsObject()) {
+    if (!in || !engine::json::Parse(doc, content) || !doc.IsObject()) {
         GLog::LogError("[AppSettings] {0} is not a readable JSON object, build values used", path);
         return false;
     }

@@ -1,20 +1,137 @@
-// Script view of the boot services: GLog, PrefsHelper, Defines, GameVersion, GameConfig.
+// Script view of the boot services: GLog, PrefsHelper, Defines, GameVersion, GameConfig,
+// frame tasks (CoroutineHelper, AsyncHandle), CallbackHelp and SingletonMng.
+#include <lua.hpp>
+
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "core/async_handle.h"
+#include "core/callback_help.h"
+#include "core/coroutine_helper.h"
 #include "core/defines.h"
+#include "core/lua_frame_task.h"
+#include "core/singleton_mng.h"
+#include "core/singleton_types.h"
+#include "engine/async_operation.h"
 #include "core/game_config.h"
 #include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "lua/lua_class.h"
 
+namespace {
+
+// GLog.Info("x {0}", 5): composite formatting over the Lua values as they are. A text
+// without arguments is written as it stands, so braces in it stay literal.
+std::string FormatFromLua(lua_State* L) {
+    std::size_t length = 0;
+    const char* format = luaL_checklstring(L, 1, &length);
+    int top = lua_gettop(L);
+    if (top == 1) return std::string(format, length);
+    std::vector<FormatArg> args;
+    args.reserve(static_cast<std::size_t>(top - 1));
+    for (int i = 2; i <= top; ++i) {
+        switch (lua_type(L, i)) {
+            case LUA_TNIL: args.emplace_back(""); break;
+            case LUA_TBOOLEAN: args.emplace_back(lua_toboolean(L, i) != 0); break;
+            case LUA_TNUMBER:
+                if (lua_isinteger(L, i)) args.emplace_back(static_cast<std::int64_t>(lua_tointeger(L, i)));
+                else args.emplace_back(static_cast<double>(lua_tonumber(L, i)));
+                break;
+            default: {
+                std::size_t n = 0;
+                const char* text = luaL_tolstring(L, i, &n);  // __tostring for handles
+                args.emplace_back(std::string_view(text, n));
+                lua_pop(L, 1);
+            }
+        }
+    }
+    return FormatList(std::string_view(format, length), args);
+}
+
+int LuaLog(lua_State* L) {
+    if (GLog::Enable.load()) GLog::WriteInfo(FormatFromLua(L));
+    return 0;
+}
+int LuaInfo(lua_State* L) {
+    GLog::WriteInfo(FormatFromLua(L));
+    return 0;
+}
+int LuaLogError(lua_State* L) {
+    GLog::WriteError(FormatFromLua(L));
+    return 0;
+}
+
+AsyncHandlePtr RunLuaTask(const lua::LuaRef& task) {
+    if (!lua_task::IsLuaTask(task)) {
+        GLog::LogError("[CoroutineHelper] Run wants a Lua function or coroutine");
+        return nullptr;
+    }
+    return lua_task::Start(task);
+}
+
+const SingletonTypes::Entry* SingletonOf(const lua::TypeRef& type) {
+    const SingletonTypes::Entry* e = type.cls ? SingletonTypes::Find(type.cls->type) : nullptr;
+    if (!e) GLog::LogError("[SingletonMng] {0} is no singleton type", type.cls ? type.cls->name : "value");
+    return e;
+}
+
+void BindTasks() {
+    lua::Class<AsyncHandle>("AsyncHandle")
+        .Property("done", &AsyncHandle::done)
+        .Property("progress", &AsyncHandle::progress)
+        .Property("result", [](const AsyncHandle& h) { return h.result(); })
+        .Property("stopped", &AsyncHandle::stopped)
+        .Method("Stop", &AsyncHandle::Stop)
+        .Method("Cancel", &AsyncHandle::Stop);
+    lua::Class<engine::AsyncOperation>("AsyncOperation")
+        .Property("progress", &engine::AsyncOperation::progress)
+        .Property("isDone", &engine::AsyncOperation::isDone)
+        .Property("allowSceneActivation", &engine::AsyncOperation::allowSceneActivation,
+                  &engine::AsyncOperation::SetAllowSceneActivation)
+        .Field("priority", &engine::AsyncOperation::priority);
+
+    lua::Class<CoroutineHelper>("CoroutineHelper")
+        .Static("Run", &RunLuaTask)
+        .Static("StopCoroutine", [](AsyncHandle* h) { if (h) h->Stop(); })
+        .Static("StopAll", &CoroutineHelper::StopAll)
+        .Static("Destroy", &CoroutineHelper::Destroy);
+
+    lua::Class<CallbackHelp>("CallbackHelp")
+        .Static("CallOnMainThread", &CallbackHelp::CallOnMainThread)
+        .Static("DoAction", &CallbackHelp::DoAction);
+
+    lua::Class<SingletonMng>("SingletonMng")
+        .Base<engine::Component>()
+        .Static("GetMono", [](const lua::TypeRef& t) -> engine::Component* {
+            const auto* e = SingletonOf(t);
+            return e ? e->getMono() : nullptr;
+        })
+        .Static("GetMonoDontDestroy", [](const lua::TypeRef& t) -> engine::Component* {
+            const auto* e = SingletonOf(t);
+            return e ? e->getMonoDontDestroy() : nullptr;
+        })
+        .Static("PushMono", [](const lua::TypeRef& t, engine::Component* instance) -> engine::Component* {
+            const auto* e = SingletonOf(t);
+            return e ? e->pushMono(instance) : instance;
+        })
+        .Static("Contains", [](const lua::TypeRef& t) {
+            const auto* e = SingletonOf(t);
+            return e && e->contains();
+        })
+        .Static("Destroy", &SingletonMng::Destroy)
+        .Method("SingletonInit", &SingletonMng::SingletonInit);
+}
+
+}  // namespace
+
 SALVO_LUA_MODULE(core) {
-    // Scripts format their messages themselves: the text is an argument, so braces stay literal.
     lua::Class<GLog>("GLog")
         .StaticProperty("Enable", [] { return GLog::Enable.load(); }, [](bool on) { GLog::Enable = on; })
-        .Static("Log", [](std::string_view message) { GLog::Log("{0}", message); })
-        .Static("Info", [](std::string_view message) { GLog::Info("{0}", message); })
-        .Static("LogError", [](std::string_view message) { GLog::LogError("{0}", message); });
+        .RawStatic("Log", &LuaLog, "format: string, ...: any")
+        .RawStatic("Info", &LuaInfo, "format: string, ...: any")
+        .RawStatic("LogError", &LuaLogError, "format: string, ...: any");
+    BindTasks();
 
     lua::Class<PrefsHelper>("PrefsHelper")
         .Static("GetInt", &PrefsHelper::GetInt)
@@ -80,9 +197,41 @@ SALVO_LUA_MODULE(core) {
         .Method("SetVersionCode", &VersionInfo::SetVersionCode)
         .Method("ToJson", &VersionInfo::ToJson)
         .Static("FromJson", static_cast<std::optional<VersionInfo> (*)(std::string_view)>(&VersionInfo::FromJson));
-    lua::Class<GameConfig::RequestResult::ResultData>("GameConfig.RequestResult.ResultData")
+    using RR = GameConfig::RequestResult;
+    lua::Class<RR::Channel>("GameConfig.RequestResult.Channel")
         .Constructor<>()
-        .Field("json", &GameConfig::RequestResult::ResultData::json);
+        .Field("cid", &RR::Channel::cid)
+        .Field("cname", &RR::Channel::cname)
+        .Field("pid", &RR::Channel::pid)
+        .Field("ext_info", &RR::Channel::ext_info)
+        .Field("status", &RR::Channel::status);
+    lua::Class<RR::Platform>("GameConfig.RequestResult.Platform")
+        .Constructor<>()
+        .Field("pid", &RR::Platform::pid)
+        .Field("pname", &RR::Platform::pname)
+        .Field("ext_info", &RR::Platform::ext_info)
+        .Field("status", &RR::Platform::status);
+    lua::Class<RR::Client>("GameConfig.RequestResult.Client")
+        .Constructor<>()
+        .Field("client_ver", &RR::Client::client_ver)
+        .Field("update_url", &RR::Client::update_url)
+        .Field("cdn_url", &RR::Client::cdn_url)
+        .Field("down_url", &RR::Client::down_url)
+        .Field("profile", &RR::Client::profile);
+    // Optional records read as nil or a copy; scripts assign a record (or nil) to replace one.
+    lua::Class<RR::ResultData>("GameConfig.RequestResult.ResultData")
+        .Constructor<>()
+        .Field("ver", &RR::ResultData::ver)
+        .Field("channel", &RR::ResultData::channel)
+        .Field("platform", &RR::ResultData::platform)
+        .Field("client", &RR::ResultData::client)
+        .Field("locale", &RR::ResultData::locale)
+        .Field("json", &RR::ResultData::json);
+    lua::Class<RR>("GameConfig.RequestResult")
+        .Constructor<>()
+        .Field("code", &RR::code)
+        .Field("message", &RR::message)
+        .Field("data", &RR::data);
     lua::Class<GameConfig>("GameConfig")
         .StaticField("version", &GameConfig::version)
         .StaticField("identify", &GameConfig::identify)

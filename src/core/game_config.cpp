@@ -7,6 +7,7 @@
 #include "core/glog.h"
 #include "engine/application.h"
 #include "util/ghelper.h"
+#include "engine/json_document.h"
 
 namespace {
 
@@ -80,9 +81,9 @@ std::optional<GameConfig::VersionInfo> GameConfig::VersionInfo::FromJson(const r
 
 std::optional<GameConfig::VersionInfo> GameConfig::VersionInfo::FromJson(std::string_view text) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        GLog::LogError("[GameConfig] version record is not valid JSON (offset {0})", doc.GetErrorOffset());
+    if (auto parsed = engine::json::Parse<rapidjson::kParseValidateEncodingFlag>(doc, text); !parsed) {
+        GLog::LogError("[GameConfig] version record is not valid JSON: {0} (offset {1})", parsed.Message(),
+                       parsed.offset);
         return std::nullopt;
     }
     return FromJson(static_cast<const rapidjson::Value&>(doc));

@@ -13,6 +13,7 @@
 #include "core/glog.h"
 #include "engine/application.h"
 #include "util/atomic_file.h"
+#include "engine/json_document.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ std::optional<PrefsHelper::PrefsData> Parse(const std::string& text, bool& damag
     damaged = false;
     rapidjson::Document doc;
     // No encoding check: values are kept byte for byte, as scripts stored them.
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !(doc.IsObject() || doc.IsNull())) {
+    if (!engine::json::Parse(doc, text) || !(doc.IsObject() || doc.IsNull())) {
         damaged = true;
         return std::nullopt;
     }

@@ -5,17 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "core/async_handle.h"
 #include "core/coroutine_helper.h"
 #include "core/glog.h"
+#include "engine/asset_bundle.h"
 #include "engine/data_asset.h"
 #include "engine/game_object.h"
 #include "engine/prefab.h"
 #include "engine/resources.h"
 #include "engine/sprite_atlas.h"
 #include "engine/text_asset.h"
+#include "loading/asset_bundle_manager.h"
 #include "loading/buffer_asset.h"
 #include "loading/xloader.h"
 #include "lua/lua_class.h"
+#include "manifest/xmanifest.h"
 
 namespace {
 
@@ -47,16 +51,144 @@ Object Load(const std::string& path, lua::TypeRef type) {
     return t ? XLoader::Load(path, *t) : nullptr;
 }
 
-void LoadAsync(const std::string& path, lua::TypeRef type, Callback callback) {
+// How far a load is: the share of its bundle and the bundle's dependencies that are
+// open (no source for an asset outside bundles: 0 until delivered).
+std::function<float()> BundleProgress(const std::string& path) {
+    auto& manifest = XManifest::Instance();
+    std::string name = path.substr(0, path.rfind('.') == std::string::npos || path.rfind('.') < path.rfind('/')
+                                          ? path.size()
+                                          : path.rfind('.'));
+    std::optional<std::string> bundle;
+    if (auto info = manifest.Find(name)) bundle = info->bundle;
+    if (!bundle) bundle = manifest.GetABNameByPath(path);
+    auto pack = bundle ? manifest.GetPack(*bundle) : nullptr;
+    if (!pack) return {};
+    std::vector<std::string> names = pack->dependencies;
+    names.push_back(pack->name);
+    return [names] {
+        int open = 0;
+        for (const auto& n : names)
+            if (auto r = AssetBundleManager::Instance().GetAssetBundleInfo(n); r && r->isDone) ++open;
+        return 0.9f * static_cast<float>(open) / static_cast<float>(names.size());
+    };
+}
+
+AsyncHandlePtr LoadAsync(const std::string& path, lua::TypeRef type, Callback callback) {
+    PendingResult<Object> pending;
     const auto* t = AssetTypeOf(type);
     if (!t) {
-        if (callback) callback(nullptr);
-        return;
+        pending.Wrap(std::move(callback))(nullptr);
+        return pending.handle;
     }
-    XLoader::LoadAsync(path, *t, std::move(callback));
+    pending.handle->SetProgressSource(BundleProgress(path));
+    pending.handle->SetTask(XLoader::LoadAsync(path, *t, pending.Wrap(std::move(callback))));
+    return pending.handle;
+}
+
+AsyncHandlePtr LoadAsyncWithParam(const std::string& path, lua::TypeRef type, XLoader::ParamCallback callback,
+                                  int32_t param) {
+    auto handle = std::make_shared<AsyncHandle>();
+    auto deliver = [handle, callback = std::move(callback)](Object o, int32_t p) {
+        handle->SetResult(o);
+        if (callback) callback(std::move(o), p);
+    };
+    const auto* t = AssetTypeOf(type);
+    if (!t) {
+        deliver(nullptr, param);
+        return handle;
+    }
+    handle->SetProgressSource(BundleProgress(path));
+    handle->SetTask(XLoader::_LoadAsync(path, *t, deliver, param));
+    return handle;
+}
+
+AsyncHandlePtr LoadMultiAsync(const std::vector<std::string>& paths, XLoader::MultiCallback callback) {
+    PendingResult<std::vector<Object>> pending;
+    pending.handle->SetTask(XLoader::LoadMultiAsync(paths, pending.Wrap(std::move(callback))));
+    return pending.handle;
+}
+
+AsyncHandlePtr LoadSceneAsync(const std::string& name, XLoader::SceneCallback callback,
+                              XLoader::ProgressCallback progress) {
+    PendingResult<bool> pending;
+    std::weak_ptr<AsyncHandle> weak = pending.handle;
+    auto reporting = [weak, progress = std::move(progress)](float p) {
+        if (auto h = weak.lock()) h->SetProgress(p);
+        if (progress) progress(p);
+    };
+    pending.handle->SetTask(XLoader::LoadSceneAsync(name, pending.Wrap(std::move(callback)), reporting));
+    return pending.handle;
 }
 
 std::optional<std::vector<uint8_t>> Bytes(const BufferAsset& b) { return b.bytes(); }
+
+// AssetBundleManager: frame tasks are started and come back as handles.
+void BindBundleCache() {
+    using ABM = AssetBundleManager;
+    using Info = ABM::AssetBundleInfo;
+    lua::Class<Info>("AssetBundleManager.AssetBundleInfo")
+        .ReadOnlyField("pack", &Info::pack)
+        .ReadOnlyField("bundle", &Info::bundle)
+        .ReadOnlyField("isDone", &Info::isDone)
+        .ReadOnlyField("isLoading", &Info::isLoading)
+        .ReadOnlyField("refCount", &Info::refCount)
+        .Property("name", [](const Info& i) { return i.name(); })
+        .Property("path", &Info::path)
+        .Property("url", &Info::url)
+        .Property("depended", [](const Info& i) { return std::vector<std::string>(i.depended.begin(), i.depended.end()); })
+        .Method("Ref", &Info::Ref)
+        .Method("DependedCount", &Info::DependedCount);
+    auto typeOf = [](const lua::TypeRef& t) { return AssetTypeOf(t); };
+    lua::Class<ABM>("AssetBundleManager")
+        .StaticProperty("Instance", &ABM::Instance)
+        .StaticProperty("BundlePrefix", [] { return std::string(ABM::BundlePrefix); })
+        .Static("dataBasePath", &ABM::dataBasePath)
+        .Static("streamBasePath", &ABM::streamBasePath)
+        .Method("Initialize", &ABM::Initialize)
+        .Method("GetAssetBundleInfo", &ABM::GetAssetBundleInfo)
+        .Method("_DoLoadAsset", [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t) -> Object {
+            const auto* type = typeOf(t);
+            return type ? m._DoLoadAsset(info, *type) : nullptr;
+        })
+        .Method("LoadAsset", [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t) -> Object {
+            const auto* type = typeOf(t);
+            return type ? m.LoadAsset(info, *type) : nullptr;
+        })
+        .Method("_DoLoadAssetAsync",
+                [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t, Callback cb) {
+                    PendingResult<Object> pending;
+                    const auto* type = typeOf(t);
+                    if (!type) pending.Wrap(cb)(nullptr);
+                    else pending.handle->SetTask(CoroutineHelper::Run(m._DoLoadAssetAsync(info, *type, pending.Wrap(cb))));
+                    return pending.handle;
+                })
+        .Method("LoadAssetAsync",
+                [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t, Callback cb) {
+                    PendingResult<Object> pending;
+                    const auto* type = typeOf(t);
+                    if (!type) pending.Wrap(cb)(nullptr);
+                    else pending.handle->SetTask(m.LoadAssetAsync(info, *type, pending.Wrap(cb)));
+                    return pending.handle;
+                })
+        .Method("_DoLoadScene",
+                [](ABM& m, std::shared_ptr<XManifest::Scene> scene, ABM::ProgressCallback progress) {
+                    return StartTask(m._DoLoadScene(std::move(scene), std::move(progress)));
+                })
+        .Method("LoadScene",
+                [](ABM& m, std::shared_ptr<XManifest::Scene> scene, ABM::ProgressCallback progress) {
+                    return std::make_shared<AsyncHandle>(m.LoadScene(std::move(scene), std::move(progress)));
+                })
+        .Method("_ReleaseBundle", &ABM::_ReleaseBundle)
+        .Method("Update", &ABM::Update)
+        .Method("ReleaseSceneCachedBundleOnSceneSwitch", &ABM::ReleaseSceneCachedBundleOnSceneSwitch)
+        .Method("_LoadAssetBundle", [](ABM& m, Info& r, bool loadDependence) { return m._LoadAssetBundle(r, loadDependence); })
+        .Method("_LoadDependencies", &ABM::_LoadDependencies)
+        .Method("_LoadAssetBundleAsync",
+                [](ABM& m, ABM::Record r, bool loadDependence) { return StartTask(m._LoadAssetBundleAsync(r, loadDependence)); })
+        .Method("_LoadDependenciesAsync",
+                [](ABM& m, std::shared_ptr<XManifest::Pack> pack) { return StartTask(m._LoadDependenciesAsync(pack)); })
+        .Method("Reset", &ABM::Reset);
+}
 
 }  // namespace
 
@@ -70,6 +202,7 @@ SALVO_LUA_MODULE(loading) {
         .Property("text", [](const engine::TextAsset& t) { return t.text(); })
         .Property("bytes", [](const engine::TextAsset& t) { return t.bytes(); });
     lua::Class<engine::DataAsset>("DataAsset").Base<engine::Object>();
+    lua::Class<engine::AssetBundle>("AssetBundle").Base<engine::Object>();
     lua::Class<engine::Prefab>("Prefab").Base<engine::Object>();
     lua::Class<engine::Sprite>("Sprite")
         .Base<engine::Object>()
@@ -94,26 +227,27 @@ SALVO_LUA_MODULE(loading) {
         .Method("init", [](BufferAsset& b, const engine::TextAsset* text) { b.init(text); })
         .Method("init", [](BufferAsset& b, std::vector<uint8_t> bytes) { b.init(std::move(bytes)); });
 
-    // Frame-task handles and engine operations stay on the C++ side: the script
-    // forms return nothing and report through their callbacks.
+    // Asynchronous forms hand back an AsyncHandle: progress, done, result (what the
+    // callback gets), Stop. LoadAsync(path, callback) is the typed form with the base type.
     lua::Class<XLoader>("XLoader")
         .Static("Load", &Load)
         .Static("Load", [](const std::string& path) { return XLoader::Load(path, engine::AssetType::Of<engine::Object>()); })
         .Static("LoadMulti", &XLoader::LoadMulti)
         .Static("LoadAsync", &LoadAsync)
-        .Static("LoadMultiAsync",
-                [](const std::vector<std::string>& paths, XLoader::MultiCallback cb) { XLoader::LoadMultiAsync(paths, cb); })
+        .Static("LoadAsync", [](const std::string& path, Callback cb) { return LoadAsync(path, lua::TypeRef{}, cb); })
+        .Static("_LoadAsync", &LoadAsyncWithParam)
+        .Static("LoadMultiAsync", &LoadMultiAsync)
         .Static("LoadScene", &XLoader::LoadScene)
         .Static("LoadSceneAsync",
-                [](const std::string& name, XLoader::SceneCallback cb) { XLoader::LoadSceneAsync(name, cb); })
-        .Static("LoadSceneAsync",
-                [](const std::string& name, XLoader::SceneCallback cb, XLoader::ProgressCallback progress) {
-                    XLoader::LoadSceneAsync(name, cb, progress);
-                })
+                [](const std::string& name, XLoader::SceneCallback cb) { return LoadSceneAsync(name, cb, {}); })
+        .Static("LoadSceneAsync", &LoadSceneAsync)
         .Static("LoadSpriteAsync", &XLoader::LoadSpriteAsync)
-        .Static("UnloadUnusedAssets", [] { XLoader::UnloadUnusedAssets(); })
-        .Static("Initialize", [] { CoroutineHelper::Run(XLoader::Initialize()); })
-        .Static("Initialize", [](XLoader::ProgressCallback progress) { CoroutineHelper::Run(XLoader::Initialize(progress)); })
+        .Static("UnloadUnusedAssets", &XLoader::UnloadUnusedAssets)
+        .Static("Initialize", [] { return StartTask(XLoader::Initialize()); })
+        .Static("Initialize", [](XLoader::ProgressCallback progress) { return StartTask(XLoader::Initialize(progress)); })
         .Static("Clear", &XLoader::Clear)
-        .Static("Update", &XLoader::Update);
+        .Static("Update", &XLoader::Update)
+        .StaticProperty("hasInit", &XLoader::hasInit);
+
+    BindBundleCache();
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "lua/lua_core.h"
+#include "util/format.h"
 
 namespace lua::detail {
 
@@ -18,6 +19,7 @@ struct Registry {
     std::deque<std::unique_ptr<ClassInfo>> classes;
     std::unordered_map<std::type_index, ClassInfo*> byType;
     std::map<std::string, std::unique_ptr<EnumInfo>, std::less<>> enums;
+    std::unordered_map<std::type_index, const EnumInfo*> enumsByType;
     std::vector<std::pair<const char*, void (*)()>> modules;
 };
 
@@ -28,12 +30,20 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-ModuleRegistrar::ModuleRegistrar(const char* name, void (*fn)()) { TheRegistry().modules.emplace_back(name, fn); }
+static thread_local bool t_runningModules = false;
+
+ModuleRegistrar::ModuleRegistrar(const char* name, void (*fn)()) {
+    TheRegistry().modules.emplace_back(name, fn);
+    // Log lines name enumeration values the way scripts see them.
+    SetEnumNamer(&lua::EnumValueName);
+}
 
 void RunModules() {
     static std::once_flag once;
     std::call_once(once, [] {
+        t_runningModules = true;
         for (const auto& m : TheRegistry().modules) m.second();
+        t_runningModules = false;
     });
 }
 
@@ -64,6 +74,30 @@ EnumInfo& EnumFor(std::string_view dottedName) {
         it = enums.emplace(e->name, std::move(e)).first;
     }
     return *it->second;
+}
+
+void RecordEnumType(EnumInfo& e, const std::type_info& type) {
+    e.type = &type;
+    TheRegistry().enumsByType[std::type_index(type)] = &e;
+}
+
+std::string ClassTypeText(std::type_index type) {
+    const ClassInfo* cls = FindClass(type);
+    return cls ? cls->name : "userdata";
+}
+
+std::string EnumTypeText(std::type_index type) {
+    const EnumInfo* e = lua::FindEnum(type);
+    return e ? e->name : "integer";
+}
+
+std::string JoinTypes(const std::vector<TypeText>& types, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (i) text += separator;
+        text += types[i]();
+    }
+    return text;
 }
 
 FunctionSet& SetIn(std::list<FunctionSet>& sets, std::string_view name, const ClassInfo& owner) {
@@ -111,8 +145,13 @@ void RaiseCppError(lua_State* L, const Function& fn, const char* what) {
     RaiseError(L, std::string(NameOf(fn)) + ": " + (what ? what : "C++ exception"));
 }
 
-Function MakeRaw(int (*function)(lua_State*)) {
+Function MakeRaw(int (*function)(lua_State*), std::string params, std::string results) {
     Function fn;
+    auto sig = std::make_shared<Signature>();
+    sig->raw = true;
+    sig->rawParams = std::move(params);
+    sig->rawResults = std::move(results);
+    fn.sig = std::move(sig);
     fn.target = std::make_shared<int (*)(lua_State*)>(function);
     fn.invoke = [](lua_State* L, const Function& f) { return (*static_cast<int (**)(lua_State*)>(f.target.get()))(L); };
     fn.match = [](lua_State*, int) { return 1; };  // takes anything, below every typed overload
@@ -378,3 +417,33 @@ void InstallClasses(lua_State* L, EnvCore& core) {
 }
 
 }  // namespace lua::detail
+
+namespace lua {
+
+Registered AllRegistered() {
+    detail::RunModules();
+    const detail::Registry& r = detail::TheRegistry();
+    Registered out;
+    for (const auto& c : r.classes)
+        if (!c->name.empty()) out.classes.push_back(c.get());
+    for (const auto& [name, e] : r.enums) out.enums.push_back(e.get());
+    return out;
+}
+
+const EnumInfo* FindEnum(std::type_index type) {
+    const auto& byType = detail::TheRegistry().enumsByType;
+    auto it = byType.find(type);
+    return it == byType.end() ? nullptr : it->second;
+}
+
+const std::string* EnumValueName(std::type_index type, std::int64_t value) {
+    if (detail::t_runningModules) return nullptr;  // a module logging while the modules run
+    detail::RunModules();
+    const EnumInfo* e = FindEnum(type);
+    if (!e) return nullptr;
+    for (const auto& [name, v] : e->values)
+        if (v == value) return &name;
+    return nullptr;
+}
+
+}  // namespace lua

@@ -28,7 +28,9 @@
 // tables of all registered classes.
 #include <cstdint>
 #include <initializer_list>
+#include <functional>
 #include <list>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +45,7 @@
 namespace lua {
 
 struct Function;
+struct Signature;
 using Invoke = int (*)(lua_State* L, const Function& fn);
 using MatchFn = int (*)(lua_State* L, int nargs);
 
@@ -53,6 +56,22 @@ struct Function {
     std::shared_ptr<void> target;
     const std::string* name = nullptr;  // qualified, for messages ("GHelper.HashString")
     bool method = false;
+    std::shared_ptr<const Signature> sig;  // what the API writers print; never read by calls
+};
+
+// A type as the Lua API writers print it (language-server annotation syntax:
+// "string", "integer?", "XManifest.Entry[]", "fun(p1: number)"), computed when
+// asked, so classes registered later are named.
+using TypeText = std::string (*)();
+
+// Parameter and result types of a bound callable. A method's first parameter is
+// its object. Raw functions describe themselves in text.
+struct Signature {
+    std::vector<TypeText> params;
+    std::vector<TypeText> results;
+    std::string rawParams;   // "format: string, ...: any" for raw functions
+    std::string rawResults;  // "string" or empty
+    bool raw = false;
 };
 
 struct FunctionSet {
@@ -78,6 +97,7 @@ struct TypeDesc {
 struct EnumInfo : TypeDesc {
     EnumInfo() : TypeDesc(Kind::Enum) {}
     std::vector<std::pair<std::string, std::int64_t>> values;  // in declaration order
+    const std::type_info* type = nullptr;  // the C++ enumeration, when registered from one
 };
 
 struct ClassInfo : TypeDesc {
@@ -93,6 +113,18 @@ struct ClassInfo : TypeDesc {
     std::list<PropertyInfo> staticProperties;
     FunctionSet constructors;
 };
+
+// Everything the modules registered (they run first), in registration order; enumerations
+// by name. For the API writers and the checks of the script surface.
+struct Registered {
+    std::vector<const ClassInfo*> classes;
+    std::vector<const EnumInfo*> enums;
+};
+Registered AllRegistered();
+// The enumeration registered for a C++ enumeration type, or null.
+const EnumInfo* FindEnum(std::type_index type);
+// The name of value in the enumeration registered for type, or null when there is none.
+const std::string* EnumValueName(std::type_index type, std::int64_t value);
 
 namespace detail {
 
@@ -139,6 +171,87 @@ std::string_view Expected() {
     else if constexpr (requires { typename D::value_type; typename D::allocator_type; }) return "table";
     else if constexpr (std::is_pointer_v<D>) return Expected<std::remove_cv_t<std::remove_pointer_t<D>>>();
     else return "value";
+}
+
+std::string ClassTypeText(std::type_index type);  // registered name, or "userdata"
+std::string EnumTypeText(std::type_index type);   // registered name, or "integer"
+std::string JoinTypes(const std::vector<TypeText>& types, std::string_view separator);
+
+template <class T>
+struct IsOptionalT : std::false_type {};
+template <class T>
+struct IsOptionalT<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsTupleT : std::false_type {};
+template <class... T>
+struct IsTupleT<std::tuple<T...>> : std::true_type {};
+template <class T>
+struct IsFunctionT : std::false_type {};
+template <class R, class... A>
+struct IsFunctionT<std::function<R(A...)>> : std::true_type {};
+template <class T>
+struct IsSharedT : std::false_type {};
+template <class T>
+struct IsSharedT<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsSharedT<std::weak_ptr<T>> : std::true_type {};
+
+template <class T>
+std::string TypeTextOf();
+
+template <class R, class... A>
+std::string FunctionTypeText(std::function<R(A...)>*) {
+    std::vector<TypeText> params{&TypeTextOf<A>...};
+    std::string text = "fun(";
+    for (std::size_t i = 0; i < params.size(); ++i)
+        text += (i ? ", p" : "p") + std::to_string(i + 1) + ": " + params[i]();
+    text += ")";
+    if constexpr (!std::is_void_v<R>) text += ": " + TypeTextOf<R>();
+    return text;
+}
+template <class... T>
+std::string TupleTypeText(std::tuple<T...>*) {
+    return JoinTypes({&TypeTextOf<T>...}, ", ");
+}
+
+template <class T>
+std::string TypeTextOf() {
+    using D = std::remove_cvref_t<T>;
+    if constexpr (std::is_void_v<D>) return "nil";
+    else if constexpr (requires { D::kLuaType; }) return D::kLuaType;  // a type that names itself
+    else if constexpr (std::is_same_v<D, bool>) return "boolean";
+    else if constexpr (std::is_enum_v<D>) return EnumTypeText(typeid(D));
+    else if constexpr (std::is_integral_v<D>) return "integer";
+    else if constexpr (std::is_floating_point_v<D>) return "number";
+    else if constexpr (IsOptionalT<D>::value) return TypeTextOf<typename D::value_type>() + "?";
+    else if constexpr (std::is_same_v<D, glm::vec3>) return "Vector3";
+    else if constexpr (std::is_same_v<D, glm::vec2>) return "Vector2";
+    else if constexpr (std::is_same_v<D, LuaTable>) return "table";
+    else if constexpr (std::is_same_v<D, LuaFunction>) return "function";
+    else if constexpr (std::is_same_v<D, LuaRef> || std::is_same_v<D, AnyObject>) return "any";
+    else if constexpr (std::is_same_v<D, TypeRef>) return "table";
+    else if constexpr (std::is_same_v<D, const char*> || std::is_constructible_v<D, std::string_view> ||
+                       std::is_same_v<D, std::vector<std::uint8_t>> || std::is_same_v<D, std::span<const std::uint8_t>>)
+        return "string";
+    else if constexpr (IsFunctionT<D>::value) return FunctionTypeText(static_cast<D*>(nullptr));
+    else if constexpr (IsTupleT<D>::value) return TupleTypeText(static_cast<D*>(nullptr));
+    else if constexpr (IsSharedT<D>::value) return TypeTextOf<typename D::element_type>();
+    else if constexpr (std::is_pointer_v<D>) return TypeTextOf<std::remove_pointer_t<D>>() + "?";
+    else if constexpr (requires { typename D::mapped_type; })
+        return "table<" + TypeTextOf<typename D::key_type>() + ", " + TypeTextOf<typename D::mapped_type>() + ">";
+    else if constexpr (requires { typename D::value_type; typename D::allocator_type; })
+        return TypeTextOf<typename D::value_type>() + "[]";
+    else if constexpr (std::is_class_v<D>) return ClassTypeText(typeid(D));
+    else return "any";
+}
+
+template <class R>
+std::vector<TypeText> ResultTexts() {
+    using D = std::remove_cvref_t<R>;
+    if constexpr (std::is_void_v<D>) return {};
+    else if constexpr (IsTupleT<D>::value)
+        return []<class... T>(std::tuple<T...>*) { return std::vector<TypeText>{&TypeTextOf<T>...}; }(static_cast<D*>(nullptr));
+    else return {&TypeTextOf<R>};
 }
 
 // How a parameter of type P is read: objects by reference (nil or destroyed is an error),
@@ -275,10 +388,23 @@ private:
     }
 };
 
+template <class R, class Args>
+struct SignatureOf;
+template <class R, class... A>
+struct SignatureOf<R, std::tuple<A...>> {
+    static std::shared_ptr<const Signature> Make() {
+        auto sig = std::make_shared<Signature>();
+        sig->params = {&TypeTextOf<A>...};
+        sig->results = ResultTexts<R>();
+        return sig;
+    }
+};
+
 template <class F, class Args>
 Function MakeFunction(F f, bool method) {
     Function fn;
     using Call = Invoker<F, typename Sig<F>::Ret, Args>;
+    fn.sig = SignatureOf<typename Sig<F>::Ret, Args>::Make();
     fn.invoke = &Call::Call;
     fn.match = &Call::Match;
     fn.target = std::make_shared<F>(std::move(f));
@@ -299,7 +425,7 @@ Function MakeMethod(F f) {
         return MakeFunction<F, typename Sig<F>::Args>(std::move(f), true);
 }
 
-Function MakeRaw(int (*function)(lua_State*));
+Function MakeRaw(int (*function)(lua_State*), std::string params, std::string results);
 
 // A member of class type read as a field keeps the owner's lifetime rules: it shares an
 // owned parent, watches an engine parent, borrows from a borrowed one.
@@ -329,10 +455,13 @@ int FieldSet(lua_State* L, const Function& fn) {
     return 0;
 }
 
+void RecordEnumType(EnumInfo& e, const std::type_info& type);
+
 template <class E>
 void RegisterEnum(const std::string& dotted, std::initializer_list<std::pair<std::string_view, E>> values) {
     static_assert(std::is_enum_v<E> || std::is_integral_v<E>);
     EnumInfo& e = EnumFor(dotted);
+    if constexpr (std::is_enum_v<E>) RecordEnumType(e, typeid(E));
     e.values.clear();
     for (const auto& [n, v] : values) e.values.emplace_back(std::string(n), static_cast<std::int64_t>(v));
 }
@@ -368,8 +497,10 @@ public:
     }
     // A function that works on the Lua stack itself (its arguments from index 1, any
     // count), for operations that take or build Lua values beyond the conversions.
-    Class& RawStatic(std::string_view name, int (*function)(lua_State*)) {
-        Add(detail::SetIn(info_.statics, name, info_), detail::MakeRaw(function));
+    // params and results describe it to the API writers ("format: string, ...: any").
+    Class& RawStatic(std::string_view name, int (*function)(lua_State*), std::string params = "...: any",
+                     std::string results = "") {
+        Add(detail::SetIn(info_.statics, name, info_), detail::MakeRaw(function, std::move(params), std::move(results)));
         return *this;
     }
     // A member function, or a function object whose first parameter is the object.
@@ -469,6 +600,10 @@ private:
     template <class M>
     static Function MemberFunction(M T::*member, Invoke invoke) {
         Function fn;
+        auto sig = std::make_shared<Signature>();
+        sig->params = {&detail::TypeTextOf<T>, &detail::TypeTextOf<M>};
+        sig->results = {&detail::TypeTextOf<M>};
+        fn.sig = std::move(sig);
         fn.invoke = invoke;
         fn.target = std::make_shared<M T::*>(member);
         fn.method = true;

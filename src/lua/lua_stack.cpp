@@ -50,6 +50,13 @@ std::string_view ToString(lua_State* L, int idx, bool& ok) {
 std::size_t RawLength(lua_State* L, int idx) { return static_cast<std::size_t>(lua_rawlen(L, idx)); }
 void RawGetIndex(lua_State* L, int idx, std::int64_t n) { lua_rawgeti(L, idx, static_cast<lua_Integer>(n)); }
 void RawSetIndex(lua_State* L, int idx, std::int64_t n) { lua_rawseti(L, idx, static_cast<lua_Integer>(n)); }
+void RawSetField(lua_State* L, int idx, std::string_view key) {
+    idx = lua_absindex(L, idx);
+    lua_pushlstring(L, key.data(), key.size());
+    lua_insert(L, -2);
+    lua_rawset(L, idx);
+}
+bool Next(lua_State* L, int idx) { return lua_next(L, idx) != 0; }
 void NewTable(lua_State* L, int arrayHint, int hashHint) { lua_createtable(L, arrayHint, hashHint); }
 
 void RaiseError(lua_State* L, std::string_view message) {

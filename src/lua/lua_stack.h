@@ -13,6 +13,7 @@
 // header does not need <lua.hpp>.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -67,6 +68,8 @@ std::string_view ToString(lua_State* L, int idx, bool& ok);
 std::size_t RawLength(lua_State* L, int idx);
 void RawGetIndex(lua_State* L, int idx, std::int64_t n);  // pushes t[n]
 void RawSetIndex(lua_State* L, int idx, std::int64_t n);  // t[n] = pop
+void RawSetField(lua_State* L, int idx, std::string_view key);  // t[key] = pop
+bool Next(lua_State* L, int idx);  // lua_next: pops a key, pushes the next key and value
 void NewTable(lua_State* L, int arrayHint, int hashHint);
 
 void PushVector3(lua_State* L, const glm::vec3& v);
@@ -274,6 +277,40 @@ struct Stack<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>>
             detail::RawGetIndex(L, idx, static_cast<std::int64_t>(i));
             out.push_back(Stack<T>::Get(L, -1, ok));
             detail::SetTop(L, -2);
+        }
+        return out;
+    }
+    static int Match(lua_State* L, int idx) { return detail::TypeOf(L, idx) == Type::Table ? 2 : 0; }
+};
+
+// String-keyed maps are Lua tables; entries with other keys or unfit values are an error.
+template <class T>
+struct Stack<std::map<std::string, T>> {
+    static void Push(lua_State* L, const std::map<std::string, T>& m) {
+        detail::NewTable(L, 0, static_cast<int>(m.size()));
+        for (const auto& [k, v] : m) {
+            Stack<T>::Push(L, v);
+            detail::RawSetField(L, -2, k);
+        }
+    }
+    static std::map<std::string, T> Get(lua_State* L, int idx, bool& ok) {
+        std::map<std::string, T> out;
+        ok = detail::TypeOf(L, idx) == Type::Table;
+        if (!ok) return out;
+        idx = detail::AbsIndex(L, idx);
+        detail::PushNil(L);
+        while (detail::Next(L, idx)) {
+            bool keyOk = detail::TypeOf(L, -2) == Type::String, valueOk = false;
+            if (keyOk) {
+                T v = Stack<T>::Get(L, -1, valueOk);
+                if (valueOk) out.emplace(Stack<std::string>::Get(L, -2, keyOk), std::move(v));
+            }
+            detail::SetTop(L, -2);
+            if (!keyOk || !valueOk) {
+                detail::SetTop(L, -2);
+                ok = false;
+                return out;
+            }
         }
         return out;
     }

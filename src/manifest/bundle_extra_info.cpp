@@ -13,6 +13,7 @@
 #include "core/defines.h"
 #include "core/glog.h"
 #include "engine/resources.h"
+#include "engine/json_document.h"
 
 namespace {
 
@@ -21,10 +22,8 @@ using Field = std::pair<const char*, BundleNameArray*>;
 // Reads the named lists of one JSON object; an absent key or null is a null list.
 bool ReadLists(const std::string& text, const char* what, const std::vector<Field>& fields) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        GLog::LogError("[{0}.Parse] {1} at {2}", what, rapidjson::GetParseError_En(doc.GetParseError()),
-                       doc.GetErrorOffset());
+    if (auto parsed = engine::json::Parse(doc, text); !parsed) {
+        GLog::LogError("[{0}.Parse] {1} at {2}", what, parsed.Message(), parsed.offset);
         return false;
     }
     if (!doc.IsObject()) {

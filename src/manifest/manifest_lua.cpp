@@ -9,6 +9,7 @@
 
 #include "core/glog.h"
 #include "lua/lua_class.h"
+#include "manifest/bundle_extra_info.h"
 #include "manifest/bundle_pack_rule.h"
 #include "manifest/xmanifest.h"
 
@@ -188,10 +189,50 @@ void BindManifest() {
         .Method("CheckDownloadStrategy", &M::CheckDownloadStrategy);
 }
 
+// Name lists are nil or a sequence of names for scripts.
+template <class C, BundleNameArray C::*Member>
+void NameList(lua::Class<C>& cls, std::string_view name) {
+    cls.Property(
+        name, [](const C& c) { return BundleExtraInfoUtils::ArrayToList(c.*Member); },
+        [](C& c, std::optional<std::vector<std::string>> v) {
+            c.*Member = v ? std::make_shared<std::vector<std::string>>(std::move(*v)) : nullptr;
+        });
+}
+
+void BindBundleExtraInfo() {
+    using Cache = BundleExtraCacheInfo;
+    lua::Class<Cache> cache("BundleExtraCacheInfo");
+    cache.Constructor<>()
+        .Method("ResetCompressToDefault", &Cache::ResetCompressToDefault)
+        .Method("ToText", &Cache::ToText)
+        .Static("Parse", &Cache::Parse);
+    NameList<Cache, &Cache::NotCache>(cache, "NotCache");
+    NameList<Cache, &Cache::CacheInScene>(cache, "CacheInScene");
+    NameList<Cache, &Cache::CacheAllTime>(cache, "CacheAllTime");
+    NameList<Cache, &Cache::NotCompress>(cache, "NotCompress");
+    NameList<Cache, &Cache::CompressLZMA>(cache, "CompressLZMA");
+    NameList<Cache, &Cache::CompressLZ4>(cache, "CompressLZ4");
+
+    using Package = BundleExtraPackageInfo;
+    lua::Class<Package> package("BundleExtraPackageInfo");
+    package.Constructor<>().Method("ToText", &Package::ToText).Static("Parse", &Package::Parse);
+    NameList<Package, &Package::PackagesCategory1>(package, "PackgesCategory1");
+    NameList<Package, &Package::PackagesCategory2>(package, "PackgesCategory2");
+    NameList<Package, &Package::PackagesCategory3>(package, "PackgesCategory3");
+
+    // ArrayToList copies a sequence (nil stays nil): Lua tables are already lists.
+    lua::Class<BundleExtraInfoUtils>("BundleExtraInfoUtils")
+        .Static("GetBundleExtraText", &BundleExtraInfoUtils::GetBundleExtraText)
+        .Static("GetBundleExtraCacheInfoText", &BundleExtraInfoUtils::GetBundleExtraCacheInfoText)
+        .Static("GetBundleExtraPackageInfoText", &BundleExtraInfoUtils::GetBundleExtraPackageInfoText)
+        .Static("ArrayToList", [](std::optional<std::vector<lua::LuaRef>> array) { return array; });
+}
+
 }  // namespace
 
 SALVO_LUA_MODULE(manifest) {
     BindEnums();
     BindRecords();
     BindManifest();
+    BindBundleExtraInfo();
 }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/glog.h"
+#include "engine/json_document.h"
 #include "manifest/xmanifest.h"
 
 namespace {
@@ -362,10 +363,13 @@ template <unsigned Flags, class Stream>
 std::optional<XManifest::XManifestInfo> ParseStream(Stream& stream) {
     XManifest::XManifestInfo info;
     ManifestHandler handler(info);
+    // Unknown keys are skipped whatever they hold, but the reader still recurses into them.
+    engine::json::DepthLimiter<ManifestHandler> limited(handler, engine::json::kMaxDepth);
     rapidjson::Reader reader;
-    rapidjson::ParseResult ok = reader.Parse<Flags>(stream, handler);
+    rapidjson::ParseResult ok = reader.Parse<Flags>(stream, limited);
     if (!ok) {
-        GLog::LogError("[XManifestInfo.Parse] {0} at {1}", rapidjson::GetParseError_En(ok.Code()), ok.Offset());
+        const engine::json::ParseOutcome outcome{ok.Code(), ok.Offset(), limited.tooDeep()};
+        GLog::LogError("[XManifestInfo.Parse] {0} at {1}", outcome.Message(), ok.Offset());
         return std::nullopt;
     }
     if (!handler.Complete()) {

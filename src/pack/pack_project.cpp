@@ -10,6 +10,7 @@
 #include "core/defines.h"
 #include "pack/pack_names.h"
 #include "manifest/bundle_extra_info.h"
+#include "engine/json_document.h"
 
 namespace pack {
 
@@ -75,10 +76,8 @@ util::Status ReadRules(const rapidjson::Value& value, std::vector<BundlePackRule
 
 util::Status ReadProjectFile(const std::string& text, PackProject& project) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError())
-        return util::Failure{std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
-                             std::to_string(doc.GetErrorOffset())};
+    if (auto parsed = engine::json::Parse(doc, text); !parsed)
+        return util::Failure{parsed.Message() + " at offset " + std::to_string(parsed.offset)};
     if (!doc.IsObject()) return util::Failure{"the text is not an object"};
     for (const auto& m : doc.GetObject()) {
         const std::string key(m.name.GetString(), m.name.GetStringLength());

@@ -18,6 +18,7 @@
 #include "platform/sdk_services.h"
 #include "platform/social.h"
 #include "platform/ump_sdk.h"
+#include "engine/json_document.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ std::string TextForm(const rapidjson::Value& v) {
 template <class Add>
 void ForEachParameter(const char* call, const std::string& jsonParam, Add add) {
     rapidjson::Document doc;
-    doc.Parse(jsonParam.c_str(), jsonParam.size());
-    if (doc.HasParseError() || !doc.IsObject()) return;
+    if (!engine::json::Parse(doc, jsonParam) || !doc.IsObject()) return;
     for (auto& m : doc.GetObject()) {
         std::string name(m.name.GetString(), m.name.GetStringLength());
         if (m.value.IsNull()) {

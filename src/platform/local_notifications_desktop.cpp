@@ -12,6 +12,7 @@
 #include "core/glog.h"
 #include "engine/application.h"
 #include "platform/sdk_event_log.h"
+#include "engine/json_document.h"
 
 namespace fs = std::filesystem;
 
@@ -98,8 +99,7 @@ private:
         std::stringstream text;
         text << in.rdbuf();
         rapidjson::Document doc;
-        doc.Parse(text.str().c_str());
-        if (doc.HasParseError() || !doc.IsObject()) {
+        if (!engine::json::Parse(doc, text.str()) || !doc.IsObject()) {
             GLog::LogError("[LocalNotifications] {0} is not valid, starting empty", path.string());
             return;
         }

@@ -4,6 +4,7 @@
 #include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "engine/application.h"
+#include "engine/data_asset.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "platform/android_bridge.h"
@@ -72,8 +73,14 @@ int32_t PhoneHelper::GetNotchHeight() {
     return pixels * static_cast<int32_t>(GameHost::UIResolution.y) / screenHeight;
 }
 
+// The data asset "localization" (localization.asset) is there when the expansion file
+// is: a text lookup would miss the ".asset" file. Its class lives in a floor above;
+// its asset type is known by name once the boot texts were named or loaded.
 bool PhoneHelper::IsExistObb() {
-    return IsAndroid() && engine::Resources::LoadText("localization").has_value();
+    if (!IsAndroid()) return false;
+    auto asset = engine::Resources::Load("localization", engine::AssetType::Of<engine::DataAsset>());
+    const engine::AssetType* wanted = engine::AssetType::Find("TextLocalizationObject");
+    return asset && (!wanted || wanted->Accepts(asset.get()));
 }
 
 void PhoneHelper::StartDownloadObb() {

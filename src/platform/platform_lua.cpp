@@ -15,6 +15,7 @@
 #include "platform/ump_sdk.h"
 #include "platform/zxing_qr_code_tool.h"
 #include "engine/component.h"
+#include "core/singleton_types.h"
 #include "lua/lua_class.h"
 #include "util/ghelper.h"
 
@@ -140,6 +141,7 @@ void RegisterDeviceServices() {
         .Static("GoComment", &PhoneHelper::GoComment)
         .Static("TestException", &PhoneHelper::TestException);
 
+    SingletonTypes::Know<UMPSDK>();
     lua::Class<UMPSDK>("UMPSDK")
         .Base<engine::Component>()
         .StaticProperty("receiver", [] { return std::string(UMPSDK::receiver); })

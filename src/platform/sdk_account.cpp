@@ -33,7 +33,7 @@ void SDKAccount::Clear() {
 }
 
 void SDKAccount::SocialLogin(SocialType type, bool force) {
-    GLog::Info("SDKAccount.SocialLogin {0} {1}", static_cast<int32_t>(type), force);
+    GLog::Info("SDKAccount.SocialLogin {0} {1}", type, force);
     if (type == SocialType::Google) GooglePlayAccount::Login();
 }
 

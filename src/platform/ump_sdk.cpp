@@ -4,6 +4,7 @@
 
 #include "core/glog.h"
 #include "engine/game_object.h"
+#include "engine/json_document.h"
 #include "platform/phone_helper.h"
 #include "platform/platform_services.h"
 
@@ -30,8 +31,7 @@ void UMPSDK::Reset() { PhoneHelper::ResetUMP(); }
 
 void UMPSDK::Callback(const std::string& rst) {
     rapidjson::Document doc;
-    doc.Parse(rst.c_str(), rst.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!engine::json::Parse(doc, rst) || !doc.IsObject()) {
         GLog::LogError("[UMPSDK] Callback: not a JSON object: {0}", rst);
         return;
     }

@@ -5,64 +5,32 @@
 // aligned 16-byte blocks, so not under AddressSanitizer); the namespace keeps it
 // apart from the reader other files build.
 #define RAPIDJSON_NAMESPACE lua_json_rapidjson
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__)
+// GCC says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+#define LUA_JSON_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUA_JSON_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SSE2__) && !defined(LUA_JSON_ADDRESS_SANITIZER)
 #define RAPIDJSON_SSE2
 #endif
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/glog.h"
 #include "scripting/lua_json.h"
+#include "scripting/lua_json_number.h"
+#include "scripting/lua_json_utf8.h"
 
 namespace {
 
 namespace rapidjson = lua_json_rapidjson;
-
-constexpr double kTwoPow63 = 9223372036854775808.0;
-
-// Whole-text UTF-8 check (shortest forms, no surrogates, at most U+10FFFF).
-// One pass with an ASCII fast path is cheaper than the reader's per-character
-// validation; bytes outside strings would be syntax errors anyway.
-bool IsValidUtf8(const unsigned char* s, size_t n) {
-    size_t i = 0;
-    while (i < n) {
-        while (i + 8 <= n) {
-            uint64_t word;
-            std::memcpy(&word, s + i, 8);
-            if (word & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i == n) break;
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length;
-        unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
-        for (size_t k = 2; k < length; ++k)
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-        i += length;
-    }
-    return true;
-}
 
 // Builds the tables of the text on the Lua stack. The items of an open
 // container wait on the stack until it closes, so each table is created once
@@ -80,6 +48,8 @@ public:
 
     bool rootIsTable() const { return rootIsTable_; }
     bool tooDeep() const { return tooDeep_; }
+    bool loneSurrogate() const { return loneSurrogate_; }
+    bool numberTooBig() const { return numberTooBig_; }
 
     bool Null() {
         if (frames_.empty()) return true;
@@ -99,27 +69,30 @@ public:
     bool Bool(bool b) {
         return Push([&] { lua_pushboolean(L_, b); });
     }
-    bool Int(int i) { return Integer(i); }
-    bool Uint(unsigned u) { return Integer(u); }
-    bool Int64(int64_t i) { return Integer(i); }
-    bool Uint64(uint64_t u) {
-        // Beyond the 64-bit signed range an integer would wrap; keep it a float.
-        if (u > static_cast<uint64_t>(INT64_MAX)) return Float(static_cast<double>(u));
-        return Integer(static_cast<lua_Integer>(u));
-    }
-    bool Double(double d) {
-        // The reader hands "3.0" and "1e2" over as doubles: integral values become integers.
-        if (d >= -kTwoPow63 && d < kTwoPow63) {
-            auto i = static_cast<lua_Integer>(d);
-            if (static_cast<double>(i) == d) return Integer(i);
+    // Not called: numbers arrive as their text.
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(int64_t) { return false; }
+    bool Uint64(uint64_t) { return false; }
+    bool Double(double) { return false; }
+    // Numbers come as their text (the reader's own conversion of long fractions
+    // is unsound) and are converted exactly here.
+    bool RawNumber(const char* s, rapidjson::SizeType length, bool) {
+        const JsonNumber number = ConvertJsonNumber(std::string_view(s, length));
+        switch (number.kind) {
+        case JsonNumber::Kind::Integer: return Integer(number.integer);
+        case JsonNumber::Kind::Float: return Float(number.real);
+        case JsonNumber::Kind::OutOfRange: break;
         }
-        return Float(d);
+        numberTooBig_ = true;
+        return false;
     }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not enabled
     bool String(const char* s, rapidjson::SizeType length, bool) {
+        if (!CheckSurrogates(s, length)) return false;
         return Push([&] { lua_pushlstring(L_, s, length); });
     }
     bool Key(const char* s, rapidjson::SizeType length, bool) {
+        if (!CheckSurrogates(s, length)) return false;
         if (!lua_checkstack(L_, 2)) return false;  // the name and its value
         PushName(s, length);
         return true;
@@ -130,6 +103,14 @@ public:
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
 private:
+    // The reader refuses a lone high surrogate escape but writes a lone low one
+    // (\udc00) as the bytes of the surrogate itself, which are not UTF-8.
+    bool CheckSurrogates(const char* s, size_t length) {
+        if (!HasEncodedSurrogate(reinterpret_cast<const unsigned char*>(s), length)) return true;
+        loneSurrogate_ = true;
+        return false;
+    }
+
     struct Frame {
         bool isArray;
         bool direct;      // the table exists at base + 1 and takes items as they come
@@ -244,6 +225,8 @@ private:
     std::vector<Frame> frames_;
     bool rootIsTable_ = false;
     bool tooDeep_ = false;
+    bool loneSurrogate_ = false;
+    bool numberTooBig_ = false;
 };
 
 }  // namespace
@@ -263,7 +246,7 @@ void LuaJson::PushDecoded(lua_State* L, const char* json, size_t length) {
     LuaTableBuilder builder(L);
     rapidjson::StringStream stream(json);
     rapidjson::Reader reader;
-    const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseFullPrecisionFlag>(stream, builder);
+    const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, builder);
     // A NUL byte ends the reader's input early; whatever follows it is not JSON.
     const bool consumedAll = stream.Tell() == length;
     if (result && consumedAll && builder.rootIsTable()) {
@@ -275,6 +258,13 @@ void LuaJson::PushDecoded(lua_State* L, const char* json, size_t length) {
     lua_pushnil(L);
     if (builder.tooDeep()) {
         GLog::LogError("[LuaJson] decode: nesting deeper than {0} levels", MaxDepth);
+    } else if (builder.loneSurrogate()) {
+        GLog::LogError("[LuaJson] decode: {0} (offset {1})",
+                       rapidjson::GetParseError_En(rapidjson::kParseErrorStringUnicodeSurrogateInvalid),
+                       static_cast<uint64_t>(result.Offset()));
+    } else if (builder.numberTooBig()) {
+        GLog::LogError("[LuaJson] decode: {0} (offset {1})", rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig),
+                       static_cast<uint64_t>(result.Offset()));
     } else if (!result) {
         GLog::LogError("[LuaJson] decode: {0} (offset {1})", rapidjson::GetParseError_En(result.Code()),
                        static_cast<uint64_t>(result.Offset()));

@@ -6,8 +6,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 
 #include "scripting/lua_json.h"
+#include "scripting/lua_json_utf8.h"
 
 namespace {
 
@@ -29,7 +32,8 @@ bool IntegralInInt64(double d, int64_t* out) {
 template <class Sink>
 class TableWalker {
 public:
-    TableWalker(lua_State* L, Sink& sink) : L_(L), sink_(sink) {}
+    // With requireUtf8, strings that are not UTF-8 are errors: JSON text must be UTF-8.
+    TableWalker(lua_State* L, Sink& sink, bool requireUtf8) : L_(L), sink_(sink), requireUtf8_(requireUtf8) {}
 
     const std::string& error() const { return error_; }
 
@@ -42,6 +46,7 @@ public:
         case LUA_TSTRING: {
             size_t length = 0;
             const char* s = lua_tolstring(L_, index, &length);
+            if (!CheckUtf8(s, length)) return false;
             return sink_.String(s, static_cast<rapidjson::SizeType>(length), true);
         }
         case LUA_TTABLE: return Table(index);
@@ -116,10 +121,11 @@ private:
         if (!sink_.StartObject()) return false;
         rapidjson::SizeType members = 0;
         const int value = lua_gettop(L_) + 2;
+        std::unordered_set<std::string> numberNames;  // the names written for number keys
         lua_pushnil(L_);
         while (lua_next(L_, index) != 0) {
             if (IsKept(lua_type(L_, -1))) {
-                if (!Key(value - 1) || !Value(value)) return false;
+                if (!Key(value - 1, index, numberNames) || !Value(value)) return false;
                 ++members;
             }
             lua_pop(L_, 1);
@@ -130,31 +136,50 @@ private:
     // Strings as they are; integral numbers must fit 32 bits; other numbers
     // are written as their decimal text. The key is never converted in place,
     // which would confuse lua_next.
-    bool Key(int index) {
+    bool Key(int index, int table, std::unordered_set<std::string>& numberNames) {
         char text[64];
         switch (lua_type(L_, index)) {
         case LUA_TSTRING: {
             size_t length = 0;
             const char* s = lua_tolstring(L_, index, &length);
+            if (!CheckUtf8(s, length)) return false;
             return sink_.Key(s, static_cast<rapidjson::SizeType>(length), true);
         }
         case LUA_TNUMBER: {
+            char* end = nullptr;
             if (lua_isinteger(L_, index)) {
                 const lua_Integer key = lua_tointeger(L_, index);
                 if (key < INT32_MIN || key > INT32_MAX) return OutOfRange(index);
-                const auto end = std::to_chars(text, text + sizeof text, key).ptr;
-                return sink_.Key(text, static_cast<rapidjson::SizeType>(end - text), true);
+                end = std::to_chars(text, text + sizeof text, key).ptr;
+            } else {
+                const double key = lua_tonumber(L_, index);
+                // Lua stores integral float keys as integers, so an integral float
+                // key here lies beyond 64 bits (or is infinite).
+                if (std::floor(key) == key) return OutOfRange(index);
+                // As Lua prints it ("%.14g"), whatever the C locale.
+                end = std::to_chars(text, text + sizeof text, key, std::chars_format::general, 14).ptr;
             }
-            const double key = lua_tonumber(L_, index);
-            // Lua stores integral float keys as integers, so an integral float
-            // key here lies beyond 64 bits (or is infinite).
-            if (std::floor(key) == key) return OutOfRange(index);
-            // As Lua prints it ("%.14g"), whatever the C locale.
-            const auto end = std::to_chars(text, text + sizeof text, key, std::chars_format::general, 14).ptr;
-            return sink_.Key(text, static_cast<rapidjson::SizeType>(end - text), true);
+            const std::string_view name(text, static_cast<size_t>(end - text));
+            if (NameTaken(name, table, numberNames)) return Fail("duplicate member name \"" + std::string(name) + "\"");
+            return sink_.Key(text, static_cast<rapidjson::SizeType>(name.size()), true);
         }
         default: return Fail(std::string("can't parse type:") + luaL_typename(L_, index));
         }
+    }
+
+    // A number key's name may equal a string key of the same table ({[1]=.., ["1"]=..})
+    // or another number key's (floats printed to 14 digits): JSON would hold the
+    // name twice and a reader keep only one of the values.
+    bool NameTaken(std::string_view name, int table, std::unordered_set<std::string>& numberNames) {
+        lua_pushlstring(L_, name.data(), name.size());
+        const bool taken = IsKept(lua_rawget(L_, table));
+        lua_pop(L_, 1);
+        return taken || !numberNames.emplace(name).second;
+    }
+
+    bool CheckUtf8(const char* s, size_t length) {
+        if (!requireUtf8_ || IsValidUtf8(reinterpret_cast<const unsigned char*>(s), length)) return true;
+        return Fail("can't encode a string that is not UTF-8");
     }
 
     bool OutOfRange(int index) {
@@ -172,6 +197,7 @@ private:
     lua_State* L_;
     Sink& sink_;
     std::vector<const void*> path_;  // the tables being walked, outermost first
+    bool requireUtf8_;
     lua_Integer arrayLength_ = 0;
     std::string error_;
 };
@@ -231,7 +257,8 @@ template <class Sink>
 bool Walk(lua_State* L, int index, Sink& sink, std::string* error) {
     index = lua_absindex(L, index);
     const int top = lua_gettop(L);
-    TableWalker<Sink> walker(L, sink);
+    // Generic values may carry bytes as they are; JSON text is UTF-8.
+    TableWalker<Sink> walker(L, sink, !std::is_same_v<Sink, ValueBuilder>);
     const bool ok = walker.Value(index);
     lua_settop(L, top);
     if (!ok && error) *error = walker.error().empty() ? "can't encode this value" : walker.error();

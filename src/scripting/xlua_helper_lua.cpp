@@ -1,8 +1,11 @@
 // XLuaHelper, the waits scripts hand to Yieldk, LuaTableDelegate and
 // LuaBigFileBufferAsset as scripts see them.
+#include "core/async_handle.h"
 #include "core/glog.h"
+#include "core/lua_frame_task.h"
 #include "lua/lua_class.h"
 #include "scripting/lua_big_file_buffer_asset.h"
+#include "scripting/lua_file_picker.h"
 #include "scripting/lua_table_delegate.h"
 #include "scripting/xlua_helper.h"
 
@@ -10,10 +13,23 @@ namespace {
 
 using Callback = std::function<void()>;
 
-// Nil waits one frame; a value Yieldk cannot wait on is reported and waits one frame too.
+// Nil waits one frame; a Lua coroutine (or function) runs as its own frame task, waited
+// to its end; a value Yieldk cannot wait on is reported and waits one frame too.
 void YieldOther(const lua::LuaRef& y, Callback f) {
+    if (lua_task::IsLuaTask(y)) {
+        XLuaHelper::Yieldk(lua_task::Run(y), std::move(f));
+        return;
+    }
     if (!y.IsNil()) GLog::LogError("[XLuaHelper] Yieldk cannot wait on this value; waiting one frame");
     XLuaHelper::Yieldk(std::monostate{}, std::move(f));
+}
+
+// A handle of asynchronous work (a load, a download, a Lua frame task): waits until it is done.
+engine::Task UntilDone(AsyncHandlePtr h) {
+    // A named awaiter: GCC 12 destroys a capturing lambda temporary of a co_await
+    // expression twice, which would drop a reference to the handle it does not own.
+    engine::WaitUntil done([h] { return h->done(); });
+    co_await done;
 }
 
 }  // namespace
@@ -30,6 +46,10 @@ SALVO_LUA_MODULE(xlua_helper) {
         .Static("Yieldk",
                 [](const engine::WaitForSecondsRealtime& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
         .Static("Yieldk", [](const engine::WaitForEndOfFrame& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
+        .Static("Yieldk", [](AsyncHandlePtr y, Callback f) { XLuaHelper::Yieldk(UntilDone(std::move(y)), std::move(f)); })
+        .Static("Yieldk", [](std::shared_ptr<engine::AsyncOperation> y, Callback f) {
+            XLuaHelper::Yieldk(std::move(y), std::move(f));
+        })
         .Static("TraveEnumToLuaTable", &XLuaHelper::TraverseEnumToLuaTable)
         .Static("RegistOnAndroidBackKey", &XLuaHelper::RegisterOnAndroidBackKey)
         .Static("ShowBootScreen", &XLuaHelper::ShowBootScreen)
@@ -55,6 +75,10 @@ SALVO_LUA_MODULE(xlua_helper) {
         .Method("CallLua", [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b) {
             return d.CallLua<LuaRef>(n, a, b);
         });
+
+    lua::Class<LuaFilePicker>("LuaFilePicker")
+        .Static("Load", &LuaFilePicker::Load)
+        .Static("AssetPath", &LuaFilePicker::AssetPath);
 
     lua::Class<LuaBigFileBufferAsset::FileSign>("LuaBigFileBufferAsset.FileSign")
         .Field("FileName", &LuaBigFileBufferAsset::FileSign::FileName)

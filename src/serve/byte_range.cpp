@@ -1,13 +1,15 @@
 #include "serve/byte_range.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace serve {
 namespace {
 
 bool ParseNumber(std::string_view text, int64_t& out) {
-    if (text.empty() || text.size() > 18) return false;
+    // Digits only: from_chars would take a sign ("bytes=--1").
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
 }
@@ -23,8 +25,12 @@ std::string_view Trim(std::string_view s) {
 ByteRange ParseByteRange(std::string_view header, int64_t size) {
     ByteRange whole{ByteRange::Kind::Whole, 0, size - 1};
     header = Trim(header);
+    // The unit is case-insensitive (RFC 9110 14.1).
     constexpr std::string_view prefix = "bytes=";
-    if (header.substr(0, prefix.size()) != prefix) return whole;
+    if (header.size() < prefix.size() ||
+        !std::equal(prefix.begin(), prefix.end(), header.begin(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        return whole;
     std::string_view range = Trim(header.substr(prefix.size()));
     if (range.find(',') != std::string_view::npos) return whole;
     size_t dash = range.find('-');

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/log.h"
-#include "serve/byte_range.h"
+#include "serve/file_answer.h"
 #include "serve/safe_path.h"
 #include "serve/tls_certs.h"
 
@@ -23,7 +23,6 @@ namespace {
 constexpr const char* kGatewayPath = "/api/ver/get2";
 constexpr const char* kReleasePrefix = "/res/";
 constexpr const char* kAdminPrefix = "/admin/";
-constexpr size_t kChunk = 256 * 1024;
 constexpr size_t kMaxRecords = 100000;
 
 bool IsIpAddress(const std::string& host) {
@@ -47,16 +46,6 @@ void Text(httplib::Response& res, int status, const std::string& body) {
     res.status = status;
     res.set_content(body + "\n", "text/plain");
 }
-
-// Streams a file from disk, spoiled as the fault says.
-struct FileBody {
-    std::FILE* file = nullptr;
-    int64_t first = 0;
-    Fault fault;
-    ~FileBody() {
-        if (file) std::fclose(file);
-    }
-};
 
 }  // namespace
 
@@ -128,6 +117,7 @@ bool ContentServer::Start(std::string& error) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
     server_->Get(".*", handler);
     server_->Post(".*", handler);
+    AnswerLibraryErrors(*server_, handler);
     if (options_.port == 0) port_ = server_->bind_to_any_port(options_.host);
     else port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
     if (port_ <= 0) {
@@ -243,58 +233,13 @@ void ContentServer::ServeFile(const httplib::Request& req, httplib::Response& re
     size_t slash = rest.find('/');
     auto release = slash == std::string::npos ? nullptr : catalog_.Find(rest.substr(0, slash));
     auto file = release ? ResolveInside(release->dir, rest.substr(slash + 1)) : std::nullopt;
-    std::error_code ec;
-    int64_t size = file ? static_cast<int64_t>(fs::file_size(*file, ec)) : -1;
-    auto body = std::make_shared<FileBody>();
-    if (file && !ec) body->file = std::fopen(file->c_str(), "rb");
-    if (!body->file) {
+    if (!file) {
         Text(res, 404, "not found");
         Record(req, res, 0);
         return;
     }
-    res.set_header("Accept-Ranges", "bytes");
-    ByteRange range{ByteRange::Kind::Whole, 0, size - 1};
-    std::string rangeHeader = req.get_header_value("Range");
-    if (!rangeHeader.empty() && !(fault && fault->ignoreRange)) range = ParseByteRange(rangeHeader, size);
-    if (range.kind == ByteRange::Kind::Unsatisfiable) {
-        res.set_header("Content-Range", "bytes */" + std::to_string(size));
-        Text(res, 416, "range not satisfiable");
-        Record(req, res, 0);
-        return;
-    }
-    if (range.kind == ByteRange::Kind::Whole) range = {ByteRange::Kind::Whole, 0, size - 1};
-    res.status = range.kind == ByteRange::Kind::Partial ? 206 : 200;
-    if (res.status == 206)
-        res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) +
-                                            "/" + std::to_string(size));
-    int64_t length = std::max<int64_t>(0, range.length());
-    Record(req, res, length);
-    if (length == 0) {
-        res.set_content("", "application/octet-stream");
-        return;
-    }
-    body->first = range.first;
-    if (fault) body->fault = *fault;
-    res.set_content_provider(
-        static_cast<size_t>(length), "application/octet-stream",
-        [this, body](size_t offset, size_t remaining, httplib::DataSink& sink) {
-            const Fault& f = body->fault;
-            int64_t at = static_cast<int64_t>(offset);
-            if (f.stallAfter >= 0 && at >= f.stallAfter) {
-                Wait(f.stallFor);
-                return false;
-            }
-            if (f.dropAfter >= 0 && at >= f.dropAfter) return false;
-            size_t n = std::min(remaining, kChunk);
-            int64_t limit = f.stallAfter >= 0 ? f.stallAfter : f.dropAfter;
-            if (limit >= 0) n = std::min(n, static_cast<size_t>(limit - at));
-            std::string chunk(n, '\0');
-            if (std::fseek(body->file, static_cast<long>(body->first + at), SEEK_SET) != 0) return false;
-            if (std::fread(chunk.data(), 1, n, body->file) != n) return false;
-            if (f.wrongBytes)
-                std::transform(chunk.begin(), chunk.end(), chunk.begin(), [](char c) { return static_cast<char>(~c); });
-            return sink.write(chunk.data(), n);
-        });
+    const FileAnswer answer = AnswerFile(req, res, *file, fault ? &*fault : nullptr, [this](const Fault& f) { Wait(f.stallFor); });
+    Record(req, res, answer.bytes);
 }
 
 void ContentServer::ServeAdmin(const httplib::Request& req, httplib::Response& res) {

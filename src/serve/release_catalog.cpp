@@ -1,4 +1,5 @@
 #include "serve/release_catalog.h"
+#include "engine/json_document.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -28,8 +29,7 @@ std::shared_ptr<Release> Load(const std::string& name, const fs::path& dir, std:
     std::stringstream text;
     text << in.rdbuf();
     rapidjson::Document doc;
-    doc.Parse(text.str());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("MainVersion") || !doc["MainVersion"].IsInt() ||
+    if (!engine::json::Parse(doc, text.str()) || !doc.IsObject() || !doc.HasMember("MainVersion") || !doc["MainVersion"].IsInt() ||
         !doc.HasMember("SubVersion") || !doc["SubVersion"].IsInt()) {
         error = "version.json of " + dir.string() + " is not a version record";
         return nullptr;
@@ -132,8 +132,7 @@ std::vector<std::string> ReleaseCatalog::Names() const {
 
 std::string RecordForGateway(const Release& release, const GatewaySettings& settings) {
     rapidjson::Document doc;
-    doc.Parse(release.recordJson);
-    if (doc.HasParseError() || !doc.IsObject()) return release.recordJson;
+    if (!engine::json::Parse(doc, release.recordJson) || !doc.IsObject()) return release.recordJson;
     SetString(doc, "ResRoot", settings.publicBase + "/res/" + release.name + "/");
     if (!settings.apkUrl.empty()) SetString(doc, "ApkUrl", settings.apkUrl);
     if (!settings.ipaUrl.empty()) SetString(doc, "IpaUrl", settings.ipaUrl);

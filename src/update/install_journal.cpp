@@ -14,6 +14,7 @@
 #include "manifest/xmanifest.h"
 #include "util/atomic_file.h"
 #include "util/ghelper.h"
+#include "engine/json_document.h"
 
 namespace fs = std::filesystem;
 
@@ -111,8 +112,7 @@ std::string InstallJournal::ToJson() const {
 
 std::optional<InstallJournal> InstallJournal::FromJson(const std::string& text) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return std::nullopt;
+    if (!engine::json::Parse(doc, text) || !doc.IsObject()) return std::nullopt;
     auto version = doc.FindMember("version");
     auto manifest = doc.FindMember("manifest");
     auto moves = doc.FindMember("moves");

@@ -1,4 +1,5 @@
 // The update driver as scripts see it: its outcome, constants and enumerations.
+#include "core/async_handle.h"
 #include "lua/lua_class.h"
 #include "update/updater.h"
 
@@ -15,6 +16,32 @@ void BindUpdater() {
         .ReadOnlyStaticField("HTTPTIMEOUT", &Updater::HTTPTIMEOUT)
         .ReadOnlyStaticField("MAX_RETRY_ENTRY_COUNT", &Updater::MAX_RETRY_ENTRY_COUNT)
         .Static("GetResourceFullPath", &Updater::GetResourceFullPath)
+        // Operations whose result is a frame task start it and hand back its handle.
+        .Static("DoUpdate", [](Updater::ProgressCallback cb) { return StartTask(Updater::DoUpdate(std::move(cb))); })
+        .Static("FetchLocalVersion", &Updater::FetchLocalVersion)
+        .Static("SaveLocalVersion", &Updater::SaveLocalVersion)
+        .Static("CheckUpdate", [](std::string url, Updater::ProgressCallback cb) {
+            return StartTask(Updater::CheckUpdate(std::move(url), std::move(cb)));
+        })
+        .Static("CompareVersion", &Updater::CompareVersion)
+        .Static("UpdateGame", &Updater::UpdateGame)
+        .Static("IsUpgradeIgnored", &Updater::IsUpgradeIgnored)
+        .Static("DownloadApk", &Updater::DownloadApk)
+        .Static("UpdateIpa", &Updater::UpdateIpa)
+        .Static("UpdateResource",
+                [](Updater::ProgressCallback cb) { return StartTask(Updater::UpdateResource(std::move(cb))); })
+        .Static("getNewVersionFatChecksum", &Updater::getNewVersionFatChecksum)
+        .Static("decodeRemoteFat", &Updater::decodeRemoteFat)
+        .Static("DealDownloadSize", [](float megabytes, std::function<void(bool)> result) {
+            return StartTask(Updater::DealDownloadSize(megabytes, std::move(result)));
+        })
+        .Static("CheckStraightDownloadSize", &Updater::CheckStraightDownloadSize)
+        // The speed list is updated in place: scripts get the average and the list.
+        .Static("CalDownloadAverage",
+                [](int32_t currentCount, int32_t maxCount, std::vector<float> list, float currentSpeed) {
+                    float average = Updater::CalDownloadAverage(currentCount, maxCount, list, currentSpeed);
+                    return std::make_tuple(average, list);
+                })
         .Enum<S>("UpdateStage", {{"None", S::None}, {"LocalVersion", S::LocalVersion}, {"FetchVersion", S::FetchVersion},
                                  {"FetchFat", S::FetchFat}, {"CheckChange", S::CheckChange},
                                  {"DownloadRes", S::DownloadRes}, {"DownloadApk", S::DownloadApk},

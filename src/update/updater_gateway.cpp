@@ -12,6 +12,7 @@
 #include "engine/time.h"
 #include "update/updater.h"
 #include "util/format.h"
+#include "engine/json_document.h"
 
 namespace {
 
@@ -80,8 +81,7 @@ bool Failed(engine::net::HttpError error) {
 
 std::optional<GameConfig::RequestResult> GameConfig::RequestResult::Parse(std::string_view text) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return std::nullopt;
+    if (!engine::json::Parse(doc, text) || !doc.IsObject()) return std::nullopt;
     RequestResult result;
     result.code = Int(doc, "code");
     result.message = String(doc, "message");

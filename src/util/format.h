@@ -6,8 +6,15 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <variant>
 #include <vector>
+
+// Names enumeration values in formatted text: the name of value in type's
+// enumeration, or null for a plain number. Set once by the layer that registers the
+// names scripts see (the Lua binding), so logs and scripts agree.
+using EnumNamer = const std::string* (*)(std::type_index type, std::int64_t value);
+void SetEnumNamer(EnumNamer namer);
 
 class FormatArg {
 public:
@@ -16,9 +23,12 @@ public:
     template <class T>
         requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
     FormatArg(T v) : value_(FromIntegral(v)) {}  // NOLINT(google-explicit-constructor)
+    // An enumeration value formats as its name ("Google"), a value without one as its number.
     template <class T>
         requires std::is_enum_v<T>
-    FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}  // NOLINT
+    FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {  // NOLINT
+        if (const std::string* name = EnumName(typeid(T), static_cast<std::int64_t>(v))) value_ = *name;
+    }
     FormatArg(double v) : value_(v) {}                                      // NOLINT
     FormatArg(float v) : value_(v) {}                                       // NOLINT
     FormatArg(bool v) : value_(v) {}                                        // NOLINT
@@ -34,6 +44,7 @@ public:
     std::string Render(std::string_view specifier) const;
 
 private:
+    static const std::string* EnumName(std::type_index type, std::int64_t value);
     template <class T>
     static Value FromIntegral(T v) {
         if constexpr (std::is_signed_v<T>) return Value(std::in_place_index<0>, static_cast<std::int64_t>(v));

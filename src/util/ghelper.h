@@ -55,8 +55,14 @@ public:
     // ---- ZIP --------------------------------------------------------------
     // Extracts every entry below outPath (created when missing). Entries whose
     // names would leave outPath (absolute, "..", backslashes, drive letters)
-    // are skipped with one error line each. Returns false after a read or write
-    // error; files written before it stay.
+    // are skipped with one error line each. Each entry must inflate to exactly
+    // its declared size, and the whole archive to at most kUnZipRatio times its
+    // own size (never above kUnZipMaxBytes). Nothing is written through a
+    // symbolic link already in the folder. Returns false on any of these or a
+    // read or write error, and then removes everything it wrote: files replace
+    // their earlier versions only once every entry came out whole.
+    static constexpr std::uint64_t kUnZipRatio = 64;
+    static constexpr std::uint64_t kUnZipMaxBytes = std::uint64_t(2) << 30;
     static bool UnZipFile(std::span<const std::uint8_t> bytes, const std::string& outPath);
     static bool UnZipFile(std::istream& stream, const std::string& outPath);
     // A ZIP archive with one deflated entry, time stamp 1980-01-01 00:00:00,

@@ -1,4 +1,5 @@
 // GHelper ZIP extraction and single-entry compression.
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -26,49 +27,135 @@ bool IsSafeEntryName(std::string_view name) {
     return true;
 }
 
-bool Extract(const ZipArchive& archive, const std::string& outPath) {
-    if (!GHelper::CreateDirectory(outPath)) return false;
-    const fs::path root(outPath);
-    for (const auto& entry : archive.Entries()) {
-        if (!IsSafeEntryName(entry.name)) {
-            util::LogError("[GHelper] UnZipFile skips {0}: it would land outside {1}", entry.name, outPath);
-            continue;
+// Everything one extraction created: staged files wait beside their targets
+// and replace them only when every entry came out whole, so a failure leaves
+// the folder as it was.
+class Extraction {
+public:
+    Extraction(const ZipArchive& archive, const std::string& outPath)
+        : archive_(archive), root_(outPath),
+          budget_(std::min(GHelper::kUnZipMaxBytes, GHelper::kUnZipRatio * std::max<std::uint64_t>(archive.Bytes(), 1))) {}
+
+    bool Run() {
+        if (!MakeFolder(root_)) return false;
+        for (const auto& entry : archive_.Entries()) {
+            if (!IsSafeEntryName(entry.name)) {
+                util::LogError("[GHelper] UnZipFile skips {0}: it would land outside {1}", entry.name, root_.string());
+                continue;
+            }
+            if (!ExtractEntry(entry)) return Undo();
         }
+        for (const auto& [staged, target] : staged_) {
+            std::error_code ec;
+            fs::rename(staged, target, ec);
+            if (ec) {
+                util::LogError("[GHelper] UnZipFile cannot write {0}: {1}", target.string(), ec.message());
+                return Undo();
+            }
+        }
+        return true;
+    }
+
+private:
+    bool ExtractEntry(const ZipArchive::Entry& entry) {
         const auto slash = entry.name.rfind('/');
         const std::string folder = slash == std::string::npos ? "" : entry.name.substr(0, slash);
         const std::string fileName = slash == std::string::npos ? entry.name : entry.name.substr(slash + 1);
-        if (!folder.empty() && !GHelper::CreateDirectory((root / folder).string())) return false;
-        if (fileName.empty()) continue;
-
-        const fs::path target = root / entry.name;
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        fs::path at = root_;
+        for (const auto& part : fs::path(folder)) {
+            at /= part;
+            if (!MakeFolder(at)) return false;
+        }
+        if (fileName.empty()) return true;
+        const fs::path target = root_ / entry.name;
+        if (IsLink(target)) return false;
+        const fs::path staged = target.string() + ".unzipping";
+        if (IsLink(staged)) return false;
+        std::ofstream out(staged, std::ios::binary | std::ios::trunc);
         if (!out) {
             util::LogError("[GHelper] UnZipFile cannot write {0}", target.string());
             return false;
         }
-        const bool copied = archive.Copy(entry, [&](std::span<const std::uint8_t> chunk) {
+        staged_.emplace_back(staged, target);
+        std::uint64_t written = 0;
+        std::string failure;
+        const bool copied = archive_.Copy(entry, [&](std::span<const std::uint8_t> chunk) {
+            // The declared size is only a claim: hold it, and the bound, on what really comes out.
+            if (written + chunk.size() > entry.size) failure = "it inflates to more than its declared size";
+            else if (written + chunk.size() > budget_) failure = "the archive unpacks to more than its bound";
+            if (!failure.empty()) return false;
             out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+            written += chunk.size();
             return static_cast<bool>(out);
         });
         out.close();
-        if (!copied || !out) {
-            if (copied) util::LogError("[GHelper] UnZipFile cannot write {0}", target.string());
+        budget_ -= std::min(budget_, written);
+        if (copied && out && written != entry.size) failure = "it is shorter than its declared size";
+        if (!failure.empty()) {
+            util::LogError("[GHelper] UnZipFile refuses {0}: {1}", entry.name, failure);
             return false;
         }
+        if (!copied) return false;  // the archive logged why
+        if (!out) {
+            util::LogError("[GHelper] UnZipFile cannot write {0}", target.string());
+            return false;
+        }
+        return true;
     }
-    return true;
-}
+
+    // A link already in the folder would send the bytes elsewhere.
+    static bool IsLink(const fs::path& path) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) return false;
+        util::LogError("[GHelper] UnZipFile will not write through the symbolic link {0}", path.string());
+        return true;
+    }
+
+    bool MakeFolder(const fs::path& folder) {
+        std::error_code ec;
+        if (folder != root_ && IsLink(folder)) return false;
+        if (fs::is_directory(fs::symlink_status(folder, ec))) return true;
+        if (!fs::exists(fs::symlink_status(folder, ec))) {
+            std::vector<fs::path> missing;
+            for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+                missing.push_back(p);
+                if (p == p.parent_path()) break;
+            }
+            if (!GHelper::CreateDirectory(folder.string())) return false;
+            created_.insert(created_.end(), missing.begin(), missing.end());
+            return true;
+        }
+        return GHelper::CreateDirectory(folder.string());  // logs that it is not a folder
+    }
+
+    bool Undo() {
+        std::error_code ec;
+        for (const auto& [staged, target] : staged_) fs::remove(staged, ec);
+        // Innermost first: each holds nothing of ours any more.
+        std::sort(created_.begin(), created_.end(), [](const fs::path& a, const fs::path& b) {
+            return a.string().size() > b.string().size();
+        });
+        for (const auto& folder : created_) fs::remove(folder, ec);
+        return false;
+    }
+
+    const ZipArchive& archive_;
+    const fs::path root_;
+    std::uint64_t budget_;
+    std::vector<std::pair<fs::path, fs::path>> staged_;
+    std::vector<fs::path> created_;
+};
 
 }  // namespace
 
 bool GHelper::UnZipFile(std::span<const std::uint8_t> bytes, const std::string& outPath) {
     const auto archive = ZipArchive::OpenMemory(bytes);
-    return archive && Extract(*archive, outPath);
+    return archive && Extraction(*archive, outPath).Run();
 }
 
 bool GHelper::UnZipFile(std::istream& stream, const std::string& outPath) {
     const auto archive = ZipArchive::OpenStream(stream);
-    return archive && Extract(*archive, outPath);
+    return archive && Extraction(*archive, outPath).Run();
 }
 
 std::int32_t GHelper::CompressBytes(const std::string& entryName, std::span<const std::uint8_t> bytes,

@@ -1,12 +1,15 @@
-// Script view of GHelper and DateTime.
+// Script view of GHelper, DateTime, Crc32 and ResHelper.
 #include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
 
 #include "lua/lua_class.h"
+#include "util/crc32.h"
 #include "util/date_time.h"
 #include "util/ghelper.h"
 #include "util/xor_cipher.h"
+#include "util/res_helper.h"
 
 namespace {
 
@@ -16,6 +19,47 @@ std::tuple<std::int32_t, std::vector<std::uint8_t>> CompressBytes(const std::str
     std::vector<std::uint8_t> out;
     std::int32_t length = GHelper::CompressBytes(entryName, bytes, out);
     return {length, std::move(out)};
+}
+
+using Bytes = std::span<const std::uint8_t>;
+
+void BindCrc32() {
+    lua::Class<Crc32>("Crc32")
+        .Constructor<>()
+        .Constructor<std::uint32_t, std::uint32_t>()
+        .ReadOnlyStaticField("DefaultPolynomial", &Crc32::DefaultPolynomial)
+        .ReadOnlyStaticField("DefaultSeed", &Crc32::DefaultSeed)
+        .ReadOnlyStaticField("HashSize", &Crc32::HashSize)
+        .Static("Compute", static_cast<std::uint32_t (*)(Bytes)>(&Crc32::Compute))
+        .Static("Compute", static_cast<std::uint32_t (*)(std::uint32_t, Bytes)>(&Crc32::Compute))
+        .Static("Compute", static_cast<std::uint32_t (*)(std::uint32_t, std::uint32_t, Bytes)>(&Crc32::Compute))
+        .Method("Initialize", &Crc32::Initialize)
+        .Method("HashCore", [](Crc32& c, Bytes buffer, std::size_t start, std::size_t size) { c.HashCore(buffer, start, size); })
+        .Method("HashCore", [](Crc32& c, Bytes buffer) { c.HashCore(buffer); })
+        // The four bytes, most significant first, as a string.
+        .Method("HashFinal", [](Crc32& c) {
+            auto b = c.HashFinal();
+            return std::vector<std::uint8_t>(b.begin(), b.end());
+        })
+        .Method("GetHashResult", &Crc32::GetHashResult);
+}
+
+void BindResHelper() {
+    lua::Class<ResHelper>("ResHelper")
+        .Static("HashString", &ResHelper::HashString)
+        .Static("Md5Sum", static_cast<std::string (*)(std::string_view)>(&ResHelper::Md5Sum))
+        .Static("CrcHash", static_cast<std::uint32_t (*)(std::string_view)>(&ResHelper::CrcHash))
+        .Static("CrcHashBytes", static_cast<std::uint32_t (*)(Bytes)>(&ResHelper::CrcHash))
+        .Static("ComputeFileChecksum", &ResHelper::ComputeFileChecksum)
+        .Static("UnZipFile", [](std::string bytes, const std::string& outPath) {
+            std::istringstream stream(std::move(bytes));
+            return ResHelper::UnZipFile(stream, outPath);
+        })
+        .Static("CompressBytes", [](const std::string& entryName, Bytes bytes) {
+            std::vector<std::uint8_t> out;
+            std::int32_t length = ResHelper::CompressBytes(entryName, bytes, out);
+            return std::make_tuple(length, std::move(out));
+        });
 }
 
 }  // namespace
@@ -103,4 +147,6 @@ SALVO_LUA_MODULE(util) {
         .Static("EncodeXY", &GHelper::EncodeXY);
 
     lua::Class<XOR>("XOR").Static("encrypt", &XOR::encrypt).Static("decrypt", &XOR::decrypt);
+    BindCrc32();
+    BindResHelper();
 }

@@ -5,6 +5,7 @@
 #include <istream>
 #include <iterator>
 
+#include "engine/zip_bounds.h"
 #include "util/log.h"
 
 namespace {
@@ -166,13 +167,15 @@ private:
 
 }  // namespace
 
-ZipArchive::ZipArchive(zip* archive, std::string origin, std::vector<std::uint8_t> owned)
-    : archive_(archive), origin_(std::move(origin)), owned_(std::move(owned)) {
+ZipArchive::ZipArchive(zip* archive, std::string origin, std::vector<std::uint8_t> owned, std::uint64_t bytes)
+    : archive_(archive), origin_(std::move(origin)), owned_(std::move(owned)), bytes_(bytes) {
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) continue;
-        entries_.push_back({static_cast<std::uint64_t>(i), st.name, (st.valid & ZIP_STAT_SIZE) ? st.size : 0});
+        entries_.push_back({static_cast<std::uint64_t>(i), st.name, (st.valid & ZIP_STAT_SIZE) ? st.size : 0,
+                            (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0,
+                            (st.valid & ZIP_STAT_COMP_METHOD) ? static_cast<std::int32_t>(st.comp_method) : 0});
     }
 }
 
@@ -183,7 +186,9 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(zip_source_t* source, std::string o
     // libzip opens zero bytes as an empty archive; a real archive has at
     // least its end record, so nothing at all means a lost or truncated file.
     zip_stat_t st;
-    if (zip_source_stat(source, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size == 0) {
+    zip_stat_init(&st);
+    const bool sized = zip_source_stat(source, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+    if (sized && st.size == 0) {
         util::LogError("[ZipArchive] cannot open {0}: it is empty", origin);
         zip_source_free(source);
         return nullptr;
@@ -198,7 +203,7 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(zip_source_t* source, std::string o
         return nullptr;
     }
     zip_error_fini(&error);
-    return std::unique_ptr<ZipArchive>(new ZipArchive(archive, std::move(origin), std::move(owned)));
+    return std::unique_ptr<ZipArchive>(new ZipArchive(archive, std::move(origin), std::move(owned), sized ? st.size : 0));
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::OpenMemory(std::span<const std::uint8_t> bytes) {
@@ -338,6 +343,11 @@ std::optional<std::vector<std::uint8_t>> ZipArchive::Read(const Entry& entry, st
         util::LogError("[ZipArchive] {0} in {1} is {2} bytes, more than {3}", entry.name, origin_, entry.size, maxSize);
         return std::nullopt;
     }
+    if (!engine::ZipClaimFits(entry.size, entry.compressedSize, entry.method, bytes_)) {
+        util::LogError("[ZipArchive] {0} in {1} claims {2} bytes, more than the archive can hold", entry.name, origin_,
+                       entry.size);
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> data;
     data.reserve(static_cast<std::size_t>(entry.size));
     bool tooLarge = false;
@@ -349,6 +359,10 @@ std::optional<std::vector<std::uint8_t>> ZipArchive::Read(const Entry& entry, st
     });
     if (tooLarge) util::LogError("[ZipArchive] {0} in {1} is more than {2} bytes", entry.name, origin_, maxSize);
     if (!ok) return std::nullopt;
+    if (data.size() != entry.size) {
+        util::LogError("[ZipArchive] {0} in {1} is not the {2} bytes it claims", entry.name, origin_, entry.size);
+        return std::nullopt;
+    }
     return data;
 }
 

@@ -19,7 +19,9 @@ public:
     struct Entry {
         std::uint64_t index = 0;
         std::string name;       // as stored, folders separated by "/"
-        std::uint64_t size = 0; // uncompressed
+        std::uint64_t size = 0; // uncompressed, as the archive claims
+        std::uint64_t compressedSize = 0;
+        std::int32_t method = 0; // ZIP compression method
         bool IsFolder() const { return !name.empty() && name.back() == '/'; }
     };
     using Sink = std::function<bool(std::span<const std::uint8_t>)>;
@@ -36,10 +38,12 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     const std::vector<Entry>& Entries() const { return entries_; }
+    // The size of the archive itself.
+    std::uint64_t Bytes() const { return bytes_; }
     const Entry* Find(std::string_view name) const;
 
-    // The entry's data; nullopt when it is larger than maxSize or cannot be read
-    // (a CRC mismatch included).
+    // The entry's data; nullopt when it is larger than maxSize, claims more than
+    // the archive can hold, or cannot be read (a CRC mismatch included).
     std::optional<std::vector<std::uint8_t>> Read(const Entry& entry, std::uint64_t maxSize) const;
     std::optional<std::vector<std::uint8_t>> Read(std::string_view name, std::uint64_t maxSize) const;
     // Hands the entry's data to sink chunk by chunk; false when reading fails or sink returns false.
@@ -61,13 +65,14 @@ public:
     std::unique_ptr<ZipArchive> OpenNested(const Entry& entry) const;
 
 private:
-    ZipArchive(zip* archive, std::string origin, std::vector<std::uint8_t> owned);
+    ZipArchive(zip* archive, std::string origin, std::vector<std::uint8_t> owned, std::uint64_t bytes);
     static std::unique_ptr<ZipArchive> Open(struct zip_source* source, std::string origin,
                                             std::vector<std::uint8_t> owned);
 
     zip* archive_;
     std::string origin_;                 // for log lines
     std::vector<std::uint8_t> owned_;    // the bytes of a non-seekable stream
+    std::uint64_t bytes_;
     std::vector<Entry> entries_;
 };
 

@@ -4,7 +4,11 @@
 
 #include "boot/boot_screen.h"
 #include "boot/game.h"
+#include "boot/text_localization.h"
+#include "engine/resources.h"
 #include "boot_ui_fixture.h"
+#include <gmock/gmock.h>
+
 #include "lua/lua_env.h"
 
 namespace boot_ui_test {
@@ -51,6 +55,36 @@ TEST_F(BootUiLuaTest, StageTitlesComeFromTheBootTexts) {
     EXPECT_EQ(Game::booting->title(), "检查数据完整性");
     EXPECT_EQ(Game::booting->value(), "100.0%");
     Game::booting = nullptr;
+}
+
+// The host's fields and the boot texts object from scripts; the progress value rounds
+// half away from zero, as the en-US culture formats it.
+TEST_F(BootUiLuaTest, HostFieldsAndBootTextsFromScripts) {
+    testing_support::TempDir package;
+    package.Write("Resources/localization.asset", SampleFile("Resources/localization.asset"));
+    engine::Application::SetPackageRoot(package.str());
+    PrefsHelper::SetString("Locale", "EN");
+    Region::Init();
+    engine::GameObject* panel = Find("UI/Canvas/booting");
+    panel->SetActive(true);
+    Game::booting = panel->AddComponent<BootScreen>();
+    const glm::vec2 resolution = Game::UIResolution;
+    lua::LuaEnv env;
+    auto asset = engine::Resources::Load<TextLocalizationObject>("localization");
+    ASSERT_TRUE(asset);
+    env.SetGlobal("texts", asset);
+    auto r = env.DoString<std::string>(R"(
+        texts:SetLocals()
+        Game.booting:OnProgress(0.0125, 'x')
+        Game.UIResolution = Vector2(1080, 1920)
+        return #texts.entrys_ .. ' ' .. texts:GetText('confirm') .. ' ' .. Game.UIResolution.y)");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_THAT(r.value, ::testing::MatchesRegex("[1-9][0-9]* [^ ]+ 1920(\\.0)?"));
+    EXPECT_EQ(Game::booting->value(), "1.3%") << "1.25 rounds away from zero";
+    EXPECT_EQ(Game::UIResolution.y, 1920.0f);
+    Game::UIResolution = resolution;
+    Game::booting = nullptr;
+    EXPECT_TRUE(env.DoString<bool>("return Game.booting == nil").value);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "boot/ui_localize.h"
 #include "boot_ui_fixture.h"
 #include "engine/ui/image.h"
+#include "engine/resources.h"
 #include "engine/ui/text.h"
+#include "platform/phone_helper.h"
 
 namespace boot_ui_test {
 namespace {
@@ -128,6 +130,25 @@ TEST_F(RegionTest, UILocalizeAsksTheScriptsLookups) {
     UILocalize::Clear();
     EXPECT_FALSE(UILocalize::textLocalizeFunc_);
     EXPECT_FALSE(UILocalize::spriteLocalizeFunc_);
+}
+
+}  // namespace
+}  // namespace boot_ui_test
+
+namespace boot_ui_test {
+namespace {
+
+// The expansion file is there when the boot texts ("localization.asset") are.
+TEST_F(RegionTest, ObbExistsWhenTheBootTextsLoad) {
+    const auto platform = engine::Application::Platform();
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    EXPECT_FALSE(PhoneHelper::IsExistObb()) << "no asset yet";
+    WithSampleTexts();
+    engine::Assets::Reset();
+    EXPECT_TRUE(PhoneHelper::IsExistObb());
+    engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+    EXPECT_FALSE(PhoneHelper::IsExistObb()) << "only Android has an expansion file";
+    engine::Application::SetPlatform(platform);
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST_F(AppSettingsTest, MissingFileIsFineAndADamagedOneIsReported) {
     LogCapture log;
     EXPECT_TRUE(AppSettings::Load());
     EXPECT_TRUE(log.Errors().empty());
-    for (const char* text : {"{", "[1]", "\"x\""}) {
+    const std::string deep = testing_support::NestedJson(testing_support::kDeepNesting, R"({"a":)", "}");
+    for (const std::string& text : {std::string("{"), std::string("[1]"), std::string("\"x\""), deep}) {
         WriteSettings(kSample);
         ASSERT_TRUE(AppSettings::Load());
         WriteSettings(text);

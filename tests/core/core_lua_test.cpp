@@ -62,3 +62,26 @@ TEST_F(BootLua, GameConfigAndVersionInfo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Composite formatting over the script's arguments, as the C++ callers get it.
+TEST_F(BootLua, GLogFormatsTheScriptsArguments) {
+    Run(R"(
+        GLog.Info('x {0}', 5)
+        GLog.Info('{0} {1} {2} {3}', 'a', true, 1.5, nil)
+        GLog.LogError('{1}/{0} {{0}}', 1, 2)
+        GLog.Info('{0:0.0}%', 42.25)
+        GLog.Info('{0:0.0} {1:F1}', 1.25, -1.25)
+        GLog.Enable = false
+        GLog.Log('hidden {0}', 1)
+        GLog.Enable = true
+        GLog.Log('shown {0}', 2)
+    )");
+    EXPECT_EQ((std::vector<std::string>{"I: x 5", "I: a True 1.5 ", "E: 2/1 {0}", "I: 42.3%", "I: 1.3 -1.3",
+                                        "I: shown 2"}),
+              log.All());
+    EXPECT_THAT(ErrorOf("GLog.Info(nil, 1)"), HasSubstr("bad argument #1"));
+}
+
+}  // namespace

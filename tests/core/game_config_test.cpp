@@ -163,3 +163,11 @@ TEST(VersionInfoJson, WrongTypesKeepDefaultsWithOneErrorEach) {
     EXPECT_FALSE(VersionInfo::FromJson("{"));
     EXPECT_EQ(2u, log.Errors().size());
 }
+
+TEST(VersionInfoJson, DeeplyNestedRecordIsRefusedWithOneError) {
+    testing_support::LogCapture log;
+    EXPECT_FALSE(GameConfig::VersionInfo::FromJson(
+        testing_support::NestedJson(testing_support::kDeepNesting, R"({"MainVersion":1,"Env":)", "}")));
+    EXPECT_EQ(1u, log.Errors().size());
+    EXPECT_TRUE(log.Contains("nesting deeper than")) << log.All().front();
+}

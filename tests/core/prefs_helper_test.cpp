@@ -124,6 +124,7 @@ TEST_F(PrefsHelperTest, DamagedFileStartsEmptyWithOneErrorLine) {
     const std::string good = ReadFile(File());
     const std::string cases[] = {
         "", "{", "garbage", "[1,2]", "42", "\"text\"", good.substr(0, good.size() / 2), std::string("\0\0\0\0", 4),
+        testing_support::NestedJson(testing_support::kDeepNesting, R"({"IntPrefs":)", "}"),
     };
     for (const auto& text : cases) {
         Fill(Sample());

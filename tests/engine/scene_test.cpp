@@ -208,4 +208,26 @@ TEST_F(SceneTest, ObjectTemplateMakesIndependentInstances) {
     EXPECT_EQ(1, log.Count("bad.json"));
 }
 
+// `levels` objects, each the only child of the one before.
+std::string NestedChildren(int levels) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < levels; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST_F(SceneTest, DescriptionsNestAtMostAHundredLevels) {
+    ASSERT_NE(nullptr, SceneManager::LoadSceneFromText("Deep", NestedChildren(100)));
+    testing_support::LogCapture log;
+    EXPECT_EQ(nullptr, SceneManager::LoadSceneFromText("TooDeep", NestedChildren(101)));
+    EXPECT_TRUE(log.Contains("nest deeper than 100 levels"));
+    // JSON that breaks the reader's bound is refused before any object exists.
+    EXPECT_EQ(nullptr, SceneManager::LoadSceneFromText("Deeper", NestedChildren(15000)));
+    EXPECT_EQ(nullptr, SceneManager::LoadSceneFromText(
+                           "Arrays", testing_support::NestedJson(testing_support::kDeepNesting, R"({"objects":)", "}")));
+    EXPECT_EQ(nullptr, engine::ObjectTemplate::Parse(NestedChildren(15000).substr(13), "deep.json"));
+    EXPECT_EQ(4u, log.Errors().size());
+    EXPECT_TRUE(log.Contains("nesting deeper than 256 levels"));
+}
+
 }  // namespace

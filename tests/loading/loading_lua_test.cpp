@@ -66,5 +66,64 @@ TEST_F(LoadingLuaTest, AsynchronousLoadsCallTheScriptBack) {
     EXPECT_EQ(env->DoString<std::string>("return got.atlas").value, "icons");
 }
 
+// A script loads a bundle asynchronously, reads the progress while it waits with
+// Yieldk, and cancels a second load, whose callback then never runs.
+TEST_F(LoadingLuaTest, AsyncLoadHandlesProgressWaitAndCancel) {
+    AddPack("common", CacheType::None, {}, {{"shared/base.bytes", "base"}});
+    AddPack("weapons", CacheType::None, {"common"}, {{"guns/rifle.bytes", "rifle"}});
+    AddPack("sounds", CacheType::None, {}, {{"audio/boom.bytes", "boom"}});
+    Cache().Initialize();
+    auto started = env->DoString(R"(
+        seen = {}
+        first = XLoader.LoadAsync('guns/rifle.bytes', TextAsset, function(a) seen.callback = a.text end)
+        second = XLoader.LoadAsync('audio/boom.bytes', TextAsset, function(a) seen.second = true end)
+        second:Cancel()
+        progress = {}
+        CoroutineHelper.Run(function()
+            while not first.done do
+                progress[#progress + 1] = first.progress
+                coroutine.yield()
+            end
+        end)
+        XLuaHelper.Yieldk(first, function()
+            seen.waited = first.result.text
+            seen.final = first.progress
+        end)
+    )");
+    ASSERT_TRUE(started.ok) << started.error;
+    StepUntil([&] { return env->DoString<bool>("return seen.waited ~= nil").value; });
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ("rifle", env->DoString<std::string>("return seen.waited").value);
+    EXPECT_EQ("rifle", env->DoString<std::string>("return seen.callback").value);
+    EXPECT_EQ(1.0, env->DoString<double>("return seen.final").value);
+    EXPECT_TRUE(env->DoString<bool>(R"(
+        if #progress == 0 then return false end
+        for i, p in ipairs(progress) do
+            if p < 0 or p >= 1 or (i > 1 and p < progress[i - 1]) then return false end
+        end
+        return true)").value) << "progress below 1 and rising while the load runs";
+    EXPECT_TRUE(env->DoString<bool>("return second.done and second.stopped and second.result == nil").value);
+    EXPECT_TRUE(env->DoString<bool>("return seen.second == nil").value) << "a cancelled load calls nobody back";
+}
+
+// The typed form without a type argument, and the other handles.
+TEST_F(LoadingLuaTest, OtherAsyncFormsHandBackHandles) {
+    auto started = env->DoString(R"(
+        got = {}
+        plain = XLoader.LoadAsync('config/items.bytes', function(a) got.plain = a.name end)
+        multi = XLoader.LoadMultiAsync({'config/items.bytes', 'files/abc'}, function(list) got.count = #list end)
+        param = XLoader._LoadAsync('config/items.bytes', TextAsset, function(a, p) got.param = p end, 7)
+        unload = XLoader.UnloadUnusedAssets()
+    )");
+    ASSERT_TRUE(started.ok) << started.error;
+    StepUntil([&] { return env->DoString<bool>("return plain.done and multi.done and param.done").value; });
+    EXPECT_EQ("items", env->DoString<std::string>("return got.plain").value);
+    EXPECT_EQ("items", env->DoString<std::string>("return plain.result.name").value);
+    EXPECT_EQ(2, env->DoString<int>("return #multi.result").value);
+    EXPECT_EQ(7, env->DoString<int>("return got.param").value);
+    StepUntil([&] { return env->DoString<bool>("return unload.isDone").value; });
+    EXPECT_TRUE(env->DoString<bool>("return unload.isDone and unload.progress == 1").value);
+}
+
 }  // namespace
 }  // namespace loading_test

@@ -108,6 +108,10 @@ TEST(BundleExtraInfo, TextFormCarriesTheFieldNamesAndReadsBack) {
         EXPECT_FALSE(BundleExtraCacheInfo::Parse(bad));
         EXPECT_EQ(1u, log.Errors().size());
     }
+    LogCapture log;
+    EXPECT_FALSE(BundleExtraCacheInfo::Parse(testing_support::NestedJson(testing_support::kDeepNesting, R"({"NotCache":)", "}")));
+    EXPECT_FALSE(BundleExtraPackageInfo::Parse(testing_support::NestedJson(testing_support::kDeepNesting, R"({"Other":)", "}")));
+    EXPECT_EQ(2u, log.Errors().size());
 }
 
 TEST(BundleExtraInfo, ListsClassifyPacks) {

@@ -98,6 +98,9 @@ TEST(XManifestInfo, ParseRejectsTextThatIsNoManifest) {
         R"({"packs":[{"files":[1]}]})",
         R"({"scenes":[{"bundle":["b"]}]})",
         R"({"bundleRules":[{"rule":true}]})",
+        // Unknown keys are skipped whatever they hold, but nesting is bounded there too.
+        testing_support::NestedJson(testing_support::kDeepNesting, R"({"packs":[],"unknown":)", "}"),
+        testing_support::NestedJson(300, R"({"extra":)", "}"),
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);

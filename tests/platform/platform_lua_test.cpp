@@ -92,7 +92,9 @@ TEST_F(PlatformLuaTest, OtherSignInKindsOnlyLogAndATableWithoutTheCallbackIsFine
         SDKAccount.SocialLogin(SDKAccount.SocialType.Google, false)
         assert(SDKAccount.IsVisitor() == false))");
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_TRUE(log_.Contains("SDKAccount.SocialLogin 1 True"));
+    // Enumeration values print by name, as the specified log line does.
+    EXPECT_TRUE(log_.Contains("SDKAccount.SocialLogin Facebook True"));
+    EXPECT_TRUE(log_.Contains("SDKAccount.SocialLogin Google False"));
     EXPECT_TRUE(SdkCalls("games").size() >= 1);
 }
 
@@ -125,6 +127,19 @@ TEST_F(PlatformLuaTest, ScriptsShowTheConsentFormAndHearTheAnswer) {
     EXPECT_EQ("none", env_.DoString<std::string>("return answer").value);
     CallbackHelp::DoAction();  // the native side answers on the main thread
     EXPECT_EQ("failed", env_.DoString<std::string>("return answer").value);
+}
+
+// The consent dialog through the singleton manager, by its class table.
+TEST_F(PlatformLuaTest, SingletonsByClassTable) {
+    auto r = env_.DoString<bool>(R"(
+        local before = SingletonMng.Contains(UMPSDK)
+        local a = SingletonMng.GetMono(UMPSDK)
+        local b = SingletonMng.GetMono(UMPSDK)
+        return not before and a ~= nil and a == b and SingletonMng.Contains(UMPSDK) and a == UMPSDK.Instance
+            and SingletonMng.GetMono(GLog) == nil)");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.value);
+    EXPECT_TRUE(log_.Contains("[SingletonMng] GLog is no singleton type"));
 }
 
 // What scripts read and write as plain fields lives in the services' state: the

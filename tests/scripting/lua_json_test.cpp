@@ -312,4 +312,77 @@ TEST(LuaJsonEnv, EveryEnvironmentHasTheCodec) {
     EXPECT_NE(std::string::npos, cycle.error.find("can't encode a table that contains itself")) << cycle.error;
 }
 
+// Numbers are converted from their exact text: Lua's own reader (correctly
+// rounded strtod) gives the expected value of each.
+TEST_F(LuaJsonTest, DecodedNumbersAreTheNearestValues) {
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const std::string small = "0." + std::string(300, '0') + "1";
+    const std::string negativeTiny = "-" + tiny;
+    const Case cases[] = {
+        {"0.1", "float"},
+        {"2.2250738585072011e-308", "float"},
+        {"2.2250738585072014e-308", "float"},
+        {"4.9e-324", "float"},
+        {"2.4703282292062328e-324", "float"},
+        {"1.7976931348623157e308", "float"},
+        {"-1.7976931348623157e308", "float"},
+        {small.c_str(), "float"},
+        {tiny.c_str(), "float"},
+        {negativeTiny.c_str(), "float"},
+        {"1e-400", "float"},
+        {"0e100", "integer"},
+        {"0.0e-999999999999", "integer"},
+        {"1.00000000000000011102230246251565404236316680908203125", "integer"},  // halfway: to even
+        {"1.00000000000000011102230246251565404236316680908203126", "float"},
+        {"9007199254740993", "integer"},
+        {"-9223372036854775808", "integer"},
+        {"-9223372036854775809", "float"},  // just below the 64-bit minimum
+        {"9223372036854775808", "float"},
+        {"123456789012345678901234567890", "float"},
+        {"1e2", "integer"},
+    };
+    for (const Case& c : cases) {
+        const std::string chunk = std::string("local text = '") + c.chunk +
+                                  "' local v = LuaJson.decode('[' .. text .. ']')[1] "
+                                  "assert(v == tonumber(text), string.format('%.17g', v)) return math.type(v)";
+        EXPECT_EQ(c.expected, Run(chunk)) << c.chunk;
+    }
+    EXPECT_TRUE(log.Errors().empty());
+    // Beyond the largest double: nil and one error line.
+    EXPECT_EQ("nil", Run("return dump(LuaJson.decode('[1.8e308]'))"));
+    EXPECT_EQ("nil", Run("return dump(LuaJson.decode('[-1e309]'))"));
+    EXPECT_EQ(2u, log.Errors().size());
+}
+
+TEST_F(LuaJsonTest, UnpairedSurrogatesAreRefusedAndEncodingWritesOnlyUtf8) {
+    const Case cases[] = {
+        {R"(return dump(LuaJson.decode('["\\ud800"]')))", "nil"},
+        {R"(return dump(LuaJson.decode('["\\udc00"]')))", "nil"},
+        {R"(return dump(LuaJson.decode('["a\\udfffb"]')))", "nil"},
+        {R"(return dump(LuaJson.decode('{"\\udc00":1}')))", "nil"},
+        {R"(return dump(LuaJson.decode('["\\ude00\\ud83d"]')))", "nil"},  // a pair the wrong way round
+        {R"(return LuaJson.encode({"\237\176\128"}))", "error: can't encode a string that is not UTF-8"},
+        {R"(return LuaJson.encode({["\255"] = 1}))", "error: can't encode a string that is not UTF-8"},
+        {R"(return LuaJson.encode({"\192\128"}))", "error: can't encode a string that is not UTF-8"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, Run(c.chunk)) << c.chunk;
+    EXPECT_EQ(5u, log.Errors().size());
+    EXPECT_EQ("\xF0\x9F\x98\x80", Run(R"(return LuaJson.decode('["\\ud83d\\ude00"]')[1])"));
+    EXPECT_EQ("\xED\x9F\xBF", Run(R"(return LuaJson.decode('["\\ud7ff"]')[1])"));
+}
+
+// A number key and a string key (or two float keys) that would give the same
+// member name are an error: a reader of the text would keep only one value.
+TEST_F(LuaJsonTest, EncodeRefusesMemberNamesWrittenTwice) {
+    const Case cases[] = {
+        {R"(return LuaJson.encode({[1] = "a", ["1"] = "b"}))", R"(error: duplicate member name "1")"},
+        {R"(return LuaJson.encode({x = {[2.5] = 1, ["2.5"] = 2}}))", R"(error: duplicate member name "2.5")"},
+        {"return LuaJson.encode({[1/3] = 1, [1/3 + 2^-54] = 2})", R"(error: duplicate member name "0.33333333333333")"},
+        {"return LuaJson.encode({[1.0000000000000002] = 1, [1] = 2})", R"(error: duplicate member name "1")"},
+        {R"(return LuaJson.encode({[1] = "a", ["1"] = print}))", R"(["a"])"},  // a dropped value names nothing
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, Run(c.chunk)) << c.chunk;
+    EXPECT_EQ(R"({["01"]="b",["1"]="a",["3"]="c"})", Run(R"(return roundtrip({[1] = "a", ["01"] = "b", [3] = "c"}))"));
+}
+
 }  // namespace

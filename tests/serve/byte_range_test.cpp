@@ -30,6 +30,11 @@ TEST(ByteRangeTest, ParsesTheFormsClientsSend) {
         {"items=0-1", 100, Kind::Whole, 0, 99},
         {"bytes=x-", 100, Kind::Whole, 0, 99},
         {"bytes=99999999999999999999-", 100, Kind::Whole, 0, 99},
+        {"bytes=--1", 100, Kind::Whole, 0, 99},   // a sign is no digit
+        {"bytes=+5-", 100, Kind::Whole, 0, 99},
+        {"bytes=5-+9", 100, Kind::Whole, 0, 99},
+        {"Bytes=0-9", 100, Kind::Partial, 0, 9},  // units are case-insensitive
+        {"BYTES=-30", 100, Kind::Partial, 70, 99},
     };
     for (const auto& c : cases) {
         auto r = serve::ParseByteRange(c.header, c.size);

@@ -4,6 +4,10 @@
 #include <httplib.h>
 #include <rapidjson/document.h>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <chrono>
 #include <thread>
 
 #include "serve/tls_certs.h"
@@ -18,6 +22,32 @@ using testing_support::TempDir;
 std::string Record(int main, int sub) {
     return "{\"MainVersion\":" + std::to_string(main) + ",\"SubVersion\":" + std::to_string(sub) +
            ",\"ManifestChecksumGroup\":{\"android\":7,\"ios\":0},\"ResRoot\":\"\",\"ApkUrl\":\"\",\"ForceUpgrade\":false}";
+}
+
+// Sends raw bytes over TLS and reads until the server closes; the answer and
+// how long the close took.
+struct RawAnswer {
+    std::string text;
+    std::chrono::milliseconds closedAfter{0};
+};
+RawAnswer SendRaw(int port, const std::string& request) {
+    RawAnswer answer;
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    BIO* bio = BIO_new_ssl_connect(ctx);
+    BIO_set_conn_hostname(bio, ("127.0.0.1:" + std::to_string(port)).c_str());
+    if (BIO_do_connect(bio) <= 0 || BIO_do_handshake(bio) <= 0) {
+        ADD_FAILURE() << "no TLS connection";
+    } else {
+        BIO_write(bio, request.data(), static_cast<int>(request.size()));
+        const auto start = std::chrono::steady_clock::now();
+        char buf[4096];
+        for (int got; (got = BIO_read(bio, buf, sizeof buf)) > 0;) answer.text.append(buf, static_cast<size_t>(got));
+        answer.closedAfter =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+    BIO_free_all(bio);
+    SSL_CTX_free(ctx);
+    return answer;
 }
 
 // A running server over two small releases, and a client that trusts its CA.
@@ -155,6 +185,47 @@ TEST_F(ContentServerTest, StallHoldsUntilStopped) {
     auto res = Get("/res/1.0.1010/android/manifest.7");
     EXPECT_TRUE(!res || res->body.size() < 20u);
     stopper.join();
+}
+
+// RFC 9110 14.2: a Range header the server cannot use is ignored; the unit is
+// case-insensitive. The HTTP library refuses such headers itself before any
+// handler runs, so these reach the server through the library's error path.
+TEST_F(ContentServerTest, MalformedRangesAreIgnoredAndTheUnitIsCaseInsensitive) {
+    StartServer();
+    const char* malformed[] = {"bytes=5-2",  "bytes=x-",   "bytes=--1",   "bytes=1-2-3", "bytes=",     "bytes=-",
+                               "bytes=0-1,", "bytes=,0-1", "bytes=0-1,5-6", "bytes=a-b", "bytes=1--2", "bytes= 1-2x",
+                               "bytes=-1-2", "bytes=0x1-2", "bytes=99999999999999999999-", "items=0-1", "bytes"};
+    for (const char* header : malformed) {
+        auto res = Get("/res/1.0.1010/android/manifest.7", {{"Range", header}});
+        ASSERT_TRUE(res) << header;
+        EXPECT_EQ(res->status, 200) << header;
+        EXPECT_EQ(res->body, "0123456789abcdefghij") << header;
+        EXPECT_FALSE(res->has_header("Content-Range")) << header;
+    }
+    for (const auto& [header, body] : {std::pair{"Bytes=0-1", "01"}, std::pair{"BYTES=-3", "hij"}}) {
+        auto res = Get("/res/1.0.1010/android/manifest.7", {{"Range", header}});
+        ASSERT_TRUE(res) << header;
+        EXPECT_EQ(res->status, 206) << header;
+        EXPECT_EQ(res->body, body) << header;
+    }
+    // A range past the end is still our 416 with the size.
+    auto beyond = Get("/res/1.0.1010/android/manifest.7", {{"Range", "Bytes=20-"}});
+    EXPECT_EQ(beyond->status, 416);
+    EXPECT_EQ(beyond->get_header_value("Content-Range"), "bytes */20");
+}
+
+// A request that cannot be read is answered and the connection closed at once,
+// not held for the keep-alive time.
+TEST_F(ContentServerTest, UnreadableRequestsCloseTheConnection) {
+    StartServer();
+    const std::string longLine = "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nConnection: close\r\n\r\n";
+    const std::string badLine = "BREW /pot HTTP/1.1\r\nConnection: close\r\n\r\n";
+    for (const auto& [request, status] : {std::pair{longLine, " 414 "}, std::pair{badLine, " 400 "}}) {
+        const RawAnswer answer = SendRaw(server_->port(), request);
+        EXPECT_NE(answer.text.find(status), std::string::npos) << answer.text;
+        EXPECT_NE(answer.text.find("Connection: close"), std::string::npos) << answer.text;
+        EXPECT_LT(answer.closedAfter.count(), 2000) << status;
+    }
 }
 
 TEST_F(ContentServerTest, GeneratedCertificateIsKeptAcrossStarts) {

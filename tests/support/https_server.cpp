@@ -3,12 +3,11 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/net/http_client.h"
+#include "serve/file_answer.h"
+#include "serve/safe_path.h"
 #include "serve/tls_certs.h"
 
 namespace fs = std::filesystem;
@@ -23,38 +22,6 @@ void MakeTestCertificates(const fs::path& dir, const HttpsServerOptions& options
     if (!serve::MakeCertificates(dir, request)) throw std::runtime_error("test certificates");
 }
 
-namespace {
-
-// --- ranges ------------------------------------------------------------------------
-
-// "bytes=N-" or "bytes=N-M"; false for anything else (served whole).
-bool ParseRange(const std::string& header, int64_t size, int64_t& first, int64_t& last) {
-    if (header.rfind("bytes=", 0) != 0 || header.find(',') != std::string::npos) return false;
-    std::string span = header.substr(6);
-    size_t dash = span.find('-');
-    if (dash == std::string::npos || dash == 0) return false;
-    try {
-        first = std::stoll(span.substr(0, dash));
-        last = dash + 1 < span.size() ? std::stoll(span.substr(dash + 1)) : size - 1;
-    } catch (...) {
-        return false;
-    }
-    last = std::min(last, size - 1);
-    return true;
-}
-
-std::shared_ptr<std::string> ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return std::make_shared<std::string>(ss.str());
-}
-
-constexpr size_t kChunk = 16 * 1024;
-
-}  // namespace
-
 HttpsServer::HttpsServer(fs::path root, HttpsServerOptions options) : root_(std::move(root)) {
     MakeTestCertificates(certDir_.path(), options);
     caFile_ = certDir_ / "ca.pem";
@@ -63,7 +30,9 @@ HttpsServer::HttpsServer(fs::path root, HttpsServerOptions options) : root_(std:
     if (!server_->is_valid()) throw std::runtime_error("test HTTPS server could not load its certificate");
     server_->set_keep_alive_max_count(1000);
     server_->set_keep_alive_timeout(2);
-    server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); };
+    server_->Get(".*", handler);
+    serve::AnswerLibraryErrors(*server_, handler);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("test HTTPS server could not bind");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -177,52 +146,20 @@ void HttpsServer::Serve(const httplib::Request& req, httplib::Response& res) {
         return finish(fault.status);
     }
 
-    fs::path file = (root_ / record.path).lexically_normal();
-    auto rel = file.lexically_relative(root_.lexically_normal());
-    auto content = (!rel.empty() && *rel.begin() != "..") ? ReadWhole(file) : nullptr;
-    if (!content || fs::is_directory(file)) {
-        res.set_content("not found", "text/plain");
-        return finish(404);
+    // Files, ranges and the spoiled bodies are salvo-serve's own.
+    serve::Fault spoil;
+    if (faulty) {
+        spoil.ignoreRange = fault.ignoreRange;
+        spoil.wrongBytes = fault.wrongBytes;
+        spoil.dropAfter = fault.dropAfter;
+        spoil.stallAfter = fault.stallAfter;
     }
-
-    int64_t size = static_cast<int64_t>(content->size());
-    int64_t first = 0;
-    int64_t last = size - 1;
-    int status = 200;
-    if (!record.range.empty() && !(faulty && fault.ignoreRange) && ParseRange(record.range, size, first, last)) {
-        if (first >= size || first > last) {
-            res.set_header("Content-Range", "bytes */" + std::to_string(size));
-            res.set_content("", "text/plain");
-            return finish(416);
-        }
-        status = 206;
-        res.set_header("Content-Range",
-                       "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
-    }
-    size_t length = static_cast<size_t>(last - first + 1);
-    if (length == 0) {
-        res.set_content("", "application/octet-stream");
-        return finish(status);
-    }
-    auto body = std::make_shared<std::string>(content->substr(static_cast<size_t>(first), length));
-    if (faulty && fault.wrongBytes)
-        std::transform(body->begin(), body->end(), body->begin(), [](char c) { return static_cast<char>(~c); });
-    int64_t dropAfter = faulty ? fault.dropAfter : -1;
-    int64_t stallAfter = faulty ? fault.stallAfter : -1;
-    res.set_content_provider(length, "application/octet-stream",
-                             [this, body, dropAfter, stallAfter](size_t offset, size_t remaining, httplib::DataSink& sink) {
-                                 int64_t at = static_cast<int64_t>(offset);
-                                 if (stallAfter >= 0 && at >= stallAfter) {
-                                     HoldUntilReleased();
-                                     return false;
-                                 }
-                                 if (dropAfter >= 0 && at >= dropAfter) return false;
-                                 size_t n = std::min(remaining, kChunk);
-                                 int64_t limit = stallAfter >= 0 ? stallAfter : dropAfter;
-                                 if (limit >= 0) n = std::min(n, static_cast<size_t>(limit - at));
-                                 return sink.write(body->data() + offset, n);
-                             });
-    finish(status);
+    const auto file = serve::ResolveInside(root_, record.path);
+    const serve::FileAnswer answer = file ? serve::AnswerFile(req, res, *file, &spoil, [this](const serve::Fault&) {
+        HoldUntilReleased();
+    }) : serve::FileAnswer{404, 0};
+    if (!file) res.set_content("not found", "text/plain");
+    finish(answer.status);
 }
 
 }  // namespace testing_support

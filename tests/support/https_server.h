@@ -1,8 +1,9 @@
 #pragma once
-// An HTTPS file server on a free loopback port for tests. It makes a test
-// certificate authority and a server certificate for 127.0.0.1 and
-// "localhost" when created, serves the files of a folder with "Range"
-// support, and can be told to misbehave per path.
+// An HTTPS file server on a free loopback port for tests, answering files,
+// ranges and faults through salvo-serve's own code (serve/file_answer.h). It
+// makes a test certificate authority and a server certificate for 127.0.0.1
+// and "localhost" when created, serves the files of a folder, and can be told
+// to misbehave per exact path.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

@@ -86,4 +86,8 @@ void LogCapture::Clear() {
     lines_.clear();
 }
 
+std::string NestedJson(size_t levels, const std::string& before, const std::string& after) {
+    return before + std::string(levels, '[') + std::string(levels, ']') + after;
+}
+
 }  // namespace testing_support

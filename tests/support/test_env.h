@@ -30,6 +30,11 @@ private:
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// "[[[...]]]" nested `levels` deep, optionally inside a JSON object's value:
+// deep enough to overflow a reader that recurses without a bound.
+std::string NestedJson(size_t levels, const std::string& before = "", const std::string& after = "");
+inline constexpr size_t kDeepNesting = 200000;
+
 // Collects engine log lines while alive; the console stays quiet meanwhile.
 class LogCapture {
 public:

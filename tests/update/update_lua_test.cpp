@@ -183,4 +183,20 @@ TEST_F(UpdateLuaTest, EnumerationsRulesAndDiffs) {
     )"));
 }
 
+// The driver's operations from scripts: version records, comparisons, the speed average.
+TEST_F(UpdateLuaTest, DriverOperationsFromScripts) {
+    EXPECT_TRUE(Check(R"(
+        local v = GameConfig.VersionInfo.New(GameConfig.version.MainVersion, GameConfig.version.SubVersion + 1)
+        return Updater.CompareVersion(v) == Updater.UpdateFlag.Resource
+            and Updater.CompareVersion(GameConfig.version) == Updater.UpdateFlag.None
+    )"));
+    EXPECT_TRUE(Check("Updater.SaveLocalVersion(1234567) return PrefsHelper.GetInt('Version', 0) == 1234567"));
+    EXPECT_TRUE(Check("return Updater.IsUpgradeIgnored() == true")) << "no new version record, so no ApkUrl";
+    EXPECT_TRUE(Check(R"(
+        local average, list = Updater.CalDownloadAverage(0, 3, {0, 0, 0}, 2.0)
+        return math.abs(average - 2 / 3) < 1e-6 and #list == 3 and list[1] == 2.0
+    )"));
+    EXPECT_TRUE(Check("return Updater.getNewVersionFatChecksum() == 0"));
+}
+
 }  // namespace

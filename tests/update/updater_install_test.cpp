@@ -256,5 +256,14 @@ TEST_F(UpdaterTest, DamagedJournalIsDroppedAndTheOldVersionStays) {
     EXPECT_TRUE(log.Contains("damaged install journal"));
 }
 
+// A journal nested past the reader's bound is damaged too, not a crash on every start.
+TEST_F(UpdaterTest, DeeplyNestedJournalIsDropped) {
+    InstallLocal("lua/main.lua", "old main");
+    data.Write("update.journal", testing_support::NestedJson(testing_support::kDeepNesting, R"({"version":5,"moves":)", "}"));
+    EXPECT_FALSE(Updater::FinishInterruptedInstall());
+    EXPECT_FALSE(fs::exists(data / "update.journal"));
+    EXPECT_EQ(ReadFile(data / "lua/main.lua"), "old main");
+}
+
 }  // namespace
 }  // namespace updater_test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/test_env.h"
+#include "support/zip_claims.h"
 #include "util/ghelper.h"
 #include "util/res_helper.h"
 #include "util/zip_archive.h"
@@ -139,17 +140,64 @@ TEST(GHelperZip, ReadErrorsAreReported) {
     std::istringstream emptyStream("");
     EXPECT_FALSE(GHelper::UnZipFile(emptyStream, (dir / "empty").string()));
 
-    // A stored entry with a flipped byte fails its CRC; the earlier file stays.
-    Bytes zip = MakeZip({{"first.txt", "first"}, {"second.txt", "PAYLOAD-PAYLOAD"}}, ZIP_CM_STORE);
+    // A stored entry with a flipped byte fails its CRC; what came before it is
+    // removed again and the earlier version of a file is kept.
+    Bytes zip = MakeZip({{"first.txt", "first"}, {"new/inner.txt", "inner"}, {"second.txt", "PAYLOAD-PAYLOAD"}},
+                        ZIP_CM_STORE);
     const std::string text(zip.begin(), zip.end());
     zip[text.find("PAYLOAD-PAYLOAD")] ^= 0x20;
+    dir.Write("crc/first.txt", "older");
     EXPECT_FALSE(GHelper::UnZipFile(zip, (dir / "crc").string()));
-    EXPECT_EQ(ReadFile(dir / "crc/first.txt"), "first");
+    EXPECT_EQ(TreeOf(dir / "crc"), (std::set<std::string>{"first.txt"}));
+    EXPECT_EQ(ReadFile(dir / "crc/first.txt"), "older");
 
     // A folder where a file must go is a write error.
     fs::create_directories(dir / "blocked/x.txt");
     EXPECT_FALSE(GHelper::UnZipFile(MakeZip({{"x.txt", "x"}}), (dir / "blocked").string()));
     EXPECT_EQ(log.Errors().size(), 5u);
+}
+
+std::string AsText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+Bytes AsBytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The sizes in an archive are claims; what really inflates is held to them and
+// to a bound on the whole archive, and a failure leaves nothing behind.
+TEST(GHelperZip, ClaimsAndTheBoundHoldForTheBytesReallyWritten) {
+    TempDir dir;
+    LogCapture log;
+    std::string lying = AsText(MakeZip({{"ok.txt", "fine"}, {"bomb.bin", std::string(1 << 20, 'z')}}));
+    testing_support::SetDeclaredSize(lying, "bomb.bin", 100);
+    EXPECT_FALSE(GHelper::UnZipFile(AsBytes(lying), (dir / "lying").string()));
+    EXPECT_TRUE(log.Contains("more than its declared size")) << log.All().back();
+
+    std::string shorter = AsText(MakeZip({{"short.bin", std::string(1000, 's')}}));
+    testing_support::SetDeclaredSize(shorter, "short.bin", 2000);
+    EXPECT_FALSE(GHelper::UnZipFile(AsBytes(shorter), (dir / "shorter").string()));
+
+    // Far more than 64 times its own size, in honest entries.
+    std::vector<ZipItem> items;
+    for (int i = 0; i < 4; ++i) items.push_back({"part" + std::to_string(i) + ".bin", std::string(4 << 20, '\0')});
+    const Bytes bomb = MakeZip(items);
+    ASSERT_LT(bomb.size() * GHelper::kUnZipRatio, 16u << 20);
+    EXPECT_FALSE(GHelper::UnZipFile(bomb, (dir / "bomb").string()));
+    EXPECT_TRUE(log.Contains("more than its bound"));
+    // The folders were made for the archives, so they go as well.
+    for (const char* folder : {"lying", "shorter", "bomb"}) EXPECT_FALSE(fs::exists(dir / folder)) << folder;
+}
+
+TEST(GHelperZip, NothingIsWrittenThroughALinkInTheFolder) {
+    TempDir dir;
+    LogCapture log;
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directories(dir / "out");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "out/linked");
+    fs::create_symlink(dir / "elsewhere/target.txt", dir / "out/file.txt");
+    for (const char* name : {"linked/x.txt", "file.txt"}) {
+        EXPECT_FALSE(GHelper::UnZipFile(MakeZip({{"before.txt", "b"}, {name, "evil"}}), (dir / "out").string())) << name;
+    }
+    EXPECT_EQ(TreeOf(dir / "elsewhere"), std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(dir / "out/before.txt"));
+    EXPECT_TRUE(log.Contains("symbolic link"));
 }
 
 TEST(GHelperZip, CompressBytesIsDeterministicAndRoundTrips) {
@@ -196,6 +244,22 @@ TEST(ZipArchive, ListsAndReadsWithinABound) {
     EXPECT_EQ(log.Errors().size(), 4u);
     EXPECT_EQ(ZipArchive::OpenFile((dir / "missing.zip").string()), nullptr);
     EXPECT_EQ(ZipArchive::OpenFile(dir.Write("empty.zip", "").string()), nullptr);
+}
+
+TEST(ZipArchive, ClaimsBeyondWhatTheArchiveHoldsAreRefused) {
+    LogCapture log;
+    std::string stored = AsText(MakeZip({{"a.bin", std::string(100, 'a')}}, ZIP_CM_STORE));
+    testing_support::SetDeclaredSize(stored, "a.bin", 0xFFFFFFF0u);
+    std::string deflated = AsText(MakeZip({{"a.bin", std::string(100, 'a')}}));
+    testing_support::SetDeclaredSize(deflated, "a.bin", 0xFFFFFFF0u);
+    for (const std::string& zip : {stored, deflated}) {
+        const Bytes bytes = AsBytes(zip);
+        const auto archive = ZipArchive::OpenMemory(bytes);
+        ASSERT_NE(archive, nullptr);
+        EXPECT_EQ(archive->Read("a.bin", UINT64_MAX), std::nullopt);
+    }
+    EXPECT_EQ(log.Errors().size(), 2u);
+    EXPECT_TRUE(log.Contains("more than the archive can hold"));
 }
 
 }  // namespace

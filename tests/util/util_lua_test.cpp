@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/lua_test.h"
+#include "util/crc32.h"
 #include "util/ghelper.h"
 
 namespace {
@@ -49,6 +50,43 @@ TEST_F(UtilLua, ClockAndDateTimes) {
     EXPECT_EQ(1970, Eval<int>("(function() local t = GHelper.utc_time; t.year = 2000; return GHelper.utc_time.year end)()"));
     EXPECT_NE(std::string::npos, GHelper::NoCacheUrl("u").find("u?r="));
     EXPECT_EQ(GHelper::GameVersion(), Eval<std::string>("GHelper.GameVersion()"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UtilLua, Crc32AndResHelperGiveTheCppResults) {
+    const std::string data = "The quick brown fox";
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+    env.SetGlobal("data", data);
+    EXPECT_EQ(Crc32::Compute(bytes), Eval<std::uint32_t>("Crc32.Compute(data)"));
+    EXPECT_EQ(Crc32::Compute(7u, bytes), Eval<std::uint32_t>("Crc32.Compute(7, data)"));
+    EXPECT_EQ(Crc32::Compute(0x82F63B78u, 0xFFFFFFFFu, bytes), Eval<std::uint32_t>("Crc32.Compute(0x82F63B78, 0xFFFFFFFF, data)"));
+    // Fed in two pieces, the running hash ends where the one-shot digest does.
+    auto r = env.DoString<bool>(R"(
+        local c = Crc32.New()
+        c:HashCore(data, 0, 4)
+        c:HashCore(data, 4, #data - 4)
+        local b = c:HashFinal()
+        local v = ((b:byte(1) << 24) | (b:byte(2) << 16) | (b:byte(3) << 8) | b:byte(4))
+        return #b == 4 and v == Crc32.Compute(data) and c:GetHashResult() == v and Crc32.HashSize == 32
+    )");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.value);
+    EXPECT_EQ(GHelper::HashString("abc"), Eval<std::int32_t>("ResHelper.HashString('abc')"));
+    EXPECT_EQ(GHelper::Md5Sum(std::string_view("abc")), Eval<std::string>("ResHelper.Md5Sum('abc')"));
+    EXPECT_EQ(GHelper::CrcHash(std::string_view("h\xc3\xa9")), Eval<std::uint32_t>("ResHelper.CrcHash('h\\xc3\\xa9')"));
+
+    TempDir dir;
+    env.SetGlobal("out", dir.str());
+    auto unzip = env.DoString<bool>(R"(
+        local length, zip = ResHelper.CompressBytes('a/b.txt', 'inside')
+        return length == #zip and ResHelper.UnZipFile(zip, out)
+    )");
+    ASSERT_TRUE(unzip.ok) << unzip.error;
+    EXPECT_TRUE(unzip.value);
+    EXPECT_EQ("inside", testing_support::ReadFile(dir.path() / "a/b.txt"));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include <zip.h>
+
+#include "engine/zip_bounds.h"
 
 namespace engine::assets {
 
@@ -41,7 +44,9 @@ std::shared_ptr<BundleArchive> BundleArchive::Open(const std::string& path, std:
         zip_error_fini(&e);
         return nullptr;
     }
-    std::shared_ptr<BundleArchive> archive(new BundleArchive(z, path));
+    std::error_code ec;
+    const auto fileBytes = std::filesystem::file_size(path, ec);
+    std::shared_ptr<BundleArchive> archive(new BundleArchive(z, path, ec ? 0 : fileBytes));
     zip_int64_t count = zip_get_num_entries(z, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
@@ -52,7 +57,8 @@ std::shared_ptr<BundleArchive> BundleArchive::Open(const std::string& path, std:
     return archive;
 }
 
-BundleArchive::BundleArchive(zip* archive, std::string path) : zip_(archive), path_(std::move(path)) {}
+BundleArchive::BundleArchive(zip* archive, std::string path, uint64_t fileBytes)
+    : zip_(archive), path_(std::move(path)), fileBytes_(fileBytes) {}
 
 BundleArchive::~BundleArchive() {
     std::lock_guard lock(ZipMutex());
@@ -85,6 +91,17 @@ std::optional<std::vector<uint8_t>> BundleArchive::Read(const Entry& entry, std:
         error = zip_strerror(zip_);
         return std::nullopt;
     }
+    // The sizes are the archive's claims: check them before allocating.
+    const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    const int32_t method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : 0;
+    if (st.size > kMaxEntryBytes) {
+        error = "entry claims " + std::to_string(st.size) + " bytes, more than " + std::to_string(kMaxEntryBytes);
+        return std::nullopt;
+    }
+    if (!ZipClaimFits(st.size, compressed, method, fileBytes_)) {
+        error = "entry claims " + std::to_string(st.size) + " bytes, more than the bundle can hold";
+        return std::nullopt;
+    }
     zip_file_t* f = zip_fopen_index(zip_, entry.index, 0);
     if (!f) {
         error = zip_strerror(zip_);
@@ -101,6 +118,11 @@ std::optional<std::vector<uint8_t>> BundleArchive::Read(const Entry& entry, std:
             break;
         }
         done += static_cast<size_t>(got);
+    }
+    uint8_t more = 0;
+    if (ok && zip_fread(f, &more, 1) != 0) {
+        ok = false;
+        error = "entry longer than its size";
     }
     zip_fclose(f);
     if (!ok) return std::nullopt;

@@ -32,14 +32,18 @@ public:
     const Entry* FindScene(const std::string& sceneName) const;
     std::vector<std::string> ScenePaths() const;
 
+    // No asset in a bundle is larger; a claim beyond it (or beyond what the
+    // file can hold) marks the bundle damaged before anything is allocated.
+    static constexpr uint64_t kMaxEntryBytes = uint64_t(512) << 20;
     std::optional<std::vector<uint8_t>> Read(const Entry& entry, std::string& error);
     const std::string& path() const { return path_; }
 
 private:
-    BundleArchive(zip* archive, std::string path);
+    BundleArchive(zip* archive, std::string path, uint64_t fileBytes);
 
     zip* zip_;
     std::string path_;
+    uint64_t fileBytes_;
     std::vector<Entry> entries_;
     std::unordered_map<std::string, size_t> byLowerName_;
 };

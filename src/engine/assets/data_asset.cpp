@@ -6,6 +6,7 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/log.h"
+#include "engine/json_document.h"
 
 namespace engine {
 
@@ -38,10 +39,10 @@ std::vector<std::string> DataAssetRegistry::ClassNames() {
 std::shared_ptr<DataAsset> DataAssetRegistry::Read(const std::string& text, const std::string& name,
                                                    const std::string& origin) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    const json::ParseOutcome parsed = json::Parse(doc, text);
+    if (!parsed || !doc.IsObject()) {
         Log::Error("[DataAsset] " + origin + " is not a data asset: " +
-                   (doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object"));
+                   (!parsed ? parsed.Message() : "not an object"));
         return nullptr;
     }
     auto cls = doc.FindMember("class");

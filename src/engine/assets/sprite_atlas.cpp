@@ -6,6 +6,7 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/log.h"
+#include "engine/json_document.h"
 
 namespace engine {
 
@@ -34,10 +35,10 @@ SpriteAtlas::SpriteAtlas(std::string name, std::string tag, int width, int heigh
 std::shared_ptr<SpriteAtlas> SpriteAtlas::Parse(const std::string& text, const std::string& name,
                                                 const std::string& origin) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    const json::ParseOutcome parsed = json::Parse(doc, text);
+    if (!parsed || !doc.IsObject()) {
         Log::Error("[SpriteAtlas] " + origin + " is not a sprite atlas: " +
-                   (doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object"));
+                   (!parsed ? parsed.Message() : "not an object"));
         return nullptr;
     }
     std::string tag = StringField(doc, "tag");

@@ -6,6 +6,7 @@
 #include "engine/detail/runtime.h"
 #include "engine/json_fields.h"
 #include "engine/log.h"
+#include "engine/json_document.h"
 
 namespace engine::detail {
 
@@ -16,9 +17,16 @@ std::string NameOf(const rapidjson::Value& object) {
     return it != object.MemberEnd() && it->value.IsString() ? it->value.GetString() : "GameObject";
 }
 
-std::string CheckNode(const rapidjson::Value& v, const std::string& where) {
-    if (!v.IsObject()) return where + ": an object description must be a JSON object";
-    const std::string here = where + "/" + NameOf(v);
+// Checks one description and its children. `path` names the parent on entry
+// and is restored on return: one string serves the whole walk.
+std::string CheckNode(const rapidjson::Value& v, std::string& path, int depth) {
+    if (!v.IsObject()) return path + ": an object description must be a JSON object";
+    const size_t parentLength = path.size();
+    path += '/';
+    path += NameOf(v);
+    const std::string& here = path;
+    if (depth > kMaxObjectDepth)
+        return here + ": objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels";
     auto typed = [&](const char* key, bool (rapidjson::Value::*is)() const, const char* what) -> std::string {
         auto it = v.FindMember(key);
         if (it == v.MemberEnd() || (it->value.*is)()) return {};
@@ -43,7 +51,8 @@ std::string CheckNode(const rapidjson::Value& v, const std::string& where) {
     }
     if (auto it = v.FindMember("children"); it != v.MemberEnd())
         for (auto& child : it->value.GetArray())
-            if (auto err = CheckNode(child, here); !err.empty()) return err;
+            if (auto err = CheckNode(child, path, depth + 1); !err.empty()) return err;
+    path.resize(parentLength);
     return {};
 }
 
@@ -75,23 +84,26 @@ const rapidjson::Value& EmptyObject() {
 
 }  // namespace
 
-std::string ValidateObject(const rapidjson::Value& object, const std::string& origin) { return CheckNode(object, origin); }
+std::string ValidateObject(const rapidjson::Value& object, const std::string& origin) {
+    std::string path = origin;
+    return CheckNode(object, path, 1);
+}
 
 std::string ValidateScene(const rapidjson::Value& scene, const std::string& origin) {
     if (!scene.IsObject()) return origin + ": a scene description must be a JSON object";
     auto it = scene.FindMember("objects");
     if (it == scene.MemberEnd()) return {};
     if (!it->value.IsArray()) return origin + ": \"objects\" must be an array";
+    std::string path = origin;
     for (auto& o : it->value.GetArray())
-        if (auto err = CheckNode(o, origin); !err.empty()) return err;
+        if (auto err = CheckNode(o, path, 1); !err.empty()) return err;
     return {};
 }
 
 bool ParseJson(const std::string& text, rapidjson::Document& doc, const std::string& origin, std::string& error) {
-    doc.Parse<rapidjson::kParseCommentsFlag>(text.c_str(), text.size());
-    if (!doc.HasParseError()) return true;
-    error = origin + ": " + rapidjson::GetParseError_En(doc.GetParseError()) + " (offset " +
-            std::to_string(doc.GetErrorOffset()) + ")";
+    const json::ParseOutcome parsed = json::Parse<rapidjson::kParseCommentsFlag>(doc, text);
+    if (parsed) return true;
+    error = origin + ": " + parsed.Message() + " (offset " + std::to_string(parsed.offset) + ")";
     return false;
 }
 

@@ -12,6 +12,10 @@
 
 namespace engine::detail {
 
+// How deep "children" may nest: the builder and every walk of the hierarchy
+// recurse once per level.
+inline constexpr int kMaxObjectDepth = 100;
+
 // One error text naming `origin`, or empty when `object` is a well-formed object description.
 std::string ValidateObject(const rapidjson::Value& object, const std::string& origin);
 // The same for a whole scene description.

@@ -99,7 +99,9 @@ TEST_F(ResourcesTest, DataAssetClassNamesAreRegisteredOnce) {
     EXPECT_TRUE(log.Contains("already registered"));
     EXPECT_FALSE(engine::DataAssetRegistry::Read("{\"fields\": {}}", "x", "inline"));
     EXPECT_FALSE(engine::DataAssetRegistry::Read("not json", "x", "inline"));
-    EXPECT_EQ(log.Count("[DataAsset] inline"), 2);
+    EXPECT_FALSE(engine::DataAssetRegistry::Read(
+        testing_support::NestedJson(testing_support::kDeepNesting, R"({"class":"TestConfig","fields":{"power":)", "}}"), "x", "inline"));
+    EXPECT_EQ(log.Count("[DataAsset] inline"), 3);
     EXPECT_EQ(AssetType::Find("TestConfig"), &AssetType::Of<TestConfig>());
 }
 

@@ -26,6 +26,7 @@ TEST_F(SpriteAtlasTest, SpritesAreFoundByNameWithOrWithoutExtension) {
     EXPECT_FALSE(atlas->GetSprite("b"));
     EXPECT_FALSE(SpriteAtlas::Parse(R"({"sprites": [{"rect": []}]})", "x", "inline"));
     EXPECT_FALSE(SpriteAtlas::Parse("[]", "x", "inline"));
+    EXPECT_FALSE(SpriteAtlas::Parse(testing_support::NestedJson(testing_support::kDeepNesting, R"({"tag":"t","sprites":)", "}"), "x", "inline"));
 }
 
 TEST_F(SpriteAtlasTest, ARequestedAtlasBindsWhenTheHandlerDeliversIt) {

@@ -4,6 +4,7 @@ print(string.format("[main] _ANDROID=%s _PUBLISH=%s _OVERSEAS=%s",
     tostring(_ANDROID), tostring(_PUBLISH), tostring(_OVERSEAS)))
 print("[main] GameVersion " .. GHelper.GameVersion())
 -- Each boot starts in a fresh Lua environment: nothing of an earlier boot is left.
+-- luacheck: globals fromEarlierBoot
 print("[main] left from an earlier boot: " .. tostring(fromEarlierBoot))
 fromEarlierBoot = true
 

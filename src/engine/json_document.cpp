@@ -1,0 +1,12 @@
+#include "engine/json_document.h"
+
+#include <rapidjson/error/en.h>
+
+namespace engine::json {
+
+std::string ParseOutcome::Message() const {
+    if (tooDeep) return "nesting deeper than " + std::to_string(maxDepth) + " levels";
+    return rapidjson::GetParseError_En(code);
+}
+
+}  // namespace engine::json

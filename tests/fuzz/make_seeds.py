@@ -1,0 +1,84 @@
+# Writes the seed corpora of the fuzz targets: python3 tests/fuzz/make_seeds.py PACK
+# where PACK is the output of salvo-pack for sample/project.
+import os, shutil, struct, zipfile, io, glob
+root=os.path.join(os.path.dirname(os.path.abspath(__file__)), 'corpus')
+import sys
+pack=sys.argv[1]  # salvo-pack --project sample/project --out PACK --version 1.0.1009
+shutil.rmtree(root, ignore_errors=True)
+def put(target, name, data):
+    d=os.path.join(root,target); os.makedirs(d, exist_ok=True)
+    if isinstance(data,str): data=data.encode()
+    open(os.path.join(d,name),'wb').write(data)
+def deep(n, before='', after=''): return before+'['*n+']'*n+after
+# manifest
+for t in ('manifest_parse','manifest_initialize'):
+    put(t,'packaged.json', open(glob.glob(pack+'/package/Resources/manifest')[0],'rb').read())
+    put(t,'release.json', open(glob.glob(pack+'/release/android/manifest.*')[0],'rb').read())
+    put(t,'unknown-deep.json', deep(300,'{"packs":[],"unknown":','}'))
+    put(t,'nulls.json','{"packs":null,"files":[{"name":"a","location":"Resources","size":1,"checksum":2}],"scenes":[],"spritePacks":[],"bundleRules":null}')
+    put(t,'bom.json','\ufeff{"packs":[]}')
+# gateway + version record
+version=open(pack+'/release/version.json').read()
+put('gateway_answer','version.json',version)
+import json
+ans={"code":0,"message":"ok","data":{"ver":{"default":version},"locale":"en","channel":{"cid":"1","cname":"c","pid":"p","ext_info":"","status":1},"client":{"client_ver":"1.0","update_url":"u","cdn_url":"c","down_url":"d","profile":"p"}}}
+put('gateway_answer','answer.json',json.dumps(ans))
+put('gateway_answer','deep.json',deep(300,'{"code":0,"data":','}'))
+put('gateway_answer','numbers.json','{"MainVersion":1e2,"SubVersion":-0,"ManifestChecksumGroup":{"android":4294967295,"ios":-1}}')
+# journal
+put('install_journal','journal.json','{"version":1001009,"manifest":"manifest.3787257155","moves":[{"from":"update_staging/lua/main.lua","to":"lua/main.lua","checksum":12345}]}')
+put('install_journal','hostile.json','{"version":5,"manifest":"m","moves":[{"from":"../x","to":"/etc/y","checksum":-1}]}')
+put('install_journal','deep.json',deep(300,'{"version":5,"moves":','}'))
+# prefs
+put('preferences','prefs.json','{\n  "IntPrefs": {"volume": 7, "big": 2147483648},\n  "StrPrefs": {"name": "pilot", "bytes": "\\u00ff"}\n}')
+put('preferences','null.json','null')
+put('preferences','deep.json',deep(300,'{"IntPrefs":','}'))
+# app settings
+put('app_settings','settings.json',open(pack+'/package/settings.json','rb').read())
+put('app_settings','nested.json','{"gateway":{"host":"h","port":443},"update":{"unpackRatio":64,"unpackMaxBytes":2147483648.0},"list":[1,2]}')
+put('app_settings','deep.json',deep(300,'{"a":','}'))
+# bundle extra info
+put('bundle_extra_info','cache.json','{"NotCache":["a"],"CacheInScene":["b"],"CacheAllTime":null}')
+put('bundle_extra_info','package.json','{"PackgesCategory1":["p"],"PackgesCategory2":[],"PackgesCategory3":null}')
+put('bundle_extra_info','deep.json',deep(300,'{"NotCache":','}'))
+# scenes
+for f in glob.glob(pack+'/package/Scenes/*.json'): put('scene',os.path.basename(f),open(f,'rb').read())
+put('scene','children.json','{"objects":[{"name":"a","active":true,"tag":"t","layer":2,"transform":{"position":[1,2,3],"rotation":[0,90,0],"scale":[1,1,1]},"components":[{"type":"NoSuch","enabled":false,"fields":{}}],"children":[{"name":"b","children":[{"name":"c"}]}]}]}')
+put('scene','deep-children.json','{"objects": ['+'{"name": "n", "children": ['*110+']}'*110+']}')
+put('scene','prefab.json','{"name": "main", "children": [{"name": "title"}]}')
+# data assets and atlases
+for f in glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../sample')+'/project/Assets/Linked/**/*.asset', recursive=True): put('data_asset',os.path.basename(f),open(f,'rb').read())
+put('data_asset','atlas.spriteatlas','{"tag": "icons", "width": 64, "height": 32, "sprites": [{"name": "gun", "rect": [0, 0, 32, 32], "pivot": [0.5, 1]}]}')
+put('data_asset','deep.json',deep(300,'{"class":"X","fields":','}'))
+# zips
+def z(entries, method=zipfile.ZIP_DEFLATED):
+    b=io.BytesIO()
+    with zipfile.ZipFile(b,'w',method) as zf:
+        for n,c in entries: zf.writestr(n,c)
+    return bytearray(b.getvalue())
+def claim(data, name, size):
+    name=name.encode()
+    for sig,off,lenoff,nameoff in ((b'PK\x03\x04',22,26,30),(b'PK\x01\x02',24,28,46)):
+        i=data.find(sig)
+        while i>=0:
+            l=struct.unpack_from('<H',data,i+lenoff)[0]
+            if data[i+nameoff:i+nameoff+l]==name: struct.pack_into('<I',data,i+off,size)
+            i=data.find(sig,i+1)
+    return bytes(data)
+bundles=sorted(glob.glob(pack+'/package/StreamingAssets/bundle/*'))+sorted(glob.glob(pack+'/release/android/bundle/*'))
+for t in ('bundle_archive','zip_archive','unzip'):
+    for i,f in enumerate(bundles): put(t,'bundle%d.zip'%i,open(f,'rb').read())
+    put(t,'claims-4gib.zip',claim(z([('a.bin',b'a'*100)],zipfile.ZIP_STORED),'a.bin',0xFFFFFFF0))
+    put(t,'claims-less.zip',claim(z([('a.bin',b'z'*5000)]),'a.bin',100))
+    put(t,'folders.zip',bytes(z([('sub/',b''),('sub/x.lua',b'return 1'),('top.txt',b'top')])))
+put('unzip','hostile.zip',bytes(z([('ok.txt',b'ok'),('../x',b'evil'),('/abs.txt',b'evil'),('a\\..\\..\\x',b'e'),('link/x.txt',b'through the link'),('C:x',b'e')])))
+put('bundle_archive','assets.zip',bytes(z([('Assets/Linked/BundledRes/ui/main.prefab',b'{"name": "main"}'),('Assets/Linked/BundledRes/config/w.asset',b'{"class":"Nope"}'),('Assets/Linked/BundledRes/a.spriteatlas',b'{"sprites":[]}'),('Assets/Linked/Scenes/S.scene.json',b'{"objects":[]}')])))
+# lua json
+for name,text in {'numbers':'[0.1,2.2250738585072011e-308,4.9e-324,1.7976931348623157e308,0e100,-9223372036854775809,9223372036854775808,9007199254740993,1e2,-0]',
+    'tiny':'[0.'+'0'*400+'1]','surrogates':'["\\ud83d\\ude00","\\ud7ff","x"]','lone':'["\\udc00"]',
+    'object':'{"name":"gun","stats":{"dmg":12.5,"ids":[1,2,3e1,null]},"ok":[true,false],"u":"\\u00e9x","1":2}',
+    'deep':deep(1001),'holes':'[1,null,3,{"a":null}]'}.items(): put('lua_json',name+'.json',text)
+# format
+for i,f in enumerate(['{0:D300000}','{0,-2147483648}','{0:0.'+'#'*600+'}','a {1:0.00} b {2,5} {2,-5}|','{3:X8}{0:x}','{1:F2}{1:N2}{1:P1}','{{0}} }} {9}','{5:#,##0.##}{1:000.0}','{4:0.0}{6}{7:G}','{0:E3}']): put('format','f%d.txt'%i,f)
+# byte ranges: two bytes of size, then the header
+for i,h in enumerate(['bytes=0-9','bytes=10-','bytes=-30','Bytes=0-1','bytes=5-2','bytes=0-1,5-6','bytes=--1','bytes=99999999999999999999-','items=0-1','bytes=-0']): put('byte_range','r%d'%i,b'\x00\x65'+h.encode())
