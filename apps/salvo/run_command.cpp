@@ -28,6 +28,10 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     run->add_option("--gateway", options->gateway, "Version gateway: https://HOST:PORT, or a full version request URL");
     run->add_option("--ca-file", options->caFile, "Extra trusted certificate authorities (PEM)");
     run->add_option("--audio-out", options->audioOut, "Mix every sound of the run into this WAV file (game time)");
+    run->add_option("--touches", options->touches,
+                    "Play a JSON list of timed touches: [{\"time\": 0.5, \"finger\": 0, \"phase\": \"down\", "
+                    "\"x\": 100, \"y\": 200}, ...] (phases down, move, up, cancel)")
+        ->check(CLI::ExistingFile);
     run->add_flag("--frame-stats", options->frameStats,
                   "At exit, print frame times (median, 99th percentile, maximum, frames over the budget) of the "
                   "whole run and of the resource update");

@@ -1,3 +1,4 @@
+#include "boot/animation_presentation.h"
 #include "boot/game.h"
 
 #include <locale>
@@ -125,6 +126,7 @@ engine::Task Game::GameInit() {
     EffectMgr::Instance().objectContainer = &engine::GameObject::Create("Effects", transform())->transform();
     boot.Step("Sounds container");
     AudioMgr::Instance().objectContainer = &engine::GameObject::Create("Sounds", transform())->transform();
+    InstallAnimationPresentation();
 
     boot.Step("GameSDK.Init");
     GameSDK::Init(gameObject());

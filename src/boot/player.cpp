@@ -10,6 +10,7 @@
 #include "boot/game.h"
 #include "core/game_config.h"
 #include "core/glog.h"
+#include "engine/events/scripted_touches.h"
 #include "engine/audio/audio_output.h"
 #include "engine/device_screens.h"
 #include "engine/engine.h"
@@ -151,6 +152,12 @@ int Player::Run(const Options& options) {
     // Headless there is no sound device: the mix can go to a file instead.
     if (!options.audioOut.empty() && !engine::AudioOutput::StartRecording(options.audioOut)) {
         Fail("cannot write the audio file '" + options.audioOut + "'");
+        TearDown();
+        return 1;
+    }
+    // Read before the first frame so the times count from the start of the run.
+    if (!options.touches.empty() && !engine::ScriptedTouches::QueueFile(options.touches)) {
+        Fail("cannot play the touches of '" + options.touches + "'");
         TearDown();
         return 1;
     }

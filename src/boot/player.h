@@ -24,6 +24,7 @@ public:
         std::string gateway;  // the version request URL, replacing the settings' gateway
         std::string caFile;   // extra trusted certificate authorities (PEM)
         std::string audioOut; // WAV file of every sound the run played, at game time
+        std::string touches;  // JSON list of timed touches played from the first frame (ScriptedTouches)
         bool frameStats = false;  // print frame-time statistics at exit (FrameStatsRecorder)
         std::string device;       // a phone screen of engine::DeviceScreens ("pixel-7"); empty: the engine's default
     };

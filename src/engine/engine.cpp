@@ -11,6 +11,8 @@
 #include "engine/debug_panel.h"
 #include "engine/detail/invoke.h"
 #include "engine/detail/runtime.h"
+#include "engine/events/event_system.h"
+#include "engine/events/scripted_touches.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
@@ -128,12 +130,14 @@ void Engine::RunFrame(float unscaledDt) {
     rt.phase = FramePhase::Begin;
     // Sounds started last frame begin at that frame's time.
     AudioOutput::Advance(Time::unscaledTime_);
+    ScriptedTouches::Advance();
     Input::BeginFrame();
     MainThread::Drain();
     RunFrameJobs(rt);
 
     rt.phase = FramePhase::Start;
     RunStarts(rt);
+    EventSystem::Process();
 
     rt.phase = FramePhase::FixedUpdate;
     const double fixedDt = Time::fixedDeltaTime_;
@@ -256,6 +260,8 @@ void Engine::Reset() {
     rt.phase = FramePhase::Idle;
 
     Physics::Reset();
+    EventSystem::Reset();
+    ScriptedTouches::Reset();
     AudioOutput::Reset();
     AudioClip::ReleaseCreated();
     RenderTexture::SetActive(nullptr);

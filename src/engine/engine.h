@@ -2,7 +2,8 @@
 // The frame loop. One frame (Step) runs these phases in order:
 //   1. audio of the frame before; input of this frame; work posted by other threads (MainThread::Post);
 //      scene loads and asset unloads that were requested for this frame
-//   2. Start of components that became enabled since the last frame
+//   2. Start of components that became enabled since the last frame; pointer events
+//      (EventSystem) of the frame's touches (scripted touches are applied before input)
 //   3. fixed steps: FixedUpdate, then the physics step and its trigger contacts,
 //      as many times as the fixed-step budget allows
 //   4. Start (components created by the fixed steps); Update

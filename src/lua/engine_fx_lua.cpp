@@ -123,6 +123,15 @@ void BindRendering() {
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("orthographic", &Camera::orthographic)
         .Field("orthographicSize", &Camera::orthographicSize)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
+        .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
+        .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+        .Method("ScreenPointToRay", [](const Camera& c, const glm::vec2& p) {
+            const Camera::Ray r = c.ScreenPointToRay(p);
+            return std::tuple(r.origin, r.direction);
+        })
         .Method("Render", &Camera::Render)
         .Method("SetBackgroundColor", [](Camera& c, float r, float g, float b, float a) { c.backgroundColor = {r, g, b, a}; });
     lua::Class<engine::ScreenCapture>("ScreenCapture")

@@ -111,6 +111,30 @@ TEST_F(HostPlayerTest, AudioOutToAnUnwritablePathFails) {
     EXPECT_TRUE(ErrorContains("cannot write the audio file"));
 }
 
+TEST_F(HostPlayerTest, TouchesFileDrivesTheScripts) {
+    // A 100 x 100 element in the middle of the screen whose press quits the game.
+    Script("main", R"(
+        XLuaHelper.CloseBootScreen()
+        local canvas = GameObject('TouchCanvas')
+        canvas:AddComponent('Canvas') canvas:AddComponent('RectTransform')
+        local pad = GameObject('Pad')
+        pad.transform:SetParent(canvas.transform, false)
+        pad:AddComponent('RectTransform')
+        pad:AddComponent('Image')
+        LuaBridgeBase.Bind(LuaBridgeType.PressUI, pad, {}, { [BehaviourFunc.PointerDown] = function(self, d)
+            print('pressed at ' .. d.position.x) Application.Quit() end })
+    )");
+    package_.Write("touches.json", R"([{"time": 0.5, "phase": "down", "x": 960, "y": 540},
+                                       {"time": 0.6, "phase": "up", "x": 960, "y": 540},
+                                       {"time": 1.0, "phase": "down", "x": 960, "y": 540}])");
+    Player::Options o = Options();
+    o.frames = 240;
+    o.touches = (package_ / "touches.json").string();
+    EXPECT_EQ(Player::Run(o), 0);
+    EXPECT_TRUE(log_.Contains("pressed at 960"));
+    EXPECT_TRUE(log_.Contains("[salvo] quit after "));
+}
+
 TEST_F(HostPlayerTest, DeviceProfileGivesTheGameThatPhonesScreen) {
     Script("main", "print('notch ' .. tostring(PhoneHelper.HasNotch())) Application.Quit()");
     Player::Options o = Options();
@@ -139,6 +163,12 @@ TEST_P(HostPlayerBadRunTest, FailsWithOneClearLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostPlayerBadRunTest,
     ::testing::Values(
+        BadRunCase{"BrokenTouches",
+                   [](Player::Options& o, const auto& p) {
+                       p.Write("touches.json", R"([{"time": 0.1, "phase": "down", "x": [1]}])");
+                       o.touches = (p / "touches.json").string();
+                   },
+                   "cannot play the touches"},
         BadRunCase{"MissingPackage", [](Player::Options& o, const auto&) { o.packageDir += "/absent"; },
                    "no app package"},
         BadRunCase{"NoLoaderScene",

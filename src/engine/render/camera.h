@@ -27,6 +27,24 @@ public:
     bool orthographic = false;
     float orthographicSize = 5.0f;
     std::shared_ptr<RenderTexture> targetTexture;
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.0f;
+
+    // Projection over the whole screen (Screen::width x height). Viewport
+    // coordinates run 0..1 from the lower-left corner; screen points are pixels
+    // from the lower-left corner; z is the distance in front of the camera along
+    // its forward axis (+Z of its transform).
+    struct Ray {
+        glm::vec3 origin{0.0f};
+        glm::vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
+    };
+    float aspect() const;
+    // The ray from the near plane through the screen point.
+    Ray ScreenPointToRay(const glm::vec2& screenPoint) const;
+    Ray ViewportPointToRay(const glm::vec2& viewportPoint) const;
+    glm::vec3 ViewportToWorldPoint(const glm::vec3& viewportPoint) const;
+    glm::vec3 ScreenToWorldPoint(const glm::vec3& screenPoint) const;
+    glm::vec3 WorldToScreenPoint(const glm::vec3& worldPoint) const;
 
     // Renders once into targetTexture (nothing without one).
     void Render();

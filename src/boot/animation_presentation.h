@@ -1,0 +1,3 @@
+#pragma once
+// Gives the animation bridge its effects, sounds and vibration.
+void InstallAnimationPresentation();

@@ -1,0 +1,180 @@
+// The bridges, the engine's pointer events, scripted touches and animators as
+// scripts see them.
+#include <stdexcept>
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/events/event_system.h"
+#include "engine/events/pointer_event_data.h"
+#include "engine/events/scripted_touches.h"
+#include "engine/game_object.h"
+#include "lua/lua_class.h"
+#include "scripting/lua_bridge_animator_event.h"
+#include "scripting/lua_bridge_application.h"
+#include "scripting/lua_bridge_base.h"
+#include "scripting/lua_bridge_dragable_3d.h"
+#include "scripting/lua_bridge_dragable_ui.h"
+#include "scripting/lua_bridge_press_ui.h"
+#include "scripting/refer_game_objects.h"
+
+namespace {
+
+void BindEvents() {
+    using engine::PointerEventData;
+    lua::Class<PointerEventData>("PointerEventData")
+        .Field("pointerId", &PointerEventData::pointerId)
+        .Field("position", &PointerEventData::position)
+        .Field("delta", &PointerEventData::delta)
+        .Field("pressPosition", &PointerEventData::pressPosition)
+        .Field("clickTime", &PointerEventData::clickTime)
+        .Field("clickCount", &PointerEventData::clickCount)
+        .Field("dragging", &PointerEventData::dragging)
+        .Field("worldPosition", &PointerEventData::worldPosition)
+        .Field("distance", &PointerEventData::distance)
+        .Property("pointerEnter", [](const PointerEventData& d) { return d.pointerEnter.get(); })
+        .Property("pointerPress", [](const PointerEventData& d) { return d.pointerPress.get(); })
+        .Property("pointerDrag", [](const PointerEventData& d) { return d.pointerDrag.get(); });
+    using engine::ScriptedTouches;
+    lua::Class<ScriptedTouches>("ScriptedTouches")
+        .Static("Down", [](int32_t finger, float x, float y) { ScriptedTouches::Down(finger, {x, y}); })
+        .Static("Move", [](int32_t finger, float x, float y) { ScriptedTouches::Move(finger, {x, y}); })
+        .Static("Up", [](int32_t finger, float x, float y) { ScriptedTouches::Up(finger, {x, y}); })
+        .Static("Up", [](int32_t finger) { ScriptedTouches::Up(finger); })
+        .Static("Queue", [](const std::string& json) {
+            std::string error;
+            const auto touches = ScriptedTouches::Parse(json, &error);
+            if (!touches) throw std::runtime_error("ScriptedTouches.Queue: " + error);
+            ScriptedTouches::Queue(*touches);
+        })
+        .Static("QueueFile", &ScriptedTouches::QueueFile)
+        .StaticProperty("pending", &ScriptedTouches::pending)
+        .StaticProperty("fingersDown", &ScriptedTouches::fingersDown);
+    lua::Class<engine::EventSystem>("EventSystem")
+        .StaticField("dragThreshold", &engine::EventSystem::dragThreshold)
+        .StaticField("enabled", &engine::EventSystem::enabled)
+        .Static("RaycastAt", [](float x, float y) { return engine::EventSystem::RaycastAt({x, y}); });
+}
+
+void BindAnimation() {
+    using namespace engine;
+    lua::Class<AnimatorStateInfo>("AnimatorStateInfo")
+        .Field("name", &AnimatorStateInfo::name)
+        .Field("shortNameHash", &AnimatorStateInfo::shortNameHash)
+        .Field("fullPathHash", &AnimatorStateInfo::fullPathHash)
+        .Field("normalizedTime", &AnimatorStateInfo::normalizedTime)
+        .Field("length", &AnimatorStateInfo::length)
+        .Field("speed", &AnimatorStateInfo::speed)
+        .Field("loop", &AnimatorStateInfo::loop)
+        .Method("IsName", &AnimatorStateInfo::IsName);
+    lua::Class<AnimationEvent>("AnimationEvent")
+        .Constructor<>()
+        .Field("time", &AnimationEvent::time)
+        .Field("functionName", &AnimationEvent::functionName)
+        .Field("stringParameter", &AnimationEvent::stringParameter)
+        .Field("floatParameter", &AnimationEvent::floatParameter)
+        .Field("intParameter", &AnimationEvent::intParameter)
+        .Field("objectReferenceParameter", &AnimationEvent::objectReferenceParameter);
+    lua::Class<Animator>("Animator")
+        .Base<Component>()
+        .Field("speed", &Animator::speed)
+        .Method("SetFloat", &Animator::SetFloat)
+        .Method("SetInteger", &Animator::SetInteger)
+        .Method("SetBool", &Animator::SetBool)
+        .Method("SetTrigger", &Animator::SetTrigger)
+        .Method("ResetTrigger", &Animator::ResetTrigger)
+        .Method("GetFloat", &Animator::GetFloat)
+        .Method("GetInteger", &Animator::GetInteger)
+        .Method("GetBool", &Animator::GetBool)
+        .Method("Play", [](Animator& a, const std::string& state) { return a.Play(state); })
+        .Method("Play", [](Animator& a, const std::string& state, int32_t, float t) { return a.Play(state, t); })
+        .Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo)
+        .Static("StringToHash", &Animator::StringToHash);
+}
+
+void BindBridges() {
+    lua::Enum<LuaBridgeType>("LuaBridgeType", {{"Base", LuaBridgeType::Base},
+                                               {"Application", LuaBridgeType::Application},
+                                               {"DragableUI", LuaBridgeType::DragableUI},
+                                               {"Dragable3D", LuaBridgeType::Dragable3D},
+                                               {"PressUI", LuaBridgeType::PressUI},
+                                               {"AnimatorEvent", LuaBridgeType::AnimatorEvent}});
+    using F = BehaviourFunc;
+    lua::Enum<BehaviourFunc>("BehaviourFunc", {{"Begin", F::Begin},
+                                               {"Destroyed", F::Destroyed},
+                                               {"Tick", F::Tick},
+                                               {"FocusChanged", F::FocusChanged},
+                                               {"PauseChanged", F::PauseChanged},
+                                               {"Quit", F::Quit},
+                                               {"BeginDrag", F::BeginDrag},
+                                               {"Drag", F::Drag},
+                                               {"EndDrag", F::EndDrag},
+                                               {"PointerDown", F::PointerDown},
+                                               {"PointerUp", F::PointerUp},
+                                               {"OnAnimatorStateEnter", F::OnAnimatorStateEnter},
+                                               {"OnAnimatorStateExit", F::OnAnimatorStateExit},
+                                               {"OnAnimationEvent", F::OnAnimationEvent},
+                                               {"OnAnimationEffect", F::OnAnimationEffect},
+                                               {"OnAnimationSound", F::OnAnimationSound},
+                                               {"OnPlayCameraShake", F::OnPlayCameraShake},
+                                               {"Max", F::Max}});
+    lua::Class<LuaBridgeBase>("LuaBridgeBase")
+        .Base<engine::Component>()
+        // An unknown kind is the calling script's error.
+        .Static("Bind",
+                [](int32_t type, engine::GameObject& target, const lua::LuaRef& entity, const lua::LuaRef& functions) {
+                    if (!LuaBridgeBase::IsBridgeType(type))
+                        throw std::runtime_error("LuaBridgeBase.Bind: unknown bridge type " + std::to_string(type));
+                    return LuaBridgeBase::Bind(LuaBridgeType(type), &target, entity, functions);
+                })
+        .Method("Initilize", &LuaBridgeBase::Initialize)
+        .Method("CallLuaBindFunc", [](LuaBridgeBase& b, int32_t f) { return b.CallLuaBindFunc(BehaviourFunc(f)); })
+        .Method("CallLuaBindFunc", [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1) {
+            return b.CallLuaBindFunc(BehaviourFunc(f), a1);
+        })
+        .Method("CallLuaBindFunc", [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1, const lua::LuaRef& a2) {
+            return b.CallLuaBindFunc(BehaviourFunc(f), a1, a2);
+        })
+        .Property("_luaEntity", [](const LuaBridgeBase& b) { return lua::LuaRef(b.luaEntity()); });
+    lua::Class<LuaBridgeApplication>("LuaBridgeApplication").Base<LuaBridgeBase>();
+    lua::Class<LuaBridgeDragableUI>("LuaBridgeDragableUI").Base<LuaBridgeBase>();
+    lua::Class<LuaBridgeDragable3D>("LuaBridgeDragable3D")
+        .Base<LuaBridgeBase>()
+        .Field("isDraging", &LuaBridgeDragable3D::isDraging)
+        .Static("ScreenPointToWorldPoint", &LuaBridgeDragable3D::ScreenPointToWorldPoint);
+    lua::Class<LuaBridgePressUI>("LuaBridgePressUI")
+        .Base<LuaBridgeBase>()
+        .Field("bStart", &LuaBridgePressUI::bStart)
+        .Field("flastTime", &LuaBridgePressUI::flastTime)
+        .Method("LongPress", &LuaBridgePressUI::LongPress);
+    lua::Class<LuaBridgeAnimatorEvent>("LuaBridgeAnimatorEvent")
+        .Base<LuaBridgeBase>()
+        .Method("OnAnimatorStateEnter", &LuaBridgeAnimatorEvent::OnAnimatorStateEnter)
+        .Method("OnAnimatorStateExit", &LuaBridgeAnimatorEvent::OnAnimatorStateExit)
+        .Method("OnAnimationEvent", &LuaBridgeAnimatorEvent::OnAnimationEvent)
+        .Method("OnAnimationEffect", &LuaBridgeAnimatorEvent::OnAnimationEffect)
+        .Method("OnAnimationSound", &LuaBridgeAnimatorEvent::OnAnimationSound)
+        .Method("OnPlayCameraShake", &LuaBridgeAnimatorEvent::OnPlayCameraShake);
+    lua::Class<ReferGameObjects>("ReferGameObjects")
+        .Base<engine::Component>()
+        .Field("names", &ReferGameObjects::names)
+        .Field("isDestroyed", &ReferGameObjects::isDestroyed)
+        .Property("monos", [](const ReferGameObjects& r) {
+            std::vector<engine::Object*> out;
+            for (const auto& m : r.monos) out.push_back(m.get());
+            return out;
+        })
+        .Method("Get", &ReferGameObjects::Get)
+        .Method("HasKey", &ReferGameObjects::HasKey)
+        .Method("Length", &ReferGameObjects::Length)
+        .Method("ExportToLuaTable", &ReferGameObjects::ExportToLuaTable)
+        .Method("SaveCache", &ReferGameObjects::SaveCache)
+        .Method("GetCache", &ReferGameObjects::GetCache);
+}
+
+}  // namespace
+
+SALVO_LUA_MODULE(bridges) {
+    BindEvents();
+    BindAnimation();
+    BindBridges();
+}

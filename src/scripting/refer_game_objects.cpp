@@ -1,0 +1,64 @@
+#include "scripting/refer_game_objects.h"
+
+#include <algorithm>
+
+#include "core/glog.h"
+#include "engine/component_registry.h"
+#include "engine/game_object.h"
+
+namespace {
+[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<ReferGameObjects>("ReferGameObjects");
+}  // namespace
+
+engine::Object* ReferGameObjects::Get(const std::string& name) const {
+    const auto it = std::find(names.begin(), names.end(), name);
+    const auto i = size_t(it - names.begin());
+    return it != names.end() && i < monos.size() ? monos[i].get() : nullptr;
+}
+
+bool ReferGameObjects::HasKey(const std::string& name) const {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void ReferGameObjects::ExportToLuaTable(const lua::LuaRef& table) const {
+    if (!table.IsTable()) {
+        GLog::LogError("[ReferGameObjects] ExportToLuaTable: not a table");
+        return;
+    }
+    const lua::LuaTable t(table);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i >= monos.size()) {
+            GLog::LogError("[ReferGameObjects] ExportToLuaTable: no object for {0}", names[i]);
+            continue;
+        }
+        t.Set(names[i], monos[i].get());
+    }
+}
+
+lua::LuaRef ReferGameObjects::GetCache(const std::string& key) const {
+    const auto it = cache.find(key);
+    return it == cache.end() ? lua::LuaRef() : it->second;
+}
+
+void ReferGameObjects::Add(std::string name, engine::Object* object) {
+    names.push_back(std::move(name));
+    monos.emplace_back(object);
+}
+
+void ReferGameObjects::RemapReferences(const ObjectRemap& remap) {
+    for (auto& ref : monos) {
+        engine::Object* obj = ref.get();
+        if (auto* go = dynamic_cast<engine::GameObject*>(obj)) {
+            ref = engine::Ref<engine::Object>(remap(go));
+        } else if (auto* c = dynamic_cast<engine::Component*>(obj); c && c->gameObject()) {
+            // The component at the same place on the copied object.
+            engine::GameObject* from = c->gameObject();
+            engine::GameObject* to = remap(from);
+            if (!to || to == from) continue;
+            const auto& src = from->components();
+            const auto at = std::find_if(src.begin(), src.end(), [c](const auto& p) { return p.get() == c; });
+            const auto index = size_t(at - src.begin());
+            if (index < to->components().size()) ref = engine::Ref<engine::Object>(to->components()[index].get());
+        }
+    }
+}

@@ -1,0 +1,147 @@
+// Pointer events from touches: the UI hit test picks the topmost element, the
+// handlers are found up the hierarchy, clicks need the finger to end over the
+// pressed element, drags start past the threshold.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/events/event_handlers.h"
+#include "engine/events/event_system.h"
+#include "engine/events/scripted_touches.h"
+#include "engine/events/ui_raycast.h"
+#include "engine/game_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+
+namespace {
+
+using engine::GameObject;
+
+class AllHandlers : public engine::Component,
+                    public engine::IPointerDownHandler,
+                    public engine::IPointerUpHandler,
+                    public engine::IPointerClickHandler,
+                    public engine::IBeginDragHandler,
+                    public engine::IDragHandler,
+                    public engine::IEndDragHandler {
+public:
+    explicit AllHandlers(std::vector<std::string>* j) : j_(j) {}
+    void OnPointerDown(const engine::PointerEventData&) override { Note("Down"); }
+    void OnPointerUp(const engine::PointerEventData&) override { Note("Up"); }
+    void OnPointerClick(const engine::PointerEventData&) override { Note("Click"); }
+    void OnBeginDrag(const engine::PointerEventData&) override { Note("BeginDrag"); }
+    void OnDrag(const engine::PointerEventData&) override { Note("Drag"); }
+    void OnEndDrag(const engine::PointerEventData&) override { Note("EndDrag"); }
+
+private:
+    void Note(const std::string& e) { j_->push_back(name() + "." + e); }
+    std::vector<std::string>* j_;
+};
+
+class PointerEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::Engine::Reset(); }
+    void TearDown() override { engine::Engine::Reset(); }
+
+    GameObject* Canvas(const std::string& name, int32_t order = 0) {
+        auto c = GameObject::Create(name);
+        c->AddComponent<engine::ui::Canvas>()->sortingOrder = order;
+        c->AddComponent<engine::ui::RectTransform>();
+        return c.get();
+    }
+    // An element of `size` whose centre sits `offset` from the parent's centre.
+    GameObject* Element(GameObject* parent, const std::string& name, glm::vec2 offset, glm::vec2 size) {
+        auto go = GameObject::Create(name, &parent->transform());
+        auto* r = go->AddComponent<engine::ui::RectTransform>();
+        r->anchoredPosition = offset;
+        r->sizeDelta = size;
+        go->AddComponent<engine::ui::Image>();
+        return go.get();
+    }
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Engine::Step(0.1f);
+    }
+    std::vector<std::string> j;
+};
+
+TEST_F(PointerEventsTest, HitTestPicksTheTopmostTarget) {
+    GameObject* low = Canvas("Low", 0);
+    GameObject* back = Element(low, "Back", {0, 0}, {400, 400});
+    GameObject* front = Element(low, "Front", {100, 0}, {100, 100});
+    GameObject* inner = Element(front, "Inner", {20, 0}, {20, 20});  // at screen (960+120, 540)
+    EXPECT_EQ(engine::EventSystem::RaycastAt({960, 540}), back);
+    EXPECT_EQ(engine::EventSystem::RaycastAt({1060, 540}), front) << "later sibling draws over";
+    EXPECT_EQ(engine::EventSystem::RaycastAt({1080, 540}), inner) << "children draw over parents";
+    const engine::Rect r = engine::UIRaycast::ScreenRect(*inner->GetComponent<engine::ui::RectTransform>());
+    EXPECT_EQ(r, (engine::Rect{1070, 530, 20, 20}));
+    EXPECT_EQ(engine::EventSystem::RaycastAt({100, 100}), nullptr);
+
+    inner->GetComponent<engine::ui::Image>()->raycastTarget = false;
+    EXPECT_EQ(engine::EventSystem::RaycastAt({1080, 540}), front) << "not a raycast target";
+    front->SetActive(false);
+    EXPECT_EQ(engine::EventSystem::RaycastAt({1060, 540}), back) << "inactive elements take no touches";
+
+    GameObject* high = Canvas("High", 5);
+    GameObject* popup = Element(high, "Popup", {0, 0}, {50, 50});
+    EXPECT_EQ(engine::EventSystem::RaycastAt({960, 540}), popup) << "the higher sorting order wins";
+}
+
+TEST_F(PointerEventsTest, TapClicksAndReleaseElsewhereDoesNot) {
+    GameObject* button = Element(Canvas("C"), "Button", {0, 0}, {200, 100});
+    button->AddComponent<AllHandlers>(&j);
+    Element(button, "Label", {0, 0}, {50, 20});  // its handlers are the button's
+
+    engine::ScriptedTouches::Queue({{0.0f, 0, engine::TouchPhase::Began, {960, 540}},
+                                    {0.0f, 0, engine::TouchPhase::Ended, {960, 540}}});
+    Frames(1);
+    EXPECT_EQ(j, (std::vector<std::string>{"Button.Down"})) << "down and up of one frame come a frame apart";
+    Frames(1);
+    EXPECT_EQ(j, (std::vector<std::string>{"Button.Down", "Button.Up", "Button.Click"}));
+
+    j.clear();
+    engine::ScriptedTouches::Down(0, {960, 540});
+    Frames(1);
+    engine::ScriptedTouches::Up(0, {10, 10});
+    Frames(1);
+    EXPECT_EQ(j, (std::vector<std::string>{"Button.Down", "Button.Up"})) << "released outside: no click";
+
+    j.clear();
+    engine::ScriptedTouches::Queue({{0.0f, 3, engine::TouchPhase::Began, {960, 540}},
+                                    {0.1f, 3, engine::TouchPhase::Canceled, {960, 540}}});
+    Frames(3);
+    EXPECT_EQ(j, (std::vector<std::string>{"Button.Down", "Button.Up"})) << "a canceled touch does not click";
+}
+
+TEST_F(PointerEventsTest, DragStartsPastTheThresholdAndEndsAfterUp) {
+    GameObject* handle = Element(Canvas("C"), "Handle", {0, 0}, {100, 100});
+    handle->AddComponent<AllHandlers>(&j);
+    engine::EventSystem::dragThreshold = 20.0f;
+    engine::ScriptedTouches::Queue({{0.0f, 0, engine::TouchPhase::Began, {960, 540}},
+                                    {0.1f, 0, engine::TouchPhase::Moved, {975, 540}},
+                                    {0.2f, 0, engine::TouchPhase::Moved, {990, 540}},
+                                    {0.3f, 0, engine::TouchPhase::Moved, {1500, 540}},
+                                    {0.4f, 0, engine::TouchPhase::Ended, {1500, 540}}});
+    Frames(6);
+    EXPECT_EQ(j, (std::vector<std::string>{"Handle.Down", "Handle.BeginDrag", "Handle.Drag", "Handle.Drag",
+                                           "Handle.Up", "Handle.EndDrag"}));
+    EXPECT_EQ(engine::ScriptedTouches::fingersDown(), 0);
+}
+
+TEST_F(PointerEventsTest, HandlerDestroyingItsObjectMidEventIsSafe) {
+    class Destroyer : public engine::Component, public engine::IPointerDownHandler {
+    public:
+        void OnPointerDown(const engine::PointerEventData&) override { engine::DestroyImmediate(gameObject()); }
+    };
+    GameObject* button = Element(Canvas("C"), "Button", {0, 0}, {100, 100});
+    button->AddComponent<Destroyer>();
+    button->AddComponent<AllHandlers>(&j);
+    engine::ScriptedTouches::Queue({{0.0f, 0, engine::TouchPhase::Began, {960, 540}},
+                                    {0.1f, 0, engine::TouchPhase::Ended, {960, 540}}});
+    Frames(3);
+    EXPECT_TRUE(j.empty());
+}
+
+}  // namespace
