@@ -8,6 +8,7 @@
 #include "effects/effect.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
+#include "loading/xloader.h"
 #include "util/ghelper.h"
 
 namespace {
@@ -198,3 +199,40 @@ template std::shared_ptr<EffectMgr::BulletCache> EffectMgr::_TryGetCache(
     const std::vector<std::shared_ptr<BulletCache>>&, const std::string&);
 template void EffectMgr::_RemoveCache(std::vector<std::shared_ptr<XEffectCache>>&, const XEffectCache*);
 template void EffectMgr::_RemoveCache(std::vector<std::shared_ptr<BulletCache>>&, const BulletCache*);
+
+template <class C>
+engine::Task EffectMgr::_Preload(std::vector<std::string> resList, std::vector<std::shared_ptr<C>>& list,
+                                 void (EffectMgr::*addCache)(const std::string&, const std::shared_ptr<C>&),
+                                 PreloadCallback callback) {
+    using Config = typename decltype(C::config)::element_type;
+    using Queue = typename decltype(C::queue)::element_type;
+    std::vector<std::string> loadList;
+    for (const auto& path : resList) {
+        auto cache = _TryGetCache(list, path);
+        if (!cache) {
+            cache = std::make_shared<C>();
+            (this->*addCache)(path, cache);
+        }
+        if (cache->loading) continue;
+        cache->loading = true;
+        loadList.push_back(path);
+    }
+    // Shared: the loader may answer after this task was stopped.
+    auto results = std::make_shared<std::vector<XLoader::Object>>();
+    engine::Coroutine load = XLoader::LoadMultiAsync(loadList, [results](std::vector<XLoader::Object> r) { *results = std::move(r); });
+    co_await load;
+    for (size_t i = 0; i < results->size() && i < loadList.size(); ++i) {
+        auto cache = _TryGetCache(list, loadList[i]);
+        if (!cache) continue;
+        cache->config = engine::AssetCast<Config>((*results)[i]);
+        cache->queue = std::make_unique<Queue>();
+        cache->loading = false;
+    }
+    if (callback) callback(true);
+}
+template engine::Task EffectMgr::_Preload(std::vector<std::string>, std::vector<std::shared_ptr<XEffectCache>>&,
+                                          void (EffectMgr::*)(const std::string&, const std::shared_ptr<XEffectCache>&),
+                                          PreloadCallback);
+template engine::Task EffectMgr::_Preload(std::vector<std::string>, std::vector<std::shared_ptr<BulletCache>>&,
+                                          void (EffectMgr::*)(const std::string&, const std::shared_ptr<BulletCache>&),
+                                          PreloadCallback);

@@ -152,30 +152,5 @@ bool EffectMgr::HasHittedBulletInRange(engine::GameObject* go, engine::Transform
 }
 
 void EffectMgr::PreloadBulletPrefabs(const std::vector<std::string>& resList, PreloadCallback callback) {
-    CoroutineHelper::Run(DoPreloadBulletPrefabs(resList, std::move(callback)));
-}
-
-engine::Task EffectMgr::DoPreloadBulletPrefabs(std::vector<std::string> resList, PreloadCallback callback) {
-    std::vector<std::string> loadList;
-    for (const auto& path : resList) {
-        auto cache = _TryGetCache(_bulletCacheList, path);
-        if (!cache) {
-            cache = std::make_shared<BulletCache>();
-            _AddBulletCache(path, cache);
-        }
-        if (cache->loading) continue;
-        cache->loading = true;
-        loadList.push_back(path);
-    }
-    auto results = std::make_shared<std::vector<XLoader::Object>>();
-    engine::Coroutine load = XLoader::LoadMultiAsync(loadList, [results](std::vector<XLoader::Object> r) { *results = std::move(r); });
-    co_await load;
-    for (size_t i = 0; i < results->size() && i < loadList.size(); ++i) {
-        auto cache = _TryGetCache(_bulletCacheList, loadList[i]);
-        if (!cache) continue;
-        cache->config = engine::AssetCast<BulletConfig>((*results)[i]);
-        cache->queue = std::make_unique<RingQueue<engine::Ref<Bullet>>>();
-        cache->loading = false;
-    }
-    if (callback) callback(true);
+    CoroutineHelper::Run(_Preload(resList, _bulletCacheList, &EffectMgr::_AddBulletCache, std::move(callback)));
 }

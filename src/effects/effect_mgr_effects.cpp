@@ -207,31 +207,5 @@ void EffectMgr::Destroy(int32_t effectId) { Instance().DestroyEffect(effectId); 
 Effect* EffectMgr::GetEffect(int32_t id) { return Instance()._map.get(id).get(); }
 
 void EffectMgr::PreloadEffectPrefabs(const std::vector<std::string>& resList, PreloadCallback callback) {
-    CoroutineHelper::Run(DoPreloadEffectPrefabs(resList, std::move(callback)));
-}
-
-engine::Task EffectMgr::DoPreloadEffectPrefabs(std::vector<std::string> resList, PreloadCallback callback) {
-    std::vector<std::string> loadList;
-    for (const auto& path : resList) {
-        auto cache = _TryGetCache(_cacheList, path);
-        if (!cache) {
-            cache = std::make_shared<XEffectCache>();
-            _AddEffectCache(path, cache);
-        }
-        if (cache->loading) continue;
-        cache->loading = true;
-        loadList.push_back(path);
-    }
-    // Shared: the loader may answer after this task was stopped.
-    auto results = std::make_shared<std::vector<XLoader::Object>>();
-    engine::Coroutine load = XLoader::LoadMultiAsync(loadList, [results](std::vector<XLoader::Object> r) { *results = std::move(r); });
-    co_await load;
-    for (size_t i = 0; i < results->size() && i < loadList.size(); ++i) {
-        auto cache = _TryGetCache(_cacheList, loadList[i]);
-        if (!cache) continue;
-        cache->config = engine::AssetCast<EffectConfig>((*results)[i]);
-        cache->queue = std::make_unique<RingQueue<engine::Ref<Effect>>>();
-        cache->loading = false;
-    }
-    if (callback) callback(true);
+    CoroutineHelper::Run(_Preload(resList, _cacheList, &EffectMgr::_AddEffectCache, std::move(callback)));
 }
