@@ -6,6 +6,7 @@ namespace engine::json {
 
 std::string ParseOutcome::Message() const {
     if (tooDeep) return "nesting deeper than " + std::to_string(maxDepth) + " levels";
+    if (loneSurrogate) return "a string holds an unpaired surrogate";
     return rapidjson::GetParseError_En(code);
 }
 

@@ -3,6 +3,7 @@
 // reader recurses once per level, so a few hundred kilobytes of "[[[[..." would
 // overflow the stack; every reader of files and answers parses through here.
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,19 +21,34 @@ struct ParseOutcome {
     rapidjson::ParseErrorCode code = rapidjson::kParseErrorNone;
     size_t offset = 0;
     bool tooDeep = false;
+    bool loneSurrogate = false;
     unsigned maxDepth = kMaxDepth;
     explicit operator bool() const { return code == rapidjson::kParseErrorNone; }
     // What went wrong, without the offset.
     std::string Message() const;
 };
 
+// True when s holds the UTF-8 form of a surrogate code point (ED A0..ED BF).
+inline bool HasEncodedSurrogate(const char* s, size_t n) {
+    for (const void* hit = std::memchr(s, 0xED, n); hit;) {
+        const auto* p = static_cast<const char*>(hit);
+        const size_t at = static_cast<size_t>(p - s);
+        if (at + 1 < n && static_cast<unsigned char>(p[1]) >= 0xA0) return true;
+        hit = std::memchr(p + 1, 0xED, n - at - 1);
+    }
+    return false;
+}
+
 // Forwards SAX events to a handler and refuses (stops the reader) past maxDepth
-// open arrays and objects.
+// open arrays and objects, and at a string holding a surrogate: RapidJSON refuses
+// a lone high surrogate escape but turns a lone low one (\udc00) into the bytes
+// of the surrogate itself, which are not UTF-8 and which no writer takes back.
 template <typename Handler>
 class DepthLimiter {
 public:
     DepthLimiter(Handler& inner, unsigned maxDepth) : inner_(inner), maxDepth_(maxDepth) {}
     bool tooDeep() const { return tooDeep_; }
+    bool loneSurrogate() const { return loneSurrogate_; }
 
     bool Null() { return inner_.Null(); }
     bool Bool(bool b) { return inner_.Bool(b); }
@@ -42,14 +58,19 @@ public:
     bool Uint64(uint64_t i) { return inner_.Uint64(i); }
     bool Double(double d) { return inner_.Double(d); }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return inner_.RawNumber(s, n, copy); }
-    bool String(const char* s, rapidjson::SizeType n, bool copy) { return inner_.String(s, n, copy); }
-    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return inner_.Key(s, n, copy); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return Text(s, n) && inner_.String(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return Text(s, n) && inner_.Key(s, n, copy); }
     bool StartObject() { return Enter() && inner_.StartObject(); }
     bool EndObject(rapidjson::SizeType members) { --depth_; return inner_.EndObject(members); }
     bool StartArray() { return Enter() && inner_.StartArray(); }
     bool EndArray(rapidjson::SizeType elements) { --depth_; return inner_.EndArray(elements); }
 
 private:
+    bool Text(const char* s, size_t n) {
+        if (!HasEncodedSurrogate(s, n)) return true;
+        loneSurrogate_ = true;
+        return false;
+    }
     bool Enter() {
         if (++depth_ <= maxDepth_) return true;
         tooDeep_ = true;
@@ -59,6 +80,7 @@ private:
     unsigned maxDepth_;
     unsigned depth_ = 0;
     bool tooDeep_ = false;
+    bool loneSurrogate_ = false;
 };
 
 // Runs a SAX parse of text into handler with the depth bound.
@@ -69,7 +91,7 @@ ParseOutcome ParseSax(std::string_view text, Handler& handler, unsigned maxDepth
     DepthLimiter<Handler> limited(handler, maxDepth);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<Flags>(stream, limited);
-    return {result.Code(), result.Offset(), limited.tooDeep(), maxDepth};
+    return {result.Code(), result.Offset(), limited.tooDeep(), limited.loneSurrogate(), maxDepth};
 }
 
 // Parses text into doc; on failure doc is left null.

@@ -368,7 +368,7 @@ std::optional<XManifest::XManifestInfo> ParseStream(Stream& stream) {
     rapidjson::Reader reader;
     rapidjson::ParseResult ok = reader.Parse<Flags>(stream, limited);
     if (!ok) {
-        const engine::json::ParseOutcome outcome{ok.Code(), ok.Offset(), limited.tooDeep()};
+        const engine::json::ParseOutcome outcome{ok.Code(), ok.Offset(), limited.tooDeep(), limited.loneSurrogate()};
         GLog::LogError("[XManifestInfo.Parse] {0} at {1}", outcome.Message(), ok.Offset());
         return std::nullopt;
     }

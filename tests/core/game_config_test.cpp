@@ -171,3 +171,18 @@ TEST(VersionInfoJson, DeeplyNestedRecordIsRefusedWithOneError) {
     EXPECT_EQ(1u, log.Errors().size());
     EXPECT_TRUE(log.Contains("nesting deeper than")) << log.All().front();
 }
+
+// A surrogate escape without its partner has no UTF-8 form: the record is refused
+// as damaged, whichever half it is, instead of keeping bytes no writer takes back.
+TEST(VersionInfoJson, UnpairedSurrogateEscapeIsRefusedWithOneError) {
+    for (const char* text : {R"({"IpaUrl":"a\udddd"})", R"({"Env":"\ud800x"})", R"({"\udc00":1})",
+                             R"({"ResRoot":"\udbff\udc00\udc00"})"}) {
+        testing_support::LogCapture log;
+        EXPECT_FALSE(VersionInfo::FromJson(text)) << text;
+        EXPECT_EQ(1u, log.Errors().size()) << text;
+    }
+    auto paired = VersionInfo::FromJson(R"({"Env":"\ud83d\ude00"})");
+    ASSERT_TRUE(paired);
+    EXPECT_EQ("\xF0\x9F\x98\x80", paired->Env);
+    EXPECT_EQ(paired, VersionInfo::FromJson(paired->ToJson()));
+}
