@@ -171,6 +171,7 @@ void Engine::RunFrame(float unscaledDt) {
     rt.CompactBehaviours();
     rt.CompactTasks();
     rt.ReleaseDead();
+    rt.ReleaseUnloadedScenes();
 
     rt.phase = FramePhase::Idle;
 }
@@ -227,6 +228,7 @@ Engine::Stats Engine::stats() {
     s.updatingComponents = 0;
     for (Component* c : RT().behaviours)
         if (c) ++s.updatingComponents;
+    s.scenesHeld = static_cast<int32_t>(RT().allScenes.size());
     return s;
 }
 

@@ -66,6 +66,7 @@ public:
         int64_t componentsCreated = 0;
         int32_t liveObjects = 0;
         int32_t updatingComponents = 0;
+        int32_t scenesHeld = 0;  // loaded ones, the persistent one, and those unloaded this frame
     };
     static Stats stats();
 

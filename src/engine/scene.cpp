@@ -17,6 +17,12 @@ using detail::RT;
 
 namespace {
 
+Scene* LoadedByHandle(int32_t handle) {
+    for (Scene* s : RT().loadedScenes)
+        if (s->handle() == handle) return s;
+    return nullptr;
+}
+
 // Scene names are looked up below the package's Scenes folder only.
 bool IsPlainSceneName(const std::string& name) {
     if (name.empty()) return false;
@@ -136,8 +142,10 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string
         return CompletedOperation();
     }
     auto op = std::make_shared<AsyncOperation>();
-    RT().frameJobs.push_back([op, scene]() -> bool {
-        if (scene->isLoaded()) {
+    // By handle: the scene may be unloaded and released before the job runs.
+    RT().frameJobs.push_back([op, handle = scene->handle()]() -> bool {
+        Scene* scene = LoadedByHandle(handle);
+        if (scene) {
             Lifecycle::Unload(*scene);
             sceneUnloaded.InvokeGuarded(ReportListener, scene);
         }

@@ -2,7 +2,8 @@
 // Scenes: sets of root objects loaded from scene description files (see
 // docs/scene-format.md). A single load replaces every loaded scene except the
 // persistent one ("DontDestroyOnLoad"); an additive load adds to them.
-// Scene objects live until Engine::Reset, so a Scene* stays valid (check isLoaded()).
+// An unloaded Scene is released at the end of the frame that unloaded it: a
+// Scene* is for the moment; keep handle() to find a loaded scene again later.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -231,3 +231,41 @@ TEST_F(SceneTest, DescriptionsNestAtMostAHundredLevels) {
 }
 
 }  // namespace
+
+// A game that loads scene after scene must not keep them all: an unloaded scene
+// goes at the end of its frame.
+TEST_F(SceneTest, UnloadedScenesAreReleasedAtTheEndOfTheFrame) {
+    SceneManager::LoadScene("Loader");
+    engine::DontDestroyOnLoad(GameObject::Find("Game"));
+    for (int i = 0; i < 50; ++i) {
+        SceneManager::LoadScene(i % 2 ? "Loader" : "ReLoader");
+        SceneManager::LoadScene("Extra", LoadSceneMode::Additive);
+        Frames(1);
+    }
+    // The loaded pair and the persistent scene.
+    EXPECT_EQ(3, Engine::stats().scenesHeld);
+    auto unload = SceneManager::UnloadSceneAsync("Extra");
+    SceneManager::LoadScene("Loader");  // unloads "Extra" before the job runs
+    Frames(1);
+    EXPECT_TRUE(unload->isDone());
+    EXPECT_EQ(2, Engine::stats().scenesHeld);
+    EXPECT_EQ("Loader", SceneManager::GetActiveScene()->name());
+}
+
+// Makes an object while its scene unloads; the test keeps it.
+class Spawner : public engine::Component {
+public:
+    static inline std::shared_ptr<GameObject> spawned;
+    void OnDestroy() override { spawned = GameObject::Create("Spawned"); }
+};
+
+TEST_F(SceneTest, ObjectMadeWhileItsSceneUnloadsDoesNotOutliveIt) {
+    SceneManager::LoadScene("Extra");
+    GameObject::Find("ExtraRoot")->AddComponent<Spawner>();
+    SceneManager::LoadScene("Loader");
+    Frames(2);
+    ASSERT_TRUE(Spawner::spawned);
+    EXPECT_TRUE(Spawner::spawned->IsDestroyed());
+    EXPECT_EQ(nullptr, Spawner::spawned->scene());
+    Spawner::spawned.reset();
+}

@@ -164,8 +164,13 @@ void Lifecycle::AttachComponent(GameObject& go, const std::shared_ptr<Component>
 
 void Lifecycle::Unload(Scene& scene) {
     auto& rt = RT();
-    auto roots = scene.roots_;
-    for (auto& root : roots) DestroyObjectNow(*root);
+    // Twice: objects that OnDestroy made in this scene go with it as well.
+    for (int pass = 0; pass < 2 && !scene.roots_.empty(); ++pass) {
+        auto roots = scene.roots_;
+        for (auto& root : roots) DestroyObjectNow(*root);
+    }
+    // Roots still listed are mid-destruction: they must not point at the released scene.
+    for (auto& root : scene.roots_) SetSceneRecursive(*root, nullptr);
     scene.roots_.clear();
     scene.loaded_ = false;
     std::erase(rt.loadedScenes, &scene);

@@ -66,6 +66,10 @@ void Runtime::CompactTasks() {
     taskHoles = false;
 }
 
+void Runtime::ReleaseUnloadedScenes() {
+    std::erase_if(allScenes, [](const std::shared_ptr<Scene>& s) { return !s->isLoaded(); });
+}
+
 void Runtime::ReleaseDead() {
     // Releasing may run destructors that destroy more; loop until quiet.
     while (!deadObjects.empty() || !deadComponents.empty()) {

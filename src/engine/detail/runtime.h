@@ -53,7 +53,8 @@ struct Runtime {
     // Work for the start of the next frame (async scene loads, asset unloads).
     std::vector<std::function<bool()>> frameJobs;  // returns true when finished
 
-    std::vector<std::shared_ptr<Scene>> allScenes;  // every scene made since Reset
+    // Loaded scenes, the persistent one, and those unloaded in this frame.
+    std::vector<std::shared_ptr<Scene>> allScenes;
     std::vector<Scene*> loadedScenes;               // without the persistent one
     Scene* activeScene = nullptr;
     Scene* persistentScene = nullptr;
@@ -77,6 +78,8 @@ struct Runtime {
     void QueueStart(Component* c);
     void UnqueueStart(Component* c);
     void ReleaseDead();
+    // After ReleaseDead: no object points at an unloaded scene any more.
+    void ReleaseUnloadedScenes();
     void CompactBehaviours();
     void CompactTasks();
 };
