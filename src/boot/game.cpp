@@ -283,6 +283,8 @@ void Game::Cleanup() {
     SRGameOptions::Clear();  // the old environment's debug options and callbacks
     DownloadHelper::StopDownload();
     DownloadStrategy::StopDownload();
+    // Destroy forgets the runner but leaves its object: without this every restart keeps one more.
+    if (auto* runner = CoroutineHelper::runner()) engine::Destroy(runner->gameObject());
     CoroutineHelper::Destroy();
     SDKAccount::Clear();
     EffectMgr::Instance().ClearCache();

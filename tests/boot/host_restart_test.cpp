@@ -119,6 +119,7 @@ TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
     };
     engine::Coroutine task = CoroutineHelper::Run(counter(ticks));
     ASSERT_TRUE(task.IsRunning());
+    engine::Ref<engine::GameObject> runner(CoroutineHelper::runner()->gameObject());
 
     Game::Cleanup();
     EXPECT_FALSE(task.IsRunning());
@@ -126,6 +127,8 @@ TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
     const int stopped = ticks;
     Frames(3);
     EXPECT_EQ(ticks, stopped);
+    EXPECT_FALSE(runner);  // the runner's object goes with it, not one more per restart
+    EXPECT_EQ(engine::GameObject::Find("COROUTINES"), nullptr);
 }
 
 // The update's state goes with one call; the gateway's record stays for the process.

@@ -23,6 +23,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
+#include "soak_fire.h"
 
 namespace fs = std::filesystem;
 
@@ -55,14 +56,19 @@ public:
     }
     void Update() override {
         PrefsHelper::SetInt("DemoBoots", 0);  // every boot is the sample's first
+        soak::FireStep();
         const double minutes = engine::Time::time() / 60.0;
         if (minutes < static_cast<double>(Samples().size())) return;
         Samples().push_back(ResidentKb());
         const auto stats = engine::Engine::stats();
         const auto heap = mallinfo2();
-        std::printf("soak: minute %zu, resident %ld KiB, heap in use %zu KiB, %d objects, %d updating components\n",
+        const auto& fired = soak::Fired();
+        std::printf("soak: minute %zu, resident %ld KiB, heap in use %zu KiB, %d objects, %d updating components, "
+                    "%d scenes; effects %lld/%lld, bullets %lld/%lld/%lld (asked/spawned/landed)\n",
                     Samples().size() - 1, Samples().back(), heap.uordblks / 1024, stats.liveObjects,
-                    stats.updatingComponents);
+                    stats.updatingComponents, stats.scenesHeld, static_cast<long long>(fired.effectsAsked),
+                    static_cast<long long>(fired.effectsSpawned), static_cast<long long>(fired.bulletsAsked),
+                    static_cast<long long>(fired.bulletsFired), static_cast<long long>(fired.bulletsLanded));
         std::fflush(stdout);
     }
 };
