@@ -106,6 +106,15 @@ TEST_F(TrackEdges, AHomingFlightWithoutBombArrivesExactlyAndOnlyCallsBack) {
     EXPECT_TRUE(InPool(*b, gid));
 }
 
+TEST_F(TrackEdges, AHomingFlightThatCannotMoveIsReported) {
+    auto fly = Pool().Get<BulletTrackFlyToTarget>();
+    fly->InitWith(nullptr, glm::vec3(0, 0, 5), 0.1f, 0, 0, nullptr);
+    EXPECT_TRUE(log.Contains("[BulletTrackFlyToTarget] InitWith: speed 0 and acceleration 0 never reach the target"));
+    log.Clear();
+    fly->InitWith(nullptr, glm::vec3(0, 0, 5), 0.1f, 0, 1, nullptr);  // accelerates from rest
+    EXPECT_TRUE(log.Errors().empty());
+}
+
 TEST_F(TrackEdges, TargetsThatAreGoneLeaveTheirLastPosition) {
     auto homingTarget = engine::GameObject::Create("homing");
     auto lineTarget = engine::GameObject::Create("linked");
