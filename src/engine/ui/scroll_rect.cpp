@@ -84,7 +84,9 @@ ScrollRect::Bounds ScrollRect::ViewBounds() const {
     return {{r.x, r.y}, {r.x + r.width, r.y + r.height}};
 }
 
-ScrollRect::Bounds ScrollRect::ContentBounds() const {
+ScrollRect::Bounds ScrollRect::ContentBounds() const { return ContentBounds(ViewBounds()); }
+
+ScrollRect::Bounds ScrollRect::ContentBounds(const Bounds& v) const {
     const RectTransform* c = content.get();
     const RectTransform* view = ViewRect();
     if (!c || !view) return {};
@@ -92,7 +94,6 @@ ScrollRect::Bounds ScrollRect::ContentBounds() const {
     const glm::vec2 pivot = PivotInAncestor(*c, *view);
     Bounds b{pivot + glm::vec2(local.x, local.y), pivot + glm::vec2(local.x + local.width, local.y + local.height)};
     // Content smaller than the view counts as view-sized, placed by its pivot.
-    const Bounds v = ViewBounds();
     for (int axis = 0; axis < 2; ++axis) {
         const float excess = v.size()[axis] - b.size()[axis];
         if (excess <= 0.0f) continue;
@@ -106,7 +107,7 @@ glm::vec2 ScrollRect::CalculateOffset(const glm::vec2& delta) const {
     glm::vec2 offset(0.0f);
     if (movementType == MovementType::Unrestricted || !content.get()) return offset;
     const Bounds v = ViewBounds();
-    Bounds c = ContentBounds();
+    Bounds c = ContentBounds(v);
     const bool enabled[2] = {horizontal, vertical};
     for (int axis = 0; axis < 2; ++axis) {
         if (!enabled[axis]) continue;
@@ -126,9 +127,18 @@ glm::vec2 ScrollRect::CalculateOffset(const glm::vec2& delta) const {
     return offset;
 }
 
+glm::vec2 ScrollRect::normalizedPosition() const {
+    const Bounds v = ViewBounds();
+    const Bounds c = ContentBounds(v);
+    return {NormalizedPosition(v, c, 0), NormalizedPosition(v, c, 1)};
+}
+
 float ScrollRect::NormalizedPosition(int axis) const {
     const Bounds v = ViewBounds();
-    const Bounds c = ContentBounds();
+    return NormalizedPosition(v, ContentBounds(v), axis);
+}
+
+float ScrollRect::NormalizedPosition(const Bounds& v, const Bounds& c, int axis) {
     const float hidden = c.size()[axis] - v.size()[axis];
     if (hidden <= 0.0f) return v.min[axis] > c.min[axis] ? 1.0f : 0.0f;
     return (v.min[axis] - c.min[axis]) / hidden;
@@ -143,7 +153,7 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
     RectTransform* c = content.get();
     if (!c || !std::isfinite(value)) return;
     const Bounds v = ViewBounds();
-    const Bounds b = ContentBounds();
+    const Bounds b = ContentBounds(v);
     const float hidden = b.size()[axis] - v.size()[axis];
     const float wantedMin = v.min[axis] - value * hidden;
     glm::vec2 position = c->anchoredPosition;
@@ -239,13 +249,13 @@ void ScrollRect::UpdateScrollbars() {
     if (updatingScrollbars_ || (!horizontalScrollbar_.get() && !verticalScrollbar_.get()) || !content.get()) return;
     updatingScrollbars_ = true;
     const Bounds v = ViewBounds();
-    const Bounds c = ContentBounds();
+    const Bounds c = ContentBounds(v);
     Scrollbar* bars[2] = {horizontalScrollbar_.get(), verticalScrollbar_.get()};
     for (int axis = 0; axis < 2; ++axis) {
         if (!bars[axis]) continue;
         const float contentSize = c.size()[axis];
         bars[axis]->SetSize(contentSize > 0.0f ? v.size()[axis] / contentSize : 1.0f);
-        bars[axis]->SetValueWithoutNotify(NormalizedPosition(axis));
+        bars[axis]->SetValueWithoutNotify(NormalizedPosition(v, c, axis));
     }
     updatingScrollbars_ = false;
 }

@@ -52,7 +52,7 @@ public:
     // Ends the coasting (and a spring's pull) at once.
     void StopMovement() { velocity_ = glm::vec2(0.0f); }
 
-    glm::vec2 normalizedPosition() const { return {NormalizedPosition(0), NormalizedPosition(1)}; }
+    glm::vec2 normalizedPosition() const;
     void SetNormalizedPosition(const glm::vec2& v);
     float horizontalNormalizedPosition() const { return NormalizedPosition(0); }
     void SetHorizontalNormalizedPosition(float v) { SetNormalizedPosition(v, 0); }
@@ -78,9 +78,11 @@ private:
     RectTransform* ViewRect() const;
     Bounds ViewBounds() const;
     Bounds ContentBounds() const;
+    Bounds ContentBounds(const Bounds& view) const;
     // How far the content must move to be back inside its limits after moving by `delta`.
     glm::vec2 CalculateOffset(const glm::vec2& delta) const;
     float NormalizedPosition(int axis) const;
+    static float NormalizedPosition(const Bounds& view, const Bounds& content, int axis);
     void SetNormalizedPosition(float value, int axis);
     glm::vec2 LocalPointer(const PointerEventData& data) const;
     void UpdateScrollbars();
