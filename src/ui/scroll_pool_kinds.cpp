@@ -51,8 +51,8 @@ glm::vec2 SizeOf(const RectTransform* r) { return r ? r->size() : glm::vec2(0.0f
 
 // Lines that cover `view`: one per step, and one more when the rest exceeds the gap.
 int32_t LinesToCover(float view, float step, float gap) {
-    if (step <= 0.0f) return 1;
-    const int32_t lines = int32_t(std::floor(view / step)) + 1;
+    if (!(step > 0.0f)) return 1;
+    const int32_t lines = int32_t(std::min(std::floor(std::max(view, 0.0f) / step), 1e6f)) + 1;
     return std::fmod(view, step) > gap ? lines + 1 : lines;
 }
 
@@ -60,6 +60,12 @@ int32_t LinesToCover(float view, float step, float gap) {
 float Limit(float c, float content, float view) { return c < 0.0f ? 0.0f : std::min(c, content - view); }
 
 int32_t CeilDiv(int32_t a, int32_t b) { return b > 0 ? (a + b - 1) / b : 0; }
+
+// Whole steps in `length`; a card of no size (a template not laid out yet) counts none.
+int32_t Steps(float length, float step) {
+    if (!(step > 0.0f) || !(length >= 0.0f)) return 0;
+    return int32_t(std::min(std::floor(length / step), 1e9f));
+}
 
 void SetContentSize(RectTransform* content, RectTransform::Axis axis, float size) {
     if (content) content->SetSizeWithCurrentAnchors(axis, size);
@@ -96,7 +102,7 @@ int32_t HorizontalScrollPool::GetStartIndex() {
     const float p = x > 0.0f ? 0.0f : std::fabs(x);
     const float w = cardSize.x;
     if (p < w + float(padding.left)) return 1;
-    return int32_t(std::floor((p - float(padding.left) - w) / (w + spacing))) + 2;
+    return Steps(p - float(padding.left) - w, w + spacing) + 2;
 }
 
 void HorizontalScrollPool::InitCardPosAndName(int32_t i, GameObject* card) {
@@ -132,7 +138,7 @@ int32_t VerticalScrollPool::GetStartIndex() {
     const float p = y <= 0.0f ? 0.0f : y;
     const float h = cardSize.y;
     if (p < h + float(padding.top)) return 1;
-    return int32_t(std::floor((p - float(padding.top) - h) / (h + spacing))) + 2;
+    return Steps(p - float(padding.top) - h, h + spacing) + 2;
 }
 
 void VerticalScrollPool::InitCardPosAndName(int32_t i, GameObject* card) {
@@ -161,11 +167,11 @@ int32_t GridScrollPool::GetMaxPoolSize() {
     const glm::vec2 view = SizeOf(viewRect());
     const float w = cardSize.x, h = cardSize.y;
     if (startAxis == Axis::Horizontal) {
-        column = std::max(1, int32_t(std::floor((view.x - float(padding.left + padding.right) - w) / (w + spacing.x))) + 1);
+        column = Steps(view.x - float(padding.left + padding.right) - w, w + spacing.x) + 1;
         return column * LinesToCover(view.y, h + spacing.y, spacing.y);
     }
     if (startAxis == Axis::Vertical) {
-        row = std::max(1, int32_t(std::floor((view.y - float(padding.top + padding.bottom) - h) / (h + spacing.y))) + 1);
+        row = Steps(view.y - float(padding.top + padding.bottom) - h, h + spacing.y) + 1;
         return row * LinesToCover(view.x, w + spacing.x, spacing.x);
     }
     return 0;
@@ -194,12 +200,12 @@ int32_t GridScrollPool::GetStartIndex() {
     if (startAxis == Axis::Horizontal) {
         const float p = at.y <= 0.0f ? 0.0f : at.y;
         if (p < h + float(padding.top)) return 1;
-        return column * (int32_t(std::floor((p - float(padding.top) - h) / (h + spacing.y))) + 1) + 1;
+        return column * (Steps(p - float(padding.top) - h, h + spacing.y) + 1) + 1;
     }
     if (startAxis == Axis::Vertical) {
         const float p = at.x > 0.0f ? 0.0f : std::fabs(at.x);
         if (p < w + float(padding.left)) return 1;
-        return row * (int32_t(std::floor((p - float(padding.left) - w) / (w + spacing.x))) + 1) + 1;
+        return row * (Steps(p - float(padding.left) - w, w + spacing.x) + 1) + 1;
     }
     return 1;
 }

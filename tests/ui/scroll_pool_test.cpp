@@ -198,6 +198,22 @@ TEST_F(ScrollPoolTest, WithoutAScrollViewCardsArePlacedButDoNotFollow) {
     EXPECT_TRUE(log_.Contains("Can not find componenet <ScrollRect> in gameObject 'scrollRect'"));
 }
 
+TEST_F(ScrollPoolTest, CardsWithoutASizeCoverTheViewWithOneLine) {
+    // A template not laid out yet has no size: no line count may divide by it.
+    auto* pool = MakePool<GridScrollPool>({330.0f, 500.0f}, {0.0f, 0.0f});
+    pool->InitPool(50, Journaling());
+    Frames(1);
+    EXPECT_EQ(pool->column, 1);
+    EXPECT_EQ(pool->poolSize, 1);
+    scroll_->SetContentAnchoredPosition({0.0f, 400.0f});
+    EXPECT_EQ(pool->curStartIndex, 2);  // past the first line of no height
+    auto* column = MakePool<VerticalScrollPool>({400.0f, 500.0f}, {0.0f, 0.0f});
+    column->InitPool(50, Journaling());
+    Frames(1);
+    scroll_->SetContentAnchoredPosition({0.0f, 400.0f});
+    EXPECT_EQ(column->curStartIndex, 2);
+}
+
 TEST_F(ScrollPoolTest, TheTemplateCanBeTheFirstCard) {
     auto* pool = MakePool<VerticalScrollPool>({400.0f, 500.0f}, {100.0f, 100.0f});
     pool->keepPrefab = false;
