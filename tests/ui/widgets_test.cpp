@@ -223,4 +223,18 @@ TEST_F(WidgetsTest, AdButtonLoadingRules) {
     EXPECT_FALSE(plain->rotating());
 }
 
+TEST_F(WidgetsTest, ScriptsSeeTheAdButtonRules) {
+    auto go = GameObject::Create("Ad", &canvas_->transform());
+    auto* ad = go->AddComponent<AdButton>();
+    env().SetGlobal("ad", ad);
+    auto r = env().DoString<std::string>(R"(
+        ad.isLoading = true
+        ad.interactable = true
+        local whileLoading = ad.interactable
+        ad.avoidAd = true
+        return tostring(whileLoading) .. " " .. tostring(ad.interactable) .. " " .. tostring(ad.isLoading))");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, "false true true");
+}
+
 }  // namespace
