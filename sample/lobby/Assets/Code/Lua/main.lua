@@ -13,6 +13,12 @@ for i = 1, COUNT do
     end
 end
 
+-- Booted from the package: the boot screen goes and the lobby scene comes in.
+if GameObject.Find("UI/Canvas/Lobby/Players") == nil then
+    XLuaHelper.CloseBootScreen()
+    SceneManager.LoadScene("Lobby", LoadSceneMode.Additive)
+end
+
 local list = GameObject.Find("UI/Canvas/Lobby/Players"):GetComponent("VirtualList")
 local invited = {}
 local shownFirst, shownLast = -1, -1
@@ -91,4 +97,5 @@ CoroutineHelper.Run(function()
     list:MoveToItem(0)
     report("back at the start")
     print("[lobby] done")
+    Application.Quit()
 end)
