@@ -62,8 +62,7 @@ void VirtualList::Awake() {
 
 void VirtualList::CreateStructure() {
     GameObject& self = *gameObject();
-    RectTransform& listRect = *RectOf(self);
-    (void)listRect;
+    RectOf(self);
     // A transparent viewport over the whole list, so that drags anywhere reach the scroll view.
     auto viewportObject = GameObject::Create("Viewport", transform());
     RectTransform* viewport = viewportObject->AddComponent<RectTransform>();
@@ -149,6 +148,12 @@ void VirtualList::RegisterTemplates() {
         _defaultPrefabName = modelName;
         _RecycleItemGameObject(modelName, model);
     }
+}
+
+void VirtualList::RemapReferences(const ObjectRemap& remap) {
+    for (PrefabInfo& info : modelList)
+        if (GameObject* model = info.model.get()) info.model = remap(model);
+    if (GameObject* tip = emptyTipTextPrefeb.get()) emptyTipTextPrefeb = remap(tip);
 }
 
 void VirtualList::OnDestroy() {

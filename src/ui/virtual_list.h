@@ -83,6 +83,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    // A copy of a list shows the copies of templates that were inside the copied tree.
+    void RemapReferences(const ObjectRemap& remap) override;
 
 private:
     // Creation.

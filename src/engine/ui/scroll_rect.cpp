@@ -160,11 +160,8 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
     position[axis] += wantedMin - b.min[axis];
     if (std::fabs(position[axis] - c->anchoredPosition[axis]) > 0.01f) {
         velocity_[axis] = 0.0f;
-        const bool was = axis == 0 ? horizontal : vertical;
-        // Set through the axis even when dragging along it is off: scripts may place it.
-        (axis == 0 ? horizontal : vertical) = true;
-        SetContentAnchoredPosition(position);
-        (axis == 0 ? horizontal : vertical) = was;
+        // Placed along the axis even when dragging along it is off: scripts may place it.
+        MoveContent(position);
     }
 }
 
@@ -173,7 +170,12 @@ void ScrollRect::SetContentAnchoredPosition(glm::vec2 position) {
     if (!c) return;
     if (!horizontal) position.x = c->anchoredPosition.x;
     if (!vertical) position.y = c->anchoredPosition.y;
-    if (position == c->anchoredPosition) return;
+    MoveContent(position);
+}
+
+void ScrollRect::MoveContent(const glm::vec2& position) {
+    RectTransform* c = content.get();
+    if (!c || position == c->anchoredPosition) return;
     c->anchoredPosition = position;
     UpdateScrollbars();
     onValueChanged.Invoke(normalizedPosition());

@@ -85,6 +85,8 @@ private:
     static float NormalizedPosition(const Bounds& view, const Bounds& content, int axis);
     void SetNormalizedPosition(float value, int axis);
     glm::vec2 LocalPointer(const PointerEventData& data) const;
+    // Moves the content as given and tells the listeners.
+    void MoveContent(const glm::vec2& position);
     void UpdateScrollbars();
     void Subscribe(Ref<Scrollbar>& slot, int32_t& id, Scrollbar* scrollbar, int axis);
 
