@@ -1,6 +1,9 @@
 // The scroll pools: 1-based cards, just enough to cover the view plus a line,
 // moved first in first out as the content scrolls.
+#include "engine/scene.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/scrollbar.h"
+#include "ui/page_view.h"
 #include "ui/scroll_pool_kinds.h"
 #include "ui_fixture.h"
 
@@ -241,6 +244,47 @@ TEST_F(ScrollPoolTest, ScriptsGetOneBasedIndexes) {
     EXPECT_EQ(seen.value.back(), "18=obj[6][3]");
     auto view = env().DoString<std::vector<int32_t>>("return pool:GetCurView()");
     EXPECT_EQ(view.value, Range(1, 18));
+}
+
+}  // namespace
+
+namespace {
+
+// Pools and page views as scene files describe them.
+TEST_F(ScrollPoolTest, SceneFilesCarryPoolsAndPageViews) {
+    const char* scene = R"({"objects": [{"name": "UI", "children": [{"name": "Canvas",
+      "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+        {"name": "Bag", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [330, 500]}},
+          {"type": "ScrollRect", "fields": {"content": "UI/Canvas/Bag/Content", "horizontal": false}}], "children": [
+          {"name": "Content", "components": [{"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "sizeDelta": [330, 0]}}]}]},
+        {"name": "Card", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [100, 100]}}]},
+        {"name": "Pool", "components": [{"type": "GridScrollPool", "fields": {"scrollRect": "UI/Canvas/Bag",
+          "scrollList": "UI/Canvas/Bag/Content", "prefab": "UI/Canvas/Card", "spacing": [10, 10], "paddingTop": 5}}]},
+        {"name": "Bar", "components": [{"type": "Scrollbar"}]},
+        {"name": "Pages", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [1000, 500]}},
+          {"type": "ScrollRect", "fields": {"content": "UI/Canvas/Pages/Content", "vertical": false}},
+          {"type": "PageView", "fields": {"smooting": 8, "sensitivity": 0.5, "m_Scrollbar": "UI/Canvas/Bar"}}], "children": [
+          {"name": "Content", "components": [{"type": "RectTransform", "fields": {"sizeDelta": [2000, 500]}}], "children": [
+            {"name": "A"}, {"name": "B"}]}]}]}]}]})";
+    ui_.reset();
+    canvas_.reset();
+    engine::Engine::Reset();
+    ASSERT_NE(engine::SceneManager::LoadSceneFromText("Bag", scene), nullptr);
+    auto* pool = GameObject::Find("UI/Canvas/Pool")->GetComponent<GridScrollPool>();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->spacing, glm::vec2(10.0f, 10.0f));
+    EXPECT_EQ(pool->padding.top, 5);
+    pool->InitPool(30, Journaling());
+    Frames(1);
+    EXPECT_EQ(pool->poolSize, 18);
+    EXPECT_EQ(At(cardOf_[4]), glm::vec2(0.0f, -115.0f));
+    auto* pages = GameObject::Find("UI/Canvas/Pages")->GetComponent<PageView>();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_FLOAT_EQ(pages->smooting, 8.0f);
+    EXPECT_FLOAT_EQ(pages->sensitivity, 0.5f);
+    EXPECT_NE(pages->m_Scrollbar.get(), nullptr);
+    EXPECT_EQ(pages->posList, (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_TRUE(log_.Errors().empty()) << log_.Errors().front();
 }
 
 }  // namespace
