@@ -70,51 +70,71 @@ protected:
 };
 
 TEST_F(VirtualListTest, DragsThroughTheWholeListAndBackReusingObjects) {
-    VirtualList* list = MakeList({});
-    auto* scroll = list->GetComponent<engine::ui::ScrollRect>();
-    scroll->inertia = false;  // no coasting past records between two frames: every record shows once
-    list->SetDelegate(Table(kJournalingDelegate));
-    ASSERT_TRUE(list->Fill(100, false));
-    EXPECT_FLOAT_EQ(list->totalSize(), 10000.0f);
-    ExpectOnlyVisibleOwnObjects(*list);
-
-    std::set<int32_t> entered;
-    auto note = [&] {
-        for (const std::string& line : Journal())
-            if (line.rfind("enter ", 0) == 0) entered.insert(std::stoi(line.substr(6)));
+    struct Case {
+        VirtualListLayoutType layout;
+        glm::vec2 view, row;
+        glm::vec2 forwardFrom, forward;  // a finger drag that scrolls toward later entries
+    } cases[] = {
+        // The vertical list spans x 760..1160, y 40..1040 on the screen; the horizontal one x 460..1460, y 340..740.
+        {VirtualListLayoutType::Vertical, {400.0f, 1000.0f}, {400.0f, 100.0f}, {960.0f, 200.0f}, {0.0f, 600.0f}},
+        {VirtualListLayoutType::Horizontal, {1000.0f, 400.0f}, {100.0f, 400.0f}, {1400.0f, 540.0f}, {-600.0f, 0.0f}},
     };
-    note();
-    auto frame = [&] {
-        Frames(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout == VirtualListLayoutType::Vertical ? "vertical" : "horizontal");
+        ListSpec spec;
+        spec.layout = c.layout;
+        spec.view = c.view;
+        spec.templates = {{"Row", c.row}};
+        VirtualList* list = MakeList(spec);
+        auto* scroll = list->GetComponent<engine::ui::ScrollRect>();
+        scroll->inertia = false;  // no coasting past records between two frames: every record shows once
+        list->SetDelegate(Table(kJournalingDelegate));
+        ASSERT_TRUE(list->Fill(100, false));
+        EXPECT_FLOAT_EQ(list->totalSize(), 10000.0f);
         ExpectOnlyVisibleOwnObjects(*list);
+
+        std::set<int32_t> entered;
+        auto note = [&] {
+            for (const std::string& line : Journal())
+                if (line.rfind("enter ", 0) == 0) entered.insert(std::stoi(line.substr(6)));
+        };
         note();
-    };
-    // A drag inside the list (its screen rectangle is x 760..1160, y 40..1040), then the coasting after it.
-    auto drag = [&](float dy) {
-        engine::ScriptedTouches::Down(0, {960.0f, dy > 0 ? 200.0f : 880.0f});
-        frame();
-        for (int i = 1; i <= 8; ++i) {
-            engine::ScriptedTouches::Move(0, {960.0f, (dy > 0 ? 200.0f : 880.0f) + dy * float(i) / 8.0f});
+        auto frame = [&] {
+            Frames(1);
+            ExpectOnlyVisibleOwnObjects(*list);
+            note();
+        };
+        auto drag = [&](bool forward) {
+            const glm::vec2 from = forward ? c.forwardFrom : c.forwardFrom + c.forward * 1.1f;
+            const glm::vec2 by = forward ? c.forward : -c.forward;
+            engine::ScriptedTouches::Down(0, from);
             frame();
-        }
-        engine::ScriptedTouches::Up(0);
-        for (int i = 0; i < 600 && (i == 0 || scroll->velocity() != glm::vec2(0.0f)); ++i) frame();
-    };
+            for (int i = 1; i <= 8; ++i) {
+                engine::ScriptedTouches::Move(0, from + by * (float(i) / 8.0f));
+                frame();
+            }
+            engine::ScriptedTouches::Up(0);
+            frame();
+        };
+        auto progress = [&] { return std::abs(list->containerPosition()); };
 
-    const float bottom = list->totalSize() - list->viewSize();
-    for (int i = 0; i < 100 && list->containerPosition() < bottom - 0.5f; ++i) drag(600.0f);
-    ASSERT_NEAR(list->containerPosition(), bottom, 0.5f);
-    EXPECT_EQ(list->activeItemEndIndex(), 99);
-    EXPECT_EQ(entered.size(), 100u);  // every record was shown on the way
+        const float end = list->totalSize() - list->viewSize();
+        for (int i = 0; i < 100 && progress() < end - 0.5f; ++i) drag(true);
+        ASSERT_NEAR(progress(), end, 0.5f);
+        EXPECT_EQ(list->activeItemEndIndex(), 99);
+        EXPECT_EQ(entered.size(), 100u);  // every record was shown on the way
 
-    const int64_t createdAfterWarmUp = engine::Engine::stats().objectsCreated;
-    for (int i = 0; i < 100 && list->containerPosition() > 0.5f; ++i) drag(-600.0f);
-    ASSERT_NEAR(list->containerPosition(), 0.0f, 0.5f);
-    EXPECT_EQ(list->activeItemStartIndex(), 0);
-    for (int i = 0; i < 100 && list->containerPosition() < bottom - 0.5f; ++i) drag(600.0f);
-    EXPECT_EQ(engine::Engine::stats().objectsCreated, createdAfterWarmUp);
-    EXPECT_LE(list->listContainer()->transform()->childCount() + list->pooledCount("Row"), 12);
-    EXPECT_TRUE(log_.Errors().empty()) << log_.Errors().front();
+        const int64_t createdAfterWarmUp = engine::Engine::stats().objectsCreated;
+        for (int i = 0; i < 100 && progress() > 0.5f; ++i) drag(false);
+        ASSERT_NEAR(progress(), 0.0f, 0.5f);
+        EXPECT_EQ(list->activeItemStartIndex(), 0);
+        for (int i = 0; i < 100 && progress() < end - 0.5f; ++i) drag(true);
+        EXPECT_EQ(engine::Engine::stats().objectsCreated, createdAfterWarmUp);
+        EXPECT_LE(list->listContainer()->transform()->childCount() + list->pooledCount("Row"), 12);
+        EXPECT_TRUE(log_.Errors().empty()) << log_.Errors().front();
+        engine::Destroy(list->gameObject());
+        Frames(1);
+    }
 }
 
 TEST_F(VirtualListTest, DelegateCallsArriveInOrder) {
