@@ -106,6 +106,7 @@ TEST_F(MapDataTest, FieldsOfTheWrongKindAreNamedAndKeepTheirDefaults) {
         EXPECT_NE(log.Errors()[0].find(c.names), std::string::npos) << log.Errors()[0];
         EXPECT_NE(log.Errors()[0].find("[MapData] bad: "), std::string::npos) << log.Errors()[0];
     }
+    LogCapture quiet;
     auto map = map_test::ReadFields(R"("rooms": [{"id": 4, "spawn": "x", "paths": [{"id": 9, "totalDist": 2}]}])");
     EXPECT_EQ(map->rooms[0]->spawn, 0);
     EXPECT_EQ(map->rooms[0]->paths[0]->id, 9) << "the rest of the record is read";
