@@ -152,11 +152,11 @@ TEST_F(CombatTouchTest, ASideWithNothingToChooseCountsAsTheCentre) {
     EXPECT_EQ(log_, (std::vector<std::string>{"enter", "3", "0"}));
 }
 
-TEST_F(CombatTouchTest, SmallHorizontalMovesCountAsStill) {
+TEST_F(CombatTouchTest, SmallHorizontalMovesNeitherChooseNorRest) {
     Listen({-1});
     Press();
     DragTo(-40);
-    DragTo(-41);  // 1 pixel: not a move, and no rest either
+    DragTo(-41);  // 1 pixel: no choice, and no rest either
     DragTo(-40);
     Frames(5);
     EXPECT_TRUE(touch_->bEnterSel) << "0.625 s of rest";
