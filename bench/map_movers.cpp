@@ -1,6 +1,6 @@
 // A battle frame of 2,000 path movers, each on a looping Bezier path of the
-// sample map's kind (quadratic and cubic segments, a slope): the frame cost
-// per mover, with the engine's frame around it, and Step alone.
+// sample map's kind (quadratic and cubic segments, slopes): the frame cost per
+// mover, with the engine's frame around it, for units and vehicles, and Step alone.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -38,7 +38,7 @@ struct Movers {
     std::vector<FixedMoveController*> movers;
     std::vector<MapPath> paths;
 
-    Movers() {
+    explicit Movers(bool vehicles = false) {
         engine::Engine::Reset();
         std::mt19937 rng(3);
         std::uniform_real_distribution<float> spread(-200, 200);
@@ -48,6 +48,7 @@ struct Movers {
             auto* m = go->AddComponent<FixedMoveController>();
             m->speed = 3 + float(i % 5);
             m->rollDistance = 2;
+            m->isVehicleCtrl = vehicles;
             m->onPassPointCallBack = [](int32_t) {};
             objects.push_back(go);
             movers.push_back(m);
@@ -64,14 +65,15 @@ struct Movers {
     }
 };
 
+// Arg 1: vehicles, which turn but do not pitch.
 void BM_MoverFrame(benchmark::State& state) {
-    Movers world;
+    Movers world(state.range(0) != 0);
     for (auto _ : state) engine::Engine::Step(kStep);
     state.counters["ns_per_mover"] =
         benchmark::Counter(double(state.iterations()) * kMovers, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["movers"] = kMovers;
 }
-BENCHMARK(BM_MoverFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoverFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The movers' Step alone, without the engine's frame.
 void BM_MoverStep(benchmark::State& state) {

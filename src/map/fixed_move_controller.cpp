@@ -42,6 +42,8 @@ void FixedMoveController::Move(const std::optional<MapPath>& line, float totalDi
         _line.clear();
         _nowLine.clear();
         _destIndex = 0;
+        _passDis = 0;
+        _totalLen = _totalPassDis = totalDist;  // nothing ahead
         _started = true;
         Arrive();
         return;
