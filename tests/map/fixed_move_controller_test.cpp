@@ -259,6 +259,22 @@ TEST_F(MoverTest, NearEndFiresOnceOnTheLastSegmentOnly) {
 
 // Each step first turns the heading level, then pitches toward the slope, both
 // by at most turnSpeed x time: the body leans by the slope or by that much.
+TEST_F(MoverTest, APathLeftAfterItsNearEndSilencesTheNextOneUntilAnArrival) {
+    int nears = 0;
+    mover_->onNearEndCallBack = [&] { ++nears; };
+    mover_->rollDistance = 5;
+    mover_->Move(Path({{{0, 0, 0}, 6}, {{6, 0, 0}, 0}}), 6, nullptr);
+    Frames(10);  // within 5 of the end: told once
+    EXPECT_EQ(nears, 1);
+    mover_->Move(Path({{{0, 0, 0}, 6}, {{0, 0, 6}, 0}}), 6, nullptr);  // abandoned before its end
+    Frames(40);
+    EXPECT_EQ(nears, 1) << "still marked from the abandoned path";
+    EXPECT_TRUE(mover_->reached());
+    mover_->Move(Path({{{0, 0, 0}, 6}, {{-6, 0, 0}, 0}}), 6, nullptr);
+    Frames(40);
+    EXPECT_EQ(nears, 2) << "the arrival cleared the mark";
+}
+
 TEST_F(MoverTest, TheBodyPitchesWithTheSlopeExceptInAVehicle) {
     struct Case {
         bool vehicle;
