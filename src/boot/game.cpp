@@ -220,7 +220,7 @@ void Game::OnUpdateProgress(Updater::UpdateStage stage, float progress, const st
             screen->SetTitle(Text("boot"));
             screen->OnProgress(progress, info);
             PrefsHelper::SetString("BootSpecial", GameConfig::version.BootSpecial);
-            PrefsHelper::Save();
+            PrefsHelper::SaveInBackground();  // the flush to disk must not hold the frame
             break;
         default:
             break;

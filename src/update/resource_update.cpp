@@ -158,9 +158,10 @@ engine::Task ResourceUpdate::ConfirmDownloadSize() {
 
 // All or nothing: the manifest takes every verified entry, and the install
 // journal moves them into place so that a crash at any instant leaves the
-// whole old version or, at the next start, the whole new one. The file work
-// (a thousand moves and the fsyncs of journal and manifest can take seconds)
-// runs on a worker thread while the frames go on; it touches only files.
+// whole old version or, at the next start, the whole new one. All of it but
+// the manifest's text (a thousand moves, the fsyncs of journal, manifest and
+// preferences: they can take seconds) runs on a worker thread while the frames
+// go on; it touches only files and the preferences, which allow that.
 engine::Task ResourceUpdate::Install() {
     XManifest& manifest = XManifest::Instance();
     InstallJournal journal;
@@ -178,13 +179,11 @@ engine::Task ResourceUpdate::Install() {
     journal.version = Updater::_newVersion->GetVersionCode();
 
     const int32_t stopAfter = Updater::state.stopInstallAfterStep;
-    InstallJournal::StepBudget budget(stopAfter);
     const engine::BackgroundWork working;
     std::future<util::Status> files =
-        std::async(std::launch::async, [&journal, &budget] { return journal.InstallFiles(budget); });
+        std::async(std::launch::async, [&journal, stopAfter] { return journal.Install(stopAfter); });
     while (files.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame{};
     util::Status installed = files.get();
-    if (installed) installed = journal.FinishInstall(budget);
     if (!installed) {
         if (stopAfter >= 0) _exit = Exit::Killed;  // tests: the process "died" here
         else journal.LogFailure(installed);
