@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -27,12 +28,11 @@ bool SafeRelative(const std::string& path) { return IsSafeEntryName(path); }
 
 // A new version may put a file where the old one had a folder, or the other
 // way round. What is in the way belongs to the old version only (the new one
-// cannot have both), so it goes.
-void ClearTheWay(const fs::path& to, const std::string& relative) {
+// cannot have both), so it goes: a file (or link) where a folder goes...
+void ClearTheWayTo(const std::string& relativeFolder) {
     std::error_code ec;
     fs::path at = DataFolder();
-    const fs::path parent = fs::path(relative).parent_path();
-    for (const fs::path& part : parent) {
+    for (const fs::path& part : fs::path(relativeFolder)) {
         at /= part;
         if (fs::exists(fs::symlink_status(at, ec)) && !fs::is_directory(fs::symlink_status(at, ec))) {
             GLog::Info("[Updater] install: {0} makes way for a folder", at.string());
@@ -40,20 +40,32 @@ void ClearTheWay(const fs::path& to, const std::string& relative) {
             break;
         }
     }
+}
+
+// ...and a folder where a file goes.
+void ClearFolderAt(const fs::path& to) {
+    std::error_code ec;
     if (fs::is_directory(fs::symlink_status(to, ec))) {
         GLog::Info("[Updater] install: folder {0} makes way for a file", to.string());
         fs::remove_all(to, ec);
     }
 }
 
-util::Status ApplyMove(const InstallJournal::Move& move) {
+// The folders of one install's moves are made ready once each; most moves then
+// cost one rename. A thousand small files are a thousand moves.
+util::Status ApplyMove(const InstallJournal::Move& move, std::set<std::string>& readyFolders) {
     const fs::path from = DataFolder() / move.from;
     const fs::path to = DataFolder() / move.to;
     std::error_code ec;
-    if (fs::is_regular_file(from, ec)) {
-        ClearTheWay(to, move.to);
+    if (const std::string folder = fs::path(move.to).parent_path().string(); readyFolders.insert(folder).second) {
+        ClearTheWayTo(folder);
         fs::create_directories(to.parent_path(), ec);
-        fs::rename(from, to, ec);  // replaces the old file in one step
+    }
+    fs::rename(from, to, ec);  // replaces the old file in one step
+    if (!ec) return util::Status();
+    if (fs::is_regular_file(from, ec)) {
+        ClearFolderAt(to);
+        fs::rename(from, to, ec);
         if (ec)
             return util::Failure{
                 Format("[Updater] install: cannot move {0} to {1}: {2}", move.from, move.to, ec.message())};
@@ -156,10 +168,11 @@ util::Status InstallJournal::InstallFiles(StepBudget& step) const {
     if (!AtomicFile::Write(Path(), ToJson(), &error))
         return util::Failure{Format("[Updater] install journal {0}: {1}", Path(), error)};
     if (!step.Done()) return Stopped(stopAfterStep);
+    std::set<std::string> readyFolders;
     for (const Move& move : moves) {
         // Saving the manifest now would describe files that are not there; the
         // journal stays, and the next start tries to finish the install.
-        if (util::Status moved = ApplyMove(move); !moved) return moved;
+        if (util::Status moved = ApplyMove(move, readyFolders); !moved) return moved;
         if (!step.Done()) return Stopped(stopAfterStep);
     }
     // Recording the version over the old manifest would leave the new files

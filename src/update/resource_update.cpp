@@ -4,17 +4,16 @@
 #include "update/resource_update.h"
 
 #include <algorithm>
-#include <chrono>
-#include <future>
+#include <functional>
 
 #include "core/app_settings.h"
 #include "core/glog.h"
 #include "engine/application.h"
-#include "engine/background_work.h"
 #include "engine/net/http_client.h"
 #include "engine/time.h"
 #include "loading/xloader.h"
 #include "update/install_journal.h"
+#include "update/off_thread.h"
 #include "update/resource_paths.h"
 #include "util/format.h"
 #include "util/ghelper.h"
@@ -179,11 +178,9 @@ engine::Task ResourceUpdate::Install() {
     journal.version = Updater::_newVersion->GetVersionCode();
 
     const int32_t stopAfter = Updater::state.stopInstallAfterStep;
-    const engine::BackgroundWork working;
-    std::future<util::Status> files =
-        std::async(std::launch::async, [&journal, stopAfter] { return journal.Install(stopAfter); });
-    while (files.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame{};
-    util::Status installed = files.get();
+    util::Status installed;
+    std::function<util::Status()> install = [&journal, stopAfter] { return journal.Install(stopAfter); };
+    co_await OffThread(std::move(install), installed);
     if (!installed) {
         if (stopAfter >= 0) _exit = Exit::Killed;  // tests: the process "died" here
         else journal.LogFailure(installed);

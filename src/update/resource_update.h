@@ -49,7 +49,8 @@ private:
 
     // The parts of DownloadAndStage, once per frame in this order.
     void StartQueued(Transfers& transfers);
-    bool ReuseStaged(Transfers& transfers, Arrived& item);
+    void StartTransfer(Transfers& transfers, Arrived item);
+    engine::Task ReuseStaged(Arrived& item, bool& reused);
     void TakeTransferEvents(Transfers& transfers);
     engine::Task VerifyArrived(Transfers& transfers);
     enum class Verified { Staged, Failed, DiskFull };
