@@ -10,6 +10,7 @@
 #include "engine/application.h"
 #include "engine/time.h"
 #include "update/entry_unpack.h"
+#include "update/off_thread.h"
 #include "update/updater.h"
 #include "update/web_downloader.h"
 #include "util/ghelper.h"
@@ -254,7 +255,13 @@ engine::Task DownloadStrategy::Content(const M::Entry& entry, const std::string&
     installed = temp;
     if (entry.compressionType != M::CompressionType::Zip) {
         // A whole transfer brings its CRC as the bytes arrived; a continued one is read back.
-        crc = keptCrc ? *keptCrc : GHelper::TryComputeFileChecksum(temp).value_or(~entry.checksum);
+        if (keptCrc) {
+            crc = *keptCrc;
+            co_return;
+        }
+        std::optional<uint32_t> readBack;
+        co_await ReadBackChecksum(temp, &GHelper::TryComputeFileChecksum, readBack);
+        crc = readBack.value_or(~entry.checksum);
         co_return;
     }
     // The checksum is of the file the archive holds.
@@ -267,7 +274,9 @@ engine::Task DownloadStrategy::Content(const M::Entry& entry, const std::string&
         co_return;
     }
     installed = unpacked;
-    crc = GHelper::TryComputeFileChecksum(unpacked).value_or(~entry.checksum);
+    std::optional<uint32_t> readBack;
+    co_await ReadBackChecksum(unpacked, &GHelper::TryComputeFileChecksum, readBack);
+    crc = readBack.value_or(~entry.checksum);
 }
 
 engine::Task DownloadStrategy::Transfer(Run& run, WebDownloader& downloader, const std::string& name,

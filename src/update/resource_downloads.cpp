@@ -68,20 +68,6 @@ std::set<std::string> StagedFiles() {
 // long frame).
 constexpr auto kVerifyBudget = std::chrono::milliseconds(12);
 
-// Files up to this size are read back on the main thread; bigger ones on a
-// worker, the frames going on.
-constexpr int64_t kInlineChecksumBytes = 1 << 20;
-
-template <class Checksum>
-engine::Task ReadBack(std::string path, Checksum (*compute)(const std::string&), Checksum& checksum) {
-    if (FileLength(path) <= kInlineChecksumBytes) {
-        checksum = compute(path);
-        co_return;
-    }
-    std::function<Checksum()> work = [path, compute] { return compute(path); };
-    co_await OffThread(std::move(work), checksum);
-}
-
 }  // namespace
 
 // An entry whose bytes are in (or could not be fetched), waiting to be verified.
@@ -201,7 +187,7 @@ void ResourceUpdate::StartTransfer(Transfers& transfers, Arrived item) {
 engine::Task ResourceUpdate::ReuseStaged(Arrived& item, bool& reused) {
     const XManifest::Entry& entry = *item.record.remote;
     std::optional<uint32_t> checksum;
-    co_await ReadBack(item.staged, &GHelper::TryComputeFileChecksum, checksum);
+    co_await ReadBackChecksum(item.staged, &GHelper::TryComputeFileChecksum, checksum);
     reused = checksum == entry.checksum;
     if (reused) {
         GLog::Log("UpdateResource: {0} already downloaded. size({1})", entry.name, entry.size);
@@ -289,7 +275,7 @@ engine::Task ResourceUpdate::VerifyAndStage(Arrived& item, Verified& verified) {
     } else if (entry.compressionType == XManifest::CompressionType::None) {
         // A continued download is read back: only its new bytes went past the CRC.
         uint32_t actual = item.crc.value_or(0);
-        if (!item.crc) co_await ReadBack(item.temp, &GHelper::ComputeFileChecksum, actual);
+        if (!item.crc) co_await ReadBackChecksum(item.temp, &GHelper::ComputeFileChecksum, actual);
         if (actual == entry.checksum && Move(item.temp, item.staged)) {
             _updateList.push_back(record);
             GLog::Info("UpdateResource: {0} download done. add to update list", entry.name);
@@ -319,7 +305,7 @@ engine::Task ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) {
     }
     if (unpacked == UnpackResult::Good) {
         uint32_t actual = 0;
-        co_await ReadBack(target, &GHelper::ComputeFileChecksum, actual);
+        co_await ReadBackChecksum(target, &GHelper::ComputeFileChecksum, actual);
         if (actual == entry.checksum && Move(target, item.staged)) {
             Remove(item.temp);
             _updateList.push_back(item.record);
