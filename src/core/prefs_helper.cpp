@@ -10,6 +10,7 @@
 #include <fstream>
 #include <future>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -68,7 +69,7 @@ struct Shared {
     std::mutex store;     // PrefsHelper's data and `taken`
     uint64_t taken = 0;   // the number of the last text taken
     std::mutex file;      // one write at a time, and `written`
-    uint64_t written = 0; // the number of the newest text on disk
+    std::map<std::string, uint64_t> written;  // by path: the number of the newest text on disk
     std::mutex saves;     // `background`
     std::vector<std::future<bool>> background;
 };
@@ -189,13 +190,14 @@ std::string PrefsHelper::TakeText(uint64_t& sequence) {
 bool PrefsHelper::WriteText(const std::string& path, const std::string& text, uint64_t sequence) {
     Shared& shared = TheShared();
     std::lock_guard lock(shared.file);
-    if (sequence < shared.written) return true;  // a newer text is on disk already
+    uint64_t& newest = shared.written[path];
+    if (sequence < newest) return true;  // a newer text is on disk already
     std::string error;
     if (!AtomicFile::Write(path, text, &error)) {
         GLog::LogError("[PrefsHelper] Save failed: {0}", error);
         return false;
     }
-    shared.written = sequence;
+    newest = sequence;
     return true;
 }
 
