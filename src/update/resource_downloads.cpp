@@ -3,11 +3,14 @@
 // each verified by CRC-32 and compressed ones unpacked, all on the main thread
 // while the transfers run on the network thread.
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include "core/glog.h"
+#include "engine/background_work.h"
 #include "engine/time.h"
 #include "update/entry_retries.h"
 #include "update/entry_unpack.h"
@@ -17,6 +20,7 @@
 #include "update/resource_update.h"
 #include "util/format.h"
 #include "util/ghelper.h"
+#include "util/sha256.h"
 
 namespace fs = std::filesystem;
 using EntryType = XManifest::EntryType;
@@ -239,19 +243,27 @@ engine::Task ResourceUpdate::VerifyAndStage(Arrived& item, Verified& verified) {
     const XManifest::Entry& entry = *record.remote;
     verified = Verified::Failed;
     if (item.alreadyDone) {
-        _updateList.push_back(record);
-        verified = Verified::Staged;
+        bool matches = false;
+        co_await CheckDigest(item, item.staged, matches);
+        if (matches) {
+            _updateList.push_back(record);
+            verified = Verified::Staged;
+        } else {
+            Remove(item.staged);
+        }
     } else if (!item.finished) {
         GLog::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name,
                        item.failure.empty() ? std::string("unknown") : item.failure);
     } else if (entry.compressionType == XManifest::CompressionType::None) {
         const uint32_t actual = item.crc ? *item.crc : GHelper::ComputeFileChecksum(item.temp);
-        if (actual == entry.checksum && Move(item.temp, item.staged)) {
+        bool matches = false;
+        if (actual == entry.checksum) co_await CheckDigest(item, item.temp, matches);
+        if (actual != entry.checksum) {
+            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+        } else if (matches && Move(item.temp, item.staged)) {
             _updateList.push_back(record);
             GLog::Info("UpdateResource: {0} download done. add to update list", entry.name);
             verified = Verified::Staged;
-        } else {
-            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         }
     } else if (entry.compressionType == XManifest::CompressionType::Zip) {
         co_await StageUnpacked(item, verified);
@@ -275,18 +287,36 @@ engine::Task ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) {
     }
     if (unpacked == UnpackResult::Good) {
         const uint32_t actual = GHelper::ComputeFileChecksum(target);
-        if (actual == entry.checksum && Move(target, item.staged)) {
+        bool matches = false;
+        if (actual == entry.checksum) co_await CheckDigest(item, target, matches);
+        if (actual != entry.checksum) {
+            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+        } else if (matches && Move(target, item.staged)) {
             Remove(item.temp);
             _updateList.push_back(item.record);
             GLog::Info("UpdateResource: zip {0} download done. add to update list", entry.name);
             verified = Verified::Staged;
-        } else {
-            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         }
     } else {
         GLog::LogError("UpdateResource: {0} unzip error.", entry.name);
     }
     Remove(target);
+}
+
+// The SHA-256 a signed release gives an entry: a file forged to match the
+// CRC-32 does not match it. Hashed on a worker thread while frames go on, as
+// a large bundle takes a while. No digest in the manifest: nothing to check.
+engine::Task ResourceUpdate::CheckDigest(const Arrived& item, const std::string& path, bool& matches) {
+    const XManifest::Entry& entry = *item.record.remote;
+    matches = entry.sha256.empty();
+    if (matches) co_return;
+    const engine::BackgroundWork working;
+    std::future<std::optional<std::string>> digest =
+        std::async(std::launch::async, [path] { return sha256::OfFile(path); });
+    while (digest.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame{};
+    const std::string actual = digest.get().value_or("unreadable");
+    matches = actual == entry.sha256;
+    if (!matches) GLog::LogError("UpdateResource: {0} sha256 error {1} : {2} .", entry.name, entry.sha256, actual);
 }
 
 // Progress and speed of the running transfers, and the ones that stalled:
