@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <future>
 
 #include "core/app_settings.h"
@@ -15,6 +16,7 @@
 #include "engine/time.h"
 #include "loading/xloader.h"
 #include "update/install_journal.h"
+#include "update/release_guard.h"
 #include "update/release_trust.h"
 #include "update/resource_paths.h"
 #include "util/format.h"
@@ -192,6 +194,12 @@ engine::Task ResourceUpdate::ConfirmDownloadSize() {
 engine::Task ResourceUpdate::Install() {
     XManifest& manifest = XManifest::Instance();
     InstallJournal journal;
+    // What the install replaces is kept until the new release is confirmed;
+    // the running manifest is needed only when the data folder holds none.
+    const int32_t installedVersion = GameConfig::version.GetVersionCode();
+    std::optional<std::string> installedManifest;
+    if (std::error_code ec; !std::filesystem::is_regular_file(XManifest::LocalPath(), ec))
+        installedManifest = manifest.ToInfo().ToJson();
     for (const auto& record : _updateList) {
         if (record.local) manifest.Remove(*record.local);
         record.remote->location = XManifest::Location::Data;
@@ -209,7 +217,12 @@ engine::Task ResourceUpdate::Install() {
     InstallJournal::StepBudget budget(stopAfter);
     const engine::BackgroundWork working;
     std::future<util::Status> files =
-        std::async(std::launch::async, [&journal, &budget] { return journal.InstallFiles(budget); });
+        std::async(std::launch::async, [&journal, &budget, installedVersion, &installedManifest]() -> util::Status {
+            auto kept = ReleaseGuard::KeepReplaced(journal, installedVersion, installedManifest);
+            if (!kept) return kept.failure();
+            journal.release = std::move(*kept);
+            return journal.InstallFiles(budget);
+        });
     while (files.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame{};
     util::Status installed = files.get();
     if (installed) installed = journal.FinishInstall(budget);
