@@ -48,6 +48,8 @@ struct Previous {
     }
 };
 
+std::string Shown(int32_t versionCode) { return GameConfig::VersionInfo(versionCode).GetVersion(); }
+
 fs::path Root() { return resource_paths::DataFolder() / ReleaseGuard::kPreviousFolder; }
 
 std::optional<std::string> ReadText(const fs::path& path) {
@@ -140,7 +142,7 @@ util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
     std::optional<std::string> manifest = ReadText(Root() / kPreviousManifest);
     if (!previous || !manifest)
         return util::Failure{Format("[Updater] version {0} cannot be taken back: nothing complete is kept",
-                                    record.version)};
+                                    Shown(record.version))};
     InstallJournal journal;
     journal.version = previous->version;
     journal.manifest = std::move(*manifest);
@@ -159,16 +161,16 @@ util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
         const auto checksum = GHelper::TryComputeFileChecksum(it->path().string());
         journal.moves.push_back({from, to, checksum.value_or(0)});
     }
-    GLog::LogError("[Updater] version {0} failed to start {1} times; returning to version {2}", record.version,
-                   record.failedBoots, previous->version);
+    GLog::LogError("[Updater] version {0} failed to start {1} times; returning to version {2}", Shown(record.version),
+                   record.failedBoots, Shown(previous->version));
     util::Status done = journal.Install(stopAfterStep);
     if (!done) {
         journal.LogFailure(done);
         return done;
     }
     GameConfig::version.SetVersionCode(previous->version);
-    GLog::Info("[Updater] back on version {0}; version {1} is not installed again", previous->version,
-               record.version);
+    GLog::Info("[Updater] back on version {0}; version {1} is not installed again", Shown(previous->version),
+               Shown(record.version));
     return done;
 }
 
@@ -182,7 +184,7 @@ bool ReleaseGuard::Settle() {
     }
     if (record.version != PrefsHelper::GetInt("Version", 0) || !Holding(record)) {
         GLog::Info("[Updater] release record of version {0} no longer fits what is installed; dropped",
-                   record.version);
+                   Shown(record.version));
         fs::remove_all(Root(), ec);
         ReleaseRecord fresh;
         fresh.version = PrefsHelper::GetInt("Version", 0);
@@ -204,7 +206,7 @@ bool ReleaseGuard::OnEntryModule(bool succeeded) {
     }
     ++record.failedBoots;
     if (!record.Save()) return false;
-    GLog::LogError("[Updater] the entry module of unconfirmed version {0} raised ({1} of {2})", record.version,
+    GLog::LogError("[Updater] the entry module of unconfirmed version {0} raised ({1} of {2})", Shown(record.version),
                    record.failedBoots, kFailedBootsToRollBack);
     return record.failedBoots >= kFailedBootsToRollBack && RollBack().ok();
 }
@@ -216,7 +218,7 @@ bool ReleaseGuard::Confirm() {
     record.previous = 0;
     record.failedBoots = 0;
     if (!record.Save()) return false;
-    GLog::Info("[Updater] version {0} confirmed", record.version);
+    GLog::Info("[Updater] version {0} confirmed", Shown(record.version));
     std::error_code ec;
     fs::remove_all(Root(), ec);
     return true;
