@@ -140,6 +140,7 @@ util::Status ResourceUpdate::ReadRemoteManifest(const engine::net::HttpRequest& 
         if (util::Status trusted = release_trust::CheckManifest(*_trustedKeys, text, _signature, _manifestUrl);
             !trusted)
             return trusted;
+        GLog::Info("Updater.UpdateResource: manifest signature verified");
     }
     if (text.empty()) GLog::LogError("Updater.UpdateResource: decode remote fat failed. {0}", _manifestUrl);
     else _remote = XManifest::XManifestInfo::Parse(text);  // logs its own error line
