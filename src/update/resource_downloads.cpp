@@ -3,15 +3,13 @@
 // each verified by CRC-32 and compressed ones unpacked, all on the main thread
 // while the transfers run on the network thread.
 #include <algorithm>
-#include <chrono>
-#include <future>
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include "core/glog.h"
-#include "engine/background_work.h"
 #include "engine/time.h"
+#include "update/entry_digest.h"
 #include "update/entry_retries.h"
 #include "update/entry_unpack.h"
 #include "update/install_journal.h"
@@ -20,7 +18,6 @@
 #include "update/resource_update.h"
 #include "util/format.h"
 #include "util/ghelper.h"
-#include "util/sha256.h"
 
 namespace fs = std::filesystem;
 using EntryType = XManifest::EntryType;
@@ -303,20 +300,8 @@ engine::Task ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) {
     Remove(target);
 }
 
-// The SHA-256 a signed release gives an entry: a file forged to match the
-// CRC-32 does not match it. Hashed on a worker thread while frames go on, as
-// a large bundle takes a while. No digest in the manifest: nothing to check.
 engine::Task ResourceUpdate::CheckDigest(const Arrived& item, const std::string& path, bool& matches) {
-    const XManifest::Entry& entry = *item.record.remote;
-    matches = entry.sha256.empty();
-    if (matches) co_return;
-    const engine::BackgroundWork working;
-    std::future<std::optional<std::string>> digest =
-        std::async(std::launch::async, [path] { return sha256::OfFile(path); });
-    while (digest.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame{};
-    const std::string actual = digest.get().value_or("unreadable");
-    matches = actual == entry.sha256;
-    if (!matches) GLog::LogError("UpdateResource: {0} sha256 error {1} : {2} .", entry.name, entry.sha256, actual);
+    co_await CheckEntryDigest(*item.record.remote, path, "UpdateResource", matches);
 }
 
 // Progress and speed of the running transfers, and the ones that stalled:
