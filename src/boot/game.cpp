@@ -14,6 +14,7 @@
 #include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "effects/effect_mgr.h"
+#include "effects/tracks/bullet_track_cache.h"
 #include "boot/region.h"
 #include "boot/sr_game_options.h"
 #include "boot/ui_localize.h"
@@ -285,7 +286,7 @@ void Game::OnApplicationQuit() {
 }
 
 // In the order the services depend on each other; services this build does
-// not have yet (localisation, tweens, trajectories) take their
+// not have yet (localisation, tweens) take their
 // places in this sequence when they arrive.
 void Game::Cleanup() {
     onAndroidBackKey.Clear();
@@ -296,6 +297,7 @@ void Game::Cleanup() {
     CoroutineHelper::Destroy();
     SDKAccount::Clear();
     EffectMgr::Instance().ClearCache();
+    BulletTrackCache::Instance().Clear();
     AudioMgr::Instance().Clear();
     XLoader::Clear();
     Updater::Clear();  // the restarted boot's update starts afresh

@@ -91,9 +91,11 @@ void Bullet::Update() {
         if (_flyOver && _hitOver && gid > 0) EffectMgr::Instance().DestroyBullet(this, false);
         return;
     }
-    _bulletFlyTrack->Update(engine::Time::deltaTime());
-    if (!_bulletFlyTrack) return;  // the step ended the flight (Bomb)
-    if (_bulletFlyTrack->CanRemove()) {
+    // The step may end the flight (Bomb) and drop the trajectory from the pool while it runs.
+    const TrackPtr track = _bulletFlyTrack;
+    track->Update(engine::Time::deltaTime());
+    if (_bulletFlyTrack != track) return;
+    if (track->CanRemove()) {
         if (!_flyOver)
             if (Effect* fly = _flyEffect.get()) fly->gameObject()->SetActive(false);
     } else if (!_flyOver) {
@@ -115,7 +117,7 @@ void Bullet::OnDestroy() {
 }
 
 void Bullet::OnTriggerEnter(engine::Collider* other) {
-    if (_bulletFlyTrack) _bulletFlyTrack->TriggerEnter(other);
+    if (const TrackPtr track = _bulletFlyTrack) track->TriggerEnter(other);
 }
 
 bool Bullet::hasHitedEid(int32_t eid) const {

@@ -20,6 +20,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/world.h"
 #include "engine/render/render_texture.h"
+#include "engine/render/shader_globals.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
@@ -265,6 +266,7 @@ void Engine::Reset() {
     AudioOutput::Reset();
     AudioClip::ReleaseCreated();
     RenderTexture::SetActive(nullptr);
+    Shader::Reset();
     Random::Reset();
     // After the objects (they may hold bundles) and before MainThread, which drops
     // what the loader thread posts while it drains.

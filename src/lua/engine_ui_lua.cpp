@@ -61,6 +61,11 @@ SALVO_LUA_MODULE(engine_ui) {
     lua::Class<RectTransform>("RectTransform")
         .Base<engine::Component>()
         .Property("size", [](const RectTransform& r) { return std::tuple(r.size().x, r.size().y); })
+        .Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta)
         .Method("SetSizeWithCurrentAnchors", [](RectTransform& r, int32_t axis, float size) {
             r.SetSizeWithCurrentAnchors(axis == 1 ? RectTransform::Axis::Vertical : RectTransform::Axis::Horizontal, size);
         });

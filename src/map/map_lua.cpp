@@ -1,5 +1,10 @@
-// The map's components as scripts see them.
+// The map's records, path mover and components as scripts see them.
+// Scripts have no quaternions: camera rotations travel as Euler angles.
+#include "engine/transform.h"
 #include "lua/lua_class.h"
+#include "map/fixed_move_controller.h"
+#include "map/map_data.h"
+#include "map/map_data_bezier.h"
 #include "map/map_main_raw_image_ani.h"
 
 SALVO_LUA_MODULE(map) {
@@ -14,4 +19,134 @@ SALVO_LUA_MODULE(map) {
         .Property("image", [](const MapMainRawImageAni& a) { return a.image.get(); })
         .Method("Move", &MapMainRawImageAni::Move)
         .Method("Refesh", &MapMainRawImageAni::Refresh);
+
+    lua::Enum<MapPointType>("MapPointType",
+                            {{"Player", MapPointType::Player}, {"Enemy", MapPointType::Enemy}, {"Gate", MapPointType::Gate}});
+    lua::Enum<MapPointShowType>("MapPointShowType", {{"Enemy", MapPointShowType::Enemy},
+                                                     {"Zombie", MapPointShowType::Zombie},
+                                                     {"Tong", MapPointShowType::Tong}});
+    lua::Enum<MapPointCoverType>("MapPointCoverType", {{"Crouch", MapPointCoverType::Crouch},
+                                                       {"Stand", MapPointCoverType::Stand},
+                                                       {"Crawl", MapPointCoverType::Crawl}});
+    lua::Enum<MapPathPointType>("MapPathPointType", {{"Normal", MapPathPointType::Normal},
+                                                     {"Cross", MapPathPointType::Cross},
+                                                     {"Crawl", MapPathPointType::Crawl}});
+    lua::Enum<MapBlindageDurabilityType>("MapBlindageDurabilityType", {{"Normal", MapBlindageDurabilityType::Normal},
+                                                                       {"Hard", MapBlindageDurabilityType::Hard}});
+
+    lua::Class<MapBlindage>("MapBlindage")
+        .Constructor<>()
+        .Field("name", &MapBlindage::name)
+        .Field("id", &MapBlindage::id)
+        .Field("durability", &MapBlindage::durability)
+        .Field("hierarchy", &MapBlindage::hierarchy)
+        .Method("Durability", &MapBlindage::Durability)
+        .Method("GetObject", &MapBlindage::GetObject);
+
+    using SetCamera = MapPoint::SetCamera;
+    lua::Class<SetCamera>("MapPoint.SetCamera")
+        .Constructor<>()
+        .Field("cameraPos", &SetCamera::cameraPos)
+        .Property("cameraRot", [](const SetCamera& s) { return engine::Transform::QuatToEuler(s.cameraRot); },
+                  [](SetCamera& s, const glm::vec3& euler) { s.cameraRot = engine::Transform::EulerToQuat(euler); })
+        .Method("SetCameraData", [](SetCamera& s, const glm::vec3& pos, const glm::vec3& euler) {
+            s.SetCameraData(pos, engine::Transform::EulerToQuat(euler));
+        });
+
+    lua::Class<MapPoint>("MapPoint")
+        .Constructor<>()
+        .Field("type", &MapPoint::type)
+        .Field("showType", &MapPoint::showType)
+        .Field("cover", &MapPoint::cover)
+        .Field("pos", &MapPoint::pos)
+        .Field("cameraSet", &MapPoint::cameraSet)
+        .Field("rotation", &MapPoint::rotation)
+        .Field("right", &MapPoint::right)
+        .Field("id", &MapPoint::id)
+        .Field("blindage", &MapPoint::blindage)
+        .Field("vehicle", &MapPoint::vehicle)
+        .Field("blindageGroup", &MapPoint::blindageGroup)
+        .Field("entityHierarchy", &MapPoint::entityHierarchy)
+        .Method("Init", &MapPoint::Init)
+        .Method("Blindage", &MapPoint::Blindage)
+        .Method("BlindageGroup", [](const MapPoint& p) { return p.BlindageGroup(); })
+        .Method("GetEntityHierarchyByIdx", &MapPoint::GetEntityHierarchyByIdx)
+        .Method("Cover", &MapPoint::Cover);
+
+    lua::Class<MapSpawn>("MapSpawn")
+        .Constructor<>()
+        .Field("name", &MapSpawn::name)
+        .Field("points", &MapSpawn::points)
+        .Method("Init", [](MapSpawn& s, const MapBlindageList& blindages) { s.Init(blindages); })
+        .Method("AddPoint", &MapSpawn::AddPoint)
+        .Method("RemovePoint", &MapSpawn::RemovePoint)
+        .Method("GetPoint", &MapSpawn::GetPoint);
+
+    lua::Class<MapPathPoint>("MapPathPoint")
+        .Constructor<>()
+        .Field("sp", &MapPathPoint::sp)
+        .Field("ctrlPs", &MapPathPoint::ctrlPs)
+        .Field("type", &MapPathPoint::type)
+        .Field("dist", &MapPathPoint::dist)
+        .Field("banRotation", &MapPathPoint::banRotation)
+        .Field("speed", &MapPathPoint::speed);
+
+    lua::Class<MapRoomPath>("MapRoomPath")
+        .Constructor<>()
+        .Field("totalDist", &MapRoomPath::totalDist)
+        .Field("path", &MapRoomPath::path)
+        .Field("id", &MapRoomPath::id);
+
+    lua::Class<MapRoom>("MapRoom")
+        .Constructor<>()
+        .Field("id", &MapRoom::id)
+        .Field("spawn", &MapRoom::spawn)
+        .Field("point", &MapRoom::point)
+        .Field("gate", &MapRoom::gate)
+        .Field("paths", &MapRoom::paths)
+        .Field("pos", &MapRoom::pos)
+        .Field("rot", &MapRoom::rot)
+        .Method("Init", &MapRoom::Init)
+        .Method("GetSpawn", &MapRoom::GetSpawn)
+        .Method("Visit", &MapRoom::Visit)
+        .Method("IsVisited", &MapRoom::IsVisited);
+
+    lua::Class<MapData>("MapData")
+        .Base<engine::DataAsset>()
+        .Field("blindages", &MapData::blindages)
+        .Field("spawns", &MapData::spawns)
+        .Field("rooms", &MapData::rooms)
+        .Field("sceneName", &MapData::sceneName)
+        .Field("scenePath", &MapData::scenePath)
+        .Field("hasVehicle", &MapData::hasVehicle)
+        .Method("Start", [](MapData& m) { m.Start(); })
+        .Method("Start", [](MapData& m, int32_t idx) { m.Start(idx); })
+        .Method("MoveNext", &MapData::MoveNext)
+        .Method("CurrentRoom", &MapData::CurrentRoom)
+        .Method("CurrentRoomPath", &MapData::CurrentRoomPath)
+        .Method("CheckMapData", &MapData::CheckMapData);
+
+    lua::Class<MapDataBezier>("MapDataBezier")
+        .Static("BezierOrder", [](const std::vector<glm::vec3>& points, float t) {
+            return MapDataBezier::BezierOrder(points, t);
+        });
+
+    lua::Class<MapEditorNodeObject>("MapEditorNodeObject").Base<engine::Component>();
+
+    lua::Class<FixedMoveController>("FixedMoveController")
+        .Base<engine::Component>()
+        .Field("speed", &FixedMoveController::speed)
+        .Field("turnSpeed", &FixedMoveController::turnSpeed)
+        .Field("onPassPointCallBack", &FixedMoveController::onPassPointCallBack)
+        .Field("onNearEndCallBack", &FixedMoveController::onNearEndCallBack)
+        .Field("rollDistance", &FixedMoveController::rollDistance)
+        .Field("isVehicleCtrl", &FixedMoveController::isVehicleCtrl)
+        .Method("Move", &FixedMoveController::Move)
+        .Method("Stop", &FixedMoveController::Stop)
+        .Method("Contiune", &FixedMoveController::Continue)
+        .Method("Reset", &FixedMoveController::Reset)
+        .Method("Step", &FixedMoveController::Step)
+        .Method("GetLeftPathLen", &FixedMoveController::GetLeftPathLen)
+        .Method("Pause", &FixedMoveController::Pause)
+        .Method("Resume", &FixedMoveController::Resume);
 }

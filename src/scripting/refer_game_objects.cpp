@@ -5,9 +5,27 @@
 #include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "engine/json_fields.h"
 
 namespace {
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<ReferGameObjects>("ReferGameObjects");
+
+// "names": ["Name", ...] and "monos": ["path/of/object", ...], parallel; a path
+// that finds nothing keeps its place with no object, so the names stay aligned.
+void ReadRefer(ReferGameObjects& r, const rapidjson::Value& f, engine::SceneReadContext& ctx) {
+    const auto names = f.FindMember("names");
+    const auto monos = f.FindMember("monos");
+    if (names == f.MemberEnd() || !names->value.IsArray()) return;
+    for (const auto& name : names->value.GetArray()) r.names.push_back(name.IsString() ? name.GetString() : "");
+    if (monos == f.MemberEnd() || !monos->value.IsArray()) return;
+    for (const auto& path : monos->value.GetArray()) {
+        engine::GameObject* go = path.IsString() ? ctx.FindObject(path.GetString()) : nullptr;
+        if (!go) GLog::LogError("[ReferGameObjects] no object at '{0}'", path.IsString() ? path.GetString() : "");
+        r.monos.emplace_back(go);
+    }
+}
+[[maybe_unused]] const bool registered =
+    engine::ComponentRegistry::Register<ReferGameObjects>("ReferGameObjects", ReadRefer);
+
 }  // namespace
 
 engine::Object* ReferGameObjects::Get(const std::string& name) const {

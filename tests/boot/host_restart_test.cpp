@@ -3,6 +3,7 @@
 #include "host_fixture.h"
 
 #include "core/coroutine_helper.h"
+#include "effects/tracks/bullet_track_cache.h"
 #include "platform/sdk_account.h"
 #include "scripting/xlua_helper.h"
 
@@ -149,6 +150,19 @@ TEST_F(HostRestartTest, CleanupStartsTheUpdateStateAfresh) {
     EXPECT_NE(Updater::dialog(), nullptr);  // the host's notice window again
     ASSERT_TRUE(Updater::_newVersion);
     EXPECT_EQ(Updater::_newVersion->ResRoot, "https://cdn.example/");
+}
+
+// Pooled trajectories may hold the old environment's tables: the restart drops them.
+TEST_F(HostRestartTest, CleanupDropsThePooledTrajectories) {
+    using Id = BulletTrackCache::CacheID;
+    BulletTrackCache::ResetForTests();
+    auto track = BulletTrackCache::Instance().Get(Id::BulletTrackLuaDelegate);
+    track->Destroy();
+    ASSERT_EQ(BulletTrackCache::Instance().pooledCount(Id::BulletTrackLuaDelegate), 1u);
+    Game::Cleanup();
+    EXPECT_EQ(BulletTrackCache::Instance().pooledCount(Id::BulletTrackLuaDelegate), 0u);
+    EXPECT_NE(BulletTrackCache::Instance().Get(Id::BulletTrackLuaDelegate), track);
+    BulletTrackCache::ResetForTests();
 }
 
 TEST_F(HostRestartTest, SeveralRestartsLeaveOneHostAndNoDelegates) {

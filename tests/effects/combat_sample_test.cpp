@@ -1,5 +1,6 @@
 // The combat sample (sample/combat) run against its own assets: effects come
-// back from their pool, the bullet hits the target once and returns, sounds play.
+// back from their pool, the bullet hits the target once and returns with its
+// trajectory, sounds play.
 #include <filesystem>
 
 #include "effects_fixture.h"
@@ -30,7 +31,7 @@ TEST_F(CombatSample, RunsToItsEnd) {
         return log.Contains("[combat] done");
     }, 400);
     for (const char* line : {"[combat] spark 3 id", "[combat] bullet", "fired", "[combat] target hit by 1 with bullet 7",
-                             "[combat] bullet back in its pool", "from the pool: true", "[combat] done"})
+                             "[combat] bullet back in its pool", "[combat] trajectory back in its pool: true", "from the pool: true", "[combat] done"})
         EXPECT_TRUE(log.Contains(line)) << line;
     EXPECT_EQ(log.Count("[combat] target hit"), 1);
     EXPECT_GE(soundObjects, 1);

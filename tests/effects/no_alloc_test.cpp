@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "effects/tracks/bullet_track_aim_to_point.h"
+#include "effects/tracks/bullet_track_cache.h"
+#include "effects/tracks/bullet_track_keep_tail.h"
+#include "effects/tracks/bullet_track_serial_list.h"
 #include "effects_fixture.h"
 #include "test_track.h"
 
@@ -131,6 +135,63 @@ TEST_F(NoAlloc, SpawningAndRecyclingAfterWarmUpAllocatesNothing) {
     }
     EXPECT_EQ(Mgr().nextId(), firstId);
     EXPECT_EQ(container->transform().childCount(), 128);  // the same instances, over and over
+}
+
+// Launching on trajectories taken from their pool: once the stacks are warm,
+// taking, configuring, flying and returning them allocates nothing either.
+TEST_F(NoAlloc, LaunchingOnPooledTrajectoriesAfterWarmUpAllocatesNothing) {
+    BulletTrackCache::ResetForTests();
+    BulletTrackCache& pool = BulletTrackCache::Instance();
+    auto round = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            if (i % 2 == 0) {
+                auto shot = pool.Get<BulletTrackAimToPoint>();
+                shot->InitWith(1, glm::vec3(0, 1, 10), 5, 10, 0);
+                EffectMgr::GenerateBullet("fx/shot.asset", &owner->transform(), glm::vec3(0, 1, 0), std::move(shot), i,
+                                          nullptr);
+            } else {
+                auto list = pool.Get<BulletTrackSerialList>();
+                list->InitWith(nullptr);
+                auto tail = pool.Get<BulletTrackKeepTail>();
+                tail->InitWith(1);
+                list->AddTrack(std::move(tail));
+                EffectMgr::GenerateBullet("fx/shot.asset", &owner->transform(), glm::vec3(0, 1, 0), std::move(list), i,
+                                          nullptr);
+            }
+        }
+    };
+    auto recycle = [&](int n) {
+        for (int32_t id = firstId; id < firstId + n; ++id) {
+            if (Bullet* b = EffectMgr::GetBullet(id)) {
+                b->Bomb();  // ends the trajectory: back to its pool
+                EffectMgr::DestroyBullet(b->gid);
+            }
+        }
+        firstId += n;
+    };
+    for (int i = 0; i < 3; ++i) {
+        round(64);
+        Frame();
+        recycle(64);
+    }
+    long counted = 0;
+    for (int i = 0; i < 5; ++i) {
+        {
+            CountAllocations window;
+            round(64);
+            counted += allocations;
+        }
+        Frame();
+        {
+            CountAllocations window;
+            recycle(64);
+            counted += allocations;
+        }
+    }
+    EXPECT_EQ(counted, 0);
+    EXPECT_EQ(pool.pooledCount(BulletTrackCache::CacheID::BulletTrackAimToPoint), 32u);
+    EXPECT_EQ(pool.pooledCount(BulletTrackCache::CacheID::BulletTrackKeepTail), 32u);
+    BulletTrackCache::ResetForTests();
 }
 
 }  // namespace

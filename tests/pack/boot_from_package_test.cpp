@@ -23,6 +23,7 @@
 #include "lua/lua_env.h"
 #include "update/updater.h"
 #include "manifest/xmanifest.h"
+#include "map/map_data.h"
 
 namespace pack_test {
 namespace {
@@ -100,6 +101,12 @@ TEST_F(BootFromPackage, BootsAndLoadsModuleBundledAssetAndLooseFile) {
     // Scripts reach the same through the loader's bindings.
     EXPECT_EQ(env->DoString<std::string>("return XLoader.Load('config/demo.asset', BufferAsset).bytes").value,
               "hello from a bundle");
+    // The sample's battle map, a data asset of its own bundle.
+    auto map = XLoader::Load<MapData>("map/battle01.asset");
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->rooms.size(), 3u);
+    EXPECT_EQ(map->CheckMapData(), 0);
+    EXPECT_EQ(env->DoString<int>("return #XLoader.Load('map/battle01.asset', MapData).rooms").value, 3);
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }
 

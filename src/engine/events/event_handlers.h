@@ -22,6 +22,18 @@ public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(const PointerEventData& data) = 0;
 };
+// The pointer came over / left the object (or a child of it); a touch enters
+// where it goes down and leaves where it lifts.
+class IPointerEnterHandler {
+public:
+    virtual ~IPointerEnterHandler() = default;
+    virtual void OnPointerEnter(const PointerEventData& data) = 0;
+};
+class IPointerExitHandler {
+public:
+    virtual ~IPointerExitHandler() = default;
+    virtual void OnPointerExit(const PointerEventData& data) = 0;
+};
 class IBeginDragHandler {
 public:
     virtual ~IBeginDragHandler() = default;

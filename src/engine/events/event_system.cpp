@@ -19,6 +19,7 @@ namespace {
 struct Pointer {
     PointerEventData data;
     bool pressed = false;
+    Ref<GameObject> hovered;  // the object under the pointer, for enter and exit
 };
 std::map<int32_t, Pointer>& Pointers() {
     static std::map<int32_t, Pointer> pointers;
@@ -73,6 +74,19 @@ GameObject* HitAt(const glm::vec2& point, PointerEventData* data) {
     return Raycast3D(point, data);
 }
 
+// Exit to the handlers the pointer left, enter to those it came over.
+void Hover(Pointer& p, GameObject* now) {
+    GameObject* before = p.hovered.get();
+    if (before == now) return;
+    p.hovered = Ref<GameObject>(now);
+    GameObject* left = HandlerObject<IPointerExitHandler>(before);
+    if (left && left != HandlerObject<IPointerExitHandler>(now))
+        Execute<IPointerExitHandler>(left, [&](auto& h) { h.OnPointerExit(p.data); });
+    GameObject* came = HandlerObject<IPointerEnterHandler>(now);
+    if (came && came != HandlerObject<IPointerEnterHandler>(before))
+        Execute<IPointerEnterHandler>(came, [&](auto& h) { h.OnPointerEnter(p.data); });
+}
+
 void Press(Pointer& p, const Touch& t) {
     PointerEventData& d = p.data;
     PointerEventData fresh;
@@ -88,6 +102,7 @@ void Press(Pointer& p, const Touch& t) {
     d.pointerPress = Ref<GameObject>(press);
     d.pointerDrag = Ref<GameObject>(HandlerObject<IDragHandler>(hit));
     p.pressed = true;
+    Hover(p, hit);
     Execute<IPointerDownHandler>(HandlerObject<IPointerDownHandler>(hit), [&](auto& h) { h.OnPointerDown(d); });
 }
 
@@ -95,6 +110,7 @@ void Move(Pointer& p, const Touch& t) {
     PointerEventData& d = p.data;
     d.delta = t.position - d.position;
     d.position = t.position;
+    Hover(p, HitAt(t.position, nullptr));
     GameObject* drag = d.pointerDrag.get();
     if (!drag) return;
     if (!d.dragging && glm::length(d.position - d.pressPosition) >= EventSystem::dragThreshold) {
@@ -123,6 +139,7 @@ void Release(Pointer& p, const Touch& t, bool canceled) {
     }
     d.pointerPress = {};
     d.pointerDrag = {};
+    Hover(p, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 //           through the point (Physics::Raycast); OnPointerDown on the hit.
 //   Moved   past dragThreshold pixels from the press: OnBeginDrag once, then
 //           OnDrag at each move.
+//   Enter / exit: OnPointerEnter where the finger goes down and wherever it
+//           moves onto, OnPointerExit where it moved off and where it lifts.
 //   Ended   OnPointerUp on the pressed object; OnPointerClick when the finger
 //           is still over it; OnEndDrag when dragging. Canceled: no click.
 // Handlers are found from the hit object up through its parents.

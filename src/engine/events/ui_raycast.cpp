@@ -7,7 +7,9 @@
 #include "engine/scene.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -31,7 +33,7 @@ float ScaleOf(const ui::RectTransform& r) {
 
 bool IsTarget(const GameObject& go) {
     for (auto* g : go.GetComponents<ui::Graphic>())
-        if (g->raycastTarget && g->isActiveAndEnabled()) return true;
+        if (g->raycastTarget && g->isActiveAndEnabled()) return ui::CanvasGroup::BlocksRaycasts(go);
     return false;
 }
 
@@ -44,6 +46,8 @@ void Walk(GameObject* go, const glm::vec2& point, GameObject*& top) {
     if (!go || go->IsDestroyed() || !go->activeInHierarchy()) return;
     if (auto* r = go->GetComponent<ui::RectTransform>(); r && IsTarget(*go) && Contains(UIRaycast::ScreenRect(*r), point))
         top = go;
+    // A clipping mask hides its children outside its rectangle, for touches too.
+    if (auto* mask = go->GetComponent<ui::RectMask2D>(); mask && !mask->Contains(point)) return;
     Transform& t = go->transform();
     for (int32_t i = 0; i < t.childCount(); ++i) Walk(t.GetChild(i)->gameObject(), point, top);
 }

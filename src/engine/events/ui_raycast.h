@@ -3,7 +3,9 @@
 // objects under a Canvas with an active, enabled Graphic whose raycastTarget is
 // set; the topmost is the one drawn last (highest canvas sortingOrder, then the
 // later sibling, children over parents). Placement comes from RectTransform
-// layout only.
+// layout only. A transparency group with blocksRaycasts off takes its part of
+// the tree out of the test; a clipping mask (RectMask2D) limits its children
+// to its rectangle.
 #include <glm/glm.hpp>
 
 #include "engine/settings.h"

@@ -1,5 +1,6 @@
 -- Combat demo: effects spawned and recycled through their pool, a bullet fired
--- at a target with a collider, sounds by define. Prints what it sees and quits.
+-- on a pooled trajectory at a target with a collider, sounds by define. Prints
+-- what it sees and quits.
 local FRAME = 1 / 60
 local SPEED = 40
 
@@ -33,6 +34,9 @@ box.size = Vector3(2, 2, 0.5)
 local destructible = target:AddComponent("BulletDestructible")
 local TARGET_EID, SHOOTER_EID = 100, 1
 destructible.onHit = function(eid, bullet)
+    -- The line cast and the fly effect's trigger may both report the target: one hit.
+    if bullet:hasHitedEid(TARGET_EID) then return false end
+    bullet:addHitedEid(TARGET_EID)
     print(string.format("[combat] target hit by %d with bullet %d", eid, bullet.bulletId))
     return true
 end
@@ -40,40 +44,26 @@ end
 local shooter = GameObject("shooter")
 shooter.transform.position = Vector3(0, 1, 0)
 
--- The bullet's flight, stepped from the script: a line cast per frame.
-local function fly(bullet, gid)
+-- Watches the bullet until it and its trajectory are back in their pools.
+local function watch(bullet, gid, track)
     if EffectMgr.GetBullet(gid) == nil then
         print("[combat] bullet back in its pool")
+        local again = BulletTrackCache.Instance:Get(BulletTrackCache.CacheID.BulletTrackAimToPoint)
+        print(string.format("[combat] trajectory back in its pool: %s", tostring(again == track)))
         return
     end
-    if bullet:IsFlyOver() then
-        after(FRAME, function() fly(bullet, gid) end)
-        return
-    end
-    local from = bullet.lastPos
-    local to = from + Vector3(0, 0, SPEED * FRAME)
-    local hit, info = Physics.Linecast(from, to)
-    bullet.transform.position = to
-    bullet.lastPos = to
-    if hit then
-        local struck = info.collider.gameObject:GetComponent("BulletDestructible")
-        if struck ~= nil and not bullet:hasHitedEid(TARGET_EID) then
-            bullet:addHitedEid(TARGET_EID)
-            local taken, reflect, chained = struck:BulletHit(SHOOTER_EID, bullet)
-            if taken then
-                bullet.transform.position = info.point
-                bullet:Bomb()  -- the flight ends here; the hit effect plays at the point
-            end
-        end
-    end
-    after(FRAME, function() fly(bullet, gid) end)
+    after(FRAME, function() watch(bullet, gid, track) end)
 end
 
+-- A straight shot from the trajectory pool: it line-casts each step, asks the
+-- target's BulletDestructible, shows the hit and decal, and ends the flight.
 after(0.2, function()
-    EffectMgr.GenerateBullet("combat/bullet.asset", shooter.transform, Vector3(0, 1, 0), nil, 7, function(bullet)
+    local track = BulletTrackCache.Instance:Get(BulletTrackCache.CacheID.BulletTrackAimToPoint)
+    track:InitWith(SHOOTER_EID, target.transform.position, 2, SPEED, 0)
+    EffectMgr.GenerateBullet("combat/bullet.asset", shooter.transform, Vector3(0, 1, 0), track, 7, function(bullet)
         print(string.format("[combat] bullet %d fired", bullet.gid))
         AudioMgr.Play("shot")
-        fly(bullet, bullet.gid)
+        watch(bullet, bullet.gid, track)
     end)
 end)
 

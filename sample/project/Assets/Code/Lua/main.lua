@@ -10,6 +10,7 @@ fromEarlierBoot = true
 
 local greeting = require "demo.greeting"
 print("[main] " .. greeting.Hello())
+print("[main] map " .. require("demo.map_tour").Tour())
 
 XLuaHelper.RegistOnAndroidBackKey(function()
     print("[main] back key")
