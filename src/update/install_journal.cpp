@@ -150,8 +150,10 @@ std::optional<InstallJournal> InstallJournal::FromJson(const std::string& text) 
         if (found == doc.MemberEnd()) continue;
         if (!found->value.IsArray()) return std::nullopt;
         for (const auto& item : found->value.GetArray()) {
-            if (!item.IsString() || !SafeRelative(item.GetString())) return std::nullopt;
-            list->emplace_back(item.GetString(), item.GetStringLength());
+            if (!item.IsString()) return std::nullopt;
+            std::string path(item.GetString(), item.GetStringLength());
+            if (!SafeRelative(path)) return std::nullopt;
+            list->push_back(std::move(path));
         }
     }
     if (auto release = doc.FindMember("release"); release != doc.MemberEnd()) {

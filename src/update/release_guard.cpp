@@ -68,8 +68,10 @@ std::optional<Previous> ReadPrevious() {
     Previous previous;
     previous.version = doc["version"].GetInt();
     for (const auto& item : doc["absent"].GetArray()) {
-        if (!item.IsString() || !IsSafeEntryName(item.GetString())) return std::nullopt;
-        previous.absent.emplace_back(item.GetString(), item.GetStringLength());
+        if (!item.IsString()) return std::nullopt;
+        std::string path(item.GetString(), item.GetStringLength());
+        if (!IsSafeEntryName(path)) return std::nullopt;
+        previous.absent.push_back(std::move(path));
     }
     return previous;
 }
