@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lua/lua_env.h"
+#include "lua/lua_name_cache.h"
 
 namespace lua::detail {
 
@@ -21,6 +22,8 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
     const void* vector3MetaPtr = nullptr;
     int vector2Meta = -2;
     const void* vector2MetaPtr = nullptr;
+
+    NameCache names;  // the names of fields C++ calls
 
     std::unordered_set<DelegateBridge*> bridges;
     std::vector<std::unique_ptr<LuaEnv::Loader>> loaders;

@@ -101,19 +101,18 @@ LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
 
 LuaEnv::~LuaEnv() { Dispose(); }
 
-lua_State* LuaEnv::BeginChunk(std::string_view code, std::string_view chunkName, int& base, std::string& error) {
+lua_State* LuaEnv::BeginChunk(std::string_view code, std::string_view chunkName, std::string& error) {
     if (!core_->Open()) {
         error = "Lua environment is disposed";
         return nullptr;
     }
     lua_State* L = core_->L;
-    base = lua_gettop(L);
     lua_pushcfunction(L, &detail::Traceback);
     std::string name(chunkName);
     if (luaL_loadbufferx(L, code.data(), code.size(), name.c_str(), nullptr) != LUA_OK) {
         error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load chunk";
         util::LogError("[Lua] {0}: {1}", chunkName, error);
-        lua_settop(L, base);
+        lua_pop(L, 2);  // the handler and the message
         return nullptr;
     }
     return L;
@@ -172,6 +171,7 @@ void LuaEnv::Dispose() {
     lua_close(core_->L);
     core_->L = nullptr;
     core_->closing = false;
+    core_->names.Clear();
     core_->loaders.clear();
     core_->pendingUnrefs.clear();
 }

@@ -29,11 +29,10 @@ public:
     // Runs a chunk; R receives its first result.
     template <class R = void>
     CallResult<R> DoString(std::string_view code, std::string_view chunkName = "chunk") {
-        int base = 0;
-        CallResult<R> failed;
-        lua_State* L = BeginChunk(code, chunkName, base, failed.error);
-        if (!L) return failed;
-        return detail::Run<R>(L, base, 0, chunkName);
+        CallResult<R> result;
+        lua_State* L = BeginChunk(code, chunkName, result.error);
+        if (L) detail::Run(result, L, 2, 0, chunkName);
+        return result;
     }
 
     // Calls the global function `name` with args.
@@ -70,7 +69,8 @@ public:
     lua_State* State() const;
 
 private:
-    lua_State* BeginChunk(std::string_view code, std::string_view chunkName, int& base, std::string& error);
+    // Pushes the traceback handler and the loaded chunk.
+    lua_State* BeginChunk(std::string_view code, std::string_view chunkName, std::string& error);
 
     std::shared_ptr<detail::EnvCore> core_;
 };

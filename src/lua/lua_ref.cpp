@@ -53,7 +53,7 @@ int SetFieldProtected(lua_State* L) {
 static bool IndexTop(lua_State* L, std::string_view name, std::string* error) {
     int t = lua_gettop(L);
     if (lua_type(L, t) == LUA_TTABLE) {
-        lua_pushlstring(L, name.data(), name.size());
+        EnvCore::From(L).names.Push(L, name);
         if (lua_rawget(L, t) != LUA_TNIL || !lua_getmetatable(L, t)) {
             lua_remove(L, t);
             return true;
@@ -77,52 +77,48 @@ static bool IndexTop(lua_State* L, std::string_view name, std::string* error) {
     return true;
 }
 
-lua_State* BeginCall(const std::shared_ptr<EnvCore>& core, int ref, int& base) {
+lua_State* BeginCall(const std::shared_ptr<EnvCore>& core, int ref) {
     if (!core || !core->Open() || ref == LUA_NOREF) return nullptr;
     lua_State* L = core->L;
-    base = lua_gettop(L);
     lua_pushcfunction(L, &Traceback);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     return L;
 }
 
 // The stack becomes: handler, table, function[, table]. The table stays below the
-// function, so no rotation is needed; the call leaves it alone and SetTop(base) drops it.
+// function, so no rotation is needed; the call leaves it alone and Run drops it.
 lua_State* BeginFieldCall(const std::shared_ptr<EnvCore>& core, int tableRef, std::string_view name, bool withSelf,
-                          int& base, std::string& error) {
+                          std::string& error) {
     if (!core || !core->Open() || tableRef == LUA_NOREF) {
         error = "Lua environment is disposed";
         return nullptr;
     }
     lua_State* L = core->L;
-    base = lua_gettop(L);
     lua_pushcfunction(L, &Traceback);
-    int t = base + 2;
     bool found = false;
     if (lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef) == LUA_TTABLE) {
-        lua_pushlstring(L, name.data(), name.size());
-        found = lua_rawget(L, t) != LUA_TNIL;
-        if (!found && lua_getmetatable(L, t)) lua_pop(L, 2);  // __index may know it
-        else found = true;                                    // present, or nil without a metatable
+        core->names.Push(L, name);
+        // Present, or nil without a metatable (the call then reports calling nil).
+        found = lua_rawget(L, -2) != LUA_TNIL || !lua_getmetatable(L, -2);
+        if (!found) lua_pop(L, 2);  // nil and the metatable: __index may know it
     }
     if (!found) {
-        lua_settop(L, t);
-        lua_pushvalue(L, t);
+        lua_pushvalue(L, -1);
         if (!IndexTop(L, name, &error)) {
-            lua_settop(L, base);
+            lua_pop(L, 3);  // handler, table, nil
             return nullptr;
         }
     }
-    if (withSelf) lua_pushvalue(L, t);
+    if (withSelf) lua_pushvalue(L, -2);
     return L;
 }
 
-bool FinishCall(lua_State* L, int base, int nargs, std::string_view what, std::string& error) {
-    if (lua_pcall(L, nargs, 1, base + 1) == LUA_OK) return true;  // the function may sit above base + 2
+bool FinishCall(lua_State* L, int frame, int nargs, std::string_view what, std::string& error) {
+    if (lua_pcall(L, nargs, 1, -(nargs + frame)) == LUA_OK) return true;
     const char* msg = lua_tostring(L, -1);
     error = msg ? msg : "error object is not a string";
     LogFailure(what, error);
-    lua_settop(L, base);
+    lua_pop(L, frame);  // handler, [table,] message
     return false;
 }
 

@@ -80,23 +80,27 @@ protected:
 
 namespace detail {
 
-// Pushes the traceback handler and the referenced function; base receives the stack top
-// to restore. Null when the environment is gone (nothing pushed).
-lua_State* BeginCall(const std::shared_ptr<EnvCore>& core, int ref, int& base);
-// Pushes the handler and t[name] of the referenced table (plus t itself when withSelf).
+// A call in progress sits on the stack as: message handler, [table,] function, arguments.
+// `frame` counts the slots beneath the arguments (2, or 3 with the table). Every index is
+// relative to the top, so a call costs no lua_gettop; the call leaves handler, [table,]
+// result, and Run drops those `frame` slots again.
+
+// Pushes the traceback handler and the referenced function. Null when the environment is
+// gone (nothing pushed).
+lua_State* BeginCall(const std::shared_ptr<EnvCore>& core, int ref);
+// Pushes the handler, the referenced table and t[name] (plus t itself when withSelf).
 lua_State* BeginFieldCall(const std::shared_ptr<EnvCore>& core, int tableRef, std::string_view name,
-                          bool withSelf, int& base, std::string& error);
+                          bool withSelf, std::string& error);
 // Runs the call with nargs arguments; leaves one result on success. On failure it stores
-// the message, logs it, restores the stack and returns false.
-bool FinishCall(lua_State* L, int base, int nargs, std::string_view what, std::string& error);
+// the message, logs it, drops the frame and returns false.
+bool FinishCall(lua_State* L, int frame, int nargs, std::string_view what, std::string& error);
 // Reports a first result that does not fit the wanted type.
 void ReportResult(lua_State* L, std::string_view what, std::string_view wanted, std::string& error);
 
 template <class R, class... A>
-CallResult<R> Run(lua_State* L, int base, int extraArgs, std::string_view what, const A&... args) {
-    CallResult<R> result;
+void Run(CallResult<R>& result, lua_State* L, int frame, int extraArgs, std::string_view what, const A&... args) {
     (lua::Push(L, args), ...);
-    if (!FinishCall(L, base, extraArgs + static_cast<int>(sizeof...(A)), what, result.error)) return result;
+    if (!FinishCall(L, frame, extraArgs + static_cast<int>(sizeof...(A)), what, result.error)) return;
     if constexpr (std::is_void_v<R>) {
         result.ok = true;
     } else {
@@ -109,8 +113,7 @@ CallResult<R> Run(lua_State* L, int base, int extraArgs, std::string_view what, 
             ReportResult(L, what, typeid(R).name(), result.error);
         }
     }
-    SetTop(L, base);
-    return result;
+    SetTop(L, -frame - 1);
 }
 
 }  // namespace detail
@@ -122,10 +125,10 @@ public:
 
     template <class R = void, class... A>
     CallResult<R> Call(const A&... args) const {
-        int base = 0;
-        lua_State* L = detail::BeginCall(core_, ref_, base);
-        if (!L) return {};
-        return detail::Run<R>(L, base, 0, "function", args...);
+        CallResult<R> result;
+        lua_State* L = detail::BeginCall(core_, ref_);
+        if (L) detail::Run(result, L, 2, 0, "function", args...);
+        return result;
     }
 };
 
@@ -174,11 +177,10 @@ public:
 private:
     template <class R, class... A>
     CallResult<R> CallField(std::string_view name, bool withSelf, const A&... args) const {
-        int base = 0;
-        CallResult<R> failed;
-        lua_State* L = detail::BeginFieldCall(core_, ref_, name, withSelf, base, failed.error);
-        if (!L) return failed;
-        return detail::Run<R>(L, base, withSelf ? 1 : 0, name, args...);
+        CallResult<R> result;
+        lua_State* L = detail::BeginFieldCall(core_, ref_, name, withSelf, result.error);
+        if (L) detail::Run(result, L, 3, withSelf ? 1 : 0, name, args...);
+        return result;
     }
     template <class T>
     static T Take(lua_State* L) {

@@ -9,6 +9,7 @@
 #include "core/glog.h"
 #include "engine/application.h"
 #include "engine/time.h"
+#include "update/entry_digest.h"
 #include "update/entry_unpack.h"
 #include "update/off_thread.h"
 #include "update/updater.h"
@@ -218,6 +219,17 @@ engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> 
         }
         uint32_t crc = ~entry->checksum;
         co_await Content(*entry, temp, downloader.FileCrc32(), installed, crc);
+        bool digestMatches = false;
+        if (crc == entry->checksum) {
+            co_await CheckEntryDigest(*entry, installed, "DownloadNextStrategy", digestMatches);
+            if (run.id != _runId) co_return;
+        }
+        if (crc == entry->checksum && !digestMatches) {
+            // The CRC-32 fits, the signed digest does not: a forged file, not a torn one.
+            Remove(temp);
+            Remove(unpacked);
+            co_return;
+        }
         if (crc == entry->checksum) break;
         Remove(temp);
         Remove(unpacked);

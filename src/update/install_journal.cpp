@@ -95,6 +95,7 @@ bool IsSafeEntryName(const std::string& name) {
 }
 
 std::string InstallJournal::Path() { return (DataFolder() / "update.journal").string(); }
+std::string InstallJournal::ReleaseRecordPath() { return (DataFolder() / kReleaseRecordFile).string(); }
 std::string InstallJournal::StagingRoot() { return (DataFolder() / kStagingFolder).string(); }
 
 std::string InstallJournal::ToJson() const {
@@ -118,6 +119,19 @@ std::string InstallJournal::ToJson() const {
         w.EndObject();
     }
     w.EndArray();
+    auto strings = [&w](const char* key, const std::vector<std::string>& list) {
+        if (list.empty()) return;
+        w.Key(key);
+        w.StartArray();
+        for (const std::string& item : list) w.String(item.data(), static_cast<rapidjson::SizeType>(item.size()));
+        w.EndArray();
+    };
+    strings("removes", removes);
+    strings("clears", clears);
+    if (!release.empty()) {
+        w.Key("release");
+        w.String(release.data(), static_cast<rapidjson::SizeType>(release.size()));
+    }
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }
@@ -141,6 +155,22 @@ std::optional<InstallJournal> InstallJournal::FromJson(const std::string& text) 
         Move move{m["from"].GetString(), m["to"].GetString(), m["checksum"].GetUint()};
         if (!SafeRelative(move.from) || !SafeRelative(move.to)) return std::nullopt;
         journal.moves.push_back(std::move(move));
+    }
+    // The optional keys: absent in an update's journal of an older build.
+    for (auto [key, list] : {std::pair{"removes", &journal.removes}, std::pair{"clears", &journal.clears}}) {
+        auto found = doc.FindMember(key);
+        if (found == doc.MemberEnd()) continue;
+        if (!found->value.IsArray()) return std::nullopt;
+        for (const auto& item : found->value.GetArray()) {
+            if (!item.IsString()) return std::nullopt;
+            std::string path(item.GetString(), item.GetStringLength());
+            if (!SafeRelative(path)) return std::nullopt;
+            list->push_back(std::move(path));
+        }
+    }
+    if (auto release = doc.FindMember("release"); release != doc.MemberEnd()) {
+        if (!release->value.IsString()) return std::nullopt;
+        journal.release.assign(release->value.GetString(), release->value.GetStringLength());
     }
     return journal;
 }
@@ -175,6 +205,10 @@ util::Status InstallJournal::InstallFiles(StepBudget& step) const {
         if (util::Status moved = ApplyMove(move, readyFolders); !moved) return moved;
         if (!step.Done()) return Stopped(stopAfterStep);
     }
+    for (const std::string& gone : removes) {
+        std::error_code ec;
+        fs::remove(DataFolder() / gone, ec);
+    }
     // Recording the version over the old manifest would leave the new files
     // described by nothing, for good: the journal stays instead.
     if (!AtomicFile::Write(XManifest::LocalPath(), manifest, &error))
@@ -186,11 +220,16 @@ util::Status InstallJournal::InstallFiles(StepBudget& step) const {
 util::Status InstallJournal::FinishInstall(StepBudget& step) const {
     const int32_t stopAfterStep = step.stopAfter();
     Updater::SaveLocalVersion(version);
+    // With the version, in one step: the record describes the version recorded.
+    std::string error;
+    if (!release.empty() && !AtomicFile::Write(ReleaseRecordPath(), release, &error))
+        return util::Failure{Format("[Updater] install release record {0}: {1}", ReleaseRecordPath(), error)};
     if (!step.Done()) return Stopped(stopAfterStep);
     std::error_code ec;
     fs::remove(Path(), ec);
     if (!step.Done()) return Stopped(stopAfterStep);
     fs::remove_all(StagingRoot(), ec);
+    for (const std::string& folder : clears) fs::remove_all(DataFolder() / folder, ec);
     return util::Status();
 }
 

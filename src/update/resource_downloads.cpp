@@ -12,6 +12,7 @@
 
 #include "core/glog.h"
 #include "engine/time.h"
+#include "update/entry_digest.h"
 #include "update/entry_retries.h"
 #include "update/entry_unpack.h"
 #include "update/install_journal.h"
@@ -267,8 +268,14 @@ engine::Task ResourceUpdate::VerifyAndStage(Arrived& item, Verified& verified) {
     const XManifest::Entry& entry = *record.remote;
     verified = Verified::Failed;
     if (item.alreadyDone) {
-        _updateList.push_back(record);
-        verified = Verified::Staged;
+        bool matches = false;
+        co_await CheckDigest(item, item.staged, matches);
+        if (matches) {
+            _updateList.push_back(record);
+            verified = Verified::Staged;
+        } else {
+            Remove(item.staged);
+        }
     } else if (!item.finished) {
         GLog::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name,
                        item.failure.empty() ? std::string("unknown") : item.failure);
@@ -276,12 +283,14 @@ engine::Task ResourceUpdate::VerifyAndStage(Arrived& item, Verified& verified) {
         // A continued download is read back: only its new bytes went past the CRC.
         uint32_t actual = item.crc.value_or(0);
         if (!item.crc) co_await ReadBackChecksum(item.temp, &GHelper::ComputeFileChecksum, actual);
-        if (actual == entry.checksum && Move(item.temp, item.staged)) {
+        bool matches = false;
+        if (actual == entry.checksum) co_await CheckDigest(item, item.temp, matches);
+        if (actual != entry.checksum) {
+            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+        } else if (matches && Move(item.temp, item.staged)) {
             _updateList.push_back(record);
             GLog::Info("UpdateResource: {0} download done. add to update list", entry.name);
             verified = Verified::Staged;
-        } else {
-            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         }
     } else if (entry.compressionType == XManifest::CompressionType::Zip) {
         co_await StageUnpacked(item, verified);
@@ -306,18 +315,24 @@ engine::Task ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) {
     if (unpacked == UnpackResult::Good) {
         uint32_t actual = 0;
         co_await ReadBackChecksum(target, &GHelper::ComputeFileChecksum, actual);
-        if (actual == entry.checksum && Move(target, item.staged)) {
+        bool matches = false;
+        if (actual == entry.checksum) co_await CheckDigest(item, target, matches);
+        if (actual != entry.checksum) {
+            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+        } else if (matches && Move(target, item.staged)) {
             Remove(item.temp);
             _updateList.push_back(item.record);
             GLog::Info("UpdateResource: zip {0} download done. add to update list", entry.name);
             verified = Verified::Staged;
-        } else {
-            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         }
     } else {
         GLog::LogError("UpdateResource: {0} unzip error.", entry.name);
     }
     Remove(target);
+}
+
+engine::Task ResourceUpdate::CheckDigest(const Arrived& item, const std::string& path, bool& matches) {
+    co_await CheckEntryDigest(*item.record.remote, path, "UpdateResource", matches);
 }
 
 // Progress and speed of the running transfers, and the ones that stalled:

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include "sample_classes.h"
 #include "support/test_env.h"
@@ -93,6 +94,59 @@ TEST(LuaEnv, MetatableIndexErrorsStayProtected) {
     auto inherited = env.DoString<lua::LuaTable>(
         "local base = { Speak = function() return 'hi' end } return setmetatable({}, { __index = base })").value;
     EXPECT_EQ("hi", inherited.Call<std::string>("Speak").value);
+}
+
+// Field names are cached as interned strings: every name must still reach its own
+// function, whatever its length, its buffer, or names that share their first and last bytes.
+TEST(LuaEnv, FunctionsCalledByNameReachTheirOwnFunction) {
+    LogCapture log;
+    lua::LuaEnv env;
+    std::vector<std::string> names = {"", "a", "ab", "abc", "abcd", "Update", "OnEnable", "OnDisable",
+                                      "LateUpdateFixed", "LateUpdateFixed2",
+                                      "aaaaaaaaXaaaaaaaa", "aaaaaaaaYaaaaaaaa",  // differ in the middle only
+                                      std::string(40, 'n'), std::string(41, 'n'), std::string(64, 'n')};
+    for (int i = 0; i < 150; ++i) names.push_back("Handler" + std::to_string(i));  // more than the cache holds
+    lua::LuaTable t = env.NewTable();
+    lua::LuaFunction make = env.DoString<lua::LuaFunction>("return function(n) return function() return n end end").value;
+    for (const std::string& name : names) t.Set(name, make.Call<lua::LuaFunction>(name).value);
+
+    std::string buffer;  // one buffer reused for every name
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& name : names) {
+            buffer = name;
+            EXPECT_EQ(name, t.Call<std::string>(buffer).value) << "length " << name.size();
+        }
+    }
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+// Every way a call can end leaves the stack as it found it.
+TEST(LuaEnv, CallsLeaveTheStackBalanced) {
+    LogCapture log;
+    lua::LuaEnv env;
+    lua_State* L = env.State();
+    auto t = env.DoString<lua::LuaTable>(R"(
+        local t = setmetatable({ n = 0 }, { __index = { Inherited = function() return 1 end } })
+        function t:Add(d) self.n = self.n + d return self.n end
+        function t.Fail() error('boom') end
+        function t.Text() return 'x' end
+        return t
+    )").value;
+    auto notATable = lua::LuaTable(env.DoString<lua::LuaRef>("return 5").value);
+    auto fn = env.GetGlobal<lua::LuaFunction>("tostring");
+    const int top = lua_gettop(L);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(i + 1, t.CallMethod<int>("Add", 1).value);
+        EXPECT_EQ(1, t.Call<int>("Inherited").value);
+        EXPECT_FALSE(t.Call("Fail").ok);
+        EXPECT_FALSE(t.Call<int>("Text").ok) << "result does not convert";
+        EXPECT_FALSE(t.Call("Missing").ok);
+        EXPECT_FALSE(notATable.Call("f").ok);
+        EXPECT_EQ("7", fn.Call<std::string>(7).value);
+        EXPECT_FALSE(env.DoString("not lua").ok);
+        EXPECT_EQ(top, lua_gettop(L));
+    }
+    EXPECT_EQ(15u, log.Errors().size()) << "one line per failure";
 }
 
 TEST(LuaEnv, CustomLoaderThenLuasOwnSearchers) {
