@@ -23,8 +23,8 @@ engine::Task OffThread(std::function<T()> work, T& result) {
     result = done.get();
 }
 
-// A checksum of a file read back: on the main thread for files up to 1 MiB,
-// else on a worker (hundreds of MiB take seconds). compute is one of GHelper's.
+// A checksum or digest of a file read back: on the main thread for files up to
+// 1 MiB, else on a worker (hundreds of MiB take seconds).
 template <class Checksum>
 engine::Task ReadBackChecksum(std::string path, Checksum (*compute)(const std::string&), Checksum& checksum) {
     constexpr std::uintmax_t kInlineBytes = 1 << 20;
