@@ -26,3 +26,12 @@ protected:
 private:
     std::map<std::string, std::map<std::string, double>> times_;
 };
+
+// Runs every registered benchmark, reporting through a fresh `Reporter`.
+template <class Reporter>
+void RunBenchmarksReportingWith(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}

@@ -166,9 +166,6 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("cpp_to_lua/table_method/bare", &CppToLuaBare)->Unit(benchmark::kMillisecond);
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    RunBenchmarksReportingWith<RatioReporter>(argc, argv);
     return 0;
 }

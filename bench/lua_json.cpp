@@ -148,10 +148,7 @@ int main(int argc, char** argv) {
             CallLoop(s, "cjson", "encode", "corpus", corpus);
         })->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    RunBenchmarksReportingWith<RatioReporter>(argc, argv);
     lua_close(g_L);
     return 0;
 }

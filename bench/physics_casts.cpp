@@ -180,10 +180,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    RunBenchmarksReportingWith<RatioReporter>(argc, argv);
     engine::Engine::Reset();
     return 0;
 }

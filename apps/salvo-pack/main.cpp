@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "pack/release_keys.h"
 #include "pack/salvo_pack.h"
 
 namespace {
@@ -29,10 +30,8 @@ int main(int argc, char** argv) {
                  "and a content release for one version and platform (OUT/release, see docs/release.md)."};
     pack::PackOptions options;
     app.add_option("--project", options.project,
-                   "project folder: Assets/Code/Lua, Assets/Linked/{BundledRes,Resources,Scenes}, project.json")
-        ->required();
-    app.add_option("--out", options.out, "output folder; OUT/package and OUT/release are replaced as a whole")
-        ->required();
+                   "project folder: Assets/Code/Lua, Assets/Linked/{BundledRes,Resources,Scenes}, project.json");
+    app.add_option("--out", options.out, "output folder; OUT/package and OUT/release are replaced as a whole");
     app.add_option("--version", options.version,
                    "version of the release, MAJOR.MINOR.SUB (default: the build's version, 1.0.1009)");
     app.add_option("--platform", options.platform,
@@ -43,14 +42,37 @@ int main(int argc, char** argv) {
     app.add_flag("--app-archive", options.appArchive,
                  "also write OUT/package.apk: the package as one ZIP archive (packaged data under assets/, "
                  "the shipped bundles also in the inner archive assets/bundlezip), as an Android app ships it");
+    std::string keygen;
+    app.add_option("--keygen", keygen,
+                   "write a new Ed25519 signing key pair into DIR (release.key, owner-only; release.pub, the "
+                   "public key for the setting update.publicKeys) and stop; an existing key is never replaced");
+    app.add_option("--sign", options.signKey,
+                   "sign the release with this private key (from --keygen): manifest.CRC.sig beside the manifest, "
+                   "ManifestSignature in version.json, a SHA-256 per manifest entry");
     CLI11_PARSE(app, argc, argv);
+
+    if (!keygen.empty()) {
+        auto keys = pack::GenerateKeyFiles(keygen);
+        if (!keys) {
+            std::fprintf(stderr, "salvo-pack: %s\n", keys.error().c_str());
+            return 1;
+        }
+        std::printf("salvo-pack: private key %s (keep it secret), public key %s:\n%s\n", keys->privatePath.c_str(),
+                    keys->publicPath.c_str(), keys->publicKey.c_str());
+        return 0;
+    }
+    if (options.project.empty() || options.out.empty()) {
+        std::fprintf(stderr, "salvo-pack: --project and --out are required (or --keygen DIR)\n");
+        return 1;
+    }
 
     pack::SalvoPack::Progress progress;
     if (::isatty(STDOUT_FILENO)) progress = DrawProgress;
     auto summary = pack::SalvoPack::Build(options, progress);
     if (!summary) return 1;  // the builder wrote the reason
-    std::printf("salvo-pack: version %s (%s): %zu Lua modules, %zu files, %zu bundles, %zu scenes, manifest %u\n",
+    std::printf("salvo-pack: version %s (%s): %zu Lua modules, %zu files, %zu bundles, %zu scenes, manifest %u%s\n",
                 summary->version.c_str(), options.platform.c_str(), summary->luaModules, summary->files,
-                summary->bundles, summary->scenes, summary->manifestChecksum);
+                summary->bundles, summary->scenes, summary->manifestChecksum,
+                options.signKey.empty() ? "" : ", signed");
     return 0;
 }

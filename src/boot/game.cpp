@@ -6,6 +6,7 @@
 
 #include "audio/audio_mgr.h"
 #include "boot/boot_screen.h"
+#include "boot/game_reloader.h"
 #include "core/callback_help.h"
 #include "core/coroutine_helper.h"
 #include "core/defines.h"
@@ -32,6 +33,7 @@
 #include "scripting/lua_file_picker.h"
 #include "update/download_helper.h"
 #include "update/download_strategy.h"
+#include "update/release_guard.h"
 #include "util/format.h"
 
 namespace {
@@ -185,7 +187,15 @@ engine::Task Game::TestHttp() {
 engine::Task Game::UpdateGame() {
     engine::Coroutine update = StartCoroutine(Updater::DoUpdate(&Game::OnUpdateProgress));
     co_await update;
-    if (Updater::success && !initLua()) co_return;  // the entry script failed: the hand-off ends here
+    if (Updater::success) {
+        const bool started = initLua();
+        // An unconfirmed release that failed twice is gone: boot the previous one.
+        if (ReleaseGuard::OnEntryModule(started)) {
+            GameReloader::RestartGame({gameObject()->name(), "UI"});
+            co_return;
+        }
+        if (!started) co_return;  // the entry script failed: the hand-off ends here
+    }
     co_await engine::NextFrame{};
 }
 
@@ -221,7 +231,7 @@ void Game::OnUpdateProgress(Updater::UpdateStage stage, float progress, const st
             screen->SetTitle(Text("boot"));
             screen->OnProgress(progress, info);
             PrefsHelper::SetString("BootSpecial", GameConfig::version.BootSpecial);
-            PrefsHelper::Save();
+            PrefsHelper::SaveInBackground();  // the flush to disk must not hold the frame
             break;
         default:
             break;

@@ -76,6 +76,7 @@ std::optional<GameConfig::VersionInfo> GameConfig::VersionInfo::FromJson(const r
     ReadString(object, "VersionJson", info.VersionJson);
     ReadBool(object, "ForceUpgrade", info.ForceUpgrade);
     ReadString(object, "BootSpecial", info.BootSpecial);
+    ReadString(object, "ManifestSignature", info.ManifestSignature);
     return info;
 }
 
@@ -116,6 +117,7 @@ std::string GameConfig::VersionInfo::ToJson() const {
     w.Key("ForceUpgrade");
     w.Bool(ForceUpgrade);
     str("BootSpecial", BootSpecial);
+    if (!ManifestSignature.empty()) str("ManifestSignature", ManifestSignature);
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }

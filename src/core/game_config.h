@@ -34,6 +34,9 @@ public:
         std::string VersionJson;
         bool ForceUpgrade = false;
         std::string BootSpecial;
+        // Ed25519 signature (Base64) of the remote manifest's bytes in a signed
+        // release; empty otherwise, and then not written.
+        std::string ManifestSignature;
 
         VersionInfo() = default;
         explicit VersionInfo(int32_t code) { SetVersionCode(code); }

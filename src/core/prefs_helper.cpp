@@ -4,11 +4,17 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "core/glog.h"
 #include "engine/application.h"
@@ -55,6 +61,23 @@ std::optional<PrefsHelper::PrefsData> Parse(const std::string& text, bool& damag
     return data;
 }
 
+// The store is shared with worker threads, and its file's writes land in the
+// order their texts were taken. The futures of background saves go first when
+// the process ends (members are destroyed last to first), so their writes
+// finish while the locks still exist.
+struct Shared {
+    std::mutex store;     // PrefsHelper's data and `taken`
+    uint64_t taken = 0;   // the number of the last text taken
+    std::mutex file;      // one write at a time, and `written`
+    std::map<std::string, uint64_t> written;  // by path: the number of the newest text on disk
+    std::mutex saves;     // `background`
+    std::vector<std::future<bool>> background;
+};
+Shared& TheShared() {
+    static Shared shared;
+    return shared;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -68,18 +91,31 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 }  // namespace
 
 int32_t PrefsHelper::GetInt(const std::string& key, int32_t defaultValue) {
+    std::lock_guard lock(TheShared().store);
     auto it = data_.IntPrefs.find(key);
     return it == data_.IntPrefs.end() ? defaultValue : it->second;
 }
 
-void PrefsHelper::SetInt(const std::string& key, int32_t value) { data_.IntPrefs[key] = value; }
+void PrefsHelper::SetInt(const std::string& key, int32_t value) {
+    std::lock_guard lock(TheShared().store);
+    data_.IntPrefs[key] = value;
+}
 
 std::string PrefsHelper::GetString(const std::string& key, const std::string& defaultValue) {
+    std::lock_guard lock(TheShared().store);
     auto it = data_.StrPrefs.find(key);
     return it == data_.StrPrefs.end() ? defaultValue : it->second;
 }
 
-void PrefsHelper::SetString(const std::string& key, const std::string& value) { data_.StrPrefs[key] = value; }
+void PrefsHelper::SetString(const std::string& key, const std::string& value) {
+    std::lock_guard lock(TheShared().store);
+    data_.StrPrefs[key] = value;
+}
+
+void PrefsHelper::Clear() {
+    std::lock_guard lock(TheShared().store);
+    data_ = PrefsData();
+}
 
 std::string PrefsHelper::FilePath() {
     return (std::filesystem::path(engine::Application::PersistentDataPath()) / "preferences").string();
@@ -88,6 +124,7 @@ std::string PrefsHelper::FilePath() {
 void PrefsHelper::Load() {
     const std::string path = FilePath();
     GLog::Info("Load gamePrefs path:{0}", path);
+    WaitForSaves();
     AtomicFile::RemoveLeftovers(path);  // of a save cut short by a crash
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
@@ -97,17 +134,19 @@ void PrefsHelper::Load() {
     std::string text;
     if (!ReadWholeFile(path, text)) {
         GLog::LogError("[PrefsHelper] cannot read {0}, starting with empty preferences", path);
-        data_ = PrefsData();
+        Clear();
         return;
     }
     bool damaged = false;
     std::optional<PrefsData> parsed = Parse(text, damaged);
     if (damaged) {
         GLog::LogError("[PrefsHelper] {0} is damaged, starting with empty preferences", path);
-        data_ = PrefsData();
+        Clear();
         return;
     }
-    if (parsed) data_ = std::move(*parsed);
+    if (!parsed) return;
+    std::lock_guard lock(TheShared().store);
+    data_ = std::move(*parsed);
 }
 
 std::string PrefsHelper::Serialize(const PrefsData& data) {
@@ -135,12 +174,50 @@ std::string PrefsHelper::Serialize(const PrefsData& data) {
 }
 
 bool PrefsHelper::Save() {
-    const std::string path = FilePath();
-    GLog::Info("Save gamePrefs path:{0}", path);
+    uint64_t sequence = 0;
+    const std::string text = TakeText(sequence);
+    return WriteText(FilePath(), text, sequence);
+}
+
+std::string PrefsHelper::TakeText(uint64_t& sequence) {
+    GLog::Info("Save gamePrefs path:{0}", FilePath());
+    Shared& shared = TheShared();
+    std::lock_guard lock(shared.store);
+    sequence = ++shared.taken;
+    return Serialize(data_);
+}
+
+bool PrefsHelper::WriteText(const std::string& path, const std::string& text, uint64_t sequence) {
+    Shared& shared = TheShared();
+    std::lock_guard lock(shared.file);
+    uint64_t& newest = shared.written[path];
+    if (sequence < newest) return true;  // a newer text is on disk already
     std::string error;
-    if (!AtomicFile::Write(path, Serialize(data_), &error)) {
+    if (!AtomicFile::Write(path, text, &error)) {
         GLog::LogError("[PrefsHelper] Save failed: {0}", error);
         return false;
     }
+    newest = sequence;
     return true;
+}
+
+void PrefsHelper::SaveInBackground() {
+    uint64_t sequence = 0;
+    std::string text = TakeText(sequence);
+    Shared& shared = TheShared();
+    std::lock_guard lock(shared.saves);
+    std::erase_if(shared.background, [](const std::future<bool>& write) {
+        return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    shared.background.push_back(std::async(
+        std::launch::async, [path = FilePath(), text = std::move(text), sequence] { return WriteText(path, text, sequence); }));
+}
+
+void PrefsHelper::WaitForSaves() {
+    std::vector<std::future<bool>> writes;
+    {
+        std::lock_guard lock(TheShared().saves);
+        writes.swap(TheShared().background);
+    }
+    for (std::future<bool>& write : writes) write.wait();
 }

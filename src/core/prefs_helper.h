@@ -1,7 +1,9 @@
 #pragma once
 // The game's own store of small settings that must survive restarts: integer
 // and string preferences, kept in memory and written as one JSON file in the
-// writable data folder when Save() is called. Main thread only.
+// writable data folder when Save() is called. Any thread may use it (the
+// update records its version from a worker); Data() is for the main thread
+// while no other uses the store.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,6 +30,13 @@ public:
     // store and the old file unchanged.
     static bool Save();
 
+    // Save with the write on a worker thread: the store's text is taken now.
+    // Writes land in the order their texts were taken (one that comes after a
+    // newer one's write is dropped: the newer holds all it said). Load and
+    // WaitForSaves wait for them; so does the end of the process.
+    static void SaveInBackground();
+    static void WaitForSaves();
+
     // Writable data folder + "preferences".
     static std::string FilePath();
     static const PrefsData& Data() { return data_; }
@@ -36,8 +45,12 @@ public:
     static std::string Serialize(const PrefsData& data);
 
     // Empties the store (tests).
-    static void Clear() { data_ = PrefsData(); }
+    static void Clear();
 
 private:
+    // The store's text for a write, numbered in the order taken; logs the save.
+    static std::string TakeText(uint64_t& sequence);
+    static bool WriteText(const std::string& path, const std::string& text, uint64_t sequence);
+
     static inline PrefsData data_;
 };

@@ -296,7 +296,11 @@ void XManifest::MergeWith(const XManifestInfo& newer) {
         }
         local->dependencies = it->second->dependencies;
         // A background pack not yet downloaded names the newest server copy.
-        if (local->packageType != PackageType::None) local->checksum = it->second->checksum;
+        if (local->packageType != PackageType::None) {
+            // The digest goes with the checksum: both name the newest server copy.
+            local->checksum = it->second->checksum;
+            local->sha256 = it->second->sha256;
+        }
     }
     if (newer.bundleRules) _bundleRules = *newer.bundleRules;
 }

@@ -38,6 +38,10 @@ public:
         PackageType packageType = PackageType::None;
         CompressionType compressionType = CompressionType::None;
         uint32_t size = 0;      // bytes to download
+        // SHA-256 of the final content (64 lowercase hex digits) in a signed
+        // release, key "sha256"; empty when the release carries none. A forged
+        // file can match a CRC-32, not this.
+        std::string sha256;
 
     protected:
         explicit Entry(EntryType kind) : type(kind) {}

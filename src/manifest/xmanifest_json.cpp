@@ -20,7 +20,7 @@ using Info = XManifest::XManifestInfo;
 enum class Section { None, Packs, Files, Scenes, SpritePacks, Rules };
 
 enum class Field {
-    Unknown, Checksum, Name, Location, CacheType, PackageType, CompressionType, Size,
+    Unknown, Checksum, Name, Location, CacheType, PackageType, CompressionType, Size, Sha256,
     Files, Dependencies, Bundle, RealName, Packable, Directory, Rule, RuleName,
 };
 
@@ -47,6 +47,7 @@ Field FieldOf(Section section, std::string_view key) {
     if (key == "packageType") return Field::PackageType;
     if (key == "compressionType") return Field::CompressionType;
     if (key == "size") return Field::Size;
+    if (key == "sha256") return Field::Sha256;
     switch (section) {
         case Section::Packs:
             if (key == "files") return Field::Files;
@@ -213,6 +214,7 @@ private:
     std::string* StringFor(Field f) {
         switch (f) {
             case Field::Name: return entry_ ? &entry_->name : nullptr;
+            case Field::Sha256: return entry_ ? &entry_->sha256 : nullptr;
             case Field::Bundle: return &scene_->bundle;
             case Field::RealName: return &sprite_->realName;
             case Field::Directory: return &rule_->directory;
@@ -288,6 +290,8 @@ void WriteBase(Writer& w, const XManifest::Entry& e) {
     w.Key("packageType"); w.Int(int32_t(e.packageType));
     w.Key("compressionType"); w.Int(int32_t(e.compressionType));
     w.Key("size"); w.Uint(e.size);
+    // Only signed releases carry it: every other manifest keeps its bytes.
+    if (!e.sha256.empty()) { w.Key("sha256"); WriteString(w, e.sha256); }
 }
 
 template <class Writer>

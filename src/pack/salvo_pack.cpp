@@ -12,9 +12,12 @@
 #include "pack/content_plan.h"
 #include "pack/pack_names.h"
 #include "pack/pack_project.h"
+#include "pack/release_keys.h"
 #include "pack/staged_output.h"
 #include "manifest/xmanifest.h"
 #include "util/ghelper.h"
+#include "util/release_signature.h"
+#include "util/sha256.h"
 
 namespace pack {
 
@@ -37,8 +40,9 @@ std::string LastElement(const std::string& name) {
 class Builder {
 public:
     Builder(const PackOptions& options, const PackProject& project, const ContentPlan& plan, StagedOutput& out,
-            const SalvoPack::Progress& progress)
-        : options_(options), project_(project), plan_(plan), out_(out), progress_(progress) {
+            const SalvoPack::Progress& progress, std::string signingKey)
+        : options_(options), project_(project), plan_(plan), out_(out), progress_(progress),
+          signingKey_(std::move(signingKey)) {
         total_ = plan.luaModules.size() + plan.resourceFiles.size() + plan.unpacked.size() + plan.bundles.size() +
                  plan.scenes.size() + 1;
         platformRoot_ = std::string(kRelease) + "/" + options.platform + "/";
@@ -119,10 +123,17 @@ private:
         // The bytes, not the text: CrcHash of a text folds non-ASCII characters to '?'.
         const uint32_t checksum =
             GHelper::CrcHash(std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
+        const std::string remote = platformRoot_ + std::string(XManifest::name) + "." + std::to_string(checksum);
         for (const std::string& target : {std::string(kPackage) + "/Resources/" + std::string(XManifest::name),
                                           std::string(kPackage) + "/StreamingAssets/" + std::string(XManifest::name),
-                                          platformRoot_ + std::string(XManifest::name) + "." + std::to_string(checksum)})
+                                          remote})
             if (auto put = Put(target, json); !put) return put.failure();
+        if (signingKey_.empty()) return checksum;
+        // Over the exact bytes served: beside the manifest and in the version record.
+        auto signature = release_signature::Sign(signingKey_, json);
+        if (!signature) return util::Failure{"manifest: " + signature.error()};
+        signature_ = *signature;
+        if (auto put = Put(remote + ".sig", signature_ + "\n"); !put) return put.failure();
         return checksum;
     }
 
@@ -136,6 +147,7 @@ private:
     util::Status Publish(XManifest::Entry& entry, const std::string& serverPath, std::span<const uint8_t> content,
                          bool zip, const std::string& shown) {
         entry.checksum = GHelper::CrcHash(content);
+        if (!signingKey_.empty()) entry.sha256 = sha256::Hex(content);
         entry.compressionType = zip ? XManifest::CompressionType::Zip : XManifest::CompressionType::None;
         Bytes archive;
         if (zip && GHelper::CompressBytes(LastElement(entry.name), content, archive) == 0)
@@ -221,6 +233,7 @@ private:
         if (options_.platform == "ios") version.ManifestChecksumGroup.ios = checksum;
         version.ResRoot = options_.resRoot;
         if (!version.ResRoot.empty() && version.ResRoot.back() != '/') version.ResRoot += '/';
+        version.ManifestSignature = signature_;
         return Put(std::string(kRelease) + "/" + kVersionFile, version.ToJson() + "\n");
     }
 
@@ -230,6 +243,8 @@ private:
     StagedOutput& out_;
     const SalvoPack::Progress& progress_;
     std::string platformRoot_;
+    const std::string signingKey_;  // PEM; empty: unsigned
+    std::string signature_;         // of the remote manifest
     size_t done_ = 0;
     size_t total_ = 0;
 };
@@ -260,13 +275,19 @@ util::Result<int32_t> CheckOptions(const PackOptions& options) {
 util::Result<PackSummary> BuildTrees(const PackOptions& options, const SalvoPack::Progress& progress) {
     auto versionCode = CheckOptions(options);
     if (!versionCode) return versionCode.failure();
+    std::string signingKey;
+    if (!options.signKey.empty()) {
+        auto key = ReadPrivateKey(options.signKey);
+        if (!key) return key.failure();
+        signingKey = std::move(*key);
+    }
     auto project = PackProject::Load(options.project);
     if (!project) return project.failure();
     auto plan = ContentPlan::Make(*project);
     if (!plan) return plan.failure();
     auto out = StagedOutput::Create(options.out);
     if (!out) return out.failure();
-    auto summary = Builder(options, *project, *plan, *out, progress).Run(*versionCode);
+    auto summary = Builder(options, *project, *plan, *out, progress, std::move(signingKey)).Run(*versionCode);
     if (!summary) return summary;
     std::vector<std::string> trees{kPackage, kRelease};
     if (options.appArchive) {

@@ -18,6 +18,9 @@ struct PackOptions {
     std::string platform = "android"; // the release's platform folder
     std::string resRoot;              // ResRoot of the version record; empty: the server fills it in
     bool appArchive = false;          // also OUT/package.apk, the package as one ZIP archive (app_archive.h)
+    // A private key file (release_keys.h): the release is signed, its entries
+    // carry SHA-256 digests. Empty: an unsigned release, as before.
+    std::string signKey;
 };
 
 struct PackSummary {

@@ -9,7 +9,9 @@
 #include "core/glog.h"
 #include "engine/application.h"
 #include "engine/time.h"
+#include "update/entry_digest.h"
 #include "update/entry_unpack.h"
+#include "update/off_thread.h"
 #include "update/updater.h"
 #include "update/web_downloader.h"
 #include "util/ghelper.h"
@@ -217,6 +219,17 @@ engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> 
         }
         uint32_t crc = ~entry->checksum;
         co_await Content(*entry, temp, downloader.FileCrc32(), installed, crc);
+        bool digestMatches = false;
+        if (crc == entry->checksum) {
+            co_await CheckEntryDigest(*entry, installed, "DownloadNextStrategy", digestMatches);
+            if (run.id != _runId) co_return;
+        }
+        if (crc == entry->checksum && !digestMatches) {
+            // The CRC-32 fits, the signed digest does not: a forged file, not a torn one.
+            Remove(temp);
+            Remove(unpacked);
+            co_return;
+        }
         if (crc == entry->checksum) break;
         Remove(temp);
         Remove(unpacked);
@@ -254,7 +267,13 @@ engine::Task DownloadStrategy::Content(const M::Entry& entry, const std::string&
     installed = temp;
     if (entry.compressionType != M::CompressionType::Zip) {
         // A whole transfer brings its CRC as the bytes arrived; a continued one is read back.
-        crc = keptCrc ? *keptCrc : GHelper::TryComputeFileChecksum(temp).value_or(~entry.checksum);
+        if (keptCrc) {
+            crc = *keptCrc;
+            co_return;
+        }
+        std::optional<uint32_t> readBack;
+        co_await ReadBackChecksum(temp, &GHelper::TryComputeFileChecksum, readBack);
+        crc = readBack.value_or(~entry.checksum);
         co_return;
     }
     // The checksum is of the file the archive holds.
@@ -267,7 +286,9 @@ engine::Task DownloadStrategy::Content(const M::Entry& entry, const std::string&
         co_return;
     }
     installed = unpacked;
-    crc = GHelper::TryComputeFileChecksum(unpacked).value_or(~entry.checksum);
+    std::optional<uint32_t> readBack;
+    co_await ReadBackChecksum(unpacked, &GHelper::TryComputeFileChecksum, readBack);
+    crc = readBack.value_or(~entry.checksum);
 }
 
 engine::Task DownloadStrategy::Transfer(Run& run, WebDownloader& downloader, const std::string& name,

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "core/glog.h"
+#include "update/off_thread.h"
 #include "util/format.h"
 #include "util/zip_archive.h"
 
@@ -51,27 +53,25 @@ CopyFailure CopyEntry(ZipArchive& archive, const ZipArchive::Entry& entry, const
     return failure;
 }
 
+// The whole archive, on the calling thread.
+UnpackResult Unpack(const std::string& archivePath, const std::string& target, uint64_t bound) {
+    std::unique_ptr<ZipArchive> archive = ZipArchive::OpenFile(archivePath);
+    if (!archive) return UnpackResult::Bad;
+    UnpackResult result = UnpackResult::Good;
+    for (const ZipArchive::Entry& entry : archive->Entries()) {
+        if (entry.IsFolder()) continue;
+        const CopyFailure failure = CopyEntry(*archive, entry, target, bound);
+        if (failure.text.empty()) continue;
+        GLog::LogError("{0}", "UpdateResource UnZip Exception : " + failure.text);
+        if (failure.diskFull) return UnpackResult::DiskFull;
+        result = UnpackResult::Bad;
+    }
+    return result;
+}
+
 }  // namespace
 
 engine::Task UnpackEntry(std::string archivePath, std::string target, uint64_t bound, UnpackResult& result) {
-    result = UnpackResult::Good;
-    std::unique_ptr<ZipArchive> archive = ZipArchive::OpenFile(archivePath);
-    if (!archive) {
-        result = UnpackResult::Bad;
-        co_return;
-    }
-    for (const ZipArchive::Entry& entry : archive->Entries()) {
-        if (!entry.IsFolder()) {
-            const CopyFailure failure = CopyEntry(*archive, entry, target, bound);
-            if (!failure.text.empty()) {
-                GLog::LogError("{0}", "UpdateResource UnZip Exception : " + failure.text);
-                if (failure.diskFull) {
-                    result = UnpackResult::DiskFull;
-                    co_return;
-                }
-                result = UnpackResult::Bad;
-            }
-        }
-        co_await engine::WaitForEndOfFrame{};
-    }
+    std::function<UnpackResult()> work = [archivePath, target, bound] { return Unpack(archivePath, target, bound); };
+    co_await OffThread(std::move(work), result);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Unpacking a compressed (Zip) entry of the resource update: the archive
-// carries one file, written to the target one archive entry per frame so the
-// boot screen keeps drawing while the transfers go on.
+// carries one file, written to the target on a worker thread so the boot
+// screen keeps drawing while the transfers go on (one entry can be hundreds of MiB).
 #include <cstdint>
 #include <string>
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -27,12 +28,11 @@ bool SafeRelative(const std::string& path) { return IsSafeEntryName(path); }
 
 // A new version may put a file where the old one had a folder, or the other
 // way round. What is in the way belongs to the old version only (the new one
-// cannot have both), so it goes.
-void ClearTheWay(const fs::path& to, const std::string& relative) {
+// cannot have both), so it goes: a file (or link) where a folder goes...
+void ClearTheWayTo(const std::string& relativeFolder) {
     std::error_code ec;
     fs::path at = DataFolder();
-    const fs::path parent = fs::path(relative).parent_path();
-    for (const fs::path& part : parent) {
+    for (const fs::path& part : fs::path(relativeFolder)) {
         at /= part;
         if (fs::exists(fs::symlink_status(at, ec)) && !fs::is_directory(fs::symlink_status(at, ec))) {
             GLog::Info("[Updater] install: {0} makes way for a folder", at.string());
@@ -40,20 +40,32 @@ void ClearTheWay(const fs::path& to, const std::string& relative) {
             break;
         }
     }
+}
+
+// ...and a folder where a file goes.
+void ClearFolderAt(const fs::path& to) {
+    std::error_code ec;
     if (fs::is_directory(fs::symlink_status(to, ec))) {
         GLog::Info("[Updater] install: folder {0} makes way for a file", to.string());
         fs::remove_all(to, ec);
     }
 }
 
-util::Status ApplyMove(const InstallJournal::Move& move) {
+// The folders of one install's moves are made ready once each; most moves then
+// cost one rename. A thousand small files are a thousand moves.
+util::Status ApplyMove(const InstallJournal::Move& move, std::set<std::string>& readyFolders) {
     const fs::path from = DataFolder() / move.from;
     const fs::path to = DataFolder() / move.to;
     std::error_code ec;
-    if (fs::is_regular_file(from, ec)) {
-        ClearTheWay(to, move.to);
+    if (const std::string folder = fs::path(move.to).parent_path().string(); readyFolders.insert(folder).second) {
+        ClearTheWayTo(folder);
         fs::create_directories(to.parent_path(), ec);
-        fs::rename(from, to, ec);  // replaces the old file in one step
+    }
+    fs::rename(from, to, ec);  // replaces the old file in one step
+    if (!ec) return util::Status();
+    if (fs::is_regular_file(from, ec)) {
+        ClearFolderAt(to);
+        fs::rename(from, to, ec);
         if (ec)
             return util::Failure{
                 Format("[Updater] install: cannot move {0} to {1}: {2}", move.from, move.to, ec.message())};
@@ -83,6 +95,7 @@ bool IsSafeEntryName(const std::string& name) {
 }
 
 std::string InstallJournal::Path() { return (DataFolder() / "update.journal").string(); }
+std::string InstallJournal::ReleaseRecordPath() { return (DataFolder() / kReleaseRecordFile).string(); }
 std::string InstallJournal::StagingRoot() { return (DataFolder() / kStagingFolder).string(); }
 
 std::string InstallJournal::ToJson() const {
@@ -106,6 +119,19 @@ std::string InstallJournal::ToJson() const {
         w.EndObject();
     }
     w.EndArray();
+    auto strings = [&w](const char* key, const std::vector<std::string>& list) {
+        if (list.empty()) return;
+        w.Key(key);
+        w.StartArray();
+        for (const std::string& item : list) w.String(item.data(), static_cast<rapidjson::SizeType>(item.size()));
+        w.EndArray();
+    };
+    strings("removes", removes);
+    strings("clears", clears);
+    if (!release.empty()) {
+        w.Key("release");
+        w.String(release.data(), static_cast<rapidjson::SizeType>(release.size()));
+    }
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }
@@ -129,6 +155,22 @@ std::optional<InstallJournal> InstallJournal::FromJson(const std::string& text) 
         Move move{m["from"].GetString(), m["to"].GetString(), m["checksum"].GetUint()};
         if (!SafeRelative(move.from) || !SafeRelative(move.to)) return std::nullopt;
         journal.moves.push_back(std::move(move));
+    }
+    // The optional keys: absent in an update's journal of an older build.
+    for (auto [key, list] : {std::pair{"removes", &journal.removes}, std::pair{"clears", &journal.clears}}) {
+        auto found = doc.FindMember(key);
+        if (found == doc.MemberEnd()) continue;
+        if (!found->value.IsArray()) return std::nullopt;
+        for (const auto& item : found->value.GetArray()) {
+            if (!item.IsString()) return std::nullopt;
+            std::string path(item.GetString(), item.GetStringLength());
+            if (!SafeRelative(path)) return std::nullopt;
+            list->push_back(std::move(path));
+        }
+    }
+    if (auto release = doc.FindMember("release"); release != doc.MemberEnd()) {
+        if (!release->value.IsString()) return std::nullopt;
+        journal.release.assign(release->value.GetString(), release->value.GetStringLength());
     }
     return journal;
 }
@@ -156,11 +198,16 @@ util::Status InstallJournal::InstallFiles(StepBudget& step) const {
     if (!AtomicFile::Write(Path(), ToJson(), &error))
         return util::Failure{Format("[Updater] install journal {0}: {1}", Path(), error)};
     if (!step.Done()) return Stopped(stopAfterStep);
+    std::set<std::string> readyFolders;
     for (const Move& move : moves) {
         // Saving the manifest now would describe files that are not there; the
         // journal stays, and the next start tries to finish the install.
-        if (util::Status moved = ApplyMove(move); !moved) return moved;
+        if (util::Status moved = ApplyMove(move, readyFolders); !moved) return moved;
         if (!step.Done()) return Stopped(stopAfterStep);
+    }
+    for (const std::string& gone : removes) {
+        std::error_code ec;
+        fs::remove(DataFolder() / gone, ec);
     }
     // Recording the version over the old manifest would leave the new files
     // described by nothing, for good: the journal stays instead.
@@ -173,11 +220,16 @@ util::Status InstallJournal::InstallFiles(StepBudget& step) const {
 util::Status InstallJournal::FinishInstall(StepBudget& step) const {
     const int32_t stopAfterStep = step.stopAfter();
     Updater::SaveLocalVersion(version);
+    // With the version, in one step: the record describes the version recorded.
+    std::string error;
+    if (!release.empty() && !AtomicFile::Write(ReleaseRecordPath(), release, &error))
+        return util::Failure{Format("[Updater] install release record {0}: {1}", ReleaseRecordPath(), error)};
     if (!step.Done()) return Stopped(stopAfterStep);
     std::error_code ec;
     fs::remove(Path(), ec);
     if (!step.Done()) return Stopped(stopAfterStep);
     fs::remove_all(StagingRoot(), ec);
+    for (const std::string& folder : clears) fs::remove_all(DataFolder() / folder, ec);
     return util::Status();
 }
 

@@ -10,7 +10,10 @@
 // Journal file <data>/"update.journal" (JSON):
 //   {"version": 10005, "manifest": "<manifest text>",
 //    "moves": [{"from": "update_staging/bundle/ui", "to": "bundle/ui", "checksum": 123}]}
-// Paths are relative to the writable data folder.
+// Paths are relative to the writable data folder. Optional keys, written only
+// when used: "removes" (files deleted after the moves: what a version being
+// returned to did not have), "release" (the release record written after the
+// version, update/release_guard.h) and "clears" (folders removed at the end).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,10 +32,15 @@ public:
     std::vector<Move> moves;
     std::string manifest;  // the new manifest's text
     int32_t version = 0;   // the new version code
+    std::vector<std::string> removes;  // deleted after the moves
+    std::string release;               // release record text; empty: none written
+    std::vector<std::string> clears;   // folders removed with the staging folder
 
     static std::string Path();         // <data>/"update.journal"
     static std::string StagingRoot();  // <data>/"update_staging"
     static constexpr const char* kStagingFolder = "update_staging";
+    static constexpr const char* kReleaseRecordFile = "release.json";
+    static std::string ReleaseRecordPath();  // <data>/"release.json"
 
     // Steps: 1 the journal written, then one per move, the manifest saved, the
     // version recorded, the journal deleted, the staging folder removed.

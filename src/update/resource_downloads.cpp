@@ -1,17 +1,22 @@
 // The download step of the resource update: the changed entries several at a
 // time into the staging folder (resuming partial files, retrying failures),
-// each verified by CRC-32 and compressed ones unpacked, all on the main thread
-// while the transfers run on the network thread.
+// each verified by CRC-32 and compressed ones unpacked. The transfers run on
+// the network thread; the checks, in a few milliseconds per frame, on the main
+// thread, but for reading back big files and unpacking, which go to a worker.
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include "core/glog.h"
 #include "engine/time.h"
+#include "update/entry_digest.h"
 #include "update/entry_retries.h"
 #include "update/entry_unpack.h"
 #include "update/install_journal.h"
+#include "update/off_thread.h"
 #include "update/parallel_downloads.h"
 #include "update/resource_paths.h"
 #include "update/resource_update.h"
@@ -59,6 +64,11 @@ std::set<std::string> StagedFiles() {
     return files;
 }
 
+// What one frame spends verifying and staging arrived entries at most; the
+// rest waits for the next frame (a burst of small files must not make one
+// long frame).
+constexpr auto kVerifyBudget = std::chrono::milliseconds(12);
+
 }  // namespace
 
 // An entry whose bytes are in (or could not be fetched), waiting to be verified.
@@ -66,6 +76,7 @@ struct ResourceUpdate::Arrived {
     XManifest::EntryDiff record;
     std::string staged;           // where the verified file waits for the install
     std::string temp;             // where the download lands
+    bool checkStaged = false;     // a copy an earlier run staged, to be checked
     bool alreadyDone = false;     // a verified copy was staged before
     bool finished = false;        // the download completed
     std::string failure;          // why it did not
@@ -147,37 +158,44 @@ void ResourceUpdate::StartQueued(Transfers& transfers) {
             std::error_code ec;
             fs::create_directories(folder, ec);
         }
-        if (ReuseStaged(transfers, item)) continue;
-        const int64_t partial =
-            transfers.leftOver.count(item.temp) && Exists(item.temp) ? FileLength(item.temp) : 0;
-        if (partial > 0 && static_cast<uint64_t>(partial) >= entry.size) {
-            item.finished = true;  // received whole before an interruption; verified next
+        if (transfers.leftOver.count(item.staged) && Exists(item.staged)) {
+            item.checkStaged = true;  // read back with the arrivals, maybe off the main thread
             transfers.arrived.push_back(std::move(item));
             continue;
         }
-        const std::string url = (entry.Type() == EntryType::Pack ? _bundleRoot : _resRoot) + entry.name + "." +
-                                std::to_string(entry.checksum);
-        const uint64_t job = transfers.nextJob++;
-        transfers.downloads.Add({job, url, item.temp, partial > 0 ? partial : -1, static_cast<int64_t>(entry.size)});
-        transfers.inFlight.emplace(job, Transfers::InFlight{std::move(item), partial});
+        StartTransfer(transfers, std::move(item));
     }
 }
 
-// A verified copy from an earlier attempt or run is used as it is; a staged
-// file that fails its check goes.
-bool ResourceUpdate::ReuseStaged(Transfers& transfers, Arrived& item) {
+// The download of an entry, continuing what an earlier run left.
+void ResourceUpdate::StartTransfer(Transfers& transfers, Arrived item) {
     const XManifest::Entry& entry = *item.record.remote;
-    if (transfers.leftOver.count(item.staged) && Exists(item.staged)) {
-        if (GHelper::TryComputeFileChecksum(item.staged) == entry.checksum) {
-            GLog::Log("UpdateResource: {0} already downloaded. size({1})", entry.name, entry.size);
-            item.alreadyDone = true;
-            transfers.arrived.push_back(std::move(item));
-            return true;
-        }
-        Remove(item.staged);
-        GLog::Log("UpdateResource: {0} delete unfinished download.", entry.name);
+    const int64_t partial = transfers.leftOver.count(item.temp) && Exists(item.temp) ? FileLength(item.temp) : 0;
+    if (partial > 0 && static_cast<uint64_t>(partial) >= entry.size) {
+        item.finished = true;  // received whole before an interruption; verified next
+        transfers.arrived.push_back(std::move(item));
+        return;
     }
-    return false;
+    const std::string url = (entry.Type() == EntryType::Pack ? _bundleRoot : _resRoot) + entry.name + "." +
+                            std::to_string(entry.checksum);
+    const uint64_t job = transfers.nextJob++;
+    transfers.downloads.Add({job, url, item.temp, partial > 0 ? partial : -1, static_cast<int64_t>(entry.size)});
+    transfers.inFlight.emplace(job, Transfers::InFlight{std::move(item), partial});
+}
+
+// A verified copy from an earlier run is used as it is; a staged file that
+// fails its check goes.
+engine::Task ResourceUpdate::ReuseStaged(Arrived& item, bool& reused) {
+    const XManifest::Entry& entry = *item.record.remote;
+    std::optional<uint32_t> checksum;
+    co_await ReadBackChecksum(item.staged, &GHelper::TryComputeFileChecksum, checksum);
+    reused = checksum == entry.checksum;
+    if (reused) {
+        GLog::Log("UpdateResource: {0} already downloaded. size({1})", entry.name, entry.size);
+        co_return;
+    }
+    Remove(item.staged);
+    GLog::Log("UpdateResource: {0} delete unfinished download.", entry.name);
 }
 
 // Transfers that started or ended since the last frame.
@@ -203,9 +221,20 @@ void ResourceUpdate::TakeTransferEvents(Transfers& transfers) {
 // Verifies and stages what arrived, and decides about each failure: retried
 // at the end of the queue, or the run abandoned.
 engine::Task ResourceUpdate::VerifyArrived(Transfers& transfers) {
-    while (!transfers.arrived.empty()) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!transfers.arrived.empty() && std::chrono::steady_clock::now() - start < kVerifyBudget) {
         Arrived item = std::move(transfers.arrived.front());
         transfers.arrived.pop_front();
+        if (item.checkStaged) {
+            bool reused = false;
+            co_await ReuseStaged(item, reused);
+            if (!reused) {
+                item.checkStaged = false;
+                StartTransfer(transfers, std::move(item));
+                continue;
+            }
+            item.alreadyDone = true;
+        }
         const XManifest::EntryDiff record = item.record;
         Verified verified = Verified::Failed;
         co_await VerifyAndStage(item, verified);
@@ -239,19 +268,29 @@ engine::Task ResourceUpdate::VerifyAndStage(Arrived& item, Verified& verified) {
     const XManifest::Entry& entry = *record.remote;
     verified = Verified::Failed;
     if (item.alreadyDone) {
-        _updateList.push_back(record);
-        verified = Verified::Staged;
+        bool matches = false;
+        co_await CheckDigest(item, item.staged, matches);
+        if (matches) {
+            _updateList.push_back(record);
+            verified = Verified::Staged;
+        } else {
+            Remove(item.staged);
+        }
     } else if (!item.finished) {
         GLog::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name,
                        item.failure.empty() ? std::string("unknown") : item.failure);
     } else if (entry.compressionType == XManifest::CompressionType::None) {
-        const uint32_t actual = item.crc ? *item.crc : GHelper::ComputeFileChecksum(item.temp);
-        if (actual == entry.checksum && Move(item.temp, item.staged)) {
+        // A continued download is read back: only its new bytes went past the CRC.
+        uint32_t actual = item.crc.value_or(0);
+        if (!item.crc) co_await ReadBackChecksum(item.temp, &GHelper::ComputeFileChecksum, actual);
+        bool matches = false;
+        if (actual == entry.checksum) co_await CheckDigest(item, item.temp, matches);
+        if (actual != entry.checksum) {
+            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+        } else if (matches && Move(item.temp, item.staged)) {
             _updateList.push_back(record);
             GLog::Info("UpdateResource: {0} download done. add to update list", entry.name);
             verified = Verified::Staged;
-        } else {
-            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         }
     } else if (entry.compressionType == XManifest::CompressionType::Zip) {
         co_await StageUnpacked(item, verified);
@@ -274,19 +313,26 @@ engine::Task ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) {
         co_return;
     }
     if (unpacked == UnpackResult::Good) {
-        const uint32_t actual = GHelper::ComputeFileChecksum(target);
-        if (actual == entry.checksum && Move(target, item.staged)) {
+        uint32_t actual = 0;
+        co_await ReadBackChecksum(target, &GHelper::ComputeFileChecksum, actual);
+        bool matches = false;
+        if (actual == entry.checksum) co_await CheckDigest(item, target, matches);
+        if (actual != entry.checksum) {
+            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+        } else if (matches && Move(target, item.staged)) {
             Remove(item.temp);
             _updateList.push_back(item.record);
             GLog::Info("UpdateResource: zip {0} download done. add to update list", entry.name);
             verified = Verified::Staged;
-        } else {
-            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         }
     } else {
         GLog::LogError("UpdateResource: {0} unzip error.", entry.name);
     }
     Remove(target);
+}
+
+engine::Task ResourceUpdate::CheckDigest(const Arrived& item, const std::string& path, bool& matches) {
+    co_await CheckEntryDigest(*item.record.remote, path, "UpdateResource", matches);
 }
 
 // Progress and speed of the running transfers, and the ones that stalled:

@@ -4,17 +4,19 @@
 #include "update/resource_update.h"
 
 #include <algorithm>
-#include <chrono>
-#include <future>
+#include <filesystem>
+#include <functional>
 
 #include "core/app_settings.h"
 #include "core/glog.h"
 #include "engine/application.h"
-#include "engine/background_work.h"
 #include "engine/net/http_client.h"
 #include "engine/time.h"
 #include "loading/xloader.h"
 #include "update/install_journal.h"
+#include "update/off_thread.h"
+#include "update/release_guard.h"
+#include "update/release_trust.h"
 #include "update/resource_paths.h"
 #include "util/format.h"
 #include "util/ghelper.h"
@@ -28,6 +30,9 @@ ResourceUpdate::ResourceUpdate(Updater::ProgressCallback progress) : _progressCa
     _manifestChecksum = Updater::getNewVersionFatChecksum();
     _manifestUrl = _resRoot + "manifest";
     if (_manifestChecksum != 0) _manifestUrl += "." + std::to_string(_manifestChecksum);
+    _trustedKeys = release_trust::TrustedKeys();
+    if (Updater::_newVersion && !Updater::_newVersion->ManifestSignature.empty())
+        _signature = Updater::_newVersion->ManifestSignature;
 
     _unpackRatio = static_cast<uint64_t>(
         std::max(1, AppSettings::GetInt("update.unpackRatio", static_cast<int32_t>(Updater::kUnpackRatio))));
@@ -103,7 +108,25 @@ engine::Task ResourceUpdate::FetchRemoteManifest() {
         co_await engine::NextFrame{};
     }
     Report(Stage::FetchFat, 1.0f);
+    if (_trustedKeys && !_signature && request->errorText().empty()) co_await FetchSignature();
     _result = ReadRemoteManifest(*request);
+}
+
+// The signature published beside the manifest, for a version record that does
+// not carry it. Not there (or not in time): the signature is missing.
+engine::Task ResourceUpdate::FetchSignature() {
+    const std::string url = _manifestUrl + release_trust::kSignatureSuffix;
+    engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(GHelper::NoCacheUrl(url));
+    float waited = 0;
+    while (!request->isDone()) {
+        waited += engine::Time::deltaTime();
+        if (waited >= _manifestTimeoutSeconds) {
+            request->Cancel();
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
+    if (request->errorText().empty() && request->responseCode() == 200) _signature = request->body();
 }
 
 util::Status ResourceUpdate::ReadRemoteManifest(const engine::net::HttpRequest& request) {
@@ -111,6 +134,13 @@ util::Status ResourceUpdate::ReadRemoteManifest(const engine::net::HttpRequest& 
         return util::Failure{Format("UpdaterResource: fetch FAT failed. {0}", request.errorText())};
     const std::string text =
         _manifestChecksum != 0 ? Updater::decodeRemoteFat(request.body()).value_or("") : request.body();
+    if (!text.empty() && _trustedKeys) {
+        // Before the text is read at all: an unsigned manifest is nobody's word.
+        if (util::Status trusted = release_trust::CheckManifest(*_trustedKeys, text, _signature, _manifestUrl);
+            !trusted)
+            return trusted;
+        GLog::Info("Updater.UpdateResource: manifest signature verified");
+    }
     if (text.empty()) GLog::LogError("Updater.UpdateResource: decode remote fat failed. {0}", _manifestUrl);
     else _remote = XManifest::XManifestInfo::Parse(text);  // logs its own error line
     if (!_remote) return util::Failure{"UpdaterResource: FAT parse failed."};
@@ -158,12 +188,19 @@ engine::Task ResourceUpdate::ConfirmDownloadSize() {
 
 // All or nothing: the manifest takes every verified entry, and the install
 // journal moves them into place so that a crash at any instant leaves the
-// whole old version or, at the next start, the whole new one. The file work
-// (a thousand moves and the fsyncs of journal and manifest can take seconds)
-// runs on a worker thread while the frames go on; it touches only files.
+// whole old version or, at the next start, the whole new one. All of it but
+// the manifest's text (a thousand moves, the fsyncs of journal, manifest and
+// preferences: they can take seconds) runs on a worker thread while the frames
+// go on; it touches only files and the preferences, which allow that.
 engine::Task ResourceUpdate::Install() {
     XManifest& manifest = XManifest::Instance();
     InstallJournal journal;
+    // What the install replaces is kept until the new release is confirmed;
+    // the running manifest is needed only when the data folder holds none.
+    const int32_t installedVersion = GameConfig::version.GetVersionCode();
+    std::optional<std::string> installedManifest;
+    if (std::error_code ec; !std::filesystem::is_regular_file(XManifest::LocalPath(), ec))
+        installedManifest = manifest.ToInfo().ToJson();
     for (const auto& record : _updateList) {
         if (record.local) manifest.Remove(*record.local);
         record.remote->location = XManifest::Location::Data;
@@ -178,13 +215,15 @@ engine::Task ResourceUpdate::Install() {
     journal.version = Updater::_newVersion->GetVersionCode();
 
     const int32_t stopAfter = Updater::state.stopInstallAfterStep;
-    InstallJournal::StepBudget budget(stopAfter);
-    const engine::BackgroundWork working;
-    std::future<util::Status> files =
-        std::async(std::launch::async, [&journal, &budget] { return journal.InstallFiles(budget); });
-    while (files.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame{};
-    util::Status installed = files.get();
-    if (installed) installed = journal.FinishInstall(budget);
+    util::Status installed;
+    std::function<util::Status()> install = [&journal, stopAfter, installedVersion,
+                                             &installedManifest]() -> util::Status {
+        auto kept = ReleaseGuard::KeepReplaced(journal, installedVersion, installedManifest);
+        if (!kept) return kept.failure();
+        journal.release = std::move(*kept);
+        return journal.Install(stopAfter);
+    };
+    co_await OffThread(std::move(install), installed);
     if (!installed) {
         if (stopAfter >= 0) _exit = Exit::Killed;  // tests: the process "died" here
         else journal.LogFailure(installed);

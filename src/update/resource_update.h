@@ -40,6 +40,7 @@ private:
 
     // The steps.
     engine::Task FetchRemoteManifest();
+    engine::Task FetchSignature();
     util::Status ReadRemoteManifest(const engine::net::HttpRequest& request);
     util::Status PlanDownloads();
     engine::Task ConfirmDownloadSize();
@@ -49,12 +50,14 @@ private:
 
     // The parts of DownloadAndStage, once per frame in this order.
     void StartQueued(Transfers& transfers);
-    bool ReuseStaged(Transfers& transfers, Arrived& item);
+    void StartTransfer(Transfers& transfers, Arrived item);
+    engine::Task ReuseStaged(Arrived& item, bool& reused);
     void TakeTransferEvents(Transfers& transfers);
     engine::Task VerifyArrived(Transfers& transfers);
     enum class Verified { Staged, Failed, DiskFull };
     engine::Task VerifyAndStage(Arrived& item, Verified& verified);
     engine::Task StageUnpacked(Arrived& item, Verified& verified);
+    engine::Task CheckDigest(const Arrived& item, const std::string& path, bool& matches);
     void WatchTransfers(Transfers& transfers);
 
     void Report(Stage stage, float progress, const std::string& info = "") const;
@@ -67,6 +70,10 @@ private:
     std::string _bundleRoot;
     uint32_t _manifestChecksum = 0;
     std::string _manifestUrl;
+    // The keys a signed release must be signed with; none: releases are not
+    // signed. The signature comes with the version record or beside the manifest.
+    std::optional<std::vector<std::string>> _trustedKeys;
+    std::optional<std::string> _signature;
 
     // Limits, from the settings when the run starts.
     uint64_t _unpackRatio = Updater::kUnpackRatio;

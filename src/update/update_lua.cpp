@@ -16,6 +16,7 @@ void BindUpdater() {
         .ReadOnlyStaticField("HTTPTIMEOUT", &Updater::HTTPTIMEOUT)
         .ReadOnlyStaticField("MAX_RETRY_ENTRY_COUNT", &Updater::MAX_RETRY_ENTRY_COUNT)
         .Static("GetResourceFullPath", &Updater::GetResourceFullPath)
+        .Static("ConfirmRelease", &Updater::ConfirmRelease)
         // Operations whose result is a frame task start it and hand back its handle.
         .Static("DoUpdate", [](Updater::ProgressCallback cb) { return StartTask(Updater::DoUpdate(std::move(cb))); })
         .Static("FetchLocalVersion", &Updater::FetchLocalVersion)

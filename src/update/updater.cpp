@@ -11,6 +11,7 @@
 #include "loading/xloader.h"
 #include "platform/phone_helper.h"
 #include "update/install_journal.h"
+#include "update/release_guard.h"
 #include "util/format.h"
 
 namespace {
@@ -36,6 +37,7 @@ engine::Task Updater::DoUpdate(ProgressCallback progressCallback) {
 
     success = true;
     const bool appUpgraded = FetchLocalVersion();
+    ReleaseGuard::Settle();  // a release that failed to start is taken back first
     Report(progressCallback, UpdateStage::LocalVersion, 0);
 
     co_await CheckUpdate(GameConfig::MakeVersionRequestUrl(), progressCallback);
@@ -46,7 +48,10 @@ engine::Task Updater::DoUpdate(ProgressCallback progressCallback) {
     if (appUpgraded && !XManifest::Instance().CheckDownloadStrategy())
         GLog::Info("CheckDownloadStrategy need download");
 
-    if (flag_ == UpdateFlag::Resource) {
+    if (flag_ == UpdateFlag::Resource && ReleaseGuard::Refuses(_newVersion->GetVersionCode())) {
+        GLog::Info("[Updater] version {0} was taken back after failing to start; it is not installed again",
+                   _newVersion->GetVersion());
+    } else if (flag_ == UpdateFlag::Resource) {
         co_await UpdateResource(progressCallback);
     } else if (flag_ == UpdateFlag::Game && !IsUpgradeIgnored()) {
         UpdateGame(progressCallback);
@@ -60,6 +65,8 @@ engine::Task Updater::DoUpdate(ProgressCallback progressCallback) {
 }
 
 bool Updater::FinishInterruptedInstall() { return InstallJournal::RollForward(); }
+
+bool Updater::ConfirmRelease() { return ReleaseGuard::Confirm(); }
 
 bool Updater::FetchLocalVersion() {
     const int32_t recorded = PrefsHelper::GetInt("Version", 0);

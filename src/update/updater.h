@@ -99,6 +99,11 @@ public:
     // DoUpdate does it first, before anything reads the manifest.
     static bool FinishInterruptedInstall();
 
+    // The scripts of the installed release are up: it is kept, and what its
+    // install replaced goes (update/release_guard.h). Until then two boots in
+    // a row whose entry module raises return the game to the previous version.
+    static bool ConfirmRelease();
+
     // The dialogs and their texts. The host hands in its default (the boot's
     // notice window and boot texts); SetDialog chooses another until Reset, and
     // null means no dialog can be shown.

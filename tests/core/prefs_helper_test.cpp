@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <thread>
 
 #include "engine/application.h"
 #include "support/kill_loop.h"
@@ -210,4 +211,64 @@ TEST_F(PrefsHelperTest, PreferencesSurviveSigkillDuringSave) {
         // Load cleared what the killed save left behind.
         EXPECT_EQ(1, std::distance(fs::directory_iterator(dir_.path()), {})) << "kill " << kill;
     }
+}
+
+// Saves in the background finish before the next Load reads the file, and
+// whatever order the writes come in, the file ends with the newest store.
+TEST_F(PrefsHelperTest, SavesInTheBackgroundLandInOrder) {
+    LogCapture log;
+    Fill(Sample());
+    PrefsHelper::SaveInBackground();
+    PrefsHelper::SetInt("Locale", 9);
+    PrefsHelper::SaveInBackground();
+    PrefsHelper::Clear();
+    PrefsHelper::Load();
+
+    PrefsHelper::PrefsData expected = Sample();
+    expected.IntPrefs["Locale"] = 9;
+    EXPECT_EQ(expected, PrefsHelper::Data());
+    EXPECT_EQ(2, log.Count("Save gamePrefs path:" + File().string()));
+    EXPECT_TRUE(log.Errors().empty());
+
+    // A Save after many background ones wins over every one of them.
+    for (int round = 0; round < 20; ++round) {
+        PrefsHelper::SetInt("round", round);
+        PrefsHelper::SaveInBackground();
+    }
+    PrefsHelper::SetInt("round", 100);
+    ASSERT_TRUE(PrefsHelper::Save());
+    PrefsHelper::WaitForSaves();
+    PrefsHelper::Clear();
+    PrefsHelper::Load();
+    EXPECT_EQ(100, PrefsHelper::GetInt("round", 0));
+}
+
+TEST_F(PrefsHelperTest, AFailedSaveInTheBackgroundReportsAndKeepsTheStore) {
+    Fill(Sample());
+    engine::Application::SetPersistentDataPath((dir_ / "gone").string());
+    LogCapture log;
+    PrefsHelper::SaveInBackground();
+    PrefsHelper::WaitForSaves();
+    EXPECT_EQ(1u, log.Errors().size());
+    EXPECT_EQ(Sample(), PrefsHelper::Data());
+}
+
+// A worker saves while the main thread changes the store: each value set on
+// either side is in the store, and the file holds one of the stores saved.
+TEST_F(PrefsHelperTest, AWorkerMaySaveWhileTheMainThreadSetsValues) {
+    std::thread worker([] {
+        for (int i = 0; i < 50; ++i) {
+            PrefsHelper::SetInt("worker" + std::to_string(i), i);
+            PrefsHelper::Save();
+        }
+    });
+    for (int i = 0; i < 500; ++i) PrefsHelper::SetString("main" + std::to_string(i), "v");
+    worker.join();
+    EXPECT_EQ(50u, PrefsHelper::Data().IntPrefs.size());
+    EXPECT_EQ(500u, PrefsHelper::Data().StrPrefs.size());
+    ASSERT_TRUE(PrefsHelper::Save());
+    const PrefsHelper::PrefsData all = PrefsHelper::Data();
+    PrefsHelper::Clear();
+    PrefsHelper::Load();
+    EXPECT_EQ(all, PrefsHelper::Data());
 }

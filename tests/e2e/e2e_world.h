@@ -112,7 +112,8 @@ struct RunResult {
 class World : public ::testing::Test {
 protected:
     // Packs the sample (with edits) as `version`; returns OUT (OUT/package, OUT/release).
-    fs::path Pack(const std::string& version, const std::vector<ProjectEdit>& edits = {}) {
+    fs::path Pack(const std::string& version, const std::vector<ProjectEdit>& edits = {},
+                  const std::vector<std::string>& extraArgs = {}) {
         fs::path project = dir_ / ("project-" + version);
         fs::remove_all(project);
         fs::copy(fs::path(SALVO_SOURCE_DIR) / "sample/project", project, fs::copy_options::recursive);
@@ -124,8 +125,10 @@ protected:
             std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
         }
         fs::path out = dir_ / ("out-" + version);
-        Child pack({Bin("salvo-pack").string(), "--project", project.string(), "--out", out.string(), "--version", version},
-                   dir_ / ("pack-" + version + ".log"));
+        std::vector<std::string> args{Bin("salvo-pack").string(), "--project", project.string(), "--out", out.string(),
+                                      "--version", version};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        Child pack(args, dir_ / ("pack-" + version + ".log"));
         EXPECT_EQ(pack.Wait(), 0) << pack.Output();
         return out;
     }

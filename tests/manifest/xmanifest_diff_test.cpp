@@ -102,7 +102,9 @@ TEST_F(ManifestTest, UpdateWithMergesPackDataAndRulesThenSaves) {
     M::XManifestInfo newer = M::XManifestInfo::Init();
     auto remoteBase = Pack("base", 9);
     remoteBase->dependencies = {"y", "z"};
-    newer.packs = {remoteBase, Pack("background", 2), Pack("brand_new", 3)};
+    auto remoteBackground = Pack("background", 2);
+    remoteBackground->sha256 = std::string(64, 'b');  // a signed release's digest goes with its checksum
+    newer.packs = {remoteBase, remoteBackground, Pack("brand_new", 3)};
     newer.files = {MakeFile("f", 5)};
     newer.bundleRules = std::vector<BundlePackRule>{{"new", BundlePackRuleDefine::PackOneByOne}};
 
@@ -112,6 +114,7 @@ TEST_F(ManifestTest, UpdateWithMergesPackDataAndRulesThenSaves) {
 
     // ...and afterwards names the newest server copy.
     EXPECT_EQ(2u, manifest().GetPack("background")->checksum);
+    EXPECT_EQ(std::string(64, 'b'), manifest().GetPack("background")->sha256);
     EXPECT_EQ(T::Package2, manifest().GetPack("background")->packageType);
     EXPECT_EQ(1u, manifest().GetPack("base")->checksum);  // base content changes only by install
     EXPECT_EQ((std::vector<std::string>{"y", "z"}), manifest().GetPack("base")->dependencies);

@@ -217,3 +217,26 @@ TEST_F(ManifestTest, SaveWritesTheDefaultPathAndReportsFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// A signed release's digest is read and written back; without one the key is
+// absent, so every other manifest keeps its bytes. A digest of the wrong type
+// fails the text like any other key.
+TEST(XManifestInfo, Sha256IsWrittenOnlyWhenPresent) {
+    M::XManifestInfo info = SampleInfo();
+    EXPECT_EQ(std::string::npos, info.ToJson().find("sha256"));
+    info.files[0]->sha256 = std::string(64, 'a');
+    const std::string text = info.ToJson();
+    EXPECT_NE(std::string::npos, text.find(R"("size":0,"sha256":")" + std::string(64, 'a') + "\"}"));
+    auto back = M::XManifestInfo::Parse(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(64, 'a'), back->files[0]->sha256);
+    EXPECT_EQ("", back->packs[0]->sha256);
+    std::string wrong = text;
+    wrong.replace(wrong.find("\"" + std::string(64, 'a') + "\""), 66, "7");
+    testing_support::LogCapture log;
+    EXPECT_FALSE(M::XManifestInfo::Parse(wrong));
+}
+
+}  // namespace

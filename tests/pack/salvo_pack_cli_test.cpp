@@ -32,7 +32,8 @@ TEST(SalvoPackCli, HelpExplainsEveryOption) {
     const ProgramRun run = SalvoPack("--help");
     EXPECT_EQ(run.status, 0);
     for (const char* option :
-         {"--project", "--out", "--version", "--platform", "--res-root", "--app-archive", "docs/release.md"})
+         {"--project", "--out", "--version", "--platform", "--res-root", "--app-archive", "--keygen", "--sign",
+          "docs/release.md"})
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
 }
 

@@ -2,7 +2,8 @@
 # The long form of the update crash test: 1000 SIGKILLs of `salvo run` during
 # an update (download, unpacking, install), each followed by a clean boot that
 # must start exactly the old or the new version with every installed file
-# matching its manifest CRC-32. Takes about ten minutes; not part of ./run test.
+# matching its manifest CRC-32; then as many for a signed release, and as many
+# during the boot that takes back a release whose main raises. Takes about ten minutes; not part of ./run test.
 #   tests/soak/update_crash_soak.sh [KILLS] [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."

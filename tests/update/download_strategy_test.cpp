@@ -21,6 +21,7 @@
 #include "update/download_strategy.h"
 #include "update/updater.h"
 #include "util/ghelper.h"
+#include "util/sha256.h"
 #include "util/zip_archive.h"
 
 namespace {
@@ -494,6 +495,29 @@ TEST_F(DownloadStrategyTest, StopAndStartFromTheCallbackLeavesOneRun) {
         twice += count == 2;
     }
     EXPECT_LE(twice, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A signed manifest's digest is checked for background packages too: a file
+// whose CRC-32 fits but whose SHA-256 does not is deleted and stays pending.
+TEST_F(DownloadStrategyTest, PackageWithTheRightCrcButAnotherDigestIsRefused) {
+    PublishCategory(3);
+    const std::string forged = PackName(1);
+    M::Instance().GetPack(forged)->sha256 = std::string(64, '0');
+    for (int i : {0, 2}) M::Instance().GetPack(PackName(i))->sha256 = sha256::Hex(contents[PackName(i)]);
+    ASSERT_TRUE(M::Instance().Save("", true));
+    LogCapture log;
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return Ended(); })) << testing::PrintToString(log.All());
+    EXPECT_EQ(DownloadStrategy::kProgressFailed, reports.back().progress);
+    EXPECT_TRUE(log.Contains("DownloadNextStrategy: " + forged + " sha256 error"));
+    EXPECT_FALSE(fs::exists(Bundle(forged)));
+    EXPECT_FALSE(fs::exists(Bundle(forged + ".temp")));
+    EXPECT_EQ(M::PackageType::Package1, M::Instance().GetPack(forged)->packageType);
+    for (int i : {0, 2}) EXPECT_TRUE(Verified(PackName(i)));
 }
 
 }  // namespace

@@ -189,6 +189,39 @@ TEST_F(DownloadTest, VerifiedStagedFileIsNotDownloadedAgain) {
     EXPECT_TRUE(log.Contains("UpdateResource: ui delete unfinished download."));
 }
 
+// Files too big to read back within a frame are read back on a worker: a
+// verified staged copy is used, a stale one fetched anew, a partial one
+// continued and checked whole, as small ones are.
+TEST_F(DownloadTest, BigStagedAndPartialFilesAreCheckedAsSmallOnesAre) {
+    const std::string kept = Content("kept", 3 << 20), resumed = Content("resumed", 3 << 20);
+    remote.files.push_back(PublishFile("data/kept.bin", kept));
+    remote.files.push_back(PublishFile("data/resumed.bin", resumed));
+    data.Write("update_staging/data/kept.bin", kept);
+    data.Write("update_staging/data/resumed.bin.temp", resumed.substr(0, 2 << 20));
+    data.Write("update_staging/lua/main.lua", Content("stale", 2 << 20));
+    PublishRelease(remote);
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(Installed());
+    EXPECT_TRUE(ReadFile(data / "data/kept.bin") == kept);
+    EXPECT_TRUE(ReadFile(data / "data/resumed.bin") == resumed);
+    EXPECT_EQ(server->RequestCount(ServerPath(*remote.files[1])), 0);
+    EXPECT_EQ(server->RequestCount(ServerPath(*remote.files[2])), 1);
+    EXPECT_EQ(server->RequestCount(MainPath()), 1);
+    EXPECT_TRUE(log.Contains("UpdateResource: data/kept.bin already downloaded."));
+    EXPECT_TRUE(log.Contains("UpdateResource: lua/main.lua delete unfinished download."));
+}
+
+// A zip entry is unpacked on a worker and its content checked there.
+TEST_F(DownloadTest, BigZipEntryIsUnpackedAndChecked) {
+    const std::string big = Content("zipped", 3 << 20);
+    remote.files.push_back(PublishFile("data/zipped.bin", big, /*zip=*/true));
+    PublishRelease(remote);
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(Installed());
+    EXPECT_TRUE(ReadFile(data / "data/zipped.bin") == big);
+    EXPECT_TRUE(log.Contains("UpdateResource: zip data/zipped.bin download done. add to update list"));
+}
+
 TEST_F(DownloadTest, RemoteManifestMustMatchItsChecksum) {
     PublishRelease(remote);
     // The gateway names a checksum the manifest at that name does not have.

@@ -2,9 +2,6 @@
 
 #include <libdeflate.h>
 
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -12,39 +9,18 @@ namespace engine::net {
 
 namespace {
 thread_local bool onDiskThread = false;
-
-// A file that grew by this much since its last writeback has the kernel start
-// writing it out, so a big download reaches its end mostly on disk already
-// instead of leaving hundreds of MiB dirty for the install's first fsync on the
-// main thread (a frame of a second).
-constexpr int64_t kWritebackStep = 8 << 20;
-
-// Starts writing out what the file holds so far (does not wait for it).
-bool StartWriteback(Transfer& t) {
-    if (std::fflush(t.out) != 0) return false;
-#ifdef __linux__
-    ::sync_file_range(::fileno(t.out), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-    t.writebackBytes = 0;
-    return true;
-}
 }  // namespace
 
-bool DiskWriter::FinishFile(Transfer& t, bool complete) {
+// Nothing is pushed out to the device here, however big the file: the kernel
+// writes the page cache back on its own time. Forcing it as the file grows
+// made the install's first fsync wait for the device to take the whole file
+// (half a second for 512 MiB), longer than the download itself could save.
+bool DiskWriter::FinishFile(Transfer& t) {
     if (!t.out) return false;
-    bool written = !t.writeFailed.load();
-    if (written && complete && t.bytesOnDisk >= kWritebackStep) {
-        // A big complete file is on disk before its end is published.
-        written = std::fflush(t.out) == 0;
-#ifdef __linux__
-        if (written)
-            ::sync_file_range(::fileno(t.out), 0, 0,
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-#endif
-    }
-    written = std::fclose(t.out) == 0 && written;
+    const bool written = !t.writeFailed.load();
+    const bool closed = std::fclose(t.out) == 0;
     t.out = nullptr;
-    return written;
+    return written && closed;
 }
 
 bool DiskWriter::OnDiskThread() { return onDiskThread; }
@@ -98,9 +74,6 @@ void DiskWriter::WriteNow(Transfer& t, const std::string& bytes) {
         return;
     }
     if (t.options.fileCrc32) t.fileCrc = libdeflate_crc32(t.fileCrc, bytes.data(), bytes.size());
-    t.bytesOnDisk += static_cast<int64_t>(bytes.size());
-    t.writebackBytes += static_cast<int64_t>(bytes.size());
-    if (t.writebackBytes >= kWritebackStep && !StartWriteback(t)) t.writeFailed.store(true);
 }
 
 void DiskWriter::Run() {

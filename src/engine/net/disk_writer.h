@@ -30,10 +30,9 @@ public:
     void Then(std::function<void()> work);
     // Waits until everything queued so far has run.
     void Drain();
-    // Disk thread: closes transfer.out; a big file that is complete is written
-    // out first (a cut one is not waited for: a cancel waits on this). false
-    // when a write failed or the file did not close cleanly.
-    static bool FinishFile(Transfer& transfer, bool complete);
+    // Disk thread: closes transfer.out. false when a write failed or the file
+    // did not close cleanly.
+    static bool FinishFile(Transfer& transfer);
     static bool OnDiskThread();
 
 private:

@@ -60,8 +60,6 @@ struct Transfer : std::enable_shared_from_this<Transfer> {
     // Disk thread (once fileQueued): `out` is opened, written and closed there.
     std::FILE* out = nullptr;
     uint32_t fileCrc = 0;           // of the bytes written to `out`
-    int64_t bytesOnDisk = 0;        // written to `out` by this transfer
-    int64_t writebackBytes = 0;     // written since the kernel was last asked to write the file out
     std::string fileErrorText;      // why the file could not be prepared, when not a plain write failure
     std::atomic<bool> writeFailed{false};  // read by the network thread to stop the transfer
     curl_slist* requestHeaders = nullptr;

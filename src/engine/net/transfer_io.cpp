@@ -173,7 +173,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 void PublishNow(Transfer& t, HttpError error, std::string text) {
     bool fileFailed = t.fileQueued && t.writeFailed.load();
-    if (t.out) fileFailed = !DiskWriter::FinishFile(t, error == HttpError::None) || fileFailed;
+    if (t.out) fileFailed = !DiskWriter::FinishFile(t) || fileFailed;
     if (fileFailed && (error == HttpError::None || error == HttpError::File)) {
         error = HttpError::File;
         text = !t.fileErrorText.empty() ? t.fileErrorText : "cannot write " + t.file.string();

@@ -18,6 +18,9 @@ end)
 XLuaHelper.UpdateBootingProgress(0.425, "scripts loaded")
 XLuaHelper.UpdateBootingProgress(1, "ready")
 XLuaHelper.CloseBootScreen()
+-- Up and running: the installed release is kept (until this call a release
+-- whose entry module fails twice is taken back).
+Updater.ConfirmRelease()
 
 -- The boot count lives in the preferences, so it survives the in-process
 -- restart that throws this Lua environment away.

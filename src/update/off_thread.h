@@ -1,0 +1,39 @@
+#pragma once
+// File work of the update (moves, fsyncs, checksums of big files, unpacking)
+// on a worker thread while the frames go on: the task ends, on the main
+// thread, once the work has. The work must touch nothing the main thread uses
+// meanwhile. Pass the work as a named std::function: a lambda converted in
+// the co_await expression itself was freed twice by GCC 12.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <string>
+#include <utility>
+
+#include "engine/background_work.h"
+#include "engine/task.h"
+
+template <class T>
+engine::Task OffThread(std::function<T()> work, T& result) {
+    const engine::BackgroundWork working;
+    std::future<T> done = std::async(std::launch::async, std::move(work));
+    while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame{};
+    result = done.get();
+}
+
+// A checksum or digest of a file read back: on the main thread for files up to
+// 1 MiB, else on a worker (hundreds of MiB take seconds).
+template <class Checksum>
+engine::Task ReadBackChecksum(std::string path, Checksum (*compute)(const std::string&), Checksum& checksum) {
+    constexpr std::uintmax_t kInlineBytes = 1 << 20;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size <= kInlineBytes) {
+        checksum = compute(path);
+        co_return;
+    }
+    std::function<Checksum()> work = [path, compute] { return compute(path); };
+    co_await OffThread(std::move(work), checksum);
+}

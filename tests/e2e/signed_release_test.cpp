@@ -1,0 +1,238 @@
+// Signed releases end to end: salvo-pack makes the key and signs, salvo-serve
+// serves the signature, and `salvo run` with the public key in its settings
+// installs only what the studio signed. A release whose entry module fails is
+// taken back after two boots and not installed again; the next good one is.
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "e2e/e2e_world.h"
+#include "util/crc32.h"
+#include "util/ghelper.h"
+
+namespace e2e {
+namespace {
+
+uint32_t Crc(const std::string& bytes) {
+    return Crc32::Compute(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// Replaces the last four bytes of `bytes` so that its CRC-32 becomes `target`:
+// what anyone who can write to the content server can do to a file.
+std::string ForgeCrc(std::string bytes, uint32_t target) {
+    uint32_t table[256];
+    uint8_t byTopByte[256];
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        table[i] = c;
+        byTopByte[c >> 24] = static_cast<uint8_t>(i);
+    }
+    bytes.resize(bytes.size() - 4);
+    const uint32_t state = ~Crc(bytes);
+    uint32_t reg = ~target;
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t index = byTopByte[reg >> 24];
+        reg = ((reg ^ table[index]) << 8) | index;
+    }
+    reg ^= state;
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((reg >> (8 * k)) & 0xFF));
+    return bytes;
+}
+
+struct Keys {
+    fs::path privateKey;
+    std::string publicKey;
+};
+
+class SignedReleaseTest : public World {
+protected:
+    Keys Keygen(const std::string& name) {
+        fs::path dir = dir_ / name;
+        Child keygen({Bin("salvo-pack").string(), "--keygen", dir.string()}, dir_ / (name + ".log"));
+        EXPECT_EQ(keygen.Wait(), 0) << keygen.Output();
+        std::string key = ReadFile(dir / "release.pub");
+        while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
+        return {dir / "release.key", key};
+    }
+    static std::vector<std::string> Trusting(const std::vector<std::string>& keys) {
+        std::string list = "[";
+        for (const auto& k : keys) list += (list.size() > 1 ? ",\"" : "\"") + k + "\"";
+        return {"--set", "update.publicKeys=" + list + "]"};
+    }
+    fs::path PackSigned(const std::string& version, const std::vector<ProjectEdit>& edits, const Keys& keys) {
+        return Pack(version, edits, {"--sign", keys.privateKey.string()});
+    }
+
+public:
+    // The release's version record, edited.
+    static void EditRecord(const fs::path& release, const std::function<void(rapidjson::Document&)>& edit) {
+        rapidjson::Document doc;
+        doc.Parse(ReadFile(release / "version.json"));
+        edit(doc);
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        doc.Accept(writer);
+        std::ofstream(release / "version.json", std::ios::binary | std::ios::trunc) << buffer.GetString();
+    }
+    static uint32_t ManifestCrc(const fs::path& release) {
+        rapidjson::Document doc;
+        doc.Parse(ReadFile(release / "version.json"));
+        return doc["ManifestChecksumGroup"]["android"].GetUint();
+    }
+    static fs::path RemoteManifest(const fs::path& release) {
+        return release / "android" / ("manifest." + std::to_string(ManifestCrc(release)));
+    }
+    // The served name of the Lua module main.
+    static std::string MainFileName(const fs::path& release) {
+        rapidjson::Document doc;
+        doc.Parse(ReadFile(RemoteManifest(release)));
+        const std::string name = "files/" + GHelper::Md5Sum("main");
+        for (const auto& f : doc["files"].GetArray())
+            if (f["name"].GetString() == name) return name + "." + std::to_string(f["checksum"].GetUint());
+        return "";
+    }
+
+protected:
+    // Nothing of the release reached the data folder: the package's content runs.
+    void ExpectNothingInstalled(const RunResult& run) {
+        EXPECT_EQ(run.GameVersion(), "1.0.1009") << run.log;
+        EXPECT_FALSE(run.Has("UpdateResource: all update done")) << run.log;
+        EXPECT_FALSE(fs::exists(Data() / "manifest"));
+        EXPECT_FALSE(run.Has("hello from demo.greeting 1010")) << run.log;
+    }
+};
+
+TEST_F(SignedReleaseTest, SignedReleaseInstallsWithEitherTrustedKeyAndTheSignatureIsServed) {
+    const Keys current = Keygen("current");
+    const Keys next = Keygen("next");
+    fs::path installed = Pack("1.0.1009");
+    fs::path release = PackSigned("1.0.1010", ContentChanges("1010"), current);
+    ASSERT_TRUE(fs::exists(RemoteManifest(release / "release").string() + ".sig"));
+    // The record names no signature: the game fetches the one beside the manifest.
+    EditRecord(release / "release", [](rapidjson::Document& doc) { doc.RemoveMember("ManifestSignature"); });
+    Serve({"r1010=" + (release / "release").string()});
+
+    // A package in the middle of a key rotation trusts the next key and the current one.
+    RunResult run = Run(installed / "package", Trusting({next.publicKey, current.publicKey}));
+    EXPECT_EQ(run.GameVersion(), "1.0.1010") << run.log;
+    EXPECT_TRUE(run.Has("hello from demo.greeting 1010")) << run.log;
+    EXPECT_EQ(RequestCount(".sig"), 1);
+    // The scripts confirmed the release: nothing of the old one is kept.
+    EXPECT_FALSE(fs::exists(Data() / "update_previous"));
+}
+
+struct Refusal {
+    const char* name;
+    const char* logged;
+    // Changes the served release as an attacker with write access to the server would.
+    void (*tamper)(const fs::path& release);
+};
+
+class SignedRefusalTest : public SignedReleaseTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(SignedRefusalTest, RefusedWithOneErrorLineAndNothingInstalled) {
+    const Keys keys = Keygen("studio");
+    fs::path installed = Pack("1.0.1009");
+    fs::path release = PackSigned("1.0.1010", ContentChanges("1010"), keys);
+    GetParam().tamper(release / "release");
+    Serve({"r1010=" + (release / "release").string()});
+
+    RunResult run = Run(installed / "package", Trusting({keys.publicKey}));
+    EXPECT_TRUE(run.Has(GetParam().logged)) << run.log;
+    ExpectNothingInstalled(run);
+
+    // The same release without a key in the package: as before, CRC-32 only.
+    if (std::string(GetParam().name) == "MissingSignature") {
+        RunResult unsigned_ = Run(installed / "package");
+        EXPECT_EQ(unsigned_.GameVersion(), "1.0.1010") << unsigned_.log;
+    }
+}
+
+void TamperManifest(const fs::path& release) {
+    // Main now names a file of the attacker's; the manifest's CRC is made to fit.
+    const fs::path manifest = SignedReleaseTest::RemoteManifest(release);
+    std::string text = ReadFile(manifest);
+    const std::string main = SignedReleaseTest::MainFileName(release);
+    const std::string crc = main.substr(main.rfind('.') + 1);
+    const std::string evil = "print('[main] GameVersion 6.6.6')\n";
+    text.replace(text.find(crc), crc.size(), std::to_string(Crc(evil)));
+    std::ofstream(release / "android" / (main.substr(0, main.rfind('.')) + "." + std::to_string(Crc(evil))),
+                  std::ios::binary) << evil;
+    std::ofstream(release / "android" / ("manifest." + std::to_string(Crc(text))), std::ios::binary) << text;
+    SignedReleaseTest::EditRecord(release, [&](rapidjson::Document& doc) {
+        doc["ManifestChecksumGroup"]["android"].SetUint(Crc(text));
+    });
+}
+
+void ForgeFile(const fs::path& release) {
+    // Same size, same CRC-32, the attacker's script.
+    const fs::path main = release / "android" / SignedReleaseTest::MainFileName(release);
+    const std::string original = ReadFile(main);
+    std::string evil = "print('[main] GameVersion 6.6.6') --";
+    evil.resize(original.size(), ' ');
+    std::ofstream(main, std::ios::binary | std::ios::trunc) << ForgeCrc(evil, Crc(original));
+}
+
+void DropSignature(const fs::path& release) {
+    fs::remove(SignedReleaseTest::RemoteManifest(release).string() + ".sig");
+    SignedReleaseTest::EditRecord(release, [](rapidjson::Document& doc) { doc.RemoveMember("ManifestSignature"); });
+}
+
+void SignWithAnotherKey(const fs::path& release) {
+    // A valid signature, by a key the package does not trust: the signature of another release.
+    SignedReleaseTest::EditRecord(release, [](rapidjson::Document& doc) {
+        doc["ManifestSignature"].SetString(
+            "1ZpuI5ww/LZFPCJqLAnzX1QpTWqPDugXGOIF/2+XRqNf4r8XxBexJ+hWx+Y9yeqRflb8wc3AAAte0pAKq/94CA==");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SignedRefusalTest,
+    ::testing::Values(Refusal{"TamperedManifest", "manifest signature wrong; release refused", TamperManifest},
+                      Refusal{"ForgedCrcFile", "sha256 error", ForgeFile},
+                      Refusal{"MissingSignature", "manifest signature missing; release refused", DropSignature},
+                      Refusal{"ForeignSignature", "manifest signature wrong; release refused", SignWithAnotherKey}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// 1.0.1010 raises in main: it is taken back after two boots, not installed
+// again while the gateway offers it, and 1.0.1011 then installs.
+TEST_F(SignedReleaseTest, ReleaseWhoseMainRaisesIsRolledBackAndTheNextGoodOneInstalls) {
+    const Keys keys = Keygen("studio");
+    const auto trust = Trusting({keys.publicKey});
+    fs::path installed = Pack("1.0.1009");
+    auto broken = ContentChanges("1010");
+    broken.push_back({"Code/Lua/main.lua", "print(string.format(", "error('broken release')\nprint(string.format("});
+    fs::path bad = PackSigned("1.0.1010", broken, keys);
+    fs::path good = PackSigned("1.0.1011", ContentChanges("1011"), keys);
+    Serve({"r1010=" + (bad / "release").string()});
+
+    RunResult first = Run(installed / "package", trust, "", 8);
+    EXPECT_TRUE(first.Has("UpdateResource: all update done")) << first.log;
+    EXPECT_TRUE(first.Has("broken release")) << first.log;
+    EXPECT_TRUE(first.Has("raised (1 of 2)")) << first.log;
+    EXPECT_EQ(first.GameVersion(), "");
+    EXPECT_TRUE(fs::exists(Data() / "update_previous"));
+
+    // The second failure returns to 1.0.1009 at once, and the game restarts on it.
+    RunResult second = Run(installed / "package", trust);
+    EXPECT_TRUE(second.Has("raised (2 of 2)")) << second.log;
+    EXPECT_TRUE(second.Has("returning to version 1.0.1009")) << second.log;
+    EXPECT_EQ(second.GameVersion(), "1.0.1009") << second.log;
+    EXPECT_TRUE(second.Has("[main] hello from demo.greeting")) << second.log;
+    EXPECT_FALSE(second.Has("hello from demo.greeting 1010")) << second.log;
+    EXPECT_FALSE(fs::exists(Data() / "update_previous"));
+
+    RunResult third = Run(installed / "package", trust);
+    EXPECT_TRUE(third.Has("it is not installed again")) << third.log;
+    EXPECT_EQ(third.GameVersion(), "1.0.1009") << third.log;
+    EXPECT_EQ(RequestCount("/manifest."), 1);  // the bad release is not fetched again
+
+    Serve({"r1011=" + (good / "release").string()});
+    RunResult fourth = Run(installed / "package", trust);
+    EXPECT_EQ(fourth.GameVersion(), "1.0.1011") << fourth.log;
+    EXPECT_TRUE(fourth.Has("hello from demo.greeting 1011")) << fourth.log;
+}
+
+}  // namespace
+}  // namespace e2e
