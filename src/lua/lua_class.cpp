@@ -118,7 +118,11 @@ PropertyInfo& PropertyIn(std::list<PropertyInfo>& props, std::string_view name, 
     return p;
 }
 
-std::string_view ClassName(const ClassInfo* cls) { return cls && !cls->name.empty() ? cls->name : "object"; }
+// Both branches are views: a std::string branch would make the result a
+// temporary string, and the view would dangle.
+std::string_view ClassName(const ClassInfo* cls) {
+    return cls && !cls->name.empty() ? std::string_view(cls->name) : std::string_view("object");
+}
 
 // --- errors raised to scripts -------------------------------------------------------------------
 

@@ -203,7 +203,6 @@ std::string FormatArg::Render(std::string_view specifier) const {
     if (!standard) return Custom(value_, specifier);
     int precision = -1;
     if (specifier.size() > 1) precision = CappedNumber(specifier.substr(1), kMaxPrecision);
-    double d = AsDouble(value_);
     switch (kind) {
         case 'F': case 'f': return Fixed(value_, precision < 0 ? 2 : precision);
         case 'N': case 'n': return Group(Fixed(value_, precision < 0 ? 2 : precision));

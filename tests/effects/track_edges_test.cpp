@@ -77,7 +77,9 @@ TEST_F(TrackEdges, AnArcWithNoHorizontalDistanceFallsStraightToItsDestination) {
             EXPECT_EQ(p.x, 0);
             EXPECT_EQ(p.z, 0);
             EXPECT_NEAR(p.y, c.from.y + c.yVelocity * t - 4.9f * t * t, 1e-4f) << n;
-            if (c.flyTime > 0 && std::abs(t - c.flyTime) < 1e-6f) EXPECT_NEAR(p.y, c.dest.y, 1e-4f);
+            if (c.flyTime > 0 && std::abs(t - c.flyTime) < 1e-6f) {
+                EXPECT_NEAR(p.y, c.dest.y, 1e-4f);
+            }
         }
         const int32_t gid = b->gid;
         StepsUntil([&] { return InPool(*b, gid); });

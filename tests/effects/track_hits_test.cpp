@@ -87,7 +87,9 @@ TEST_P(TrackHits, StopsOrFliesOn) {
         EXPECT_EQ(b->GetBulletHitNormal(), glm::vec3(0, 0, -1));
     }
     // A loose body is pushed away from the shooter.
-    if (body) EXPECT_EQ(body->velocity().z > 0.01f, std::string(c.tag) == "RemoveAble");
+    if (body) {
+        EXPECT_EQ(body->velocity().z > 0.01f, std::string(c.tag) == "RemoveAble");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -162,7 +162,9 @@ TEST_F(MoverTest, APathWithNothingToFollowArrivesAtOnce) {
         Frames(3);
         EXPECT_EQ(arrivals, 1) << c.what;
         EXPECT_EQ(Position(), c.at) << c.what;
-        if (!c.line || c.line->empty()) EXPECT_EQ(mover_->GetLeftPathLen(), 0) << c.what << ": nothing ahead";
+        if (!c.line || c.line->empty()) {
+            EXPECT_EQ(mover_->GetLeftPathLen(), 0) << c.what << ": nothing ahead";
+        }
     }
     testing_support::LogCapture log;
     int arrivals = 0;

@@ -54,7 +54,9 @@ TEST_P(TrustTest, InstallsOnlyWhatATrustedKeySigned) {
     ASSERT_TRUE(RunUpdate());
     EXPECT_EQ(Installed(), c.installed);
     EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + (c.installed ? 1 : 0));
-    if (*c.logged) EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+    if (*c.logged) {
+        EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+    }
     EXPECT_TRUE(Updater::success);
 }
 
