@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "util/log.h"
 #include "util/ghelper.h"
@@ -45,13 +46,24 @@ public:
             }
             if (!ExtractEntry(entry)) return Undo();
         }
+        // A later entry may have made a folder where an earlier one is a file:
+        // found before anything is replaced, the folder stays as it was.
         for (const auto& [staged, target] : staged_) {
             std::error_code ec;
+            if (fs::is_directory(fs::symlink_status(target, ec))) {
+                util::LogError("[GHelper] UnZipFile cannot write {0}: a folder is in the way", target.string());
+                return Undo();
+            }
+        }
+        for (const auto& [staged, target] : staged_) {
+            std::error_code ec;
+            const bool existed = fs::exists(fs::symlink_status(target, ec));
             fs::rename(staged, target, ec);
             if (ec) {
                 util::LogError("[GHelper] UnZipFile cannot write {0}: {1}", target.string(), ec.message());
                 return Undo();
             }
+            if (!existed) placed_.push_back(target);
         }
         return true;
     }
@@ -71,12 +83,21 @@ private:
         if (IsLink(target)) return false;
         const fs::path staged = target.string() + ".unzipping";
         if (IsLink(staged)) return false;
+        // One name twice: the later entry wins, as with any unzip. A name that is
+        // another entry's staged file would overwrite it unseen: refused.
+        const auto [claim, fresh] = claimed_.try_emplace(target.lexically_normal(), Claim::Target);
+        const bool collides = claim->second != Claim::Target ||
+                              (fresh && !claimed_.try_emplace(staged.lexically_normal(), Claim::Staged).second);
+        if (collides) {
+            util::LogError("[GHelper] UnZipFile refuses {0}: its name collides with another entry", entry.name);
+            return false;
+        }
         std::ofstream out(staged, std::ios::binary | std::ios::trunc);
         if (!out) {
             util::LogError("[GHelper] UnZipFile cannot write {0}", target.string());
             return false;
         }
-        staged_.emplace_back(staged, target);
+        if (fresh) staged_.emplace_back(staged, target);
         std::uint64_t written = 0;
         std::string failure;
         const bool copied = archive_.Copy(entry, [&](std::span<const std::uint8_t> chunk) {
@@ -131,6 +152,7 @@ private:
     bool Undo() {
         std::error_code ec;
         for (const auto& [staged, target] : staged_) fs::remove(staged, ec);
+        for (const auto& target : placed_) fs::remove(target, ec);
         // Innermost first: each holds nothing of ours any more.
         std::sort(created_.begin(), created_.end(), [](const fs::path& a, const fs::path& b) {
             return a.string().size() > b.string().size();
@@ -142,7 +164,10 @@ private:
     const ZipArchive& archive_;
     const fs::path root_;
     std::uint64_t budget_;
+    enum class Claim { Target, Staged };
+    std::map<fs::path, Claim> claimed_;  // every path this extraction writes
     std::vector<std::pair<fs::path, fs::path>> staged_;
+    std::vector<fs::path> placed_;  // targets that did not exist before
     std::vector<fs::path> created_;
 };
 

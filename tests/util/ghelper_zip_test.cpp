@@ -157,6 +157,29 @@ TEST(GHelperZip, ReadErrorsAreReported) {
     EXPECT_EQ(log.Errors().size(), 5u);
 }
 
+// Entries that clash with each other: one makes a folder where another is a
+// file, or one is named as another's staged file. Both are refused before
+// anything lands, and the folder keeps what it had.
+TEST(GHelperZip, EntriesThatClashAreRefusedAndTheFolderStaysAsItWas) {
+    struct Case {
+        const char* what;
+        std::vector<ZipItem> items;
+    } cases[] = {
+        {"a file under d/, then d as a file", {{"d/e.txt", "inner"}, {"d", "file"}}},
+        {"a name that is the next entry's staged file", {{"x.txt.unzipping", "sneak"}, {"x.txt", "new"}}},
+        {"the staged file of an earlier entry", {{"x.txt", "new"}, {"x.txt.unzipping", "sneak"}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        LogCapture log;
+        dir.Write("out/x.txt", "older");
+        EXPECT_FALSE(GHelper::UnZipFile(MakeZip(c.items), (dir / "out").string())) << c.what;
+        EXPECT_EQ(TreeOf(dir / "out"), (std::set<std::string>{"x.txt"})) << c.what;
+        EXPECT_EQ(ReadFile(dir / "out/x.txt"), "older") << c.what;
+        EXPECT_EQ(log.Errors().size(), 1u) << c.what;
+    }
+}
+
 std::string AsText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 Bytes AsBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
