@@ -4,6 +4,8 @@
 #include <random>
 #include <sstream>
 
+#include "core/prefs_helper.h"
+
 namespace fs = std::filesystem;
 
 namespace testing_support {
@@ -19,6 +21,9 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    // A preferences save still being written in the background would land in
+    // a folder that is gone, and fail in whichever test runs next.
+    PrefsHelper::WaitForSaves();
     std::error_code ec;
     fs::remove_all(path_, ec);
 }
