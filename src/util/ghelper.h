@@ -79,8 +79,8 @@ public:
 
     // ---- text encryption (ghelper_crypt.cpp) ----------------------------------
     // Raised to the caller (and to scripts as a Lua error) by the operations
-    // below that are specified to fail loudly: a bad key length, text that is
-    // not Base64, a wrong key, an empty XOR key.
+    // below that must fail loudly rather than return a default: a bad key
+    // length, text that is not Base64, a wrong key, an empty XOR key.
     struct CryptError : std::runtime_error {
         using std::runtime_error::runtime_error;
     };

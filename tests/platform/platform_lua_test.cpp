@@ -92,7 +92,7 @@ TEST_F(PlatformLuaTest, OtherSignInKindsOnlyLogAndATableWithoutTheCallbackIsFine
         SDKAccount.SocialLogin(SDKAccount.SocialType.Google, false)
         assert(SDKAccount.IsVisitor() == false))");
     ASSERT_TRUE(r.ok) << r.error;
-    // Enumeration values print by name, as the specified log line does.
+    // Enumeration values print by name in log lines, not as numbers.
     EXPECT_TRUE(log_.Contains("SDKAccount.SocialLogin Facebook True"));
     EXPECT_TRUE(log_.Contains("SDKAccount.SocialLogin Google False"));
     EXPECT_TRUE(SdkCalls("games").size() >= 1);
