@@ -12,31 +12,30 @@ namespace {
 
 constexpr std::size_t kCopyChunk = 64 * 1024;
 
-// A libzip read source over a seekable std::istream.
-struct StreamSource {
-    std::istream* in;
-    std::streamoff base;  // where the archive starts in the stream
+// A libzip read source of known size that reads at an offset; the kinds below
+// differ only in where the bytes come from and what closing them frees.
+struct ReadSource {
+    explicit ReadSource(std::uint64_t bytes) : size(bytes) { zip_error_init(&error); }
+    virtual ~ReadSource() { zip_error_fini(&error); }
+    ReadSource(const ReadSource&) = delete;
+    ReadSource& operator=(const ReadSource&) = delete;
+    // Reads up to len bytes at `offset`; -1 with `error` set on failure.
+    virtual zip_int64_t ReadAt(void* data, zip_uint64_t len) = 0;
+
     std::uint64_t size;
     std::uint64_t offset = 0;
     zip_error_t error;
 };
 
-zip_int64_t StreamCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* s = static_cast<StreamSource*>(userdata);
+zip_int64_t SourceCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* s = static_cast<ReadSource*>(userdata);
     switch (cmd) {
         case ZIP_SOURCE_OPEN:
             s->offset = 0;
             return 0;
         case ZIP_SOURCE_READ: {
-            s->in->clear();
-            s->in->seekg(s->base + static_cast<std::streamoff>(s->offset));
-            s->in->read(static_cast<char*>(data), static_cast<std::streamsize>(len));
-            const auto got = s->in->gcount();
-            if (s->in->bad() || (got == 0 && len > 0 && s->offset < s->size)) {
-                zip_error_set(&s->error, ZIP_ER_READ, 0);
-                return -1;
-            }
-            s->offset += static_cast<std::uint64_t>(got);
+            const zip_int64_t got = s->ReadAt(data, len);
+            if (got > 0) s->offset += static_cast<std::uint64_t>(got);
             return got;
         }
         case ZIP_SOURCE_CLOSE:
@@ -51,7 +50,6 @@ zip_int64_t StreamCallback(void* userdata, void* data, zip_uint64_t len, zip_sou
         case ZIP_SOURCE_ERROR:
             return zip_error_to_data(&s->error, data, len);
         case ZIP_SOURCE_FREE:
-            zip_error_fini(&s->error);
             delete s;
             return 0;
         case ZIP_SOURCE_SEEK: {
@@ -71,6 +69,36 @@ zip_int64_t StreamCallback(void* userdata, void* data, zip_uint64_t len, zip_sou
             return -1;
     }
 }
+
+// A libzip source reading through `state`, which it owns once made; null
+// (and `state` still the caller's) when libzip cannot make one.
+zip_source_t* FunctionSource(ReadSource* state) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(SourceCallback, state, &error);
+    zip_error_fini(&error);
+    return source;
+}
+
+// Over a seekable std::istream.
+struct StreamSource final : ReadSource {
+    StreamSource(std::istream& stream, std::streamoff start, std::uint64_t bytes)
+        : ReadSource(bytes), in(&stream), base(start) {}
+    zip_int64_t ReadAt(void* data, zip_uint64_t len) override {
+        in->clear();
+        in->seekg(base + static_cast<std::streamoff>(offset));
+        in->read(static_cast<char*>(data), static_cast<std::streamsize>(len));
+        const auto got = in->gcount();
+        if (in->bad() || (got == 0 && len > 0 && offset < size)) {
+            zip_error_set(&error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        return got;
+    }
+
+    std::istream* in;
+    std::streamoff base;  // where the archive starts in the stream
+};
 
 std::string ErrorText(zip_error_t* error) { return zip_error_strerror(error); }
 
@@ -86,66 +114,27 @@ private:
     zip_file_t* file_;
 };
 
-// A libzip read source over a stored entry of another archive (zip_fseek
-// works on stored data only).
-struct NestedSource {
-    zip_file_t* file;
-    std::uint64_t size;
-    std::uint64_t offset = 0;
-    zip_error_t error;
-};
-
-zip_int64_t NestedCallback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* s = static_cast<NestedSource*>(userdata);
-    switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-        case ZIP_SOURCE_CLOSE:
-            return 0;
-        case ZIP_SOURCE_READ: {
-            if (zip_ftell(s->file) != static_cast<zip_int64_t>(s->offset) &&
-                zip_fseek(s->file, static_cast<zip_int64_t>(s->offset), SEEK_SET) != 0) {
-                zip_error_set(&s->error, ZIP_ER_SEEK, 0);
-                return -1;
-            }
-            const zip_int64_t got = zip_fread(s->file, data, len);
-            if (got < 0) {
-                zip_error_set(&s->error, ZIP_ER_READ, 0);
-                return -1;
-            }
-            s->offset += static_cast<std::uint64_t>(got);
-            return got;
-        }
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = s->size;
-            st->valid |= ZIP_STAT_SIZE;
-            return sizeof(*st);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&s->error, data, len);
-        case ZIP_SOURCE_FREE:
-            zip_fclose(s->file);
-            zip_error_fini(&s->error);
-            delete s;
-            return 0;
-        case ZIP_SOURCE_SEEK: {
-            const zip_int64_t to = zip_source_seek_compute_offset(s->offset, s->size, data, len, &s->error);
-            if (to < 0) return -1;
-            s->offset = static_cast<std::uint64_t>(to);
-            return 0;
-        }
-        case ZIP_SOURCE_TELL:
-            return static_cast<zip_int64_t>(s->offset);
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                                  ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
-        default:
-            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+// Over a stored entry of another archive (zip_fseek works on stored data
+// only); the entry is closed with the source.
+struct NestedSource final : ReadSource {
+    NestedSource(zip_file_t* entry, std::uint64_t bytes) : ReadSource(bytes), file(entry) {}
+    ~NestedSource() override { zip_fclose(file); }
+    zip_int64_t ReadAt(void* data, zip_uint64_t len) override {
+        if (zip_ftell(file) != static_cast<zip_int64_t>(offset) &&
+            zip_fseek(file, static_cast<zip_int64_t>(offset), SEEK_SET) != 0) {
+            zip_error_set(&error, ZIP_ER_SEEK, 0);
             return -1;
+        }
+        const zip_int64_t got = zip_fread(file, data, len);
+        if (got < 0) {
+            zip_error_set(&error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        return got;
     }
-}
+
+    zip_file_t* file;
+};
 
 class LibzipEntryReader final : public ZipArchive::EntryReader {
 public:
@@ -241,15 +230,10 @@ std::unique_ptr<ZipArchive> ZipArchive::OpenStream(std::istream& stream) {
         const auto end = stream.tellg();
         stream.seekg(start);
         if (end != std::istream::pos_type(-1) && stream) {
-            auto* state = new StreamSource{&stream, static_cast<std::streamoff>(start),
-                                           static_cast<std::uint64_t>(end - start), 0, {}};
-            zip_error_init(&state->error);
-            zip_error_t error;
-            zip_error_init(&error);
-            zip_source_t* source = zip_source_function_create(StreamCallback, state, &error);
-            zip_error_fini(&error);
+            auto* state = new StreamSource(stream, static_cast<std::streamoff>(start),
+                                           static_cast<std::uint64_t>(end - start));
+            zip_source_t* source = FunctionSource(state);
             if (!source) {
-                zip_error_fini(&state->error);
                 delete state;
                 util::LogError("[ZipArchive] cannot read the stream");
                 return nullptr;
@@ -313,17 +297,12 @@ std::unique_ptr<ZipArchive> ZipArchive::OpenNested(const Entry& entry) const {
         return nullptr;
     }
     if (zip_fseek(file, 0, SEEK_SET) == 0) {
-        auto* state = new NestedSource{file, entry.size, 0, {}};
-        zip_error_init(&state->error);
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_function_create(NestedCallback, state, &error);
-        zip_error_fini(&error);
-        if (source) return Open(source, origin, {});
-        zip_error_fini(&state->error);
-        delete state;
+        auto* state = new NestedSource(file, entry.size);
+        if (zip_source_t* source = FunctionSource(state)) return Open(source, origin, {});
+        delete state;  // closes the entry
+    } else {
+        zip_fclose(file);
     }
-    zip_fclose(file);
     // Compressed: no random access into it, so it is held in memory.
     auto bytes = Read(entry, entry.size);
     if (!bytes) return nullptr;
