@@ -6,26 +6,13 @@
 #include <cstdlib>
 #include <new>
 
+#include "counting_allocator.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/task.h"
 #include "engine/time.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting replacement of the global allocator (free() matches the malloc() below).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+using bench_alloc::g_allocations;
 
 namespace {
 
