@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -76,6 +77,66 @@ util::Status ApplyMove(const InstallJournal::Move& move, std::set<std::string>& 
     return util::Failure{
         Format("[Updater] install: {0} is missing and {1} is not its content", move.from, move.to)};
 }
+
+// A folder this install brings whole: it does not exist yet, and its staged
+// copy holds exactly the files moved into it, none of them a folder. One rename
+// of the staged folder then moves them all (a first update into an empty data
+// folder is a thousand moves otherwise). Moves of other folders, and a journal
+// finished at the next start, go file by file: a move whose file is in place
+// already is recognised by its checksum.
+class WholeFolders {
+public:
+    explicit WholeFolders(const std::vector<InstallJournal::Move>& moves) {
+        for (const InstallJournal::Move& move : moves) {
+            const fs::path from(move.from), to(move.to);
+            if (from.filename() != to.filename() || to.parent_path().empty()) continue;
+            Group& group = groups_[{from.parent_path().string(), to.parent_path().string()}];
+            group.names.insert(to.filename().string());
+        }
+    }
+
+    // True when the move's file is in place after its folder moved whole (the
+    // first move of a folder tries it).
+    bool Moved(const InstallJournal::Move& move) {
+        const fs::path from(move.from), to(move.to);
+        auto it = groups_.find({from.parent_path().string(), to.parent_path().string()});
+        if (it == groups_.end() || from.filename() != to.filename()) return false;
+        Group& group = it->second;
+        if (!group.tried) {
+            group.tried = true;
+            group.moved = MoveWhole(it->first.first, it->first.second, group.names);
+        }
+        return group.moved;
+    }
+
+private:
+    struct Group {
+        std::set<std::string> names;
+        bool tried = false;
+        bool moved = false;
+    };
+
+    static bool MoveWhole(const std::string& fromFolder, const std::string& toFolder,
+                          const std::set<std::string>& names) {
+        const fs::path from = DataFolder() / fromFolder;
+        const fs::path to = DataFolder() / toFolder;
+        std::error_code ec;
+        ClearTheWayTo(toFolder);
+        if (fs::exists(fs::symlink_status(to, ec))) return false;
+        size_t found = 0;
+        for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!it->is_regular_file(ec) || it->is_symlink(ec) || !names.count(it->path().filename().string()))
+                return false;
+            ++found;
+        }
+        if (ec || found != names.size()) return false;
+        fs::create_directories(to.parent_path(), ec);
+        fs::rename(from, to, ec);
+        return !ec;
+    }
+
+    std::map<std::pair<std::string, std::string>, Group> groups_;
+};
 
 util::Status Stopped(int32_t step) { return util::Failure{Format("[Updater] install stopped after step {0}", step)}; }
 
@@ -199,9 +260,14 @@ util::Status InstallJournal::InstallFiles(StepBudget& step) const {
         return util::Failure{Format("[Updater] install journal {0}: {1}", Path(), error)};
     if (!step.Done()) return Stopped(stopAfterStep);
     std::set<std::string> readyFolders;
+    WholeFolders wholeFolders(moves);
     for (const Move& move : moves) {
         // Saving the manifest now would describe files that are not there; the
         // journal stays, and the next start tries to finish the install.
+        if (wholeFolders.Moved(move)) {
+            if (!step.Done()) return Stopped(stopAfterStep);
+            continue;
+        }
         if (util::Status moved = ApplyMove(move, readyFolders); !moved) return moved;
         if (!step.Done()) return Stopped(stopAfterStep);
     }

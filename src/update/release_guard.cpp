@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "core/game_config.h"
@@ -112,19 +113,24 @@ util::Result<std::string> ReleaseGuard::KeepReplaced(const InstallJournal& journ
                                                      const std::optional<std::string>& installedManifest) {
     ReleaseRecord record = ReleaseRecord::Load();
     std::optional<Previous> previous = Holding(record) ? ReadPrevious() : std::nullopt;
-    if (!previous) {
+    const bool startedNow = !previous;
+    if (startedNow) {
         if (util::Status started = StartKeeping(installedVersion, installedManifest); !started)
             return started.failure();
         previous = Previous{installedVersion, {}};
     }
     const std::set<std::string> absent(previous->absent.begin(), previous->absent.end());
+    // Folders the data folder lacks: nothing below them needs a look of its own.
+    std::map<fs::path, bool> folderExists;
     std::error_code ec;
     for (const InstallJournal::Move& move : journal.moves) {
         const fs::path kept = Root() / kPreviousFiles / move.to;
         // Kept already: what is in place now came with an unconfirmed release.
-        if (absent.count(move.to) || fs::exists(kept, ec)) continue;
+        if (absent.count(move.to) || (!startedNow && fs::exists(kept, ec))) continue;
         const fs::path current = resource_paths::DataFolder() / move.to;
-        if (!fs::is_regular_file(current, ec)) previous->absent.push_back(move.to);
+        auto [folder, first] = folderExists.try_emplace(current.parent_path(), true);
+        if (first) folder->second = fs::is_directory(current.parent_path(), ec);
+        if (!folder->second || !fs::is_regular_file(current, ec)) previous->absent.push_back(move.to);
         else if (!Keep(current, kept)) return util::Failure{Format("[Updater] cannot keep {0}", move.to)};
     }
     std::string error;

@@ -174,6 +174,62 @@ TEST_F(UpdaterTest, InstallReplacesFoldersAndFilesThatChangedKind) {
     EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + 1);
 }
 
+// A folder the release brings new moves in as one piece. Stopped after any
+// step, or with a stray file left in its staged copy by an earlier try, the
+// next start still installs exactly the release's files.
+TEST_F(UpdaterTest, ANewFolderArrivesWholeAndNothingElseStagedComesWithIt) {
+    const std::vector<std::string> levels = {"lua/levels/a.lua", "lua/levels/b.lua", "lua/levels/c.lua"};
+    // 1 journal + 4 moves + manifest + version + journal deleted + staging removed
+    const int32_t kSteps = 9;
+    for (bool stray : {false, true}) {
+        for (int32_t stop = 1; stop <= kSteps; ++stop) {
+            SCOPED_TRACE((stray ? "stray file, stopped after step " : "stopped after step ") + std::to_string(stop));
+            TempDir folder;
+            engine::Application::SetPersistentDataPath(folder.str());
+            PrefsHelper::Clear();
+            PrefsHelper::SetInt("Version", GameVersion::code);
+            PrefsHelper::Save();
+            local = M::XManifestInfo::Init();
+            auto oldFile = std::make_shared<M::File>();
+            oldFile->name = "lua/main.lua";
+            oldFile->checksum = Crc("old main");
+            local.files.push_back(oldFile);
+            folder.Write("manifest", local.ToJson());
+            folder.Write("lua/main.lua", "old main");
+
+            M::XManifestInfo remote = M::XManifestInfo::Init();
+            remote.files.push_back(PublishFile("lua/main.lua", "new main"));
+            for (const std::string& name : levels) remote.files.push_back(PublishFile(name, "level " + name));
+            PublishRelease(remote);
+
+            Updater::state.stopInstallAfterStep = stray ? 1 : stop;
+            ASSERT_TRUE(RunUpdate());
+            if (stray) folder.Write("update_staging/lua/levels/stale.lua", "not in the release");
+            Updater::state.stopInstallAfterStep = stray ? stop : -1;
+
+            Updater::Reset();
+            XManifest::Instance().Reset();
+            XLoader::Clear();
+            GameConfig::Reset();
+            GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+            PrefsHelper::Clear();
+            PrefsHelper::Load();
+            Updater::FinishInterruptedInstall();
+            Updater::state.stopInstallAfterStep = -1;
+            Updater::FinishInterruptedInstall();  // a second start, when the first was stopped too
+
+            EXPECT_EQ(ReadFile(folder / "lua/main.lua"), "new main");
+            for (const std::string& name : levels) EXPECT_EQ(ReadFile(folder / name), "level " + name);
+            EXPECT_FALSE(fs::exists(folder / "lua/levels/stale.lua"));
+            EXPECT_FALSE(fs::exists(folder / "update.journal"));
+            EXPECT_EQ(M::XManifestInfo::Parse(ReadFile(folder / "manifest"))->files.size(), 4u);
+            XLoader::Clear();
+            XManifest::Instance().Reset();
+            engine::Application::SetPersistentDataPath(data.str());
+        }
+    }
+}
+
 // A staged file lost between the journal and its move (a cleaner, a user):
 // the manifest must not come to describe a file that is not there.
 TEST_F(UpdaterTest, AMoveThatCannotHappenStopsTheInstallUntilAnUpdateMendsIt) {
