@@ -177,6 +177,20 @@ void Engine::RunFrame(float unscaledDt) {
     rt.phase = FramePhase::Idle;
 }
 
+namespace {
+std::chrono::steady_clock::time_point spareTimeEnd{};  // past
+
+// The frame that starts now may spare the time up to three quarters of its length after `frameStart`.
+struct SpareTime {
+    SpareTime(std::chrono::steady_clock::time_point frameStart, std::chrono::steady_clock::duration length) {
+        spareTimeEnd = frameStart + length - length / 4;
+    }
+    ~SpareTime() { spareTimeEnd = {}; }
+};
+}  // namespace
+
+std::chrono::steady_clock::time_point Engine::SpareTimeEnd() { return spareTimeEnd; }
+
 int32_t Engine::RunFixed(float dt, int32_t frames) {
     using Clock = std::chrono::steady_clock;
     const auto stepLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
@@ -190,7 +204,11 @@ int32_t Engine::RunFixed(float dt, int32_t frames) {
         const bool wallTimeWork = net::HttpClient::TransfersInFlight() > 0 || BackgroundWork::InFlight() > 0;
         if (ran > 0 && wallTimeWork) std::this_thread::sleep_until(lastStart + stepLength);
         lastStart = Clock::now();
-        Step(dt);
+        {
+            // The next step starts no earlier than this only while such work is in flight.
+            const SpareTime spare(lastStart, stepLength);
+            Step(dt);
+        }
         ++ran;
     }
     return ran;
@@ -211,7 +229,10 @@ int32_t Engine::RunRealtime(double maxSeconds, int32_t maxFrames) {
         if (maxFrames > 0 && ran >= maxFrames) break;
         if (maxSeconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= maxSeconds) break;
         const auto now = Clock::now();
-        Step(static_cast<float>(std::chrono::duration<double>(now - last).count()));
+        {
+            const SpareTime spare(next, frameLength);
+            Step(static_cast<float>(std::chrono::duration<double>(now - last).count()));
+        }
         last = now;
         ++ran;
         next += frameLength;

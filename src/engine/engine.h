@@ -12,6 +12,7 @@
 //   7. frame tasks waiting for the end of the frame
 //   8. deferred destroys (Destroy), then memory of destroyed objects is released
 // See docs/engine.md.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -49,6 +50,14 @@ public:
     // not the pause before the next one); empty stops it. For frame-time
     // statistics; Reset clears it.
     static void SetFrameObserver(std::function<void(double seconds)> observer);
+
+    // Inside a frame of RunFixed or RunRealtime: the wall-clock instant until
+    // which the frame has time to spare, since the loop would not start the
+    // next frame before it anyway (a quarter of the frame is kept for the
+    // frame's own remaining work). A frame task that needs work of another
+    // thread may block on it until then instead of waiting a whole frame.
+    // Outside such loops (Step alone) the instant is past: nothing blocks.
+    static std::chrono::steady_clock::time_point SpareTimeEnd();
 
     static FramePhase phase();
     static bool InFrame() { return phase() != FramePhase::Idle; }

@@ -1,8 +1,9 @@
 #pragma once
 // File work of the update (moves, fsyncs, checksums of big files, unpacking)
 // on a worker thread while the frames go on: the task ends, on the main
-// thread, once the work has. The work must touch nothing the main thread uses
-// meanwhile. Pass the work as a named std::function: a lambda converted in
+// thread, once the work has. Work that ends within the frame's spare time
+// (Engine::SpareTimeEnd) ends the task in the same frame. The work must touch
+// nothing the main thread uses meanwhile. Pass the work as a named std::function: a lambda converted in
 // the co_await expression itself was freed twice by GCC 12.
 #include <chrono>
 #include <cstdint>
@@ -13,13 +14,20 @@
 #include <utility>
 
 #include "engine/background_work.h"
+#include "engine/engine.h"
 #include "engine/task.h"
 
 template <class T>
 engine::Task OffThread(std::function<T()> work, T& result) {
     const engine::BackgroundWork working;
     std::future<T> done = std::async(std::launch::async, std::move(work));
-    while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::NextFrame{};
+    const auto ready = [&done] {
+        const auto spareUntil = engine::Engine::SpareTimeEnd();
+        const bool spare = spareUntil > std::chrono::steady_clock::now();
+        return (spare ? done.wait_until(spareUntil) : done.wait_for(std::chrono::seconds(0))) ==
+               std::future_status::ready;
+    };
+    while (!ready()) co_await engine::NextFrame{};
     result = done.get();
 }
 

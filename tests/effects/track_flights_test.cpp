@@ -34,9 +34,9 @@ constexpr int kMaxFrames = 1000;
 struct Stage {
     lua::LuaEnv* env = nullptr;
     engine::GameObject* target = nullptr;  // an object standing at kTarget
-    std::vector<TrackPtr> entries;         // a sequence's entries
-    std::vector<int32_t> traceStarts;
-    std::vector<std::pair<int32_t, glm::vec3>> arrivals;
+    std::vector<TrackPtr> entries{};       // a sequence's entries
+    std::vector<int32_t> traceStarts{};
+    std::vector<std::pair<int32_t, glm::vec3>> arrivals{};
 };
 
 struct Flight {
@@ -48,8 +48,8 @@ struct Flight {
     int hitFrame = -1;  // the frame the hit effect shows on; -1: the flight ends without one
     glm::vec3 hitAt{0};
     bool scriptEnds = false;  // no hit presentation: the script ends the bullet once its flight is over
-    std::function<void(Stage&, Bullet&, int n)> eachFrame;
-    std::function<void(Stage&, Bullet&)> afterwards;
+    std::function<void(Stage&, Bullet&, int n)> eachFrame{};
+    std::function<void(Stage&, Bullet&)> afterwards{};
 };
 
 void PrintTo(const Flight& f, std::ostream* os) { *os << f.name; }
@@ -141,7 +141,7 @@ std::vector<Flight> Flights() {
     Flight fly{"FlyToTarget", Id::BulletTrackFlyToTarget, ConfigureFlyToTarget, FlyToTargetPath};
     fly.hitFrame = kFlyToTargetArrival;
     fly.hitAt = kTarget;
-    fly.afterwards = [](Stage& s, Bullet& b) {
+    fly.afterwards = [](Stage& s, Bullet&) {
         ASSERT_EQ(s.arrivals.size(), 1u);
         EXPECT_EQ(s.arrivals[0].second, kTarget);
     };
