@@ -25,7 +25,7 @@ std::shared_ptr<MapPathPoint> Point(glm::vec3 sp, std::vector<glm::vec3> ctrl, f
     return p;
 }
 
-// About 60 units of curves; the mover goes round it again on each arrival.
+// About 51 units of curves; the mover goes round it again on each arrival.
 MapPath Path(glm::vec3 o) {
     return {Point(o, {o + glm::vec3(8, 0, 2)}, 12.7f),
             Point(o + glm::vec3(12, 0, 4), {o + glm::vec3(16, 0, 5), o + glm::vec3(19, 0, 7)}, 10.4f),

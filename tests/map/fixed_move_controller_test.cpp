@@ -154,6 +154,9 @@ TEST_F(MoverTest, APathWithNothingToFollowArrivesAtOnce) {
         {"one point", Path({{{3, 1, 2}, 0}}), {3, 1, 2}},
     };
     for (const Case& c : cases) {
+        mover_->Move(map_->rooms[0]->paths[0]->path, 10, nullptr);
+        Frames(5);  // part of a real path walked: something was ahead
+        ASSERT_GT(mover_->GetLeftPathLen(), 0) << c.what;
         go_->transform().SetPosition({7, 0, 7});
         int arrivals = 0;
         mover_->Move(c.line, 10, [&] { ++arrivals; });
@@ -259,8 +262,6 @@ TEST_F(MoverTest, NearEndFiresOnceOnTheLastSegmentOnly) {
     EXPECT_FALSE(mover_->roll) << "cleared on arrival";
 }
 
-// Each step first turns the heading level, then pitches toward the slope, both
-// by at most turnSpeed x time: the body leans by the slope or by that much.
 TEST_F(MoverTest, APathLeftAfterItsNearEndSilencesTheNextOneUntilAnArrival) {
     int nears = 0;
     mover_->onNearEndCallBack = [&] { ++nears; };
@@ -277,6 +278,8 @@ TEST_F(MoverTest, APathLeftAfterItsNearEndSilencesTheNextOneUntilAnArrival) {
     EXPECT_EQ(nears, 2) << "the arrival cleared the mark";
 }
 
+// Each step first turns the heading level, then pitches toward the slope, both
+// by at most turnSpeed x time: the body leans by the slope or by that much.
 TEST_F(MoverTest, TheBodyPitchesWithTheSlopeExceptInAVehicle) {
     struct Case {
         bool vehicle;
