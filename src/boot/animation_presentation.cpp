@@ -2,6 +2,7 @@
 
 #include "audio/audio_config.h"
 #include "audio/audio_mgr.h"
+#include "battle/battle_camera.h"
 #include "core/glog.h"
 #include "effects/effect.h"
 #include "effects/effect_config.h"
@@ -34,4 +35,8 @@ void InstallAnimationPresentation() {
         });
     };
     p.vibrateSkill = [] { VibrateHelper::VibrateByType(VibrateTypes::Skill); };
+    p.cameraRestPosition = [](engine::Camera& camera) -> std::optional<glm::vec3> {
+        if (auto* battle = camera.GetComponent<BattleCamera>()) return battle->cameraPos;
+        return std::nullopt;
+    };
 }

@@ -1,3 +1,4 @@
 #pragma once
-// Gives the animation bridge its effects, sounds and vibration.
+// Gives the animation bridge its effects, sounds, vibration and the battle
+// camera's rest position for camera shakes.
 void InstallAnimationPresentation();

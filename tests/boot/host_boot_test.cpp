@@ -9,6 +9,7 @@
 #include "boot/boot_screen.h"
 #include "engine/canvas_scaler.h"
 #include "engine/settings.h"
+#include "scripting/lua_bridge_animator_event.h"
 #include "scripting/xlua_helper.h"
 
 namespace host_test {
@@ -32,6 +33,7 @@ TEST_F(HostTest, BootStepsRunInOrderAndTheFirstFourteenWithinTheFirstFrame) {
 }
 
 TEST_F(HostTest, BootAppliesEngineSettingsAndKeepsHostAndUiAcrossLoads) {
+    LuaBridgeAnimatorEvent::Presentation() = {};
     Boot();
     Frames(1);
     EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);
@@ -51,6 +53,10 @@ TEST_F(HostTest, BootAppliesEngineSettingsAndKeepsHostAndUiAcrossLoads) {
     EXPECT_EQ(host->scene(), engine::SceneManager::PersistentScene());
     EXPECT_EQ(engine::GameObject::Find("UI")->scene(), engine::SceneManager::PersistentScene());
     for (const char* container : {"Game/Effects", "Game/Sounds"}) EXPECT_NE(engine::GameObject::Find(container), nullptr);
+    // Animation events reach effects, sounds, vibration and the battle camera.
+    const auto& presentation = LuaBridgeAnimatorEvent::Presentation();
+    EXPECT_TRUE(presentation.makeEffect && presentation.playSound && presentation.vibrateSkill &&
+                presentation.cameraRestPosition);
 
     // A single scene load keeps them.
     engine::SceneManager::LoadScene("ReLoader");
