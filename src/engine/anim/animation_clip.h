@@ -14,11 +14,11 @@ namespace engine {
 // the animator's object (AnimationEventReceiver).
 struct AnimationEvent {
     float time = 0.0f;  // seconds into the clip
-    std::string functionName;
-    std::string stringParameter;
+    std::string functionName{};
+    std::string stringParameter{};
     float floatParameter = 0.0f;
     int32_t intParameter = 0;
-    std::shared_ptr<Object> objectReferenceParameter;
+    std::shared_ptr<Object> objectReferenceParameter{};
 };
 
 class AnimationClip final {

@@ -42,7 +42,7 @@ struct AnimatorCondition {
 
 struct AnimatorTransition {
     std::string destination;
-    std::vector<AnimatorCondition> conditions;  // all must hold
+    std::vector<AnimatorCondition> conditions{};  // all must hold
     bool hasExitTime = false;
     float exitTime = 1.0f;  // normalized time
 };
