@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/net/http_client.h"
+
 namespace host_test {
 namespace {
 
@@ -60,14 +62,21 @@ private:
 
 class HostProbeTest : public HostTest {
 protected:
-    // Steps frames of 0.25 s until the update hand-off starts (boot step 15).
-    // The probe waits for a real request, so frames are paced a little.
+    // One frame of 0.25 s. While a request is in flight the next frame waits
+    // for its 0.25 s of wall time, as the engine's fixed steps do: the waits
+    // of the probe and the gateway (game time) then cannot end before a loaded
+    // machine answers on loopback.
+    void PacedFrame() {
+        Frames(1, 0.25f);
+        const bool waiting = engine::net::HttpClient::TransfersInFlight() > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(waiting ? 250 : 5));
+    }
+    // Steps frames until the update hand-off starts (boot step 15).
     bool BootUntilUpdate() {
         Boot();
         for (int i = 0; i < 400; ++i) {
-            Frames(1, 0.25f);
+            PacedFrame();
             if (log_.Contains("[Game] boot 15 ")) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
     }
@@ -76,8 +85,7 @@ protected:
     bool FinishUpdate() {
         for (int i = 0; i < 400; ++i) {
             if (Game::currentLuaEnv() && log_.Contains("Updater.CheckUpdate failed. {}")) return true;
-            Frames(1, 0.25f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            PacedFrame();
         }
         return false;
     }
