@@ -14,20 +14,14 @@
 #include <utility>
 
 #include "engine/background_work.h"
-#include "engine/engine.h"
+#include "engine/spare_time.h"
 #include "engine/task.h"
 
 template <class T>
 engine::Task OffThread(std::function<T()> work, T& result) {
     const engine::BackgroundWork working;
     std::future<T> done = std::async(std::launch::async, std::move(work));
-    const auto ready = [&done] {
-        const auto spareUntil = engine::Engine::SpareTimeEnd();
-        const bool spare = spareUntil > std::chrono::steady_clock::now();
-        return (spare ? done.wait_until(spareUntil) : done.wait_for(std::chrono::seconds(0))) ==
-               std::future_status::ready;
-    };
-    while (!ready()) co_await engine::NextFrame{};
+    while (!engine::ReadyWithinSpareTime(done)) co_await engine::NextFrame{};
     result = done.get();
 }
 

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 
 #include "core/app_settings.h"
 #include "core/glog.h"
 #include "engine/application.h"
 #include "engine/net/http_client.h"
+#include "engine/spare_time.h"
 #include "engine/time.h"
 #include "loading/xloader.h"
 #include "update/install_journal.h"
@@ -86,11 +89,17 @@ engine::Task ResourceUpdate::Run() {
 engine::Task ResourceUpdate::FetchRemoteManifest() {
     Report(Stage::FetchFat, 0.8f);
     GLog::Info("Updater.UpdateResource: fetch Manifest {0}", _manifestUrl);
-    engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(GHelper::NoCacheUrl(_manifestUrl));
+    // A manifest that arrives within the frame's spare time is read in that
+    // frame: the downloads start a frame earlier.
+    auto arrived = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> arrival = arrived->get_future().share();
+    engine::net::RequestOptions options;
+    options.onDone = [arrived](const engine::net::HttpOutcome&) { arrived->set_value(); };
+    engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(GHelper::NoCacheUrl(_manifestUrl), options);
     float waited = 0;
     float stalled = 0;
     int64_t lastBytes = 0;
-    while (!request->isDone()) {
+    while (!engine::ReadyWithinSpareTime(arrival) && !request->isDone()) {
         const float delta = engine::Time::deltaTime();
         waited += delta;
         const int64_t bytes = request->downloadedBytes();
