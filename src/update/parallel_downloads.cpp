@@ -1,6 +1,7 @@
 #include "update/parallel_downloads.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -27,6 +28,7 @@ struct ParallelDownloads::State {
     std::set<uint64_t> cancelWhenStarted;
     std::map<uint64_t, HttpRequestPtr> running;
     std::vector<Event> events;
+    std::condition_variable ended;  // an Ended event was added
 };
 
 namespace {
@@ -61,6 +63,7 @@ void OnEnded(const std::shared_ptr<State>& s, uint64_t id, uint64_t generation,
             s->events.push_back(std::move(event));
         }
     }
+    s->ended.notify_all();
     Pump(s);
 }
 
@@ -150,6 +153,14 @@ std::vector<ParallelDownloads::Event> ParallelDownloads::TakeEvents() {
     std::vector<Event> events;
     events.swap(_state->events);
     return events;
+}
+
+bool ParallelDownloads::WaitForAnEnd(std::chrono::steady_clock::time_point until) const {
+    std::unique_lock lock(_state->mutex);
+    return _state->ended.wait_until(lock, until, [this] {
+        return std::any_of(_state->events.begin(), _state->events.end(),
+                           [](const Event& event) { return event.kind == Event::Kind::Ended; });
+    });
 }
 
 void ParallelDownloads::ForEachRunning(const std::function<void(uint64_t, int64_t)>& visit) const {

@@ -4,6 +4,7 @@
 // finished one's last bytes still go to disk), so a long run of small files is
 // paced by the network, not by frames or thread hand-offs. The owner (main thread) adds jobs
 // and once per frame takes what happened since the last call.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,8 @@ public:
     void Add(Job job);
     // Started and ended jobs since the last call, in the order they happened.
     std::vector<Event> TakeEvents();
+    // Blocks until an end is there to take (true) or `until` (false).
+    bool WaitForAnEnd(std::chrono::steady_clock::time_point until) const;
     // Body bytes received so far by each running job.
     void ForEachRunning(const std::function<void(uint64_t id, int64_t bytes)>& visit) const;
     // Stops a queued or running job; it then ends as cancelled.

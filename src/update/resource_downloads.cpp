@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/glog.h"
+#include "engine/engine.h"
 #include "engine/time.h"
 #include "update/entry_digest.h"
 #include "update/entry_retries.h"
@@ -119,6 +120,7 @@ struct ResourceUpdate::Transfers {
 engine::Task ResourceUpdate::DownloadAndStage() {
     Transfers transfers(_window);
     _progress.StartClock(engine::Time::realtimeSinceStartup());
+    int32_t watchedFrame = -1;
     while (!_queue.empty() || transfers.Busy()) {
         StartQueued(transfers);
         TakeTransferEvents(transfers);
@@ -133,8 +135,18 @@ engine::Task ResourceUpdate::DownloadAndStage() {
             transfers.downloads.CancelAll();
             co_return;
         }
-        WatchTransfers(transfers);
-        if (!_queue.empty() || transfers.Busy()) co_await engine::NextFrame{};
+        if (watchedFrame != engine::Time::frameCount()) {  // stall timers count frames
+            watchedFrame = engine::Time::frameCount();
+            WatchTransfers(transfers);
+        }
+        if (_queue.empty() && !transfers.Busy()) break;
+        // The frame's spare time goes to the next ends: the last files of a run
+        // are staged, and installed, in the frame they arrive.
+        const auto spareUntil = engine::Engine::SpareTimeEnd();
+        if (transfers.arrived.empty() && std::chrono::steady_clock::now() < spareUntil &&
+            transfers.downloads.WaitForAnEnd(spareUntil))
+            continue;
+        co_await engine::NextFrame{};
     }
 }
 

@@ -106,6 +106,24 @@ TEST_F(ParallelDownloadsTest, NoMoreThanTheWindowRunAndCancellingMakesRoom) {
     EXPECT_EQ(ReadFile(out / Name(4)), net_test::Pattern(5004));
 }
 
+// The owner may block until an end is there to take: a start alone does not
+// wake it, the deadline does; an end does, and stays until taken.
+TEST_F(ParallelDownloadsTest, WaitingForAnEndWakesOnAnEndOrTheDeadline) {
+    server->SetFault(Name(0), HttpsFault::StallAfter(100));
+    ParallelDownloads downloads(1);
+    downloads.Add(JobFor(0));
+    ASSERT_TRUE(WaitFor([&] { return server->Requests().size() == 1u; }));
+    const auto soon = [] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(50); };
+    EXPECT_FALSE(downloads.WaitForAnEnd(soon())) << "started, stalled: nothing ended";
+    server->ReleaseStalls();
+    EXPECT_TRUE(downloads.WaitForAnEnd(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
+    EXPECT_TRUE(downloads.WaitForAnEnd(soon())) << "the end waits to be taken";
+    auto events = downloads.TakeEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, Kind::Ended);
+    EXPECT_FALSE(downloads.WaitForAnEnd(soon())) << "taken";
+}
+
 // A job the connection is done with leaves the window while its bytes wait for
 // the disk, so the network never idles behind the disk thread; but no more
 // than four windows of jobs hold a file open at once.
