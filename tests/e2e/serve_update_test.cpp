@@ -27,6 +27,8 @@ TEST_F(ServeUpdateTest, FreshInstallUpdatesThenFindsNothingThenTakesTheNextRelea
     EXPECT_TRUE(first.Has("UpdateResource: all update done total:4 ver:1.0.1010")) << first.log;
     EXPECT_EQ(first.GameVersion(), "1.0.1010");
     EXPECT_TRUE(first.Has("hello from demo.greeting 1010")) << first.log;
+    // The demo's map tour loads the battle scene from its bundle, so the map check looks for every cover.
+    EXPECT_TRUE(first.Has("[main] map Battle01: 3 rooms, 5 of 5 covers in the scene, 0 problems")) << first.log;
 
     Admin("POST", "/admin/requests/clear");
     RunResult again = Run(Package());

@@ -1,5 +1,6 @@
 // The game boots from a package salvo-pack built and loads, through the
-// manifest, a Lua module, a data asset in a shipped bundle and a loose file.
+// manifest, a Lua module, a data asset in a shipped bundle, a loose file and a
+// scene in a shipped bundle.
 #include <gtest/gtest.h>
 
 #include "core/app_settings.h"
@@ -24,6 +25,7 @@
 #include "update/updater.h"
 #include "manifest/xmanifest.h"
 #include "map/map_data.h"
+#include "util/ghelper.h"
 
 namespace pack_test {
 namespace {
@@ -107,6 +109,17 @@ TEST_F(BootFromPackage, BootsAndLoadsModuleBundledAssetAndLooseFile) {
     EXPECT_EQ(map->rooms.size(), 3u);
     EXPECT_EQ(map->CheckMapData(), 0);
     EXPECT_EQ(env->DoString<int>("return #XLoader.Load('map/battle01.asset', MapData).rooms").value, 3);
+    // Its battle scene, listed in the manifest with its bundle: with it loaded the
+    // check also looks for every cover object, and finds each.
+    auto scene = XManifest::Instance().GetScene(map->sceneName);
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->bundle, GHelper::Md5Sum(std::string("scenes")));
+    bool sceneLoaded = false;
+    XLoader::LoadSceneAsync(map->sceneName, [&](bool loaded) { sceneLoaded = loaded; });
+    Frames(10);
+    ASSERT_TRUE(sceneLoaded);
+    EXPECT_EQ(map->CheckMapData(), 0);
+    for (const auto& blindage : map->blindages) EXPECT_NE(blindage->GetObject(), nullptr) << blindage->hierarchy;
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }
 

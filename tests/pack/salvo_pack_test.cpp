@@ -24,6 +24,7 @@ uint32_t Crc(const std::string& bytes) {
 
 const std::string kConfigBundle = GHelper::Md5Sum(std::string("config"));
 const std::string kExtraBundle = GHelper::Md5Sum(std::string("extra"));
+const std::string kScenesBundle = GHelper::Md5Sum(std::string("scenes"));
 
 TEST_F(PackTest, TwoBuildsAreByteIdentical) {
     auto options = Options();
@@ -123,6 +124,18 @@ TEST_F(BuiltSample, PackageManifestFindsModuleBundledAssetAndLooseFile) {
 
     EXPECT_TRUE(fs::exists(package() / "Scenes" / "Loader.scene.json"));
     EXPECT_TRUE(fs::exists(package() / "Scenes" / "ReLoader.scene.json"));
+    // The battle scene lives in a bundle of its own, listed by name with that bundle.
+    auto battle = manifest.GetScene("Battle01");
+    ASSERT_TRUE(battle);
+    EXPECT_EQ(battle->bundle, kScenesBundle);
+    auto scenes = manifest.GetPack(kScenesBundle);
+    ASSERT_TRUE(scenes);
+    EXPECT_EQ(scenes->files, std::vector<std::string>{"scenes/Battle01.scene.json"});
+    EXPECT_EQ(scenes->location, M::Location::Streaming);
+    EXPECT_EQ(scenes->cacheType, M::CacheType::InScene);
+    EXPECT_EQ(battle->cacheType, M::CacheType::InScene);
+    EXPECT_TRUE(fs::exists(package() / "StreamingAssets" / "bundle" / kScenesBundle));
+    EXPECT_FALSE(fs::exists(package() / "Scenes" / "Battle01.scene.json"));
     EXPECT_EQ(testing_support::ReadFile(package() / "settings.json"), Source("settings.json"));
     EXPECT_EQ(testing_support::ReadFile(package() / "Resources" / "manifest"),
               testing_support::ReadFile(package() / "StreamingAssets" / "manifest"));

@@ -30,7 +30,7 @@ using testing_support::LogCapture;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 
-constexpr int kLevels = 298;  // with "config" and "map": 300 shipped packs; "extra" is a background one
+constexpr int kLevels = 297;  // with "config", "map" and "scenes": 300 shipped packs; "extra" is a background one
 
 struct Reported {
     Stage stage;
@@ -82,7 +82,7 @@ protected:
         engine::Application::SetPackageRoot(AppArchive::Get().package().string());
         M::Instance().Reset();
         M::Instance().Initialize();
-        ASSERT_EQ(kLevels + 3u, M::Instance().GetPacks().size());
+        ASSERT_EQ(kLevels + 4u, M::Instance().GetPacks().size());
         UseArchive(AppArchive::Get().apk().string());
     }
     void TearDown() override {
@@ -211,7 +211,7 @@ TEST_F(ProcessPackResTest, IntegrityCheckExtractsOnlyTheMissingWhenMoreThanAThir
     // The count reports every 50 counted packs, of all 302 packs.
     const auto counting = Of(Stage::CheckDataIntegrity);
     ASSERT_FALSE(counting.empty());
-    for (const auto& r : counting) EXPECT_LE(r.progress, 300.0f / (kLevels + 3));
+    for (const auto& r : counting) EXPECT_LE(r.progress, 300.0f / (kLevels + 4));
 }
 
 TEST_F(ProcessPackResTest, IntegrityCheckExtractsEverythingWhenAThirdOrLessIsThere) {

@@ -10,7 +10,6 @@ fromEarlierBoot = true
 
 local greeting = require "demo.greeting"
 print("[main] " .. greeting.Hello())
-print("[main] map " .. require("demo.map_tour").Tour())
 
 XLuaHelper.RegistOnAndroidBackKey(function()
     print("[main] back key")
@@ -24,17 +23,22 @@ Updater.ConfirmRelease()
 
 -- The boot count lives in the preferences, so it survives the in-process
 -- restart that throws this Lua environment away.
-local boots = PrefsHelper.GetInt("DemoBoots", 0) + 1
-PrefsHelper.SetInt("DemoBoots", boots)
-PrefsHelper.Save()
-print("[main] boot " .. boots)
-
-if boots == 1 then
+local function Finish(mapSummary)
+    print("[main] map " .. mapSummary)
+    local boots = PrefsHelper.GetInt("DemoBoots", 0) + 1
+    PrefsHelper.SetInt("DemoBoots", boots)
+    PrefsHelper.Save()
+    print("[main] boot " .. boots)
+    if boots > 1 then
+        print("[main] second boot done, quitting")
+        Application.Quit()
+        return
+    end
     print("[main] restarting the game")
     -- The host and the UI survive scene loads: name them so the restart
     -- removes them and the reloaded "Loader" brings fresh ones.
     GameReloader.RestartGame({ "Game", "UI" })
-else
-    print("[main] second boot done, quitting")
-    Application.Quit()
 end
+
+-- The battle map tour loads the map's scene first: the boot goes on when it is done.
+require("demo.map_tour").Tour(Finish)
