@@ -1,8 +1,9 @@
 // What a signed release costs the game: verifying the Ed25519 signature of a
 // remote manifest of 100,000 entries (~20 MB, the size the manifest reader is
 // built for) and the SHA-256 of a 64 MiB bundle, against the CRC-32 the
-// update computes anyway. Goal: verification well under a frame's budget
-// beside the manifest's fetch; the digest no slower than a second read of the file.
+// update computes anyway. Both run once per update: the signature on the main
+// thread beside the manifest's parse (which costs more), the digest of a big
+// file on a worker thread, so neither holds a frame of a typical release.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
