@@ -12,3 +12,7 @@ endif()
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function,pointer-overflow
                     -fno-omit-frame-pointer -fno-sanitize-recover=all)
 add_link_options(-fsanitize=address,undefined)
+# RapidJSON 1.1's member iterators declare == for a const iterator only, which
+# C++20's reversed candidates make "ambiguous" to clang on every comparison
+# with MemberEnd(). The comparison means what it says; the warning is noise.
+add_compile_options(-Wno-ambiguous-reversed-operator)
