@@ -165,4 +165,52 @@ TEST_F(CombatTouchTest, SmallHorizontalMovesNeitherChooseNorRest) {
     EXPECT_EQ(log_, (std::vector<std::string>{"enter", "-1", "exit"}));
 }
 
+TEST_F(CombatTouchTest, ACallbackThatReopensTheSelectionMidWalkDoesNotBreakIt) {
+    // On a slot boundary one frame tells two choices; the first callback reopens the
+    // selection with fewer or more choices. The frame ends on the choices it began
+    // with, and the next frame walks the new ones.
+    struct Case {
+        const char* what;
+        std::vector<int32_t> choices, reopened;
+        float boundary, next;
+        std::vector<std::string> heard, after;
+    };
+    const Case cases[] = {
+        // Four left choices of 25 pixels each: 25 beyond the band is the boundary of slots 0 and 1.
+        {"left, fewer", {-4, -3, -2, -1}, {-9}, -45, -60, {"enter", "-1", "enter", "-2"}, {"-9"}},
+        // Seven left choices -7, -5, -6, -1, ...: 40 beyond the band is slot 2.
+        {"left, more", {-4, -3, -2, -1}, {-4, -3, -2, -1, -6, -5, -7}, -45, -60, {"enter", "-1", "enter", "-2"}, {"-6"}},
+        {"right, fewer", {1, 2, 3, 4}, {9}, 45, 60, {"enter", "1", "enter", "2"}, {"9"}},
+        {"right, more", {1, 2, 3, 4}, {5, 6, 7, 8, 1, 2, 3}, 45, 60, {"enter", "1", "enter", "2"}, {"7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.clear();
+        std::vector<int32_t> supply = c.choices;
+        touch_->onEnter = [this, &supply] {
+            log_.push_back("enter");
+            return supply;
+        };
+        touch_->onChange = [this, &supply, &c](int32_t v) {
+            log_.push_back(std::to_string(v));
+            if (supply == c.reopened) return;
+            supply = c.reopened;
+            touch_->OnEnterSelection();
+        };
+        touch_->onExit = [this] { log_.push_back("exit"); };
+        Press();
+        DragTo(c.boundary);
+        EXPECT_EQ(log_, c.heard);
+        EXPECT_EQ(c.boundary < 0 ? touch_->index_L : touch_->index_R, 1) << "the higher slot stays chosen";
+        log_.clear();
+        DragTo(c.next);
+        EXPECT_EQ(log_, c.after);
+        ScriptedTouches::Up(0);
+        Frames(2);
+    }
+    touch_->onEnter = nullptr;
+    touch_->onChange = nullptr;
+    touch_->onExit = nullptr;
+}
+
 }  // namespace

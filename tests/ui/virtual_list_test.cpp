@@ -336,6 +336,63 @@ TEST_F(VirtualListTest, ClearKeepsThePoolAndClearPoolDestroysIt) {
     EXPECT_TRUE(log_.Contains("the template 'Row' is gone"));
 }
 
+TEST_F(VirtualListTest, ACopiedListUsesTheCopiesOfItsTemplates) {
+    // A list not yet created, with its templates and empty tip inside its own tree, as a scene keeps it.
+    auto original = GameObject::Create("List", &canvas_->transform());
+    original->SetActive(false);
+    original->AddComponent<RectTransform>()->sizeDelta = {400.0f, 1000.0f};
+    original->AddComponent<engine::ui::ScrollRect>()->movementType = engine::ui::ScrollRect::MovementType::Clamped;
+    auto* source = original->AddComponent<VirtualList>();
+    source->layoutType = VirtualListLayoutType::Vertical;
+    for (const Template& t : {Template{"Small", {400.0f, 50.0f}}, Template{"Big", {400.0f, 200.0f}}})
+        source->modelList.push_back(PrefabInfo{0.0f, Element(original.get(), t.name, t.size)});
+    GameObject* tip = Element(original.get(), "Tip", {200.0f, 50.0f});
+    Element(tip, "Text", {200.0f, 50.0f})->AddComponent<engine::ui::Text>();
+    source->emptyTipTextPrefeb = tip;
+    const engine::Ref<GameObject> originalSmall = source->modelList[0].model;
+
+    auto copyObject = engine::Instantiate(original.get(), &canvas_->transform());
+    ASSERT_NE(copyObject, nullptr);
+    auto* list = copyObject->GetComponent<VirtualList>();
+    ASSERT_NE(list, nullptr);
+    const engine::Ref<GameObject> small = copyObject->transform().Find("Small")->gameObject();
+    const engine::Ref<GameObject> big = copyObject->transform().Find("Big")->gameObject();
+    ASSERT_EQ(list->modelList.size(), 2u);
+    EXPECT_EQ(list->modelList[0].model.get(), small.get());
+    EXPECT_EQ(list->modelList[1].model.get(), big.get());
+    EXPECT_EQ(list->emptyTipTextPrefeb.get(), copyObject->transform().Find("Tip")->gameObject());
+
+    // Created while the original still stands: the copy takes its own templates, not the original's.
+    copyObject->SetActive(true);
+    list->SetDelegate(Table(R"(
+        local d = {}
+        function d.OnGetItemName(item) return item.index % 2 == 0 and "Small" or "Big" end
+        return d)"));
+    ASSERT_TRUE(list->Fill(2, false));
+    EXPECT_EQ(list->GetItemByIndex(0)->gameObject.get(), small.get());  // each template is its first row
+    EXPECT_EQ(list->GetItemByIndex(1)->gameObject.get(), big.get());
+    EXPECT_EQ(originalSmall->transform().parent(), &original->transform()) << "the original's template was taken";
+
+    // Rows made after the original is gone are copies of the copy's templates.
+    engine::Destroy(original.get());
+    original.reset();
+    Frames(1);
+    ASSERT_EQ(originalSmall.get(), nullptr);
+    const int64_t created = engine::Engine::stats().objectsCreated;
+    ASSERT_TRUE(list->Fill(10, false));
+    EXPECT_GT(engine::Engine::stats().objectsCreated, created);
+    EXPECT_FLOAT_EQ(list->totalSize(), 5 * 50.0f + 5 * 200.0f);
+    list->MoveToItem(9);
+    ExpectOnlyVisibleOwnObjects(*list);
+    for (int32_t i = list->activeItemStartIndex(); i <= list->activeItemEndIndex(); ++i)
+        EXPECT_EQ(list->GetItemByIndex(i)->gameObject->name().rfind(i % 2 == 0 ? "Small" : "Big", 0), 0u) << i;
+    ASSERT_TRUE(list->Fill(0, false));
+    GameObject* shown = list->emptyTipTextObject.get();
+    ASSERT_NE(shown, nullptr) << "the tip is copied from the copy's own";
+    EXPECT_EQ(shown->transform().parent(), &copyObject->transform());
+    EXPECT_TRUE(log_.Errors().empty()) << log_.Errors().front();
+}
+
 TEST_F(VirtualListTest, ListPositionRangeIsReportedOnceUntilForced) {
     VirtualList* list = MakeList({});
     list->SetDelegate(Table(R"(
