@@ -79,9 +79,9 @@ for _ = 1, 6 do
     touches[#touches + 1] = string.format('{"time": %.3f, "phase": "up", "x": 960, "y": 800}', t + 7 / 60)
     t = t + 0.6
 end
--- A tap on the first visible row's invite button afterwards.
 ScriptedTouches.Queue("[" .. table.concat(touches, ",") .. "]")
 
+-- Once the flicks have settled, the first visible player row's invite button is pressed.
 CoroutineHelper.Run(function()
     coroutine.yield(WaitForSeconds(t + 1.5))
     report("after the flicks")
