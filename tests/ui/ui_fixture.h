@@ -29,7 +29,7 @@ struct Template {
     glm::vec2 size;
 };
 
-struct ListSpec {
+struct ListSetup {
     VirtualListLayoutType layout = VirtualListLayoutType::Vertical;
     glm::vec2 view{400.0f, 1000.0f};
     std::vector<Template> templates{{"Row", {400.0f, 100.0f}}};
@@ -67,19 +67,19 @@ protected:
     }
 
     // A list centred on the canvas, created (Awake) with the given settings.
-    VirtualList* MakeList(const ListSpec& spec) {
+    VirtualList* MakeList(const ListSetup& setup) {
         auto go = GameObject::Create("List", &canvas_->transform());
         go->SetActive(false);
-        go->AddComponent<RectTransform>()->sizeDelta = spec.view;
+        go->AddComponent<RectTransform>()->sizeDelta = setup.view;
         auto* scroll = go->AddComponent<engine::ui::ScrollRect>();
         scroll->movementType = engine::ui::ScrollRect::MovementType::Clamped;
         auto* list = go->AddComponent<VirtualList>();
-        list->layoutType = spec.layout;
-        list->cellCount = spec.cellCount;
-        list->spacing = spec.spacing;
-        list->padingHead = spec.padingHead;
-        list->padingTail = spec.padingTail;
-        for (const Template& t : spec.templates) list->modelList.push_back(PrefabInfo{0.0f, Element(go.get(), t.name, t.size)});
+        list->layoutType = setup.layout;
+        list->cellCount = setup.cellCount;
+        list->spacing = setup.spacing;
+        list->padingHead = setup.padingHead;
+        list->padingTail = setup.padingTail;
+        for (const Template& t : setup.templates) list->modelList.push_back(PrefabInfo{0.0f, Element(go.get(), t.name, t.size)});
         go->SetActive(true);
         return list;
     }

@@ -81,11 +81,11 @@ TEST_F(VirtualListTest, DragsThroughTheWholeListAndBackReusingObjects) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout == VirtualListLayoutType::Vertical ? "vertical" : "horizontal");
-        ListSpec spec;
-        spec.layout = c.layout;
-        spec.view = c.view;
-        spec.templates = {{"Row", c.row}};
-        VirtualList* list = MakeList(spec);
+        ListSetup setup;
+        setup.layout = c.layout;
+        setup.view = c.view;
+        setup.templates = {{"Row", c.row}};
+        VirtualList* list = MakeList(setup);
         auto* scroll = list->GetComponent<engine::ui::ScrollRect>();
         scroll->inertia = false;  // no coasting past records between two frames: every record shows once
         list->SetDelegate(Table(kJournalingDelegate));
@@ -171,11 +171,11 @@ TEST_F(VirtualListTest, DelegateCallsArriveInOrder) {
 }
 
 TEST_F(VirtualListTest, GridRangesCoverWholeLines) {
-    ListSpec spec;
-    spec.view = {300.0f, 150.0f};
-    spec.templates = {{"Cell", {100.0f, 100.0f}}};
-    spec.cellCount = 3;
-    VirtualList* list = MakeList(spec);
+    ListSetup setup;
+    setup.view = {300.0f, 150.0f};
+    setup.templates = {{"Cell", {100.0f, 100.0f}}};
+    setup.cellCount = 3;
+    VirtualList* list = MakeList(setup);
     ASSERT_TRUE(list->Fill(7, false));
     for (int32_t i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(list->GetItemByIndex(i)->startPos, -100.0f * float(i / 3)) << i;
     EXPECT_FLOAT_EQ(list->totalSize(), 300.0f);
@@ -192,9 +192,9 @@ TEST_F(VirtualListTest, GridRangesCoverWholeLines) {
 
 TEST_F(VirtualListTest, EmptyListShowsTheTipOnce) {
     for (int32_t cells : {1, 2}) {
-        ListSpec spec;
-        spec.cellCount = cells;
-        VirtualList* list = MakeList(spec);
+        ListSetup setup;
+        setup.cellCount = cells;
+        VirtualList* list = MakeList(setup);
         GameObject* tip = Element(canvas_.get(), "Tip", {200.0f, 50.0f});
         Element(tip, "Text", {200.0f, 50.0f})->AddComponent<engine::ui::Text>();
         list->emptyTipTextPrefeb = tip;
@@ -249,11 +249,11 @@ TEST_F(VirtualListTest, RemoveAndInsertKeepOnlyVisibleRecordsHoldingObjects) {
 
 TEST_F(VirtualListTest, FillKeepsOrResetsThePositionInBothOrientations) {
     for (auto layout : {VirtualListLayoutType::Vertical, VirtualListLayoutType::Horizontal}) {
-        ListSpec spec;
-        spec.layout = layout;
-        spec.view = {1000.0f, 1000.0f};
-        spec.templates = {{"Row", {100.0f, 100.0f}}};
-        VirtualList* list = MakeList(spec);
+        ListSetup setup;
+        setup.layout = layout;
+        setup.view = {1000.0f, 1000.0f};
+        setup.templates = {{"Row", {100.0f, 100.0f}}};
+        VirtualList* list = MakeList(setup);
         const float sign = layout == VirtualListLayoutType::Vertical ? 1.0f : -1.0f;
         ASSERT_TRUE(list->Fill(100, false));
         auto first = list->GetItemByIndex(40);
@@ -279,9 +279,9 @@ TEST_F(VirtualListTest, FillKeepsOrResetsThePositionInBothOrientations) {
 }
 
 TEST_F(VirtualListTest, TemplatesByNameWithTheLastAsDefault) {
-    ListSpec spec;
-    spec.templates = {{"Small", {400.0f, 50.0f}}, {"Big", {400.0f, 200.0f}}};
-    VirtualList* list = MakeList(spec);
+    ListSetup setup;
+    setup.templates = {{"Small", {400.0f, 50.0f}}, {"Big", {400.0f, 200.0f}}};
+    VirtualList* list = MakeList(setup);
     EXPECT_EQ(list->defaultPrefabName(), "Big");
     ASSERT_TRUE(list->Fill(10, false));  // no delegate: the default template and its size
     EXPECT_EQ(list->GetItemByIndex(0)->prefabName, "Big");
@@ -308,9 +308,9 @@ TEST_F(VirtualListTest, TemplatesByNameWithTheLastAsDefault) {
 }
 
 TEST_F(VirtualListTest, DuplicateTemplateNamesAreAnErrorAtCreation) {
-    ListSpec spec;
-    spec.templates = {{"Row", {400.0f, 50.0f}}, {"Row", {400.0f, 80.0f}}};
-    VirtualList* list = MakeList(spec);
+    ListSetup setup;
+    setup.templates = {{"Row", {400.0f, 50.0f}}, {"Row", {400.0f, 80.0f}}};
+    VirtualList* list = MakeList(setup);
     EXPECT_TRUE(log_.Contains("two templates are named 'Row'"));
     ASSERT_TRUE(list->Fill(2, false));
     EXPECT_FLOAT_EQ(list->GetItemByIndex(0)->size, 50.0f);

@@ -26,16 +26,6 @@ protected:
         ASSERT_TRUE(RunUpdate());
         ASSERT_TRUE(log.Contains("UpdateResource: all update done"));
     }
-    // As the next start of a killed process finds things.
-    void NextStart() {
-        Updater::Reset();
-        XManifest::Instance().Reset();
-        XLoader::Clear();
-        GameConfig::Reset();
-        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
-        PrefsHelper::Clear();
-        PrefsHelper::Load();
-    }
     void ExpectOldVersionWhole() {
         EXPECT_EQ(ReadFile(data / "lua/main.lua"), "old main");
         EXPECT_EQ(ReadFile(data / "lua/keep.lua"), "old keep");

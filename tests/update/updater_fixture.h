@@ -195,6 +195,33 @@ protected:
     }
     void SaveLocal() { data.Write("manifest", local.ToJson()); }
 
+    // Makes `folder` the data folder, holding an installed version with one
+    // file, lua/main.lua = `main`, and that version recorded.
+    void InstallInFreshFolder(const TempDir& folder, const std::string& main) {
+        engine::Application::SetPersistentDataPath(folder.str());
+        PrefsHelper::Clear();
+        PrefsHelper::SetInt("Version", GameVersion::code);
+        PrefsHelper::Save();
+        local = M::XManifestInfo::Init();
+        auto file = std::make_shared<M::File>();
+        file->name = "lua/main.lua";
+        file->checksum = Crc(main);
+        local.files.push_back(file);
+        folder.Write("manifest", local.ToJson());
+        folder.Write("lua/main.lua", main);
+    }
+    // As the next start of a killed process finds things: memory is gone, the
+    // disk is what the process left.
+    void NextStart() {
+        Updater::Reset();
+        XManifest::Instance().Reset();
+        XLoader::Clear();
+        GameConfig::Reset();
+        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+        PrefsHelper::Clear();
+        PrefsHelper::Load();
+    }
+
     // Runs DoUpdate to its end (frames of dt game seconds).
     bool RunUpdate(float dt = kFrame) {
         stages.clear();

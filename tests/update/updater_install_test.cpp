@@ -94,17 +94,7 @@ TEST_F(UpdaterTest, InterruptedInstallRollsForwardFromEveryStep) {
     for (int32_t stop = 0; stop <= kSteps; ++stop) {
         SCOPED_TRACE("stopped after step " + std::to_string(stop));
         TempDir folder;
-        engine::Application::SetPersistentDataPath(folder.str());
-        PrefsHelper::Clear();
-        PrefsHelper::SetInt("Version", GameVersion::code);
-        PrefsHelper::Save();
-        local = M::XManifestInfo::Init();
-        auto oldFile = std::make_shared<M::File>();
-        oldFile->name = "lua/main.lua";
-        oldFile->checksum = Crc("old main");
-        local.files.push_back(oldFile);
-        folder.Write("manifest", local.ToJson());
-        folder.Write("lua/main.lua", "old main");
+        InstallInFreshFolder(folder, "old main");
 
         M::XManifestInfo remote = M::XManifestInfo::Init();
         remote.files.push_back(PublishFile("lua/main.lua", "new main"));
@@ -116,14 +106,7 @@ TEST_F(UpdaterTest, InterruptedInstallRollsForwardFromEveryStep) {
         const bool journalWritten = stop >= 1;
         EXPECT_EQ(fs::exists(folder / "update.journal"), journalWritten && stop < 6);
 
-        // The next start: memory is gone, the disk is what the "killed" process left.
-        Updater::Reset();
-        XManifest::Instance().Reset();
-        XLoader::Clear();
-        GameConfig::Reset();
-        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
-        PrefsHelper::Clear();
-        PrefsHelper::Load();
+        NextStart();
         const int before = server->RequestCount(ServerPath(*remote.files[0]));
         EXPECT_EQ(Updater::FinishInterruptedInstall(), journalWritten && stop < 6);
 
@@ -185,17 +168,7 @@ TEST_F(UpdaterTest, ANewFolderArrivesWholeAndNothingElseStagedComesWithIt) {
         for (int32_t stop = 1; stop <= kSteps; ++stop) {
             SCOPED_TRACE((stray ? "stray file, stopped after step " : "stopped after step ") + std::to_string(stop));
             TempDir folder;
-            engine::Application::SetPersistentDataPath(folder.str());
-            PrefsHelper::Clear();
-            PrefsHelper::SetInt("Version", GameVersion::code);
-            PrefsHelper::Save();
-            local = M::XManifestInfo::Init();
-            auto oldFile = std::make_shared<M::File>();
-            oldFile->name = "lua/main.lua";
-            oldFile->checksum = Crc("old main");
-            local.files.push_back(oldFile);
-            folder.Write("manifest", local.ToJson());
-            folder.Write("lua/main.lua", "old main");
+            InstallInFreshFolder(folder, "old main");
 
             M::XManifestInfo remote = M::XManifestInfo::Init();
             remote.files.push_back(PublishFile("lua/main.lua", "new main"));
@@ -207,13 +180,7 @@ TEST_F(UpdaterTest, ANewFolderArrivesWholeAndNothingElseStagedComesWithIt) {
             if (stray) folder.Write("update_staging/lua/levels/stale.lua", "not in the release");
             Updater::state.stopInstallAfterStep = stray ? stop : -1;
 
-            Updater::Reset();
-            XManifest::Instance().Reset();
-            XLoader::Clear();
-            GameConfig::Reset();
-            GameConfig::versionRequestUrl = server->Url("api/ver/get2");
-            PrefsHelper::Clear();
-            PrefsHelper::Load();
+            NextStart();
             Updater::FinishInterruptedInstall();
             Updater::state.stopInstallAfterStep = -1;
             Updater::FinishInterruptedInstall();  // a second start, when the first was stopped too
