@@ -14,22 +14,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
 #include "lua/lua_env.h"
+#include "support/test_env.h"
 
 namespace {
-
-// A mono 16-bit PCM WAV of `seconds` of a square wave.
-std::string Wav(float seconds, int rate = 8000) {
-    const int frames = static_cast<int>(seconds * rate);
-    std::string data;
-    for (int i = 0; i < frames; ++i) {
-        int16_t s = (i / 10) % 2 ? 8000 : -8000;
-        data.append(reinterpret_cast<const char*>(&s), 2);
-    }
-    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
-    return "RIFF" + u32(36 + uint32_t(data.size())) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
-           u32(rate * 2) + u16(2) + u16(16) + "data" + u32(uint32_t(data.size())) + data;
-}
 
 std::string Sound(const std::string& clip, bool loop = false, int volume = 0) {
     return R"({"class": "AudioConfig", "fields": {"clip": ")" + clip + R"(", "loop": )" + (loop ? "true" : "false") +
@@ -42,7 +29,7 @@ protected:
         LoadingTest::SetUp();
         AudioMgr::ResetForTests();
         AddPack("sfx", loading_test::CacheType::AllTime, {},
-                {{"sfx/tone.wav", Wav(0.5f)},
+                {{"sfx/tone.wav", testing_support::SquareWaveWav(0.5f)},
                  {"sfx/beep.asset", Sound("sfx/tone.wav")},
                  {"sfx/minor.asset", Sound("sfx/tone.wav", false, 1)},
                  {"sfx/loop.asset", Sound("sfx/tone.wav", true)},

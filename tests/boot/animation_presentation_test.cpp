@@ -24,22 +24,9 @@
 #include "platform/platform_services.h"
 #include "scripting/lua_bridge_animator_event.h"
 #include "scripting/refer_game_objects.h"
+#include "support/test_env.h"
 
 namespace {
-
-// A mono 16-bit PCM WAV of `seconds` of a square wave.
-std::string Wav(float seconds, int rate = 8000) {
-    const int frames = static_cast<int>(seconds * rate);
-    std::string data;
-    for (int i = 0; i < frames; ++i) {
-        int16_t s = (i / 10) % 2 ? 8000 : -8000;
-        data.append(reinterpret_cast<const char*>(&s), 2);
-    }
-    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
-    return "RIFF" + u32(36 + uint32_t(data.size())) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
-           u32(rate * 2) + u16(2) + u16(16) + "data" + u32(uint32_t(data.size())) + data;
-}
 
 engine::AnimationEvent Event(float time, const std::string& function) {
     engine::AnimationEvent e;
@@ -61,7 +48,7 @@ protected:
         // A muzzle flash whose particles play for half a second, and a half-second shot.
         const std::string flash = R"({"name": "flash", "components": [)" + effects_test::Burst(0.5f) + "]}";
         AddConfigs({{"fx/muzzle.asset", R"({"class": "EffectConfig", "fields": {"prefab": )" + flash + "}}"},
-                    {"sfx/tone.wav", Wav(0.5f)},
+                    {"sfx/tone.wav", testing_support::SquareWaveWav(0.5f)},
                     {"sfx/shot.asset", R"({"class": "AudioConfig", "fields": {"clip": "sfx/tone.wav"}})"}});
         effectConfig = XLoader::Load<EffectConfig>("fx/muzzle.asset");
         soundConfig = XLoader::Load<AudioConfig>("sfx/shot.asset");

@@ -3,17 +3,9 @@
 #include "effects_fixture.h"
 #include "engine/audio/audio_source.h"
 #include "engine/fx/particle_system.h"
+#include "support/test_env.h"
 
 namespace {
-
-std::string Wav(float seconds, int rate = 8000) {
-    const int frames = static_cast<int>(seconds * rate);
-    std::string data(static_cast<size_t>(frames) * 2, '\x10');
-    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
-    return "RIFF" + u32(36 + uint32_t(data.size())) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
-           u32(rate * 2) + u16(2) + u16(16) + "data" + u32(uint32_t(data.size())) + data;
-}
 
 class EffectLife : public effects_test::EffectsTest {
 protected:
@@ -21,7 +13,7 @@ protected:
         EffectsTest::SetUp();
         const std::string burst = effects_test::Burst(0.3f);
         AddConfigs({
-            {"fx/tone.wav", Wav(0.8f)},
+            {"fx/tone.wav", testing_support::SquareWaveWav(0.8f)},
             {"fx/puff.asset", R"({"class": "EffectConfig", "fields": {"prefab": {"name": "puff", "components": [)" + burst +
                                   R"(, {"type": "ParticleSystemRenderer"}]}, "sortingOrder": 5, "unscaleTime": true}})"},
             {"fx/loud.asset", R"({"class": "EffectConfig", "fields": {"prefab": {"name": "loud", "components": [)" + burst +

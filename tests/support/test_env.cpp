@@ -95,4 +95,17 @@ std::string NestedJson(size_t levels, const std::string& before, const std::stri
     return before + std::string(levels, '[') + std::string(levels, ']') + after;
 }
 
+std::string SquareWaveWav(float seconds, int rate) {
+    const int frames = static_cast<int>(seconds * rate);
+    std::string data;
+    for (int i = 0; i < frames; ++i) {
+        const int16_t s = (i / 10) % 2 ? 8000 : -8000;
+        data.append(reinterpret_cast<const char*>(&s), 2);
+    }
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    return "RIFF" + u32(36 + uint32_t(data.size())) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
+           u32(rate * 2) + u16(2) + u16(16) + "data" + u32(uint32_t(data.size())) + data;
+}
+
 }  // namespace testing_support

@@ -35,6 +35,9 @@ std::string ReadFile(const std::filesystem::path& path);
 std::string NestedJson(size_t levels, const std::string& before = "", const std::string& after = "");
 inline constexpr size_t kDeepNesting = 200000;
 
+// The bytes of a mono 16-bit PCM WAV file holding `seconds` of a square wave.
+std::string SquareWaveWav(float seconds, int rate = 8000);
+
 // Collects engine log lines while alive; the console stays quiet meanwhile.
 class LogCapture {
 public:
