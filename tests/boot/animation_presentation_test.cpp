@@ -25,6 +25,7 @@
 #include "scripting/lua_bridge_animator_event.h"
 #include "scripting/refer_game_objects.h"
 #include "support/test_env.h"
+#include "support/lua_test.h"
 
 namespace {
 
@@ -55,12 +56,7 @@ protected:
         ASSERT_TRUE(effectConfig && soundConfig);
         InstallAnimationPresentation();
         env = std::make_unique<lua::LuaEnv>();
-        Run(R"(
-            entity = { name = 'entity' }
-            journal = {}
-            function note(self, what) journal[#journal + 1] = (self == entity and '' or 'NOT-ENTITY ') .. what end
-            function joined() return table.concat(journal, ',') end
-        )");
+        Run(testing_support::kEntityJournalLua);
     }
     void TearDown() override {
         LuaBridgeAnimatorEvent::Presentation() = {};
@@ -72,9 +68,7 @@ protected:
     }
     template <class R = void>
     R Run(const std::string& code) {
-        auto r = env->DoString<R>(code);
-        EXPECT_TRUE(r.ok) << r.error;
-        if constexpr (!std::is_void_v<R>) return r.value;
+        return testing_support::RunLua<R>(*env, code);
     }
     std::string Journal() { return Run<std::string>("return joined()"); }
 

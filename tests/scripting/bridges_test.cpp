@@ -25,6 +25,7 @@
 #include "scripting/lua_bridge_press_ui.h"
 #include "scripting/refer_game_objects.h"
 #include "support/test_env.h"
+#include "support/lua_test.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ protected:
         engine::Engine::Reset();
         env = std::make_unique<lua::LuaEnv>();
         // Every bound function notes its event and whether the entity came first.
-        Run(R"(
-            entity = { name = 'entity' }
-            journal = {}
-            function note(self, what) journal[#journal + 1] = (self == entity and '' or 'NOT-ENTITY ') .. what end
-            function joined() return table.concat(journal, ',') end
-        )");
+        Run(testing_support::kEntityJournalLua);
     }
     void TearDown() override {
         LuaBridgeAnimatorEvent::Presentation() = {};
@@ -51,9 +47,7 @@ protected:
     }
     template <class R = void>
     R Run(const std::string& code) {
-        auto r = env->DoString<R>(code);
-        EXPECT_TRUE(r.ok) << r.error;
-        if constexpr (!std::is_void_v<R>) return r.value;
+        return testing_support::RunLua<R>(*env, code);
     }
     std::string Journal() { return Run<std::string>("return joined()"); }
     static void Frames(int n, float dt = 0.1f) {

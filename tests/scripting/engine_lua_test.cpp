@@ -17,6 +17,7 @@
 #include "lua/lua_class.h"
 #include "lua/lua_env.h"
 #include "support/test_env.h"
+#include "support/lua_test.h"
 
 namespace {
 
@@ -62,9 +63,7 @@ protected:
     // Runs a chunk that must succeed.
     template <class R = void>
     R Run(const std::string& code) {
-        auto r = env->DoString<R>(code);
-        EXPECT_TRUE(r.ok) << r.error;
-        if constexpr (!std::is_void_v<R>) return r.value;
+        return testing_support::RunLua<R>(*env, code);
     }
     testing_support::LogCapture log;
     std::unique_ptr<lua::LuaEnv> env;
