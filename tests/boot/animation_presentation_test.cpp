@@ -24,8 +24,8 @@
 #include "platform/platform_services.h"
 #include "scripting/lua_bridge_animator_event.h"
 #include "scripting/refer_game_objects.h"
-#include "support/test_env.h"
 #include "support/lua_test.h"
+#include "support/test_env.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/time.h"
 #include "lua/lua_class.h"
 #include "lua/lua_env.h"
-#include "support/test_env.h"
 #include "support/lua_test.h"
+#include "support/test_env.h"
 
 namespace {
 
