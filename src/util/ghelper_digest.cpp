@@ -8,11 +8,11 @@
 #include "util/crc32.h"
 #include "util/file_crc32.h"
 #include "util/ghelper.h"
+#include "util/lower_hex.h"
 #include "util/utf16.h"
 
 namespace {
 
-constexpr char kHexLower[] = "0123456789abcdef";
 constexpr char kHexUpper[] = "0123456789ABCDEF";
 
 int HexValue(char c) {
@@ -44,13 +44,7 @@ std::string GHelper::Md5Sum(std::span<const std::uint8_t> bytes) {
         util::LogError("[GHelper] Md5Sum: the MD5 digest is unavailable");
         return "";
     }
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHexLower[digest[i] >> 4]);
-        hex.push_back(kHexLower[digest[i] & 0x0F]);
-    }
-    return hex;
+    return util::LowerHex({digest, length});
 }
 
 std::uint32_t GHelper::CrcHash(std::string_view input) {

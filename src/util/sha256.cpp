@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "util/lower_hex.h"
+
 namespace sha256 {
 namespace {
 
@@ -13,24 +15,13 @@ struct ContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-std::string ToHex(const unsigned char* digest, unsigned int length) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0x0F]);
-    }
-    return hex;
-}
-
 }  // namespace
 
 std::string Hex(std::span<const uint8_t> bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return "";
-    return ToHex(digest, length);
+    return util::LowerHex({digest, length});
 }
 
 std::string Hex(std::string_view bytes) {
@@ -52,7 +43,7 @@ std::optional<std::string> OfFile(const std::string& path) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return std::nullopt;
-    return ToHex(digest, length);
+    return util::LowerHex({digest, length});
 }
 
 }  // namespace sha256
