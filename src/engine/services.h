@@ -1,0 +1,78 @@
+#pragma once
+// The process's mutable state, one object per subsystem, owned by one root.
+//
+// A subsystem keeps what it remembers between calls in a state struct of its
+// own and reaches it with Services::Current().Get<ItsState>(). A state is built
+// on first use; the root destroys its states in the reverse order they were
+// built, so a state built on top of another goes first. A program's main builds
+// one root; a restart of the game and a test's set-up build a fresh one, which
+// starts every subsystem from nothing without a list of resets to keep.
+//
+// Main thread only. Worker threads keep pointers to what they need, handed to
+// them by the state that owns them.
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Services {
+public:
+    // Builds an empty root and puts it in force until it is destroyed (the one
+    // in force before is back then).
+    Services();
+    ~Services();
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    // The root in force: the newest one alive, or a process-wide one built on
+    // first use for code that runs before main builds its own.
+    static Services& Current();
+
+    // The state S of this root, built on first use. S needs a default constructor.
+    template <class S>
+    S& Get() {
+        const std::size_t slot = SlotOf<S>();
+        if (slot < slots_.size() && slots_[slot]) return *static_cast<S*>(slots_[slot]);
+        return *static_cast<S*>(Build(slot, [] { return static_cast<void*>(new S()); },
+                                      [](void* p) { delete static_cast<S*>(p); }));
+    }
+
+    // The state S if it was built, else null; builds nothing.
+    template <class S>
+    S* Find() const {
+        const std::size_t slot = SlotOf<S>();
+        return slot < slots_.size() ? static_cast<S*>(slots_[slot]) : nullptr;
+    }
+
+    // Destroys every state, newest first; the root stays in force and builds
+    // states afresh on their next use. A state a destructor builds or reaches
+    // again while this runs is destroyed too before Clear returns.
+    void Clear();
+
+    // How many states are built (tests of the root).
+    std::size_t size() const { return built_.size(); }
+
+private:
+    using Make = void* (*)();
+    using Destroy = void (*)(void*);
+    struct Built {
+        std::size_t slot;
+        Destroy destroy;
+    };
+
+    template <class S>
+    static std::size_t SlotOf() {
+        static const std::size_t slot = NextSlot();
+        return slot;
+    }
+    static std::size_t NextSlot();
+    void* Build(std::size_t slot, Make make, Destroy destroy);
+
+    std::vector<void*> slots_;  // by slot: the state, or null
+    std::vector<Built> built_;  // in the order they were built
+    Services* previous_ = nullptr;
+};
+
+}  // namespace engine
