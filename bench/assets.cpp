@@ -17,6 +17,7 @@
 #include "loading/asset_bundle_manager.h"
 #include "loading/xloader.h"
 #include "manifest/xmanifest.h"
+#include "register_floors.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ BENCHMARK(BM_XLoaderLoadFromOpenBundle);
 }  // namespace
 
 int main(int argc, char** argv) {
+    salvo::RegisterFloors();
     GLog::Enable = false;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

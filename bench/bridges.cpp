@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_main.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "lua/lua_env.h"
@@ -38,4 +39,4 @@ BENCHMARK(BM_BridgesWithoutTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BridgesWithTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+SALVO_BENCHMARK_MAIN();

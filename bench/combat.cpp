@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_main.h"
 #include "effects/bullet.h"
 #include "effects/effect.h"
 #include "effects/effect_config.h"
@@ -331,4 +332,4 @@ BENCHMARK(BM_TrackKindStep)->DenseRange(0, kKinds - 1)->Iterations(600)->Unit(be
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SALVO_BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench_main.h"
 #include "counting_allocator.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
@@ -58,4 +59,4 @@ BENCHMARK(BM_EngineStep)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SALVO_BENCHMARK_MAIN();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "util/ghelper.h"
+#include "register_floors.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    salvo::RegisterFloors();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TestFile();  // written once, before any timing

@@ -14,6 +14,7 @@
 #include "case_times_reporter.h"
 #include "lua/lua_class.h"
 #include "lua/lua_env.h"
+#include "register_floors.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ SALVO_LUA_MODULE(bench_lua_calls) {
 }
 
 int main(int argc, char** argv) {
+    salvo::RegisterFloors();
     lua::LuaEnv env;
     g_env = &env;
     lua_State* L = env.State();

@@ -12,6 +12,7 @@
 
 #include "case_times_reporter.h"
 #include "scripting/lua_json.h"
+#include "register_floors.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    salvo::RegisterFloors();
     if (!SetUpLua()) return 1;
     for (const char* corpus : {"config", "message"}) {
         const std::string c = corpus;

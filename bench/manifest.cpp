@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "bench_main.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "manifest/xmanifest.h"
@@ -181,4 +182,4 @@ BENCHMARK(BM_Find);
 BENCHMARK(BM_GetABNameByPathRemembered);
 BENCHMARK(BM_GetABNameByPathFirstTime);
 
-BENCHMARK_MAIN();
+SALVO_BENCHMARK_MAIN();

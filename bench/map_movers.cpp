@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_main.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "map/fixed_move_controller.h"
@@ -98,4 +99,4 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SALVO_BENCHMARK_MAIN();

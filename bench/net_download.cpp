@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_main.h"
 #include "engine/net/http_client.h"
 #include "update/download_file_handler.h"
 
@@ -143,4 +144,4 @@ BENCHMARK(BM_ResumableHandler)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SALVO_BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_main.h"
 #include "pack/salvo_pack.h"
 
 namespace {
@@ -54,4 +55,4 @@ BENCHMARK(BM_PackProject)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SALVO_BENCHMARK_MAIN();

@@ -21,6 +21,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/transform.h"
+#include "register_floors.h"
 
 using bench_alloc::g_allocations;
 
@@ -167,6 +168,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    salvo::RegisterFloors();
     RunBenchmarksReportingWith<RatioReporter>(argc, argv);
     engine::Engine::Reset();
     return 0;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "bench_main.h"
 #include "core/callback_help.h"
 #include "core/glog.h"
 #include "engine/application.h"
@@ -73,4 +74,4 @@ BENCHMARK(BM_RewardedLoadRoundTrip);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SALVO_BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench_main.h"
 #include "util/ghelper.h"
 #include "util/release_signature.h"
 #include "util/sha256.h"
@@ -70,4 +71,4 @@ void BM_Crc32OfBundle(benchmark::State& state) {
 BENCHMARK(BM_VerifyManifestSignature)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha256OfBundle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crc32OfBundle)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+SALVO_BENCHMARK_MAIN();

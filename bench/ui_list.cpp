@@ -18,6 +18,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "lua/lua_env.h"
 #include "ui/virtual_list.h"
+#include "register_floors.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    salvo::RegisterFloors();
     RunBenchmarksReportingWith<RatioReporter>(argc, argv);
     return 0;
 }

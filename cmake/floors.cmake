@@ -7,6 +7,11 @@
 #
 # A floor beneath the Lua binding runtime keeps its bindings (*_lua.cpp) beside its
 # code; with BINDINGS_ABOVE they build as salvo_NAME_lua on top of that floor.
+#
+# Every floor has src/NAME/register.h: NAME::Register() (and NAME::RegisterLua() where
+# it has register_lua.cpp). Nothing registers itself: a program links the floors it
+# uses with salvo_link_floors, which writes its salvo::RegisterFloors() calling theirs
+# in floor order.
 
 set(SALVO_FLOOR_VIEWS ${CMAKE_BINARY_DIR}/floors)
 
@@ -17,6 +22,12 @@ target_include_directories(salvo_common SYSTEM INTERFACE /usr/include/stb)
 set(SALVO_ALL_FLOOR_TARGETS "")
 set(SALVO_FLOOR_TABLE "")
 set(SALVO_FLOORS_WITH_BINDINGS "")
+set(SALVO_FLOOR_ORDER "")
+set(SALVO_REGISTER_DIR ${CMAKE_BINARY_DIR}/register)
+file(WRITE ${SALVO_REGISTER_DIR}/include/register_floors.h
+  "#pragma once\n// Written by cmake/floors.cmake for each program: the registrations of the floors it links.\n"
+  "namespace salvo {\n// Calls every linked floor's Register (and RegisterLua) in floor order; again does nothing.\n"
+  "void RegisterFloors();\n}  // namespace salvo\n")
 
 # The view of one library: symbolic links to the given folders of src/.
 function(salvo_floor_view target)
@@ -42,6 +53,13 @@ function(salvo_floor name)
   list(REMOVE_DUPLICATES beneath)
   list(SORT beneath)
   set(SALVO_FLOOR_BENEATH_${name} "${beneath}" PARENT_SCOPE)
+  set(SALVO_FLOOR_ORDER ${SALVO_FLOOR_ORDER} ${name} PARENT_SCOPE)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${name}/register.h)
+    message(FATAL_ERROR "floor ${name} has no src/${name}/register.h (${name}::Register)")
+  endif()
+  if(EXISTS ${CMAKE_SOURCE_DIR}/src/${name}/register_lua.cpp)
+    set(SALVO_FLOOR_HAS_LUA_${name} ON PARENT_SCOPE)
+  endif()
 
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.c)
   set(bindings "")
@@ -76,6 +94,7 @@ function(salvo_floor name)
     list(APPEND all ${target}_lua)
     # Its view needs the runtime's floors: made once every floor is known.
     set(SALVO_FLOOR_BINDINGS_${name} ${above} PARENT_SCOPE)
+    set(SALVO_FLOOR_LUA_TARGET_${name} ${target}_lua PARENT_SCOPE)
     set(SALVO_FLOORS_WITH_BINDINGS ${SALVO_FLOORS_WITH_BINDINGS} ${name} PARENT_SCOPE)
   endif()
   set(SALVO_ALL_FLOOR_TARGETS ${all} PARENT_SCOPE)
@@ -105,14 +124,74 @@ macro(salvo_floors_done)
   salvo_floor_view(floor_probe_climbing manifest ${SALVO_FLOOR_BENEATH_manifest})
 endmacro()
 
-# A program, test or benchmark links every floor whole: once, inside one
-# --whole-archive span (the ordinary links that follow find nothing left to add).
-function(salvo_link_floors target)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${target} PRIVATE ${SALVO_ALL_FLOOR_TARGETS})
-  set(files "")
-  foreach(floor ${SALVO_ALL_FLOOR_TARGETS})
-    list(APPEND files "$<TARGET_FILE:${floor}>")
+# The floors the sources include ("engine/...", "lua/..."), with the headers of
+# their own folder followed one level: what a benchmark or fuzz target stands on.
+function(salvo_floors_included out)
+  set(found "")
+  set(files ${ARGN})
+  foreach(f ${ARGN})
+    get_filename_component(dir ${f} DIRECTORY)
+    file(STRINGS ${f} local REGEX "^#include \"[a-z_]+\\.h\"")
+    foreach(line ${local})
+      string(REGEX REPLACE "^#include \"([a-z_]+\\.h)\".*" "\\1" h "${line}")
+      if(EXISTS ${dir}/${h})
+        list(APPEND files ${dir}/${h})
+      endif()
+    endforeach()
   endforeach()
-  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${files} "LINKER:--no-whole-archive")
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^#include \"[a-z_]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" folder "${line}")
+      if(DEFINED SALVO_FLOOR_BENEATH_${folder})
+        list(APPEND found ${folder})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# A program, test or benchmark links the floors it names and those beneath them
+# (ordinary static links: only what is used comes in), compiles against their view,
+# and gets register/<target>.cpp: its salvo::RegisterFloors(). A floor's bindings
+# beneath the runtime (salvo_util_lua) come in when the runtime does.
+function(salvo_link_floors target)
+  set(closure "")
+  foreach(floor ${ARGN})
+    # A floor named with its bindings above the runtime: the runtime too (tests/util).
+    list(APPEND closure ${floor} ${SALVO_FLOOR_BENEATH_${floor}} ${SALVO_FLOOR_BINDINGS_${floor}}
+         ${SALVO_FLOOR_BENEATH_${SALVO_FLOOR_BINDINGS_${floor}}})
+  endforeach()
+  list(REMOVE_DUPLICATES closure)
+  set(includes "")
+  set(calls "")
+  set(view "")
+  foreach(floor ${SALVO_FLOOR_ORDER})
+    if(NOT floor IN_LIST closure)
+      continue()
+    endif()
+    list(APPEND view ${floor})
+    target_link_libraries(${target} PRIVATE salvo_${floor})
+    target_compile_definitions(${target} PRIVATE SALVO_LINKS_${floor}=1)
+    string(APPEND includes "#include \"${floor}/register.h\"\n")
+    string(APPEND calls "    ${floor}::Register();\n")
+    if(SALVO_FLOOR_HAS_LUA_${floor})
+      set(above ${SALVO_FLOOR_BINDINGS_${floor}})
+      if(NOT above OR above IN_LIST closure)
+        if(above)
+          target_link_libraries(${target} PRIVATE ${SALVO_FLOOR_LUA_TARGET_${floor}})
+        endif()
+        string(APPEND calls "    ${floor}::RegisterLua();\n")
+      endif()
+    endif()
+  endforeach()
+  set(source ${SALVO_REGISTER_DIR}/${target}.cpp)
+  set(text "// Written by cmake/floors.cmake: the floors ${target} links, in floor order.\n")
+  string(APPEND text "#include \"register_floors.h\"\n\n${includes}\nnamespace salvo {\n\n")
+  string(APPEND text "void RegisterFloors() {\n${calls}}\n\n}  // namespace salvo\n")
+  file(CONFIGURE OUTPUT ${source} CONTENT "${text}" @ONLY)
+  target_sources(${target} PRIVATE ${source})
+  salvo_floor_view(${target} ${view})
+  target_include_directories(${target} PRIVATE ${SALVO_REGISTER_DIR}/include)
 endfunction()

@@ -8,7 +8,10 @@ foreach(fuzz_source ${SALVO_FUZZ_SOURCES})
   get_filename_component(target ${fuzz_source} NAME_WE)
   add_executable(fuzz_${target} ${fuzz_source})
   target_compile_options(fuzz_${target} PRIVATE ${SALVO_WARNINGS})
-  salvo_link_floors(fuzz_${target})
+  salvo_floors_included(fuzz_floors ${fuzz_source})
+  salvo_link_floors(fuzz_${target} ${fuzz_floors})
+  # The floors' registrations before the first input.
+  target_sources(fuzz_${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/support/fuzz_init.cpp)
   target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
   add_test(NAME fuzz_${target}
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/fuzz-one ${target} ${SALVO_FUZZ_TEST_SECONDS} ${CMAKE_BINARY_DIR})

@@ -6,8 +6,10 @@
 #include "api_command.h"
 #include "engine/demo/engine_demo.h"
 #include "run_command.h"
+#include "register_floors.h"
 
 int main(int argc, char** argv) {
+    salvo::RegisterFloors();
     CLI::App app{"Salvo client framework"};
     app.require_subcommand(1);
 

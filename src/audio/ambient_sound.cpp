@@ -8,11 +8,15 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<AmbientSound>("AmbientSound");
-
 int32_t UniformRange(int32_t min, int32_t max) { return engine::Random::Range(min, max); }
 
 }  // namespace
+
+namespace audio {
+void RegisterAmbientSound() {
+    engine::ComponentRegistry::Register<AmbientSound>("AmbientSound");
+}
+}  // namespace audio
 
 void AmbientSound::Start() {
     engine::AudioSource* source = GetComponent<engine::AudioSource>();

@@ -4,12 +4,11 @@
 
 #include "engine/json_fields.h"
 
-namespace {
-
-[[maybe_unused]] const bool registered =
+namespace audio {
+void RegisterAudioConfig() {
     engine::DataAssetRegistry::Register<AudioConfig>("AudioConfig", &AudioConfig::ReadFields);
-
-}  // namespace
+}
+}  // namespace audio
 
 void AudioConfig::ReadFields(AudioConfig& config, const rapidjson::Value& fields) {
     if (auto clip = fields.FindMember("clip"); clip != fields.MemberEnd() && clip->value.IsString())

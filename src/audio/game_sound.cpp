@@ -6,16 +6,16 @@
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
 
-namespace {
-
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<GameSound>(
-    "GameSound", [](GameSound& s, const rapidjson::Value& fields, engine::SceneReadContext&) {
-        s.soundDefine = engine::json::String(fields, "soundDefine", s.soundDefine);
-        s.soundDefine2 = engine::json::String(fields, "soundDefine2", s.soundDefine2);
-        s.autoPlay = engine::json::Bool(fields, "autoPlay", s.autoPlay);
-    });
-
-}  // namespace
+namespace audio {
+void RegisterGameSound() {
+    engine::ComponentRegistry::Register<GameSound>(
+        "GameSound", [](GameSound& s, const rapidjson::Value& fields, engine::SceneReadContext&) {
+            s.soundDefine = engine::json::String(fields, "soundDefine", s.soundDefine);
+            s.soundDefine2 = engine::json::String(fields, "soundDefine2", s.soundDefine2);
+            s.autoPlay = engine::json::Bool(fields, "autoPlay", s.autoPlay);
+        });
+}
+}  // namespace audio
 
 void GameSound::PlayDefine(const std::string& define) {
     if (define.empty() || !Play) return;

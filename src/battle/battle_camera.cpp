@@ -17,7 +17,6 @@ void ReadFields(BattleCamera& c, const rapidjson::Value& f, engine::SceneReadCon
     c.playerOffset = engine::json::Vec3(f, "playerOffset", c.playerOffset);
     c.lookatOffset = engine::json::Vec3(f, "lookatOffset", c.lookatOffset);
 }
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<BattleCamera>("BattleCamera", ReadFields);
 
 // Tween resolution: the library interpolates in whole duration units.
 constexpr uint32_t kTweenUnits = 1000000;
@@ -36,6 +35,12 @@ float ShortestTo(float from, float to) {
 }
 
 }  // namespace
+
+namespace battle {
+void RegisterBattleCamera() {
+    engine::ComponentRegistry::Register<BattleCamera>("BattleCamera", ReadFields);
+}
+}  // namespace battle
 
 void BattleCamera::Awake() { cam = engine::Ref<engine::Camera>(GetComponent<engine::Camera>()); }
 

@@ -17,9 +17,14 @@ void ReadFields(CombatTouch& c, const rapidjson::Value& f, engine::SceneReadCont
     c.IgnoreDis = engine::json::Float(f, "IgnoreDis", c.IgnoreDis);
     c.centerData = engine::json::Int(f, "centerData", c.centerData);
 }
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<CombatTouch>("CombatTouch", ReadFields);
 
 }  // namespace
+
+namespace battle {
+void RegisterCombatTouch() {
+    engine::ComponentRegistry::Register<CombatTouch>("CombatTouch", ReadFields);
+}
+}  // namespace battle
 
 void CombatTouch::OnPointerDown(const engine::PointerEventData& eventData) {
     pDa = eventData;

@@ -13,8 +13,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<BGBestfit>("BGBestfit");
-
 // Pixels of the sprite of an Image, else of the texture of a RawImage.
 std::optional<glm::vec2> SourceSize(const engine::Component& c) {
     if (auto* image = c.GetComponent<engine::ui::Image>(); image && image->sprite)
@@ -34,6 +32,12 @@ bool UnderNotchFit(const engine::Component& c) {
 }
 
 }  // namespace
+
+namespace boot {
+void RegisterBgBestfit() {
+    engine::ComponentRegistry::Register<BGBestfit>("BGBestfit");
+}
+}  // namespace boot
 
 glm::vec2 BGBestfit::CoverSize(glm::vec2 source, glm::vec2 screen) {
     const double cover = std::max(double(screen.x) / source.x, double(screen.y) / source.y);

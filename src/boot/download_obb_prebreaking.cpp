@@ -35,13 +35,14 @@ private:
     engine::Ref<PreBreakingWindow> window_;
 };
 
-[[maybe_unused]] const bool installed = [] {
+}  // namespace
+
+namespace boot {
+void RegisterDownloadObbPrebreaking() {
     DownloadObb::showBreakingWindow = []() -> std::shared_ptr<DownloadObb::Dialog> {
         PreBreakingWindow* window = PreBreakingWindow::ShowBreakingWindow();
         if (!window) return nullptr;
         return std::make_shared<PreBreakingObbDialog>(window);
     };
-    return true;
-}();
-
-}  // namespace
+}
+}  // namespace boot

@@ -10,11 +10,11 @@
 #include "util/format.h"
 #include "util/ghelper.h"
 
-namespace {
-
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<FPSDisplay>("FPSDisplay");
-
-}  // namespace
+namespace boot {
+void RegisterFpsDisplay() {
+    engine::ComponentRegistry::Register<FPSDisplay>("FPSDisplay");
+}
+}  // namespace boot
 
 void FPSDisplay::Start() {
     startRect = {0, 0, 65, 30};

@@ -38,22 +38,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<Game>("Game");
-
-// The floors beneath the host reach the boot screen through GameHost.
-[[maybe_unused]] const bool hostLinked = [] {
-    GameHost::showBootScreen = [] {
-        if (Game* host = Game::Current()) host->ShowBootScreen();
-    };
-    GameHost::closeBootScreen = [] {
-        if (Game* host = Game::Current()) host->CloseBootScreen();
-    };
-    GameHost::updateBootingProgress = [](float percent, const std::string& info) {
-        if (BootScreen* screen = Game::booting.get()) screen->OnProgress(percent, info);
-    };
-    return true;
-}();
-
 std::unique_ptr<lua::LuaEnv>& LuaEnvSlot() {
     static std::unique_ptr<lua::LuaEnv> env;
     return env;
@@ -89,6 +73,22 @@ bool IsNetworkError(engine::net::HttpError error) {
 }
 
 }  // namespace
+
+namespace boot {
+void RegisterGame() {
+    engine::ComponentRegistry::Register<Game>("Game");
+    // The floors beneath the host reach the boot screen through GameHost.
+    GameHost::showBootScreen = [] {
+        if (Game* host = Game::Current()) host->ShowBootScreen();
+    };
+    GameHost::closeBootScreen = [] {
+        if (Game* host = Game::Current()) host->CloseBootScreen();
+    };
+    GameHost::updateBootingProgress = [](float percent, const std::string& info) {
+        if (BootScreen* screen = Game::booting.get()) screen->OnProgress(percent, info);
+    };
+}
+}  // namespace boot
 
 lua::LuaEnv* Game::currentLuaEnv() { return LuaEnvSlot().get(); }
 

@@ -7,11 +7,11 @@
 #include "engine/component_registry.h"
 #include "engine/scene.h"
 
-namespace {
-
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<GameReloader>("GameReloader");
-
-}  // namespace
+namespace boot {
+void RegisterGameReloader() {
+    engine::ComponentRegistry::Register<GameReloader>("GameReloader");
+}
+}  // namespace boot
 
 void GameReloader::RestartGame(const std::vector<std::string>& destroyList) {
     GLog::Info("[GameReloader] RestartGame");

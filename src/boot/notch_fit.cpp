@@ -4,11 +4,11 @@
 #include "engine/ui/rect_transform.h"
 #include "platform/phone_helper.h"
 
-namespace {
-
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<NotchFit>("NotchFit");
-
-}  // namespace
+namespace boot {
+void RegisterNotchFit() {
+    engine::ComponentRegistry::Register<NotchFit>("NotchFit");
+}
+}  // namespace boot
 
 void NotchFit::Awake() {
     auto* rect = GetComponent<engine::ui::RectTransform>();

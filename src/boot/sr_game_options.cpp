@@ -22,11 +22,6 @@ OptionsState& State() {
     return state;
 }
 
-[[maybe_unused]] const bool installed = [] {
-    engine::DebugPanel::SetOptionProvider(&SRGameOptions::PanelOptions);
-    return true;
-}();
-
 const char* TypeName(Type type) {
     switch (type) {
     case Type::Float: return "Float";
@@ -111,6 +106,12 @@ engine::DebugPanel::Option ToPanel(const SRGameOptionStruct& o) {
 }
 
 }  // namespace
+
+namespace boot {
+void RegisterSrGameOptions() {
+    engine::DebugPanel::SetOptionProvider(&SRGameOptions::PanelOptions);
+}
+}  // namespace boot
 
 void SRGameOptions::InitAddFunctions(lua::LuaFunction initFunc) { State().initFunc = std::move(initFunc); }
 

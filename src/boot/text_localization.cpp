@@ -23,10 +23,13 @@ void ReadTextLocalization(TextLocalization& asset, const rapidjson::Value& field
     }
 }
 
-[[maybe_unused]] const bool registered =
-    engine::DataAssetRegistry::Register<TextLocalization>("TextLocalization", ReadTextLocalization);
-
 }  // namespace
+
+namespace boot {
+void RegisterTextLocalization() {
+    engine::DataAssetRegistry::Register<TextLocalization>("TextLocalization", ReadTextLocalization);
+}
+}  // namespace boot
 
 void TextLocalizationObject::SetLocals() {
     const Region::Language language = Region::GetLocals();

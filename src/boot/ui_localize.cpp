@@ -11,9 +11,14 @@ void ReadUILocalize(UILocalize& c, const rapidjson::Value& f, engine::SceneReadC
     c.key = engine::json::String(f, "key", c.key);
     c.is_sprite = engine::json::Bool(f, "is_sprite", c.is_sprite);
 }
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<UILocalize>("UILocalize", ReadUILocalize);
 
 }  // namespace
+
+namespace boot {
+void RegisterUiLocalize() {
+    engine::ComponentRegistry::Register<UILocalize>("UILocalize", ReadUILocalize);
+}
+}  // namespace boot
 
 void UILocalize::Refresh() {
     if (!is_sprite) {

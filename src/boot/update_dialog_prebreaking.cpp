@@ -24,10 +24,11 @@ public:
     std::string Text(const std::string& key) override { return Region::GetTextLocalization(key); }
 };
 
-// The host's dialog is the update's default wherever the host is linked in.
-[[maybe_unused]] const bool installed = [] {
-    Updater::makeDefaultDialog = [] { return std::make_shared<PreBreakingDialog>(); };
-    return true;
-}();
-
 }  // namespace
+
+namespace boot {
+void RegisterUpdateDialogPrebreaking() {
+    // The host's dialog is the update's default wherever the host is linked in.
+    Updater::makeDefaultDialog = [] { return std::make_shared<PreBreakingDialog>(); };
+}
+}  // namespace boot

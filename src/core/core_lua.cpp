@@ -15,9 +15,11 @@
 #include "core/singleton_types.h"
 #include "engine/async_operation.h"
 #include "core/game_config.h"
+#include "core/ghelper_config.h"
 #include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "lua/lua_class.h"
+#include "util/ghelper.h"
 
 namespace {
 
@@ -131,6 +133,15 @@ SALVO_LUA_MODULE(core) {
         .RawStatic("Log", &LuaLog, "format: string, ...: any")
         .RawStatic("Info", &LuaInfo, "format: string, ...: any")
         .RawStatic("LogError", &LuaLogError, "format: string, ...: any");
+    // The accessors of the game configuration join the GHelper table of util/.
+    lua::Class<GHelper>("GHelper")
+        .Static("GameVersion", &GHelperConfig::GameVersion)
+        .Static("GameVersionCode", &GHelperConfig::GameVersionCode)
+        .Static("GameVersionJson", &GHelperConfig::GameVersionJson)
+        .Static("GameEnv", &GHelperConfig::GameEnv)
+        .Static("GameChannel", &GHelperConfig::GameChannel)
+        .Static("GameIndentify", &GHelperConfig::GameIdentify)
+        .Static("Locale", &GHelperConfig::Locale);
     BindTasks();
 
     lua::Class<PrefsHelper>("PrefsHelper")

@@ -2,11 +2,11 @@
 
 #include "engine/component_registry.h"
 
-namespace {
-
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<BulletDestructible>("BulletDestructible");
-
-}  // namespace
+namespace effects {
+void RegisterBulletDestructible() {
+    engine::ComponentRegistry::Register<BulletDestructible>("BulletDestructible");
+}
+}  // namespace effects
 
 bool BulletDestructible::BulletHit(int32_t eid, Bullet* bullet, bool& isReflect, bool& isChained) const {
     isReflect = false;

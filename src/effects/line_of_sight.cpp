@@ -3,11 +3,11 @@
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 
-namespace {
-
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<LineOfSight>("LineOfSight");
-
-}  // namespace
+namespace effects {
+void RegisterLineOfSight() {
+    engine::ComponentRegistry::Register<LineOfSight>("LineOfSight");
+}
+}  // namespace effects
 
 void LineOfSight::Start() { _lineRender = GetComponent<engine::LineRenderer>(); }
 

@@ -17,8 +17,11 @@ void ReadCanvasScaler(CanvasScaler& c, const rapidjson::Value& f, SceneReadConte
     c.scaleFactor = json::Float(f, "scaleFactor", c.scaleFactor);
     c.defaultDpi = json::Float(f, "defaultDpi", c.defaultDpi);
 }
-const bool registered = ComponentRegistry::Register<CanvasScaler>("CanvasScaler", ReadCanvasScaler);
 }  // namespace
+
+void RegisterCanvasScaler() {
+    ComponentRegistry::Register<CanvasScaler>("CanvasScaler", ReadCanvasScaler);
+}
 
 float CanvasScaler::ComputeScaleFactor(glm::vec2 screenSize) const {
     switch (uiScaleMode) {

@@ -34,19 +34,24 @@ std::optional<BufferAsset::Bytes> DecodeBase64(const std::string& text) {
     return out;
 }
 
-// Fields: "_buffer" as base64 text or null; or "text", the bytes as UTF-8 text.
-const bool registered = engine::DataAssetRegistry::Register<BufferAsset>(
-    "BufferAsset", [](BufferAsset& asset, const rapidjson::Value& fields) {
-        auto text = fields.FindMember("text");
-        if (text != fields.MemberEnd() && text->value.IsString()) {
-            const char* s = text->value.GetString();
-            asset.init(BufferAsset::Bytes(s, s + text->value.GetStringLength()));
-            return;
-        }
-        auto buffer = fields.FindMember("_buffer");
-        if (buffer == fields.MemberEnd() || !buffer->value.IsString()) return;
-        auto bytes = DecodeBase64(std::string(buffer->value.GetString(), buffer->value.GetStringLength()));
-        if (!bytes) GLog::LogError("[BufferAsset] {0}: _buffer is not base64", asset.GetName());
-        asset.init(std::move(bytes));
-    });
 }  // namespace
+
+namespace loading {
+void RegisterBufferAsset() {
+    // Fields: "_buffer" as base64 text or null; or "text", the bytes as UTF-8 text.
+    engine::DataAssetRegistry::Register<BufferAsset>(
+        "BufferAsset", [](BufferAsset& asset, const rapidjson::Value& fields) {
+            auto text = fields.FindMember("text");
+            if (text != fields.MemberEnd() && text->value.IsString()) {
+                const char* s = text->value.GetString();
+                asset.init(BufferAsset::Bytes(s, s + text->value.GetStringLength()));
+                return;
+            }
+            auto buffer = fields.FindMember("_buffer");
+            if (buffer == fields.MemberEnd() || !buffer->value.IsString()) return;
+            auto bytes = DecodeBase64(std::string(buffer->value.GetString(), buffer->value.GetStringLength()));
+            if (!bytes) GLog::LogError("[BufferAsset] {0}: _buffer is not base64", asset.GetName());
+            asset.init(std::move(bytes));
+        });
+}
+}  // namespace loading

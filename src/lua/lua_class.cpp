@@ -21,7 +21,14 @@ struct Registry {
     std::map<std::string, std::unique_ptr<EnumInfo>, std::less<>> enums;
     std::unordered_map<std::type_index, const EnumInfo*> enumsByType;
     std::vector<std::pair<const char*, void (*)()>> modules;
+    std::size_t modulesRun = 0;  // modules[0, modulesRun) have run
 };
+
+// Recursive: a module may add another one.
+std::recursive_mutex& ModulesMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
 
 Registry& TheRegistry() {
     static Registry r;
@@ -32,19 +39,13 @@ Registry& TheRegistry() {
 
 static thread_local bool t_runningModules = false;
 
-ModuleRegistrar::ModuleRegistrar(const char* name, void (*fn)()) {
-    TheRegistry().modules.emplace_back(name, fn);
-    // Log lines name enumeration values the way scripts see them.
-    SetEnumNamer(&lua::EnumValueName);
-}
-
 void RunModules() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        t_runningModules = true;
-        for (const auto& m : TheRegistry().modules) m.second();
-        t_runningModules = false;
-    });
+    std::lock_guard lock(ModulesMutex());
+    Registry& r = TheRegistry();
+    if (r.modulesRun == r.modules.size() || t_runningModules) return;
+    t_runningModules = true;
+    while (r.modulesRun < r.modules.size()) r.modules[r.modulesRun++].second();
+    t_runningModules = false;
 }
 
 ClassInfo& ClassFor(std::type_index type) {
@@ -423,6 +424,16 @@ void InstallClasses(lua_State* L, EnvCore& core) {
 }  // namespace lua::detail
 
 namespace lua {
+
+void AddModule(const char* name, void (*fn)()) {
+    std::lock_guard lock(detail::ModulesMutex());
+    auto& modules = detail::TheRegistry().modules;
+    for (const auto& m : modules)
+        if (m.second == fn) return;
+    modules.emplace_back(name, fn);
+    // Log lines name enumeration values the way scripts see them.
+    SetEnumNamer(&lua::EnumValueName);
+}
 
 Registered AllRegistered() {
     detail::RunModules();

@@ -24,8 +24,9 @@
 //   - a name registered more than once is an overload set, chosen by argument count and
 //     Lua types (exact types beat conversions, the first registered wins ties).
 //
-// Modules run once, when the first LuaEnv is created; every environment then builds the
-// tables of all registered classes.
+// A module is added by its floor's registration (SALVO_LUA_ADD_MODULE in RegisterLua, see
+// docs/architecture.md) and runs once, before the next LuaEnv is built; every environment
+// then builds the tables of all registered classes.
 #include <cstdint>
 #include <initializer_list>
 #include <functional>
@@ -466,11 +467,11 @@ void RegisterEnum(const std::string& dotted, std::initializer_list<std::pair<std
     for (const auto& [n, v] : values) e.values.emplace_back(std::string(n), static_cast<std::int64_t>(v));
 }
 
-struct ModuleRegistrar {
-    ModuleRegistrar(const char* name, void (*fn)());
-};
-
 }  // namespace detail
+
+// Adds a module of bindings; it runs before the next environment is built (or the next
+// AllRegistered). Adding the same function again does nothing.
+void AddModule(const char* name, void (*fn)());
 
 template <class T>
 class Class {
@@ -621,8 +622,8 @@ void Enum(std::string_view name, std::initializer_list<std::pair<std::string_vie
 
 }  // namespace lua
 
-// Defines a registration function that runs once before the first LuaEnv is built.
-#define SALVO_LUA_MODULE(name)                                                                     \
-    static void salvo_lua_module_##name();                                                         \
-    static const ::lua::detail::ModuleRegistrar salvo_lua_registrar_##name{#name, &salvo_lua_module_##name}; \
-    static void salvo_lua_module_##name()
+// Defines the function of a module of bindings, salvo_lua_module_<name>, at namespace scope.
+#define SALVO_LUA_MODULE(name) void salvo_lua_module_##name()
+// Declares it where the floor's RegisterLua adds it (at global scope, like the definitions).
+#define SALVO_LUA_DECLARE_MODULE(name) void salvo_lua_module_##name()
+#define SALVO_LUA_ADD_MODULE(name) ::lua::AddModule(#name, &salvo_lua_module_##name)

@@ -19,8 +19,6 @@ void ReadFields(FixedMoveController& m, const rapidjson::Value& f, engine::Scene
     m.rollDistance = engine::json::Float(f, "rollDistance", m.rollDistance);
     m.isVehicleCtrl = engine::json::Bool(f, "isVehicleCtrl", m.isVehicleCtrl);
 }
-[[maybe_unused]] const bool registered =
-    engine::ComponentRegistry::Register<FixedMoveController>("FixedMoveController", ReadFields);
 
 // Squared distance under which two points are the same point.
 constexpr float kSamePoint = 9.99999944e-11f;
@@ -30,6 +28,12 @@ glm::quat FlatLook(const glm::vec3& from, const glm::vec3& to) {
 }
 
 }  // namespace
+
+namespace map {
+void RegisterFixedMoveController() {
+    engine::ComponentRegistry::Register<FixedMoveController>("FixedMoveController", ReadFields);
+}
+}  // namespace map
 
 void FixedMoveController::Move(const std::optional<MapPath>& line, float totalDist, std::function<void()> callback) {
     onEventCallBack = std::move(callback);

@@ -154,13 +154,17 @@ private:
     std::string asset_;
 };
 
-[[maybe_unused]] const bool registered = engine::DataAssetRegistry::Register<MapData>(
-    "MapData", [](MapData& map, const rapidjson::Value& fields) {
-        map.ReadFields(fields);
-        map.Load();
-    });
-
 }  // namespace
+
+namespace map {
+void RegisterMapDataReader() {
+    engine::DataAssetRegistry::Register<MapData>(
+        "MapData", [](MapData& map, const rapidjson::Value& fields) {
+            map.ReadFields(fields);
+            map.Load();
+        });
+}
+}  // namespace map
 
 void MapData::ReadFields(const rapidjson::Value& f) {
     if (!f.IsObject()) return;

@@ -14,10 +14,14 @@ void ReadFields(MapMainRawImageAni& a, const rapidjson::Value& f, engine::SceneR
     a.moveTime = engine::json::Float(f, "moveTime", a.moveTime);
     a.moveX = engine::json::Float(f, "moveX", a.moveX);
 }
-[[maybe_unused]] const bool registered =
-    engine::ComponentRegistry::Register<MapMainRawImageAni>("MapMainRawImageAni", ReadFields);
 
 }  // namespace
+
+namespace map {
+void RegisterMapMainRawImageAni() {
+    engine::ComponentRegistry::Register<MapMainRawImageAni>("MapMainRawImageAni", ReadFields);
+}
+}  // namespace map
 
 void MapMainRawImageAni::Start() {
     image = engine::Ref<engine::ui::RawImage>(GetComponent<engine::ui::RawImage>());

@@ -7,13 +7,18 @@
 #include "engine/game_object.h"
 
 namespace {
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<MapEditorNodeObject>("MapEditorNodeObject");
 
 std::shared_ptr<MapBlindage> At(const MapBlindageList& list, int32_t index) {
     if (index < 0 || size_t(index) >= list.size()) return nullptr;
     return list[size_t(index)];
 }
 }  // namespace
+
+namespace map {
+void RegisterMapRecords() {
+    engine::ComponentRegistry::Register<MapEditorNodeObject>("MapEditorNodeObject");
+}
+}  // namespace map
 
 engine::GameObject* MapBlindage::GetObject() const { return engine::GameObject::Find(hierarchy); }
 

@@ -1,5 +1,7 @@
 // GHelper's screenshots and image files. They sit here, beside the gallery
 // plug-in they save through, rather than in util/.
+#include "platform/ghelper_image.h"
+
 #include "core/coroutine_helper.h"
 #include "core/glog.h"
 #include "engine/render/camera.h"
@@ -8,7 +10,6 @@
 #include "platform/gallery_saver.h"
 #include "platform/png_writer.h"
 #include "platform/sdk_services.h"
-#include "util/ghelper.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::shared_ptr<engine::Texture2D> ReadActive(int32_t width, int32_t height) {
 }
 
 engine::Task SaveAndCallBack(std::string fileName, std::shared_ptr<engine::Texture2D> image,
-                             GHelper::ScreenShotCallback callback) {
+                             GHelperImage::ScreenShotCallback callback) {
     bool saved = false;
     if (!fileName.empty()) {
         SdkServices::Gallery().SaveImageToGallery(*image, kAlbum, fileName, [&saved](bool granted) { saved = granted; });
@@ -34,7 +35,7 @@ engine::Task SaveAndCallBack(std::string fileName, std::shared_ptr<engine::Textu
 
 }  // namespace
 
-std::shared_ptr<engine::Texture2D> GHelper::GetRTPixels(const std::shared_ptr<engine::RenderTexture>& rt) {
+std::shared_ptr<engine::Texture2D> GHelperImage::GetRTPixels(const std::shared_ptr<engine::RenderTexture>& rt) {
     if (!rt) {
         GLog::LogError("[GHelper] GetRTPixels: no render texture");
         return nullptr;
@@ -46,26 +47,26 @@ std::shared_ptr<engine::Texture2D> GHelper::GetRTPixels(const std::shared_ptr<en
     return image;
 }
 
-void GHelper::SaveRenderTexureToJPG(const std::shared_ptr<engine::RenderTexture>& rt, const std::string& path) {
+void GHelperImage::SaveRenderTexureToJPG(const std::shared_ptr<engine::RenderTexture>& rt, const std::string& path) {
     if (auto image = GetRTPixels(rt)) WriteJpgFile(*image, path);
 }
 
-void GHelper::SaveTexure2DToJPG(const engine::Texture2D& image, const std::string& path) { WriteJpgFile(image, path); }
+void GHelperImage::SaveTexure2DToJPG(const engine::Texture2D& image, const std::string& path) { WriteJpgFile(image, path); }
 
-void GHelper::ScreenShot_ScreenCapture(const std::string& fileName, ScreenShotCallback callback) {
+void GHelperImage::ScreenShot_ScreenCapture(const std::string& fileName, ScreenShotCallback callback) {
     CoroutineHelper::Run(DoScreenShot_ScreenCapture(fileName, std::move(callback)));
 }
 
-void GHelper::ScreenShot_ReadPixels(const std::string& fileName, ScreenShotCallback callback) {
+void GHelperImage::ScreenShot_ReadPixels(const std::string& fileName, ScreenShotCallback callback) {
     CoroutineHelper::Run(DoScreenShot_ReadPixels(fileName, std::move(callback)));
 }
 
-engine::Task GHelper::DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback) {
+engine::Task GHelperImage::DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback) {
     co_await engine::WaitForEndOfFrame();
     co_await SaveAndCallBack(std::move(fileName), engine::ScreenCapture::CaptureScreenshotAsTexture(), std::move(callback));
 }
 
-engine::Task GHelper::DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback) {
+engine::Task GHelperImage::DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback) {
     co_await engine::WaitForEndOfFrame();
     // An RGBA 8-bit image without mipmaps, filled from the whole screen.
     auto previous = engine::RenderTexture::active();
@@ -75,12 +76,12 @@ engine::Task GHelper::DoScreenShot_ReadPixels(std::string fileName, ScreenShotCa
     co_await SaveAndCallBack(std::move(fileName), std::move(image), std::move(callback));
 }
 
-void GHelper::ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const std::string& fileName,
+void GHelperImage::ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const std::string& fileName,
                                               ScreenShotCallback callback) {
     CoroutineHelper::Run(DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera>(camera), fileName, std::move(callback)));
 }
 
-engine::Task GHelper::DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
+engine::Task GHelperImage::DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
                                                         ScreenShotCallback callback) {
     co_await engine::WaitForEndOfFrame();
     const int32_t w = engine::Screen::width(), h = engine::Screen::height();

@@ -13,9 +13,12 @@ void ReadAdUnit(Ad& ad, const rapidjson::Value& fields, engine::SceneReadContext
     ad.adUnitId = engine::json::String(fields, "adUnitId", ad.adUnitId);
 }
 
-[[maybe_unused]] const bool registered =
-    engine::ComponentRegistry::Register<RewardAdMax>("RewardAdMax", ReadAdUnit<RewardAdMax>) &&
-    engine::ComponentRegistry::Register<InterstitialAdMax>("InterstitialAdMax", ReadAdUnit<InterstitialAdMax>) &&
-    engine::ComponentRegistry::Register<UMPSDK>("UMPSDK");
-
 }  // namespace
+
+namespace platform {
+void RegisterPlatformComponents() {
+    engine::ComponentRegistry::Register<RewardAdMax>("RewardAdMax", ReadAdUnit<RewardAdMax>);
+    engine::ComponentRegistry::Register<InterstitialAdMax>("InterstitialAdMax", ReadAdUnit<InterstitialAdMax>);
+    engine::ComponentRegistry::Register<UMPSDK>("UMPSDK");
+}
+}  // namespace platform

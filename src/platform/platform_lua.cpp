@@ -6,6 +6,7 @@
 #include "core/singleton_mng.h"
 #include "engine/texture.h"
 #include "platform/game_sdk.h"
+#include "platform/ghelper_image.h"
 #include "platform/interstitial_ad.h"
 #include "platform/interstitial_ad_max.h"
 #include "platform/notification_helper.h"
@@ -182,26 +183,28 @@ void RegisterDeviceServices() {
         .Static("SaveToPath", &ZXingQRCodeTool::SaveToPath);
 }
 
-// GHelper's image operations live with the gallery plug-in; they join the GHelper table of util/.
+// GHelper's device key and image operations live with the device and the gallery plug-in; they
+// join the GHelper table of util/.
 void RegisterImages() {
     lua::Class<GHelper>("GHelper")
-        .Static("GetRTPixels", &GHelper::GetRTPixels)
-        .Static("SaveRenderTexureToJPG", &GHelper::SaveRenderTexureToJPG)
-        .Static("SaveTexure2DToJPG", &GHelper::SaveTexure2DToJPG)
-        .Static("ScreenShot_ReadPixelsWithCamera", &GHelper::ScreenShot_ReadPixelsWithCamera)
-        .Static("ScreenShot_ScreenCapture", &GHelper::ScreenShot_ScreenCapture)
-        .Static("ScreenShot_ReadPixels", &GHelper::ScreenShot_ReadPixels)
+        .Static("Device32BitCryptKey", &GHelperDevice::Device32BitCryptKey)
+        .Static("GetRTPixels", &GHelperImage::GetRTPixels)
+        .Static("SaveRenderTexureToJPG", &GHelperImage::SaveRenderTexureToJPG)
+        .Static("SaveTexure2DToJPG", &GHelperImage::SaveTexure2DToJPG)
+        .Static("ScreenShot_ReadPixelsWithCamera", &GHelperImage::ScreenShot_ReadPixelsWithCamera)
+        .Static("ScreenShot_ScreenCapture", &GHelperImage::ScreenShot_ScreenCapture)
+        .Static("ScreenShot_ReadPixels", &GHelperImage::ScreenShot_ReadPixels)
         // The frame-task forms start their task and hand back its handle, for Yieldk or Stop.
-        .Static("DoScreenShot_ScreenCapture", [](const std::string& fileName, GHelper::ScreenShotCallback callback) {
-            return StartTask(GHelper::DoScreenShot_ScreenCapture(fileName, std::move(callback)));
+        .Static("DoScreenShot_ScreenCapture", [](const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
+            return StartTask(GHelperImage::DoScreenShot_ScreenCapture(fileName, std::move(callback)));
         })
-        .Static("DoScreenShot_ReadPixels", [](const std::string& fileName, GHelper::ScreenShotCallback callback) {
-            return StartTask(GHelper::DoScreenShot_ReadPixels(fileName, std::move(callback)));
+        .Static("DoScreenShot_ReadPixels", [](const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
+            return StartTask(GHelperImage::DoScreenShot_ReadPixels(fileName, std::move(callback)));
         })
         .Static("DoScreenShot_ReadPixelsWithCamera",
-                [](engine::Camera* camera, const std::string& fileName, GHelper::ScreenShotCallback callback) {
+                [](engine::Camera* camera, const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
                     return StartTask(
-                        GHelper::DoScreenShot_ReadPixelsWithCamera(camera, fileName, std::move(callback)));
+                        GHelperImage::DoScreenShot_ReadPixelsWithCamera(camera, fileName, std::move(callback)));
                 });
 }
 

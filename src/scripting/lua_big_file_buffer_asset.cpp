@@ -54,10 +54,13 @@ void ReadBigFile(LuaBigFileBufferAsset& asset, const rapidjson::Value& fields) {
     asset.Assign(engine::json::String(fields, "_holder"), std::move(signs), ReadBytes(fields, asset.GetName()));
 }
 
-[[maybe_unused]] const bool registered =
-    engine::DataAssetRegistry::Register<LuaBigFileBufferAsset>("LuaBigFileBufferAsset", ReadBigFile);
-
 }  // namespace
+
+namespace scripting {
+void RegisterLuaBigFileBufferAsset() {
+    engine::DataAssetRegistry::Register<LuaBigFileBufferAsset>("LuaBigFileBufferAsset", ReadBigFile);
+}
+}  // namespace scripting
 
 void LuaBigFileBufferAsset::Assign(std::string holder, std::vector<FileSign> signs, std::vector<uint8_t> bytes) {
     _holder = std::move(holder);

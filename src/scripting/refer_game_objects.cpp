@@ -23,10 +23,14 @@ void ReadRefer(ReferGameObjects& r, const rapidjson::Value& f, engine::SceneRead
         r.monos.emplace_back(go);
     }
 }
-[[maybe_unused]] const bool registered =
-    engine::ComponentRegistry::Register<ReferGameObjects>("ReferGameObjects", ReadRefer);
 
 }  // namespace
+
+namespace scripting {
+void RegisterReferGameObjects() {
+    engine::ComponentRegistry::Register<ReferGameObjects>("ReferGameObjects", ReadRefer);
+}
+}  // namespace scripting
 
 engine::Object* ReferGameObjects::Get(const std::string& name) const {
     const auto it = std::find(names.begin(), names.end(), name);

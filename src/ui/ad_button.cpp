@@ -12,9 +12,14 @@ namespace {
 void ReadAdButton(AdButton& b, const rapidjson::Value& f, engine::SceneReadContext&) {
     b.interactable = engine::json::Bool(f, "interactable", b.interactable);
 }
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<AdButton>("AdButton", ReadAdButton);
 
 }  // namespace
+
+namespace ui {
+void RegisterAdButton() {
+    engine::ComponentRegistry::Register<AdButton>("AdButton", ReadAdButton);
+}
+}  // namespace ui
 
 void AdButton::Awake() { loadTransform = transform()->Find("Loading"); }
 

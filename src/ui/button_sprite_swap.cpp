@@ -14,7 +14,6 @@ void ReadSwap(ButtonSpriteSwap& s, const rapidjson::Value& f, engine::SceneReadC
     s.pressYOffset = engine::json::Float(f, "pressYOffset", s.pressYOffset);
     s.pressColor = engine::json::Vec4(f, "pressColor", s.pressColor);
 }
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<ButtonSpriteSwap>("ButtonSpriteSwap", ReadSwap);
 
 glm::vec3 RestOf(const engine::Transform& t) {
     if (const auto* r = t.GetComponent<engine::ui::RectTransform>())
@@ -28,6 +27,12 @@ void PlaceAt(engine::Transform& t, const glm::vec3& p) {
 }
 
 }  // namespace
+
+namespace ui {
+void RegisterButtonSpriteSwap() {
+    engine::ComponentRegistry::Register<ButtonSpriteSwap>("ButtonSpriteSwap", ReadSwap);
+}
+}  // namespace ui
 
 void ButtonSpriteSwap::Awake() {
     EventTriggerListener* relay = EventTriggerListener::Get(*gameObject());

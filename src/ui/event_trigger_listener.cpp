@@ -2,9 +2,11 @@
 
 #include "engine/component_registry.h"
 
-namespace {
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<EventTriggerListener>("EventTriggerListener");
-}  // namespace
+namespace ui {
+void RegisterEventTriggerListener() {
+    engine::ComponentRegistry::Register<EventTriggerListener>("EventTriggerListener");
+}
+}  // namespace ui
 
 EventTriggerListener* EventTriggerListener::Get(engine::GameObject& go) {
     if (auto* listener = go.GetComponent<EventTriggerListener>()) return listener;

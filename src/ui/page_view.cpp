@@ -22,9 +22,14 @@ void ReadPageView(PageView& p, const rapidjson::Value& f, engine::SceneReadConte
     if (engine::GameObject* go = bar.empty() ? nullptr : ctx.FindObject(bar))
         p.m_Scrollbar = go->GetComponent<engine::ui::Scrollbar>();
 }
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<PageView>("PageView", ReadPageView);
 
 }  // namespace
+
+namespace ui {
+void RegisterPageView() {
+    engine::ComponentRegistry::Register<PageView>("PageView", ReadPageView);
+}
+}  // namespace ui
 
 PageView::PageView(const PageView& other)
     : engine::Component(other), smooting(other.smooting), sensitivity(other.sensitivity), m_Scrollbar(other.m_Scrollbar) {}

@@ -30,22 +30,6 @@ void ReadPool(ScrollPool& p, const rapidjson::Value& f, engine::SceneReadContext
     p.padding.top = json::Int(f, "paddingTop", 0);
     p.padding.bottom = json::Int(f, "paddingBottom", 0);
 }
-[[maybe_unused]] const bool registeredH = engine::ComponentRegistry::Register<HorizontalScrollPool>(
-    "HorizontalScrollPool", [](HorizontalScrollPool& p, const rapidjson::Value& f, engine::SceneReadContext& ctx) {
-        ReadPool(p, f, ctx);
-        p.spacing = engine::json::Float(f, "spacing", p.spacing);
-    });
-[[maybe_unused]] const bool registeredV = engine::ComponentRegistry::Register<VerticalScrollPool>(
-    "VerticalScrollPool", [](VerticalScrollPool& p, const rapidjson::Value& f, engine::SceneReadContext& ctx) {
-        ReadPool(p, f, ctx);
-        p.spacing = engine::json::Float(f, "spacing", p.spacing);
-    });
-[[maybe_unused]] const bool registeredG = engine::ComponentRegistry::Register<GridScrollPool>(
-    "GridScrollPool", [](GridScrollPool& p, const rapidjson::Value& f, engine::SceneReadContext& ctx) {
-        ReadPool(p, f, ctx);
-        p.spacing = engine::json::Vec2(f, "spacing", p.spacing);
-        p.startAxis = engine::json::Int(f, "startAxis", 1) == 2 ? GridScrollPool::Axis::Vertical : GridScrollPool::Axis::Horizontal;
-    });
 
 glm::vec2 SizeOf(const RectTransform* r) { return r ? r->size() : glm::vec2(0.0f); }
 
@@ -81,6 +65,27 @@ std::string Name1(int32_t a) { return "obj[" + std::to_string(a) + "]"; }
 std::string Name2(int32_t a, int32_t b) { return "obj[" + std::to_string(a) + "][" + std::to_string(b) + "]"; }
 
 }  // namespace
+
+namespace ui {
+void RegisterScrollPoolKinds() {
+    engine::ComponentRegistry::Register<HorizontalScrollPool>(
+        "HorizontalScrollPool", [](HorizontalScrollPool& p, const rapidjson::Value& f, engine::SceneReadContext& ctx) {
+            ReadPool(p, f, ctx);
+            p.spacing = engine::json::Float(f, "spacing", p.spacing);
+        });
+    engine::ComponentRegistry::Register<VerticalScrollPool>(
+        "VerticalScrollPool", [](VerticalScrollPool& p, const rapidjson::Value& f, engine::SceneReadContext& ctx) {
+            ReadPool(p, f, ctx);
+            p.spacing = engine::json::Float(f, "spacing", p.spacing);
+        });
+    engine::ComponentRegistry::Register<GridScrollPool>(
+        "GridScrollPool", [](GridScrollPool& p, const rapidjson::Value& f, engine::SceneReadContext& ctx) {
+            ReadPool(p, f, ctx);
+            p.spacing = engine::json::Vec2(f, "spacing", p.spacing);
+            p.startAxis = engine::json::Int(f, "startAxis", 1) == 2 ? GridScrollPool::Axis::Vertical : GridScrollPool::Axis::Horizontal;
+        });
+}
+}  // namespace ui
 
 // --- one row ---------------------------------------------------------------------
 

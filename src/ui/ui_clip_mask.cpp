@@ -6,9 +6,11 @@
 #include "engine/time.h"
 #include "engine/ui/rect_transform.h"
 
-namespace {
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<UIClipMask>("UIClipMask");
-}  // namespace
+namespace ui {
+void RegisterUiClipMask() {
+    engine::ComponentRegistry::Register<UIClipMask>("UIClipMask");
+}
+}  // namespace ui
 
 void UIClipMask::Update() {
     const auto* rect = GetComponent<engine::ui::RectTransform>();

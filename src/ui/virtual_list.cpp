@@ -36,7 +36,6 @@ void ReadVirtualList(VirtualList& l, const rapidjson::Value& f, engine::SceneRea
             else GLog::LogError("[VirtualList] modelList: no template at '{0}'", path);
         }
 }
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<VirtualList>("VirtualList", ReadVirtualList);
 
 RectTransform* RectOf(GameObject& go) {
     RectTransform* r = go.GetComponent<RectTransform>();
@@ -44,6 +43,12 @@ RectTransform* RectOf(GameObject& go) {
 }
 
 }  // namespace
+
+namespace ui {
+void RegisterVirtualList() {
+    engine::ComponentRegistry::Register<VirtualList>("VirtualList", ReadVirtualList);
+}
+}  // namespace ui
 
 VirtualList::VirtualList(const VirtualList& other)
     : engine::Component(other), modelList(other.modelList), layoutType(other.layoutType), padingHead(other.padingHead),

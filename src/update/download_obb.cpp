@@ -13,8 +13,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<DownloadObb>("DownloadObb");
-
 engine::GameObject* Child(const engine::GameObject* root, std::string_view path) {
     if (!root) return nullptr;
     engine::Transform* t = root->transform().Find(path);
@@ -43,6 +41,12 @@ bool ReadInt64(const rapidjson::Value& object, const char* key, int64_t& out) {
 }
 
 }  // namespace
+
+namespace update {
+void RegisterDownloadObb() {
+    engine::ComponentRegistry::Register<DownloadObb>("DownloadObb");
+}
+}  // namespace update
 
 std::optional<DownloadObb::DownloadProgressInfo> DownloadObb::DownloadProgressInfo::Parse(const std::string& json) {
     rapidjson::Document doc;

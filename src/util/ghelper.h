@@ -1,7 +1,8 @@
 #pragma once
 // GHelper: the framework's static helpers that scripts call. This header holds
-// the digests, checksums, ZIP and file helpers and the server clock; the
-// version accessors are implemented with the game configuration in boot/.
+// the digests, checksums, ZIP and file helpers and the server clock. The floors
+// above add to the same script table what they know: the version accessors
+// (core/ghelper_config.h), the device key and the images (platform/ghelper_image.h).
 //
 // Failures write one log line and return a default: 0, "", an empty vector,
 // false or std::nullopt. Where a caller must tell a failure from a valid
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -18,11 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ref.h"
-#include "engine/render/camera.h"
-#include "engine/render/render_texture.h"
-#include "engine/task.h"
-#include "engine/texture.h"
 #include "util/date_time.h"
 
 class GHelper final {
@@ -92,9 +87,9 @@ public:
     // 32 characters: byte i of the key's UTF-8 while there is one, else the number i;
     // bytes of 128 and above read as '?'.
     static std::string Get32BitCryptKey(std::string_view key);
-    // Get32BitCryptKey of the device identifier, built once per process
-    // (implemented in platform/, which knows the device).
-    static std::string Device32BitCryptKey();
+    // Get32BitCryptKey of the device identifier, built once per process by
+    // GHelperDevice::Device32BitCryptKey (platform/, which knows the device); kept
+    // here so Reset forgets it.
     static inline std::string deviceCryptKey_;
     // Repeating-key XOR of the UTF-8 bytes, Base64 result (see also class XOR).
     static std::string XorEncrypt(std::string_view content, std::string_view secretKey);
@@ -169,34 +164,4 @@ public:
     static bool IsLowMemoryDevice();
     // The writable data folder followed by "/".
     static std::string GetPersistentDataPath();
-
-    // ---- images (implemented in platform/ beside the gallery plug-in) ----------
-    // The texture's pixels in a new image of its size; the active target is restored.
-    static std::shared_ptr<engine::Texture2D> GetRTPixels(const std::shared_ptr<engine::RenderTexture>& rt);
-    // GetRTPixels, then the JPEG encoding (default quality) to path, replacing the file.
-    static void SaveRenderTexureToJPG(const std::shared_ptr<engine::RenderTexture>& rt, const std::string& path);
-    // Writes the JPEG encoding (default quality) to path, replacing the file.
-    static void SaveTexure2DToJPG(const engine::Texture2D& image, const std::string& path);
-    using ScreenShotCallback = std::function<void(bool saved, std::shared_ptr<engine::Texture2D> image)>;
-    // Run the matching frame task: at the end of the frame take the screen,
-    // save it to the gallery album "qlm" as fileName unless that is empty,
-    // then call back with (saved, image).
-    static void ScreenShot_ScreenCapture(const std::string& fileName, ScreenShotCallback callback);
-    static void ScreenShot_ReadPixels(const std::string& fileName, ScreenShotCallback callback);
-    static engine::Task DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback);
-    static engine::Task DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback);
-    // The camera rendered once into a screen-sized target (16-bit depth), read back.
-    static void ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const std::string& fileName,
-                                                ScreenShotCallback callback);
-    static engine::Task DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
-                                                          ScreenShotCallback callback);
-
-    // ---- version accessors (implemented in boot/ beside GameConfig) -----------
-    static std::string GameVersion();
-    static std::int32_t GameVersionCode();
-    static std::string GameVersionJson();
-    static std::string GameEnv();
-    static std::string GameChannel();
-    static std::string GameIdentify();
-    static std::string Locale();
 };

@@ -118,13 +118,6 @@ SALVO_LUA_MODULE(util) {
         .Static("GetNaturalDaysCount", &GHelper::GetNaturalDaysCount)
         .Static("GetHoursCount", &GHelper::GetHoursCount)
         .Static("NoCacheUrl", &GHelper::NoCacheUrl)
-        .Static("GameVersion", &GHelper::GameVersion)
-        .Static("GameVersionCode", &GHelper::GameVersionCode)
-        .Static("GameVersionJson", &GHelper::GameVersionJson)
-        .Static("GameEnv", &GHelper::GameEnv)
-        .Static("GameChannel", &GHelper::GameChannel)
-        .Static("GameIndentify", &GHelper::GameIdentify)
-        .Static("Locale", &GHelper::Locale)
         // nil reads as the empty text.
         .Static("GetStringLength", [](const std::optional<std::string>& s) { return GHelper::GetStringLength(s.value_or("")); })
         .Static("GetStringCut", [](const std::optional<std::string>& s, std::int32_t length) -> std::optional<std::string> {
@@ -141,7 +134,6 @@ SALVO_LUA_MODULE(util) {
         .Static("DecryptText", &GHelper::DecryptText)
         .Static("DecryptTextSafely", &GHelper::DecryptTextSafely)
         .Static("Get32BitCryptKey", &GHelper::Get32BitCryptKey)
-        .Static("Device32BitCryptKey", &GHelper::Device32BitCryptKey)
         .Static("XorEncrypt", &GHelper::XorEncrypt)
         .Static("XorDecrypt", &GHelper::XorDecrypt)
         .Static("EncodeXY", &GHelper::EncodeXY);

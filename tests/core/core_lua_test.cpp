@@ -4,6 +4,7 @@
 
 #include "core/defines.h"
 #include "core/game_config.h"
+#include "core/ghelper_config.h"
 #include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "support/lua_test.h"
@@ -59,6 +60,10 @@ TEST_F(BootLua, GameConfigAndVersionInfo) {
     EXPECT_EQ(2000003, GameConfig::version.GetVersionCode());
     EXPECT_TRUE(Eval<bool>("GameConfig.versionData == nil"));
     EXPECT_EQ(GameConfig::PlatformFolder(), Eval<std::string>("GameConfig.PlatformFolder()"));
+    // The version accessors join util's GHelper table beside its own functions.
+    EXPECT_EQ(GHelperConfig::GameVersion(), Eval<std::string>("GHelper.GameVersion()"));
+    EXPECT_EQ(GHelperConfig::GameIdentify(), Eval<std::string>("GHelper.GameIndentify()"));
+    EXPECT_EQ(32, Eval<int>("#GHelper.Get32BitCryptKey('k')"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ghelper_config.h"
 #include "engine/application.h"
 #include "support/test_env.h"
 #include "util/ghelper.h"
@@ -112,21 +113,21 @@ TEST_F(GameConfigTest, PlatformFolders) {
 }
 
 TEST_F(GameConfigTest, GHelperAccessorsReadTheConfiguration) {
-    EXPECT_EQ("1.0.1009", GHelper::GameVersion());
-    EXPECT_EQ(1001009, GHelper::GameVersionCode());
+    EXPECT_EQ("1.0.1009", GHelperConfig::GameVersion());
+    EXPECT_EQ(1001009, GHelperConfig::GameVersionCode());
     GameConfig::version.SetVersionCode(1050007);
     GameConfig::version.VersionJson = "{}";
     GameConfig::version.Env = "test";
     GameConfig::channel = "gp";
     GameConfig::identify = "beta";
     GameConfig::locale = "CN";
-    EXPECT_EQ("1.5.7", GHelper::GameVersion());
-    EXPECT_EQ(1050007, GHelper::GameVersionCode());
-    EXPECT_EQ("{}", GHelper::GameVersionJson());
-    EXPECT_EQ("test", GHelper::GameEnv());
-    EXPECT_EQ("gp", GHelper::GameChannel());
-    EXPECT_EQ("beta", GHelper::GameIdentify());
-    EXPECT_EQ("CN", GHelper::Locale());
+    EXPECT_EQ("1.5.7", GHelperConfig::GameVersion());
+    EXPECT_EQ(1050007, GHelperConfig::GameVersionCode());
+    EXPECT_EQ("{}", GHelperConfig::GameVersionJson());
+    EXPECT_EQ("test", GHelperConfig::GameEnv());
+    EXPECT_EQ("gp", GHelperConfig::GameChannel());
+    EXPECT_EQ("beta", GHelperConfig::GameIdentify());
+    EXPECT_EQ("CN", GHelperConfig::Locale());
 }
 
 TEST(VersionInfoJson, RoundTripAndAbsentKeysKeepDefaults) {

@@ -85,7 +85,9 @@ TEST_F(LoadingLuaTest, AsyncLoadHandlesProgressWaitAndCancel) {
                 coroutine.yield()
             end
         end)
-        XLuaHelper.Yieldk(first, function()
+        -- A frame task waits on the handle it yields.
+        CoroutineHelper.Run(function()
+            coroutine.yield(first)
             seen.waited = first.result.text
             seen.final = first.progress
         end)

@@ -188,6 +188,7 @@ TEST(LuaEnv, LoaderErrorsCarryTheModuleNameInTracebacks) {
 
 // Callbacks the framework keeps are released by Dispose and call nothing afterwards.
 TEST(LuaEnv, DisposeReleasesDelegatesAndLaterCallsDoNothing) {
+    sample::AddSamples();
     LogCapture log;
     for (int cycle = 0; cycle < 3; ++cycle) {
         sample::Hooks::Clear();
@@ -227,6 +228,7 @@ TEST(LuaEnv, PrintGoesToTheEngineLog) {
 
 // Bound functions called from coroutines, and C++ calling back into Lua meanwhile.
 TEST(LuaEnv, CoroutinesCallTheFrameworkAndGetCalledBack) {
+    sample::AddSamples();
     LogCapture log;
     sample::Hooks::Clear();
     lua::LuaEnv env;

@@ -126,4 +126,8 @@ struct Hooks {
     }
 };
 
+// Adds the module that binds the samples (sample_classes_test.cpp); call before an
+// environment is built.
+void AddSamples();
+
 }  // namespace sample

@@ -88,11 +88,18 @@ SALVO_LUA_MODULE(test_samples) {
     lua::Enum<Color>("SampleColor", {{"Red", Color::Red}, {"Green", Color::Green}});
 }
 
+void sample::AddSamples() { SALVO_LUA_ADD_MODULE(test_samples); }
+
 namespace {
 
 using ::testing::HasSubstr;
 
-class Binding : public testing_support::LuaTest {
+// Adds the samples before LuaTest builds its environment.
+struct WithSamples {
+    WithSamples() { sample::AddSamples(); }
+};
+
+class Binding : private WithSamples, public testing_support::LuaTest {
 protected:
     void TearDown() override {
         sample::Widget::counter = 0;

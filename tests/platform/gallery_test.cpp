@@ -9,6 +9,7 @@
 #include "engine/settings.h"
 #include "lua/lua_env.h"
 #include "platform/gallery_saver.h"
+#include "platform/ghelper_image.h"
 #include "platform_fixture.h"
 #include "util/ghelper.h"
 
@@ -26,8 +27,8 @@ protected:
 };
 
 TEST_F(Gallery, ScreenshotIsSavedToTheAlbumAtTheEndOfTheFrame) {
-    using Shot = void (*)(const std::string&, GHelper::ScreenShotCallback);
-    for (Shot shot : {Shot(&GHelper::ScreenShot_ScreenCapture), Shot(&GHelper::ScreenShot_ReadPixels)}) {
+    using Shot = void (*)(const std::string&, GHelperImage::ScreenShotCallback);
+    for (Shot shot : {Shot(&GHelperImage::ScreenShot_ScreenCapture), Shot(&GHelperImage::ScreenShot_ReadPixels)}) {
         bool called = false, saved = false;
         std::shared_ptr<engine::Texture2D> image;
         shot("shot.png", [&](bool ok, std::shared_ptr<engine::Texture2D> img) {
@@ -48,7 +49,7 @@ TEST_F(Gallery, ScreenshotIsSavedToTheAlbumAtTheEndOfTheFrame) {
 TEST_F(Gallery, EmptyFileNameStillCallsBackWithTheImageAndFalse) {
     bool called = false, saved = true;
     std::shared_ptr<engine::Texture2D> image;
-    GHelper::ScreenShot_ReadPixels("", [&](bool ok, std::shared_ptr<engine::Texture2D> img) {
+    GHelperImage::ScreenShot_ReadPixels("", [&](bool ok, std::shared_ptr<engine::Texture2D> img) {
         called = true, saved = ok, image = img;
     });
     Frame();
@@ -61,7 +62,7 @@ TEST_F(Gallery, EmptyFileNameStillCallsBackWithTheImageAndFalse) {
 
 TEST_F(Gallery, ANameThatLeavesTheAlbumIsRefused) {
     bool saved = true;
-    GHelper::ScreenShot_ScreenCapture("../escape.png", [&](bool ok, std::shared_ptr<engine::Texture2D>) { saved = ok; });
+    GHelperImage::ScreenShot_ScreenCapture("../escape.png", [&](bool ok, std::shared_ptr<engine::Texture2D>) { saved = ok; });
     Frame();
     EXPECT_FALSE(saved);
     EXPECT_TRUE(log_.Contains("保存至相册失败"));
@@ -73,7 +74,7 @@ TEST_F(Gallery, CameraShotHoldsWhatTheCameraRenders) {
     auto* camera = go->AddComponent<engine::Camera>();
     camera->backgroundColor = glm::vec4(1, 0, 0, 1);
     std::shared_ptr<engine::Texture2D> image;
-    GHelper::ScreenShot_ReadPixelsWithCamera(camera, "", [&](bool, std::shared_ptr<engine::Texture2D> img) { image = img; });
+    GHelperImage::ScreenShot_ReadPixelsWithCamera(camera, "", [&](bool, std::shared_ptr<engine::Texture2D> img) { image = img; });
     Frame();
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), 64);
@@ -87,22 +88,22 @@ TEST_F(Gallery, RenderTexturePixelsRestoreTheActiveTarget) {
     rt->colorBuffer().SetPixel(1, 1, engine::Color32{9, 8, 7, 255});
     auto other = std::make_shared<engine::RenderTexture>(2, 2);
     engine::RenderTexture::SetActive(other);
-    auto image = GHelper::GetRTPixels(rt);
+    auto image = GHelperImage::GetRTPixels(rt);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), 4);
     EXPECT_EQ(image->GetPixel(1, 1), (engine::Color32{9, 8, 7, 255}));
     EXPECT_EQ(engine::RenderTexture::active(), other);
     engine::RenderTexture::SetActive(nullptr);
     const auto path = (data_.path() / "rt.jpg").string();
-    GHelper::SaveRenderTexureToJPG(rt, path);
+    GHelperImage::SaveRenderTexureToJPG(rt, path);
     EXPECT_GT(testing_support::ReadFile(path).size(), 4u);
-    EXPECT_EQ(GHelper::GetRTPixels(nullptr), nullptr);
+    EXPECT_EQ(GHelperImage::GetRTPixels(nullptr), nullptr);
 }
 
 TEST_F(Gallery, JpegReplacesTheFile) {
     engine::Texture2D image(8, 4);
     const auto path = data_.Write("a.jpg", "old").string();
-    GHelper::SaveTexure2DToJPG(image, path);
+    GHelperImage::SaveTexure2DToJPG(image, path);
     const std::string bytes = testing_support::ReadFile(path);
     ASSERT_GT(bytes.size(), 4u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);  // JPEG start-of-image

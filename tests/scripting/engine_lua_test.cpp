@@ -49,6 +49,7 @@ protected:
     void SetUp() override {
         engine::Engine::Reset();
         engine::ComponentRegistry::Register<LuaProbe>("LuaProbe");
+        SALVO_LUA_ADD_MODULE(engine_lua_test);
         env = std::make_unique<lua::LuaEnv>();
     }
     void TearDown() override {
@@ -221,7 +222,7 @@ TEST_F(EngineLuaTest, ApplicationFactsAndInput) {
 // Framework components reach scripts with the members every component has.
 TEST_F(EngineLuaTest, FrameworkComponentsExposeComponentMembers) {
     const char* types[] = {"Button", "Image", "RawImage", "Text", "TextMeshProUGUI", "RectTransform",
-                           "Canvas", "UILocalize"};
+                           "Canvas", "ReferGameObjects"};
     for (const char* type : types) {
         if (!engine::ComponentRegistry::Contains(type)) {
             ADD_FAILURE() << type << " is not a registered component";

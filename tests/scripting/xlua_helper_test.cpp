@@ -21,7 +21,12 @@ SALVO_LUA_MODULE(xlua_helper_test) {
     lua::Enum<Sample>("SampleEnum", {{"A", Sample::A}, {"B", Sample::B}});
 }
 
-class XLuaHelperTest : public ::testing::Test {
+// Adds the enumeration before the fixture builds its environment.
+struct WithSampleEnum {
+    WithSampleEnum() { SALVO_LUA_ADD_MODULE(xlua_helper_test); }
+};
+
+class XLuaHelperTest : private WithSampleEnum, public ::testing::Test {
 protected:
     void SetUp() override { engine::Engine::Reset(); }
     void TearDown() override {

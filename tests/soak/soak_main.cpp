@@ -24,6 +24,7 @@
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "soak_fire.h"
+#include "register_floors.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +91,7 @@ bool AddSampler(const fs::path& package) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    salvo::RegisterFloors();
     if (argc < 3) {
         std::fprintf(stderr, "usage: soak PACKAGE_DIR DATA_DIR [MINUTES] [WARMUP_MINUTES] [ALLOWED_GROWTH_KB]\n");
         return 2;

@@ -4,11 +4,15 @@
 #include <random>
 #include <sstream>
 
-#include "core/prefs_helper.h"
-
 namespace fs = std::filesystem;
 
 namespace testing_support {
+
+namespace {
+void (*g_beforeRemove)() = nullptr;
+}  // namespace
+
+void TempDir::SetBeforeRemove(void (*wait)()) { g_beforeRemove = wait; }
 
 TempDir::TempDir() {
     std::random_device rd;
@@ -21,9 +25,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    // A preferences save still being written in the background would land in
-    // a folder that is gone, and fail in whichever test runs next.
-    PrefsHelper::WaitForSaves();
+    if (g_beforeRemove) g_beforeRemove();
     std::error_code ec;
     fs::remove_all(path_, ec);
 }

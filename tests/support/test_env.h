@@ -24,6 +24,10 @@ public:
     // Writes a file below the folder (creating subfolders) and returns its path.
     std::filesystem::path Write(const std::string& relative, const std::string& content) const;
 
+    // Runs before every folder is removed: the test main of a program that has
+    // background writers (preferences) waits for them here.
+    static void SetBeforeRemove(void (*wait)());
+
 private:
     std::filesystem::path path_;
 };

@@ -155,10 +155,8 @@ TEST_F(UpdateLuaTest, EnumerationsRulesAndDiffs) {
     Updater::_newVersion.emplace().ResRoot = "https://cdn.example/res/android";
     EXPECT_TRUE(Check("return Updater._newVersion.ResRoot == 'https://cdn.example/res/android'"));
     EXPECT_TRUE(Check(R"(
-        local t = {}
-        local same = XLuaHelper.TraveEnumToLuaTable(XManifest.CacheType, t) == t
-        local stages = XLuaHelper.TraveEnumToLuaTable(Updater.UpdateStage, {})
-        return same and t.None == 0 and t.InScene == 1 and t.AllTime == 2 and stages.DownloadRes == 5
+        local t, stages = XManifest.CacheType, Updater.UpdateStage
+        return t.None == 0 and t.InScene == 1 and t.AllTime == 2 and stages.DownloadRes == 5
     )"));
 
     auto ruleName = env->DoString<std::string>(R"(

@@ -93,6 +93,7 @@ SALVO_LUA_MODULE(format_test) { lua::Enum<Shade>("FormatTestShade", {{"Light", S
 
 // Names come from whoever registers them (the Lua binding); without a name the number stays.
 TEST(Format, EnumerationValuesPrintTheirNames) {
+    SALVO_LUA_ADD_MODULE(format_test);
     static const std::string kRed = "Red", kBlue = "Blue";
     SetEnumNamer([](std::type_index type, std::int64_t value) -> const std::string* {
         if (type != typeid(Tint)) return nullptr;

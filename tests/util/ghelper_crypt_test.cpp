@@ -160,9 +160,6 @@ TEST_F(CryptLua, ScriptsEncryptDecryptAndSeeErrors) {
     EXPECT_EQ("abc", Eval<std::string>("GHelper.XorDecrypt(GHelper.XorEncrypt('abc', 'k'), 'k')"));
     EXPECT_EQ(3 + 16, Eval<int>("#GHelper.EncodeXY('{}', 's')"));  // "e30" and the signature
     EXPECT_NE(std::string::npos, ErrorOf("GHelper.DecryptText('YWJj', 'k')").find("key"));
-    const std::string key = Eval<std::string>("GHelper.Device32BitCryptKey()");
-    EXPECT_EQ(32u, key.size());
-    EXPECT_EQ(key, GHelper::Device32BitCryptKey());
 }
 
 }  // namespace

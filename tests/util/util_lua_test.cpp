@@ -49,7 +49,6 @@ TEST_F(UtilLua, ClockAndDateTimes) {
     // The epoch constant is handed out as a copy: scripts cannot move it.
     EXPECT_EQ(1970, Eval<int>("(function() local t = GHelper.utc_time; t.year = 2000; return GHelper.utc_time.year end)()"));
     EXPECT_NE(std::string::npos, GHelper::NoCacheUrl("u").find("u?r="));
-    EXPECT_EQ(GHelper::GameVersion(), Eval<std::string>("GHelper.GameVersion()"));
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 namespace engine {
 namespace {
 
-[[maybe_unused]] const bool registered = ComponentRegistry::Register<Animator>("Animator");
-
 constexpr int32_t kMaxLoopsPerFrame = 64;  // a tiny looping clip cannot stall the frame
 
 template <class Call>
@@ -33,6 +31,10 @@ int32_t IndexOf(const AnimatorController& c, const std::string& name) {
 }
 
 }  // namespace
+
+void RegisterAnimator() {
+    ComponentRegistry::Register<Animator>("Animator");
+}
 
 bool AnimatorStateInfo::IsName(const std::string& n) const {
     return n == name || n == "Base Layer." + name;

@@ -63,8 +63,10 @@ void ReadSkeleton(SkeletonDataAsset& asset, const rapidjson::Value& fields) {
     }
 }
 
-const bool registered = DataAssetRegistry::Register<SkeletonDataAsset>("SkeletonDataAsset", &ReadSkeleton);
-
 }  // namespace
+
+void RegisterSkeletonDataAsset() {
+    DataAssetRegistry::Register<SkeletonDataAsset>("SkeletonDataAsset", &ReadSkeleton);
+}
 
 }  // namespace engine

@@ -132,8 +132,9 @@ std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int32_t ch
 }  // namespace engine
 
 namespace engine {
-namespace {
-// Loads by type name ("AudioClip") find the type from the start.
-const bool known = (AssetType::Know<AudioClip>(), true);
-}  // namespace
+
+void RegisterAudioClip() {
+    // Loads by type name ("AudioClip") find the type from the start.
+    AssetType::Know<AudioClip>();
+}
 }  // namespace engine

@@ -138,8 +138,7 @@ void AudioListener::SetVolume(float v) {
     if (std::isfinite(v)) audio::Mixer::Get().listenerVolume = std::clamp(v, 0.0f, 1.0f);
 }
 
-namespace {
-const bool registered = [] {
+void RegisterAudioSource() {
     ComponentRegistry::Register<AudioSource>("AudioSource",
                                              [](AudioSource& s, const rapidjson::Value& f, SceneReadContext&) {
                                                  s.loop = json::Bool(f, "loop", s.loop);
@@ -152,8 +151,6 @@ const bool registered = [] {
                                                  s.SetPitch(json::Float(f, "pitch", s.pitch()));
                                              });
     ComponentRegistry::Register<AudioListener>("AudioListener");
-    return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

@@ -193,15 +193,14 @@ void ReadRenderer(Renderer& r, const rapidjson::Value& f) {
     r.SetSortingOrder(json::Int(f, "sortingOrder", r.sortingOrder()));
 }
 
-const bool registered = [] {
+}  // namespace
+
+void RegisterParticleSystem() {
     ComponentRegistry::Register<ParticleSystem>(
         "ParticleSystem", [](ParticleSystem& p, const rapidjson::Value& f, SceneReadContext&) { ReadParticleSystem(p, f); });
     ComponentRegistry::Register<ParticleSystemRenderer>(
         "ParticleSystemRenderer",
         [](ParticleSystemRenderer& r, const rapidjson::Value& f, SceneReadContext&) { ReadRenderer(r, f); });
-    return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace engine

@@ -126,7 +126,9 @@ void ReadCollider(Collider& c, const rapidjson::Value& f) {
     c.SetCenter(json::Vec3(f, "center", c.center()));
 }
 
-const bool registered = [] {
+}  // namespace
+
+void RegisterCollider() {
     ComponentRegistry::Register<SphereCollider>(
         "SphereCollider", [](SphereCollider& c, const rapidjson::Value& f, SceneReadContext&) {
             ReadCollider(c, f);
@@ -145,9 +147,6 @@ const bool registered = [] {
             const int32_t d = json::Int(f, "direction", int32_t(c.direction()));
             if (d >= 0 && d <= 2) c.SetDirection(CapsuleCollider::Direction(d));
         });
-    return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace engine

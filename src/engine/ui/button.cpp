@@ -14,7 +14,6 @@ namespace {
 void ReadButton(Button& b, const rapidjson::Value& f, SceneReadContext&) {
     b.interactable = json::Bool(f, "interactable", b.interactable);
 }
-[[maybe_unused]] const bool registered = ComponentRegistry::Register<Button>("Button", ReadButton);
 
 std::vector<std::string_view> SplitPath(std::string_view path) {
     std::vector<std::string_view> parts;
@@ -53,6 +52,10 @@ std::vector<GameObject*> FindAll(std::string_view path) {
 }
 
 }  // namespace
+
+void RegisterButton() {
+    ComponentRegistry::Register<Button>("Button", ReadButton);
+}
 
 void Button::ButtonClickedEvent::AddListener(std::function<void()> listener) {
     if (listener) listeners_.push_back(std::move(listener));

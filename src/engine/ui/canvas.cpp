@@ -12,9 +12,12 @@ void ReadCanvas(Canvas& c, const rapidjson::Value& f, SceneReadContext&) {
     c.renderMode = Canvas::RenderMode(json::Int(f, "renderMode", int32_t(c.renderMode)));
     c.sortingOrder = json::Int(f, "sortingOrder", c.sortingOrder);
 }
-[[maybe_unused]] const bool registered = ComponentRegistry::Register<Canvas>("Canvas", ReadCanvas);
 
 }  // namespace
+
+void RegisterCanvas() {
+    ComponentRegistry::Register<Canvas>("Canvas", ReadCanvas);
+}
 
 float Canvas::scaleFactor() const {
     const CanvasScaler* scaler = GetComponent<CanvasScaler>();

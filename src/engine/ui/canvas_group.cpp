@@ -15,7 +15,6 @@ void ReadCanvasGroup(CanvasGroup& g, const rapidjson::Value& f, SceneReadContext
     g.blocksRaycasts = json::Bool(f, "blocksRaycasts", g.blocksRaycasts);
     g.ignoreParentGroups = json::Bool(f, "ignoreParentGroups", g.ignoreParentGroups);
 }
-[[maybe_unused]] const bool registered = ComponentRegistry::Register<CanvasGroup>("CanvasGroup", ReadCanvasGroup);
 
 const GameObject* ParentOf(const GameObject& go) {
     Transform* parent = go.transform().parent();
@@ -23,6 +22,10 @@ const GameObject* ParentOf(const GameObject& go) {
 }
 
 }  // namespace
+
+void RegisterCanvasGroup() {
+    ComponentRegistry::Register<CanvasGroup>("CanvasGroup", ReadCanvasGroup);
+}
 
 float CanvasGroup::AlphaOf(const GameObject& go) {
     float alpha = 1.0f;

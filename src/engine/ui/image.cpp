@@ -33,10 +33,12 @@ void ReadRawImage(RawImage& image, const rapidjson::Value& f, SceneReadContext&)
     image.uvRect = Rect{uv.x, uv.y, uv.z, uv.w};
 }
 
-[[maybe_unused]] const bool registeredImage = ComponentRegistry::Register<Image>("Image", ReadImage);
-[[maybe_unused]] const bool registeredRaw = ComponentRegistry::Register<RawImage>("RawImage", ReadRawImage);
-
 }  // namespace
+
+void RegisterImage() {
+    ComponentRegistry::Register<Image>("Image", ReadImage);
+    ComponentRegistry::Register<RawImage>("RawImage", ReadRawImage);
+}
 
 void Image::SetSprite(const std::string& atlasTag, const std::string& name) {
     // The atlas may arrive after this image is gone.

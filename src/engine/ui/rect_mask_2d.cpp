@@ -5,9 +5,10 @@
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
-namespace {
-[[maybe_unused]] const bool registered = ComponentRegistry::Register<RectMask2D>("RectMask2D");
-}  // namespace
+
+void RegisterRectMask2d() {
+    ComponentRegistry::Register<RectMask2D>("RectMask2D");
+}
 
 bool RectMask2D::Contains(const glm::vec2& p) const {
     if (!isActiveAndEnabled()) return true;

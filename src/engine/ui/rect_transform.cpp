@@ -18,9 +18,12 @@ void ReadRectTransform(RectTransform& r, const rapidjson::Value& f, SceneReadCon
     if (f.HasMember("offsetMin")) r.SetOffsetMin(json::Vec2(f, "offsetMin", r.offsetMin()));
     if (f.HasMember("offsetMax")) r.SetOffsetMax(json::Vec2(f, "offsetMax", r.offsetMax()));
 }
-[[maybe_unused]] const bool registered = ComponentRegistry::Register<RectTransform>("RectTransform", ReadRectTransform);
 
 }  // namespace
+
+void RegisterRectTransform() {
+    ComponentRegistry::Register<RectTransform>("RectTransform", ReadRectTransform);
+}
 
 void RectTransform::SetOffsetMin(glm::vec2 value) {
     const glm::vec2 delta = value - offsetMin();

@@ -33,7 +33,6 @@ void ReadScrollRect(ScrollRect& s, const rapidjson::Value& f, SceneReadContext& 
     s.inertia = json::Bool(f, "inertia", s.inertia);
     s.decelerationRate = json::Float(f, "decelerationRate", s.decelerationRate);
 }
-[[maybe_unused]] const bool registered = ComponentRegistry::Register<ScrollRect>("ScrollRect", ReadScrollRect);
 
 // How far past the edge a drag has pulled, shown with resistance.
 float RubberDelta(float overStretching, float viewSize) {
@@ -43,6 +42,10 @@ float RubberDelta(float overStretching, float viewSize) {
 }
 
 }  // namespace
+
+void RegisterScrollRect() {
+    ComponentRegistry::Register<ScrollRect>("ScrollRect", ReadScrollRect);
+}
 
 ScrollRect::ScrollRect(const ScrollRect& other)
     : Component(other), content(other.content), viewport(other.viewport), horizontal(other.horizontal),

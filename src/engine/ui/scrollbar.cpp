@@ -16,9 +16,12 @@ void ReadScrollbar(Scrollbar& s, const rapidjson::Value& f, SceneReadContext&) {
     s.SetSize(json::Float(f, "size", s.size()));
     s.SetValueWithoutNotify(json::Float(f, "value", s.value()));
 }
-[[maybe_unused]] const bool registered = ComponentRegistry::Register<Scrollbar>("Scrollbar", ReadScrollbar);
 
 }  // namespace
+
+void RegisterScrollbar() {
+    ComponentRegistry::Register<Scrollbar>("Scrollbar", ReadScrollbar);
+}
 
 float Scrollbar::Sanitize(float v) const {
     if (!std::isfinite(v)) v = 0.0f;

@@ -14,12 +14,15 @@ void ReadLabel(TextLabel& t, const rapidjson::Value& f) {
     t.color = json::Vec4(f, "color", t.color);
     t.raycastTarget = json::Bool(f, "raycastTarget", t.raycastTarget);
 }
-[[maybe_unused]] const bool registeredText = ComponentRegistry::Register<Text>(
-    "Text", [](Text& t, const rapidjson::Value& f, SceneReadContext&) { ReadLabel(t, f); });
-[[maybe_unused]] const bool registeredTmp = ComponentRegistry::Register<TextMeshProUGUI>(
-    "TextMeshProUGUI", [](TextMeshProUGUI& t, const rapidjson::Value& f, SceneReadContext&) { ReadLabel(t, f); });
 
 }  // namespace
+
+void RegisterText() {
+    ComponentRegistry::Register<Text>(
+        "Text", [](Text& t, const rapidjson::Value& f, SceneReadContext&) { ReadLabel(t, f); });
+    ComponentRegistry::Register<TextMeshProUGUI>(
+        "TextMeshProUGUI", [](TextMeshProUGUI& t, const rapidjson::Value& f, SceneReadContext&) { ReadLabel(t, f); });
+}
 
 std::string StripRichTextTags(const std::string& text) {
     std::string out;

@@ -10,9 +10,12 @@ void ReadToggle(Toggle& t, const rapidjson::Value& f, SceneReadContext&) {
     t.interactable = json::Bool(f, "interactable", t.interactable);
     t.SetIsOnWithoutNotify(json::Bool(f, "isOn", t.isOn()));
 }
-[[maybe_unused]] const bool registered = ComponentRegistry::Register<Toggle>("Toggle", ReadToggle);
 
 }  // namespace
+
+void RegisterToggle() {
+    ComponentRegistry::Register<Toggle>("Toggle", ReadToggle);
+}
 
 void Toggle::ToggleEvent::AddListener(std::function<void(bool)> listener) {
     if (listener) listeners_.push_back(std::move(listener));

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <zlib.h>
 
 #include "engine/net/net_test_util.h"
-#include "util/crc32.h"
 #include "support/https_server.h"
 #include "support/test_env.h"
 
@@ -29,7 +29,7 @@ RequestOptions FromByte(int64_t first) {
 }
 
 uint32_t CrcOf(const std::string& bytes) {
-    return Crc32::Compute(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 class HttpClientTest : public ::testing::Test {

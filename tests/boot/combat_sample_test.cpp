@@ -3,7 +3,7 @@
 // trajectory, sounds play.
 #include <filesystem>
 
-#include "effects_fixture.h"
+#include "effects/effects_fixture.h"
 #include "engine/application.h"
 #include "lua/lua_env.h"
 

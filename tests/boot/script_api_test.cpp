@@ -86,6 +86,7 @@ TEST(ScriptApi, TheCheckRejectsWhatIsNotThere) {
 
 // The writers read the same registry: a sample of what they must say.
 TEST(ScriptApi, DocumentsComeFromTheRegistrations) {
+    SALVO_LUA_ADD_MODULE(script_api_test);
     auto files = lua::LuaAnnotationFiles();
     ASSERT_TRUE(files.count("XLoader.lua"));
     const std::string& xloader = files["XLoader.lua"];

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/scene.h"
-#include "ui_fixture.h"
+#include "ui/ui_fixture.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "loading/buffer_asset.h"
 #include "loading/xloader.h"
 #include "pack/pack_names.h"
-#include "pack_fixture.h"
+#include "pack/pack_fixture.h"
 #include "lua/lua_env.h"
 #include "update/updater.h"
 #include "manifest/xmanifest.h"

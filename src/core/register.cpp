@@ -1,0 +1,7 @@
+#include "core/register.h"
+
+namespace core {
+
+void Register() {}
+
+}  // namespace core

@@ -1,0 +1,61 @@
+#include "engine/register.h"
+
+#include <mutex>
+
+namespace engine {
+
+// Defined beside the types they register.
+void RegisterAnimator();
+void RegisterSkeletonDataAsset();
+void RegisterAudioClip();
+void RegisterAudioSource();
+void RegisterCanvasScaler();
+void RegisterLineRenderer();
+void RegisterParticleSystem();
+void RegisterCollider();
+void RegisterRigidbody();
+void RegisterCamera();
+namespace demo {
+void RegisterDemoComponents();
+}  // namespace demo
+namespace ui {
+void RegisterButton();
+void RegisterCanvas();
+void RegisterCanvasGroup();
+void RegisterImage();
+void RegisterRectMask2d();
+void RegisterRectTransform();
+void RegisterScrollRect();
+void RegisterScrollbar();
+void RegisterText();
+void RegisterToggle();
+}  // namespace ui
+
+void Register() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterAnimator();
+        RegisterSkeletonDataAsset();
+        RegisterAudioClip();
+        RegisterAudioSource();
+        RegisterCanvasScaler();
+        demo::RegisterDemoComponents();
+        RegisterLineRenderer();
+        RegisterParticleSystem();
+        RegisterCollider();
+        RegisterRigidbody();
+        RegisterCamera();
+        ui::RegisterButton();
+        ui::RegisterCanvas();
+        ui::RegisterCanvasGroup();
+        ui::RegisterImage();
+        ui::RegisterRectMask2d();
+        ui::RegisterRectTransform();
+        ui::RegisterScrollRect();
+        ui::RegisterScrollbar();
+        ui::RegisterText();
+        ui::RegisterToggle();
+    });
+}
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "haptics/register.h"
+
+namespace haptics {
+
+void Register() {}
+
+}  // namespace haptics

@@ -1,0 +1,7 @@
+#include "lua/register.h"
+
+namespace lua {
+
+void Register() {}
+
+}  // namespace lua

@@ -1,0 +1,7 @@
+#include "manifest/register.h"
+
+namespace manifest {
+
+void Register() {}
+
+}  // namespace manifest

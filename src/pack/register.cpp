@@ -1,0 +1,7 @@
+#include "pack/register.h"
+
+namespace pack {
+
+void Register() {}
+
+}  // namespace pack

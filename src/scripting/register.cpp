@@ -1,0 +1,19 @@
+#include "scripting/register.h"
+
+#include <mutex>
+
+namespace scripting {
+
+// Defined beside the types they register.
+void RegisterLuaBigFileBufferAsset();
+void RegisterReferGameObjects();
+
+void Register() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterLuaBigFileBufferAsset();
+        RegisterReferGameObjects();
+    });
+}
+
+}  // namespace scripting

@@ -1,0 +1,7 @@
+#include "serve/register.h"
+
+namespace serve {
+
+void Register() {}
+
+}  // namespace serve

@@ -1,0 +1,11 @@
+#pragma once
+// The update floor's registration, called once per process in floor order
+// (docs/architecture.md); calling again does nothing.
+namespace update {
+
+// Adds its component and data asset types.
+void Register();
+// Adds its Lua modules (salvo_update_lua); they run before the next LuaEnv is built.
+void RegisterLua();
+
+}  // namespace update

@@ -1,0 +1,7 @@
+#include "util/register.h"
+
+namespace util {
+
+void Register() {}
+
+}  // namespace util
