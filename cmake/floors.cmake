@@ -1,12 +1,14 @@
-# The floors of src/: salvo_floor(NAME [DEPENDS floor...] [LIBS target...] [BINDINGS_ABOVE floor])
+# The floors of src/: salvo_floor(NAME [DEPENDS floor...] [LIBS target...])
 #
 # Each floor is the static library salvo_NAME built from src/NAME/. It links the
 # floors it DEPENDS on and compiles against a view of the source tree (a folder of
 # symbolic links in the build tree) holding only itself and the floors beneath it,
 # so `#include "boot/game.h"` from a lower floor is "no such file".
 #
-# A floor beneath the Lua binding runtime keeps its bindings (*_lua.cpp) beside its
-# code; with BINDINGS_ABOVE they build as salvo_NAME_lua on top of that floor.
+# A floor's bindings (its *_lua.cpp files and what sits in src/NAME/lua/) build as
+# salvo_NAME_lua, on the floor, the Lua runtime (the floor SALVO_BINDINGS_RUNTIME,
+# whose own bindings of the engine stay in it) and the bindings beneath; the logic,
+# salvo_NAME, needs the runtime only where it DEPENDS on it (it holds Lua values).
 #
 # Every floor has src/NAME/register.h: NAME::Register() (and NAME::RegisterLua() where
 # it has register_lua.cpp). Nothing registers itself: a program links the floors it
@@ -14,6 +16,7 @@
 # in floor order.
 
 set(SALVO_FLOOR_VIEWS ${CMAKE_BINARY_DIR}/floors)
+set(SALVO_BINDINGS_RUNTIME lua)
 
 # What every floor and everything built on them compiles with.
 add_library(salvo_common INTERFACE)
@@ -41,7 +44,7 @@ function(salvo_floor_view target)
 endfunction()
 
 function(salvo_floor name)
-  cmake_parse_arguments(F "" "BINDINGS_ABOVE" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "" "DEPENDS;LIBS" ${ARGN})
   # Everything beneath: the floors named and everything beneath them.
   set(beneath "")
   foreach(dep ${F_DEPENDS})
@@ -63,10 +66,11 @@ function(salvo_floor name)
 
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.c)
   set(bindings "")
-  if(F_BINDINGS_ABOVE)
+  if(NOT name STREQUAL SALVO_BINDINGS_RUNTIME)
     set(bindings ${sources})
-    list(FILTER bindings INCLUDE REGEX "_lua\\.cpp$")
-    list(FILTER sources EXCLUDE REGEX "_lua\\.cpp$")
+    set(binding_files "(_lua\\.cpp$|/src/${name}/lua/)")
+    list(FILTER bindings INCLUDE REGEX "${binding_files}")
+    list(FILTER sources EXCLUDE REGEX "${binding_files}")
   endif()
 
   set(target salvo_${name})
@@ -85,12 +89,17 @@ function(salvo_floor name)
   set(table "${SALVO_FLOOR_TABLE}${name}: ${beneath_text}\n")
 
   if(bindings)
-    set(above ${F_BINDINGS_ABOVE})
+    set(above ${SALVO_BINDINGS_RUNTIME})
     add_library(${target}_lua STATIC ${bindings})
     target_compile_options(${target}_lua PRIVATE ${SALVO_WARNINGS})
     target_link_libraries(${target}_lua PUBLIC salvo_common)
-    # The runtime is built later in the list; the link is resolved at generate time.
+    # The runtime may come later in the list (util's); links resolve at generate time.
     target_link_libraries(${target}_lua PUBLIC ${target} salvo_${above})
+    foreach(lower ${beneath})
+      if(TARGET salvo_${lower}_lua)
+        target_link_libraries(${target}_lua PUBLIC salvo_${lower}_lua)
+      endif()
+    endforeach()
     list(APPEND all ${target}_lua)
     # Its view needs the runtime's floors: made once every floor is known.
     set(SALVO_FLOOR_BINDINGS_${name} ${above} PARENT_SCOPE)
@@ -107,7 +116,7 @@ macro(salvo_floors_done)
   file(WRITE ${CMAKE_BINARY_DIR}/floors.txt "${SALVO_FLOOR_TABLE}")
   foreach(floor ${SALVO_FLOORS_WITH_BINDINGS})
     set(above ${SALVO_FLOOR_BINDINGS_${floor}})
-    set(view ${floor} ${above} ${SALVO_FLOOR_BENEATH_${above}})
+    set(view ${floor} ${SALVO_FLOOR_BENEATH_${floor}} ${above} ${SALVO_FLOOR_BENEATH_${above}})
     list(REMOVE_DUPLICATES view)
     salvo_floor_view(salvo_${floor}_lua ${view})
     list(JOIN view " " view_text)
@@ -122,6 +131,14 @@ macro(salvo_floors_done)
   add_library(floor_probe_climbing OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/architecture/probes/climbing.cpp)
   target_link_libraries(floor_probe_climbing PRIVATE salvo_common)
   salvo_floor_view(floor_probe_climbing manifest ${SALVO_FLOOR_BENEATH_manifest})
+  # A logic floor that holds no Lua values builds without the runtime: its view and
+  # its include path have neither the runtime's headers nor Lua's.
+  foreach(probe logic_without_lua logic_without_lua_c)
+    add_library(floor_probe_${probe} OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/architecture/probes/${probe}.cpp)
+    # With salvo_manifest's usage requirements: what its logic compiles with.
+    target_link_libraries(floor_probe_${probe} PRIVATE salvo_manifest)
+    salvo_floor_view(floor_probe_${probe} manifest ${SALVO_FLOOR_BENEATH_manifest})
+  endforeach()
 endmacro()
 
 # The floors the sources include ("engine/...", "lua/..."), with the headers of

@@ -3,7 +3,7 @@
 #include "boot/game.h"
 #include "boot/game_reloader.h"
 #include "boot/text_localization.h"
-#include "core/async_handle.h"
+#include "core/lua/async_handle.h"
 #include "core/callback_help.h"
 #include "engine/application.h"
 #include "engine/component.h"

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/async_handle.h"
+#include "core/lua/async_handle.h"
 #include "core/callback_help.h"
 #include "core/coroutine_helper.h"
 #include "core/defines.h"
-#include "core/lua_frame_task.h"
+#include "core/lua/lua_frame_task.h"
 #include "core/singleton_mng.h"
 #include "core/singleton_types.h"
 #include "engine/async_operation.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/async_handle.h"
+#include "core/lua/async_handle.h"
 #include "core/coroutine_helper.h"
 #include "core/glog.h"
 #include "engine/asset_bundle.h"

@@ -2,7 +2,7 @@
 // accounts, device services, notifications and QR codes.
 #include <string>
 
-#include "core/async_handle.h"
+#include "core/lua/async_handle.h"
 #include "core/singleton_mng.h"
 #include "engine/texture.h"
 #include "platform/game_sdk.h"

@@ -1,5 +1,5 @@
 // The update driver as scripts see it: its outcome, constants and enumerations.
-#include "core/async_handle.h"
+#include "core/lua/async_handle.h"
 #include "lua/lua_class.h"
 #include "update/updater.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -33,9 +34,12 @@ std::map<std::string, std::set<std::string>> ReadFloors() {
     return floors;
 }
 
-bool IsBinding(const fs::path& file) {
-    const std::string name = file.filename().string();
-    return name.size() > 8 && name.ends_with("_lua.cpp");
+// A floor's bindings: its *_lua.cpp files and what sits in <floor>/lua/ (relative to src/).
+bool IsBinding(const fs::path& relative) {
+    const std::string name = relative.filename().string();
+    auto part = relative.begin();
+    const bool inLuaFolder = std::distance(relative.begin(), relative.end()) > 2 && (++part)->string() == "lua";
+    return (name.size() > 8 && name.ends_with("_lua.cpp")) || inLuaFolder;
 }
 
 // The top folders of src/ that one file includes ("engine" for "engine/log.h").
@@ -72,13 +76,42 @@ TEST_F(Floors, IncludesStayOnTheirFloorOrBeneath) {
         const fs::path relative = fs::relative(entry.path(), kSource);
         const std::string floor = relative.begin()->string();
         // A floor beneath the runtime compiles its bindings against the runtime's view.
-        const std::string row = IsBinding(entry.path()) && floors_.contains(floor + "_lua") ? floor + "_lua" : floor;
+        const std::string row = IsBinding(relative) && floors_.contains(floor + "_lua") ? floor + "_lua" : floor;
         const std::set<std::string>& allowed = floors_[row];
         for (const std::string& folder : IncludedFolders(entry.path())) {
             if (folder == floor || !floors_.contains(folder)) continue;
             EXPECT_TRUE(allowed.contains(folder)) << relative << " includes " << folder << "/, above its floor";
         }
     }
+}
+
+// The runtime sits beneath a floor's logic only where that logic holds Lua values:
+// its own files (bindings aside) include the runtime, or a floor beneath it does.
+// Every other logic floor builds without Lua, and its bindings get their own row.
+TEST_F(Floors, OnlyLogicThatHoldsLuaValuesStandsOnTheRuntime) {
+    std::map<std::string, bool> includesLua;  // by the logic of each floor
+    for (const auto& entry : fs::recursive_directory_iterator(kSource)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path relative = fs::relative(entry.path(), kSource);
+        const std::string floor = relative.begin()->string();
+        if (floor == "lua" || IsBinding(relative)) continue;
+        if (IncludedFolders(entry.path()).contains("lua")) includesLua[floor] = true;
+    }
+    for (const auto& [floor, beneath] : floors_) {
+        if (floor == "lua") continue;
+        if (floor.ends_with("_lua")) {
+            EXPECT_TRUE(beneath.contains("lua")) << floor << " (bindings) does not stand on the runtime";
+            continue;
+        }
+        bool needs = includesLua[floor];
+        for (const std::string& lower : beneath) needs = needs || includesLua[lower];
+        EXPECT_EQ(beneath.contains("lua"), needs)
+            << floor << (needs ? " holds Lua values but does not stand on lua"
+                               : " stands on lua without holding Lua values: its bindings belong in " + floor + "_lua");
+    }
+    // The floors that must stay free of the runtime, so a change that adds Lua to them is seen.
+    for (const char* floor : {"engine", "util", "core", "manifest", "loading", "audio", "map", "battle", "pack", "serve"})
+        EXPECT_FALSE(floors_[floor].contains("lua")) << floor;
 }
 
 TEST_F(Floors, FormNoCycle) {

@@ -1,4 +1,4 @@
-#include "core/lua_frame_task.h"
+#include "core/lua/lua_frame_task.h"
 
 #include <lua.hpp>
 

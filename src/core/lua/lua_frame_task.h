@@ -4,7 +4,7 @@
 // WaitForSecondsRealtime, WaitForEndOfFrame, an AsyncOperation, an async handle, or
 // another Lua coroutine (run to its end first). An error ends the task with one log
 // line carrying the traceback.
-#include "core/async_handle.h"
+#include "core/lua/async_handle.h"
 #include "engine/task.h"
 #include "lua/lua_ref.h"
 

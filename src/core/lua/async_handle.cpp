@@ -1,4 +1,4 @@
-#include "core/async_handle.h"
+#include "core/lua/async_handle.h"
 
 #include <lua.hpp>
 
