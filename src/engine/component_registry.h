@@ -1,11 +1,14 @@
 #pragma once
 // Component types by name, so scene descriptions can create them. A subsystem
-// registers its types once (a static initializer in its own .cpp is enough):
+// registers its types from its floor's Register() (docs/architecture.md), through a
+// function beside the type:
 //
-//   static const bool registered = engine::ComponentRegistry::Register<CanvasScaler>(
-//       "CanvasScaler", [](CanvasScaler& c, const rapidjson::Value& fields, engine::SceneReadContext&) {
-//           c.referenceResolution = engine::json::Vec2(fields, "referenceResolution", c.referenceResolution);
-//       });
+//   void RegisterCanvasScaler() {  // called by engine::Register()
+//       ComponentRegistry::Register<CanvasScaler>(
+//           "CanvasScaler", [](CanvasScaler& c, const rapidjson::Value& fields, SceneReadContext&) {
+//               c.referenceResolution = json::Vec2(fields, "referenceResolution", c.referenceResolution);
+//           });
+//   }
 //
 // Field readers run after the whole object tree exists and before any Awake,
 // so they may resolve references to other objects of the description.

@@ -1,12 +1,14 @@
 #pragma once
 // Data assets: typed records stored as JSON files with the extension ".asset"
 // (see docs/assets.md). A subsystem registers each class once, with a factory
-// and a reader of the file's "fields" object:
+// and a reader of the file's "fields" object, from its floor's Register():
 //
-//   static const bool registered = engine::DataAssetRegistry::Register<EffectConfig>(
-//       "EffectConfig", [](EffectConfig& c, const rapidjson::Value& fields) {
-//           c.duration = engine::json::Float(fields, "duration", c.duration);
-//       });
+//   void RegisterEffectConfig() {  // called by effects::Register()
+//       engine::DataAssetRegistry::Register<EffectConfig>(
+//           "EffectConfig", [](EffectConfig& c, const rapidjson::Value& fields) {
+//               c.duration = engine::json::Float(fields, "duration", c.duration);
+//           });
+//   }
 //
 // Readers run on the main thread.
 #include <functional>
