@@ -29,7 +29,7 @@ void FPSDisplay::Update() {
     ++frames;
 }
 
-engine::Task FPSDisplay::Fps() {
+engine::Task<> FPSDisplay::Fps() {
     for (;;) {
         // Before any frame was counted this is 0 / 0: NaN, shown in red.
         const float fps = accum / static_cast<float>(frames);

@@ -98,9 +98,9 @@ void Game::Awake() { CurrentHost() = engine::Ref<Game>(this); }
 
 void Game::Start() { StartCoroutine(Boot()); }
 
-engine::Task Game::Boot() { co_await GameInit(); }
+engine::Task<> Game::Boot() { co_await GameInit(); }
 
-engine::Task Game::GameInit() {
+engine::Task<> Game::GameInit() {
     BootLog boot;
     boot.Step("screen sleep never");
     engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
@@ -167,7 +167,7 @@ void Game::TakeUIResolution() {
         if (auto* scaler = canvas->GetComponent<engine::CanvasScaler>()) UIResolution = scaler->referenceResolution;
 }
 
-engine::Task Game::TestHttp() {
+engine::Task<> Game::TestHttp() {
     if (engine::Application::Platform() != engine::RuntimePlatform::IPhonePlayer ||
         PrefsHelper::GetInt("ReqNet", 0) != 0) {
         co_await engine::NextFrame{};
@@ -184,7 +184,7 @@ engine::Task Game::TestHttp() {
     co_await engine::NextFrame{};
 }
 
-engine::Task Game::UpdateGame() {
+engine::Task<> Game::UpdateGame() {
     engine::Coroutine update = StartCoroutine(Updater::DoUpdate(&Game::OnUpdateProgress));
     co_await update;
     if (Updater::success) {

@@ -34,7 +34,7 @@ void GameReloader::RestartGame(const std::vector<std::string>& destroyList) {
 
 void GameReloader::Start() { StartCoroutine(Reload()); }
 
-engine::Task GameReloader::Reload() {
+engine::Task<> GameReloader::Reload() {
     co_await engine::SceneManager::LoadSceneAsync("ReLoader", engine::LoadSceneMode::Single);
     co_await engine::SceneManager::UnloadUnusedAssets();
     Game::DisposeLuaEnv();

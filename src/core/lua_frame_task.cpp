@@ -100,7 +100,7 @@ lua::LuaRef AsCoroutine(lua::LuaRef value) {
     return co;
 }
 
-engine::Task AwaitWait(Wait wait) {
+engine::Task<> AwaitWait(Wait wait) {
     switch (wait.index()) {
         case 0: co_await engine::NextFrame{}; break;
         case 1: co_await std::get<1>(wait); break;
@@ -115,7 +115,7 @@ engine::Task AwaitWait(Wait wait) {
             break;
         }
         default: {
-            engine::Task nested = Run(std::get<6>(wait));
+            engine::Task<> nested = Run(std::get<6>(wait));
             co_await std::move(nested);
             break;
         }
@@ -129,12 +129,12 @@ bool IsLuaTask(const lua::LuaRef& value) {
     return t == lua::Type::Function || t == lua::Type::Thread;
 }
 
-engine::Task Run(lua::LuaRef coroutineOrFunction) {
+engine::Task<> Run(lua::LuaRef coroutineOrFunction) {
     lua::LuaRef co = AsCoroutine(std::move(coroutineOrFunction));
     for (;;) {
         Step step = Resume(co);
         if (step.finished) co_return;
-        engine::Task wait = AwaitWait(std::move(step.wait));
+        engine::Task<> wait = AwaitWait(std::move(step.wait));
         co_await std::move(wait);
     }
 }

@@ -41,7 +41,7 @@ void EffectMgr::_LaunchBullet(Bullet* bullet, engine::Transform* owner, const gl
     if (loadDone) loadDone(bullet);
 }
 
-engine::Task EffectMgr::_GetBullet(std::string bulletPath, BulletCallback callback) {
+engine::Task<> EffectMgr::_GetBullet(std::string bulletPath, BulletCallback callback) {
     auto cache = _TryGetCache(_bulletCacheList, bulletPath);
     if (!cache) {
         cache = std::make_shared<BulletCache>();

@@ -12,7 +12,7 @@
 namespace {
 
 // Waits while another request loads the cache.
-engine::Task WhileLoading(std::shared_ptr<EffectMgr::CacheBase> cache) {
+engine::Task<> WhileLoading(std::shared_ptr<EffectMgr::CacheBase> cache) {
     while (cache->loading) co_await engine::NextFrame();
 }
 
@@ -28,7 +28,7 @@ void EffectMgr::_DoGenerate(const std::string& effectPath, GenerateDone callback
     CoroutineHelper::Run(_LoadEffect(effectPath, std::move(callback)));
 }
 
-engine::Task EffectMgr::_LoadEffect(std::string effectPath, GenerateDone callback) {
+engine::Task<> EffectMgr::_LoadEffect(std::string effectPath, GenerateDone callback) {
     auto cache = _TryGetCache(_cacheList, effectPath);
     if (!cache) {
         cache = std::make_shared<XEffectCache>();
@@ -60,7 +60,7 @@ void EffectMgr::_DoGenerate(const std::shared_ptr<EffectConfig>& config, Generat
     CoroutineHelper::Run(_LoadEffect(config, std::move(callback)));
 }
 
-engine::Task EffectMgr::_LoadEffect(std::shared_ptr<EffectConfig> config, GenerateDone callback) {
+engine::Task<> EffectMgr::_LoadEffect(std::shared_ptr<EffectConfig> config, GenerateDone callback) {
     const std::string key = config->GetName();
     auto cache = _TryGetCache(_cacheList, key);
     if (!cache) {

@@ -194,7 +194,7 @@ void AssetBundleManager::_LoadDependencies(const XManifest::Pack& pack) {
 
 // --- asynchronous -------------------------------------------------------------
 
-engine::Task AssetBundleManager::_LoadAssetBundleAsync(Record r, bool loadDependence) {
+engine::Task<> AssetBundleManager::_LoadAssetBundleAsync(Record r, bool loadDependence) {
     while (r->isLoading) co_await engine::NextFrame{};
     if (r->isDone) co_return;
     const std::string url = r->url();
@@ -226,7 +226,7 @@ engine::Task AssetBundleManager::_LoadAssetBundleAsync(Record r, bool loadDepend
     }
 }
 
-engine::Task AssetBundleManager::_LoadDependenciesAsync(std::shared_ptr<XManifest::Pack> pack) {
+engine::Task<> AssetBundleManager::_LoadDependenciesAsync(std::shared_ptr<XManifest::Pack> pack) {
     for (const auto& name : pack->dependencies) {
         auto d = GetAssetBundleInfo(name);
         if (!d) continue;
@@ -242,7 +242,7 @@ engine::Task AssetBundleManager::_LoadDependenciesAsync(std::shared_ptr<XManifes
     }
 }
 
-engine::Task AssetBundleManager::_DoLoadAssetAsync(XManifest::AssetInfo info, const engine::AssetType& type,
+engine::Task<> AssetBundleManager::_DoLoadAssetAsync(XManifest::AssetInfo info, const engine::AssetType& type,
                                                    Callback callback) {
     auto r = GetAssetBundleInfo(info.bundle.value_or(""));
     if (!r) co_return;
@@ -263,7 +263,7 @@ engine::Coroutine AssetBundleManager::LoadAssetAsync(XManifest::AssetInfo info, 
     return CoroutineHelper::Run(_DoLoadAssetAsync(std::move(info), type, std::move(callback)));
 }
 
-engine::Task AssetBundleManager::_DoLoadScene(std::shared_ptr<XManifest::Scene> scene,
+engine::Task<> AssetBundleManager::_DoLoadScene(std::shared_ptr<XManifest::Scene> scene,
                                               ProgressCallback progressCallback) {
     if (!scene) co_return;
     auto r = GetAssetBundleInfo(scene->bundle);

@@ -92,7 +92,7 @@ XLoader::Object LoadDataFile(const std::string& fullName) {
 }
 
 // The asynchronous form of LoadResource: the file is read on the loader thread.
-engine::Task LoadResourceAsync(std::string name, const engine::AssetType& type, XLoader::Object& out) {
+engine::Task<> LoadResourceAsync(std::string name, const engine::AssetType& type, XLoader::Object& out) {
     const bool wrap = type == engine::AssetType::Of<BufferAsset>();
     auto request = engine::Resources::LoadAsync(name, wrap ? engine::AssetType::Of<engine::TextAsset>() : type);
     co_await request;
@@ -174,7 +174,7 @@ std::vector<XLoader::Object> XLoader::LoadMulti(const std::vector<std::string>& 
 
 // --- asynchronous -------------------------------------------------------------
 
-engine::Task XLoader::_DoLoadAsync(std::string path, const engine::AssetType& type, Callback callback) {
+engine::Task<> XLoader::_DoLoadAsync(std::string path, const engine::AssetType& type, Callback callback) {
     if (path.empty()) {
         GLog::LogError("[XLoader.Load] sent empty/null path!");
         if (callback) callback(nullptr);
@@ -221,7 +221,7 @@ engine::Coroutine XLoader::_LoadAsync(const std::string& path, const engine::Ass
     }));
 }
 
-engine::Task XLoader::_DoLoadMultiAsync(std::vector<std::string> paths, MultiCallback callback) {
+engine::Task<> XLoader::_DoLoadMultiAsync(std::vector<std::string> paths, MultiCallback callback) {
     // Shared with the loads: a load may deliver after this task was stopped.
     auto results = std::make_shared<std::vector<Object>>(paths.size());
     auto done = std::make_shared<std::vector<bool>>(paths.size(), false);
@@ -264,7 +264,7 @@ void XLoader::LoadScene(const std::string& name) {
     }
 }
 
-engine::Task XLoader::_DoLoadSceneAsync(std::string name, SceneCallback callback, ProgressCallback progressCallback) {
+engine::Task<> XLoader::_DoLoadSceneAsync(std::string name, SceneCallback callback, ProgressCallback progressCallback) {
     GLog::Log("XLoader.LoadScene loading: {0}", name);
     auto scene = XManifest::Instance().GetScene(name);
     if (scene) {
@@ -325,9 +325,9 @@ void XLoader::_SpriteAtlasRequested(const std::string& tag, const engine::Sprite
 
 std::shared_ptr<engine::AsyncOperation> XLoader::UnloadUnusedAssets() { return engine::SceneManager::UnloadUnusedAssets(); }
 
-engine::Task XLoader::Initialize() { co_await Initialize(nullptr); }
+engine::Task<> XLoader::Initialize() { co_await Initialize(nullptr); }
 
-engine::Task XLoader::Initialize(ProgressCallback /*progressCallback: accepted, not used*/) {
+engine::Task<> XLoader::Initialize(ProgressCallback /*progressCallback: accepted, not used*/) {
     Clear();
     XManifest::Instance().Initialize();
     co_await engine::NextFrame{};

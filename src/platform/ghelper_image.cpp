@@ -21,7 +21,7 @@ std::shared_ptr<engine::Texture2D> ReadActive(int32_t width, int32_t height) {
     return image;
 }
 
-engine::Task SaveAndCallBack(std::string fileName, std::shared_ptr<engine::Texture2D> image,
+engine::Task<> SaveAndCallBack(std::string fileName, std::shared_ptr<engine::Texture2D> image,
                              GHelper::ScreenShotCallback callback) {
     bool saved = false;
     if (!fileName.empty()) {
@@ -60,12 +60,12 @@ void GHelper::ScreenShot_ReadPixels(const std::string& fileName, ScreenShotCallb
     CoroutineHelper::Run(DoScreenShot_ReadPixels(fileName, std::move(callback)));
 }
 
-engine::Task GHelper::DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback) {
+engine::Task<> GHelper::DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback) {
     co_await engine::WaitForEndOfFrame();
     co_await SaveAndCallBack(std::move(fileName), engine::ScreenCapture::CaptureScreenshotAsTexture(), std::move(callback));
 }
 
-engine::Task GHelper::DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback) {
+engine::Task<> GHelper::DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback) {
     co_await engine::WaitForEndOfFrame();
     // An RGBA 8-bit image without mipmaps, filled from the whole screen.
     auto previous = engine::RenderTexture::active();
@@ -80,7 +80,7 @@ void GHelper::ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const std:
     CoroutineHelper::Run(DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera>(camera), fileName, std::move(callback)));
 }
 
-engine::Task GHelper::DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
+engine::Task<> GHelper::DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
                                                         ScreenShotCallback callback) {
     co_await engine::WaitForEndOfFrame();
     const int32_t w = engine::Screen::width(), h = engine::Screen::height();

@@ -49,7 +49,7 @@ bool OnlyCellular() {
     return engine::Application::InternetReachability() != engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
-engine::Task Run() {
+engine::Task<> Run() {
     const auto& settings = PlatformSettings::Current();
     const double total = std::max(1.0, settings.obbTotalBytes);
     const double speed = std::max(1.0, settings.obbBytesPerSecond);

@@ -8,8 +8,8 @@
 namespace {
 
 // The frame task behind Yieldk: the wait, then the callback.
-engine::Task yieldReturn(XLuaHelper::Wait y, std::function<void()> f) {
-    if (auto* task = std::get_if<engine::Task>(&y)) {
+engine::Task<> yieldReturn(XLuaHelper::Wait y, std::function<void()> f) {
+    if (auto* task = std::get_if<engine::Task<>>(&y)) {
         engine::Coroutine nested = CoroutineHelper::Run(std::move(*task));
         co_await nested;
     } else if (auto* seconds = std::get_if<engine::WaitForSeconds>(&y)) {

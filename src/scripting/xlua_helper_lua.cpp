@@ -25,7 +25,7 @@ void YieldOther(const lua::LuaRef& y, Callback f) {
 }
 
 // A handle of asynchronous work (a load, a download, a Lua frame task): waits until it is done.
-engine::Task UntilDone(AsyncHandlePtr h) {
+engine::Task<> UntilDone(AsyncHandlePtr h) {
     // A named awaiter: GCC 12 destroys a capturing lambda temporary of a co_await
     // expression twice, which would drop a reference to the handle it does not own.
     engine::WaitUntil done([h] { return h->done(); });

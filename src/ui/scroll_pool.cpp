@@ -36,7 +36,7 @@ void ScrollPool::StartStartUp() {
     StartCoroutine(StartUp());
 }
 
-engine::Task ScrollPool::StartUp() {
+engine::Task<> ScrollPool::StartUp() {
     if (!scrollRect.get() || !scrollList.get() || !prefab.get()) co_return;
     startingUp_ = true;
     readyBase = true;

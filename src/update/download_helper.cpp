@@ -43,7 +43,7 @@ void DownloadHelper::Forget(const std::string& downPath, const engine::net::Http
     _coroutineMap.erase(downPath);
 }
 
-engine::Task DownloadHelper::DownloadTask(std::string downPath, std::string savePath, Callback callback) {
+engine::Task<> DownloadHelper::DownloadTask(std::string downPath, std::string savePath, Callback callback) {
     auto fail = [&](const std::string& reason) {
         GLog::LogError("[DownloadHelper] Download {0} failed: {1}", downPath, reason);
         if (callback) callback(-1.0);

@@ -131,7 +131,7 @@ void DownloadStrategy::Report(const Run& run, float progress) {
     if (auto callback = _progressCallback) callback(progress, static_cast<uint32_t>(run.totalBytes));
 }
 
-engine::Task DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
+engine::Task<> DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
     Run run;
     run.id = _runId;
     const std::string platform = M::GetPlatformFolder().value_or("android");
@@ -174,7 +174,7 @@ engine::Task DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
     co_await engine::NextFrame{};
 }
 
-engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> entry, Outcome& outcome) {
+engine::Task<> DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> entry, Outcome& outcome) {
     const std::string& name = entry->name;
     const std::string destination = Updater::GetResourceFullPath(*entry);
     if (destination.empty()) {
@@ -262,7 +262,7 @@ engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> 
     outcome = Outcome::Verified;
 }
 
-engine::Task DownloadStrategy::Content(const M::Entry& entry, const std::string& temp,
+engine::Task<> DownloadStrategy::Content(const M::Entry& entry, const std::string& temp,
                                        std::optional<uint32_t> keptCrc, std::string& installed, uint32_t& crc) {
     installed = temp;
     if (entry.compressionType != M::CompressionType::Zip) {
@@ -291,7 +291,7 @@ engine::Task DownloadStrategy::Content(const M::Entry& entry, const std::string&
     crc = readBack.value_or(~entry.checksum);
 }
 
-engine::Task DownloadStrategy::Transfer(Run& run, WebDownloader& downloader, const std::string& name,
+engine::Task<> DownloadStrategy::Transfer(Run& run, WebDownloader& downloader, const std::string& name,
                                         const std::string& url, const std::string& temp, int64_t rangeFrom,
                                         bool& stalled) {
     downloader.Download(url, temp, rangeFrom);

@@ -53,13 +53,13 @@ private:
     struct Run;
     enum class Outcome { Verified, Failed, Stalled };
 
-    static engine::Task DownloadNextStrategy(int32_t strategy);
+    static engine::Task<> DownloadNextStrategy(int32_t strategy);
     // One package: transfer to its temporary name, verify, rename, promote.
-    static engine::Task FetchPackage(Run& run, std::shared_ptr<XManifest::Entry> entry, Outcome& outcome);
+    static engine::Task<> FetchPackage(Run& run, std::shared_ptr<XManifest::Entry> entry, Outcome& outcome);
     // The file to install and its CRC-32: the download itself, or the file a Zip entry holds.
-    static engine::Task Content(const XManifest::Entry& entry, const std::string& temp,
+    static engine::Task<> Content(const XManifest::Entry& entry, const std::string& temp,
                                 std::optional<uint32_t> keptCrc, std::string& installed, uint32_t& crc);
-    static engine::Task Transfer(Run& run, WebDownloader& downloader, const std::string& name,
+    static engine::Task<> Transfer(Run& run, WebDownloader& downloader, const std::string& name,
                                  const std::string& url, const std::string& temp, int64_t rangeFrom, bool& stalled);
     static void Report(const Run& run, float progress);
     // The run's last report: from here on a start begins a new run.

@@ -6,7 +6,7 @@
 #include "update/off_thread.h"
 #include "util/sha256.h"
 
-engine::Task CheckEntryDigest(const XManifest::Entry& entry, std::string path, std::string logPrefix, bool& matches) {
+engine::Task<> CheckEntryDigest(const XManifest::Entry& entry, std::string path, std::string logPrefix, bool& matches) {
     matches = entry.sha256.empty();
     if (matches) co_return;
     std::optional<std::string> digest;

@@ -9,4 +9,4 @@
 #include "manifest/xmanifest.h"
 
 // matches: true when the file has the entry's digest, or the entry has none.
-engine::Task CheckEntryDigest(const XManifest::Entry& entry, std::string path, std::string logPrefix, bool& matches);
+engine::Task<> CheckEntryDigest(const XManifest::Entry& entry, std::string path, std::string logPrefix, bool& matches);

@@ -18,7 +18,7 @@
 #include "engine/task.h"
 
 template <class T>
-engine::Task OffThread(std::function<T()> work, T& result) {
+engine::Task<> OffThread(std::function<T()> work, T& result) {
     const engine::BackgroundWork working;
     std::future<T> done = std::async(std::launch::async, std::move(work));
     while (!engine::ReadyWithinSpareTime(done)) co_await engine::NextFrame{};
@@ -28,7 +28,7 @@ engine::Task OffThread(std::function<T()> work, T& result) {
 // A checksum or digest of a file read back: on the main thread for files up to
 // 1 MiB, else on a worker (hundreds of MiB take seconds).
 template <class Checksum>
-engine::Task ReadBackChecksum(std::string path, Checksum (*compute)(const std::string&), Checksum& checksum) {
+engine::Task<> ReadBackChecksum(std::string path, Checksum (*compute)(const std::string&), Checksum& checksum) {
     constexpr std::uintmax_t kInlineBytes = 1 << 20;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);

@@ -143,7 +143,7 @@ void ProcessPackRes::DeleteAllCache() {
     if (ec) GLog::LogError("[ProcessPackRes] cannot delete {0}: {1}", OutCachePath, ec.message());
 }
 
-engine::Task ProcessPackRes::ExternalZipFile(std::string archivePath, std::string fileName, bool isReplaceForce,
+engine::Task<> ProcessPackRes::ExternalZipFile(std::string archivePath, std::string fileName, bool isReplaceForce,
                                              FileCallback callback) {
     if (archivePath.empty() || fileName.empty()) co_return;
     const std::string target = CachePath(LastElement(fileName));
@@ -188,26 +188,26 @@ engine::Task ProcessPackRes::ExternalZipFile(std::string archivePath, std::strin
     done();
 }
 
-engine::Task ProcessPackRes::ExternalZipFile(std::shared_ptr<M::Entry> entry, FileCallback callback,
+engine::Task<> ProcessPackRes::ExternalZipFile(std::shared_ptr<M::Entry> entry, FileCallback callback,
                                              bool isReplaceForce) {
     if (!entry || !PackagedDataInsideArchive()) co_return;
     co_await ExternalZipFile(_dataPath, InArchive(PackagedPath(*entry)), isReplaceForce, std::move(callback));
 }
 
-engine::Task ProcessPackRes::ExternalZipFile(std::shared_ptr<M::Entry> entry, bool isReplaceForce) {
+engine::Task<> ProcessPackRes::ExternalZipFile(std::shared_ptr<M::Entry> entry, bool isReplaceForce) {
     return ExternalZipFile(std::move(entry), nullptr, isReplaceForce);
 }
 
-engine::Task ProcessPackRes::ExternalZipFileStreaming(std::shared_ptr<M::Entry> entry) {
+engine::Task<> ProcessPackRes::ExternalZipFileStreaming(std::shared_ptr<M::Entry> entry) {
     if (!entry || entry->location != M::Location::Streaming) co_return;
     co_await ExternalZipFile(std::move(entry), false);
 }
 
-engine::Task ProcessPackRes::ExternalZipFat() {
+engine::Task<> ProcessPackRes::ExternalZipFat() {
     return ExternalZipFile(_dataPath, InArchive(std::string(M::name)), false, nullptr);
 }
 
-engine::Task ProcessPackRes::ExternalZipFileUseWWW(std::string url, std::string fileName, FileCallback callback) {
+engine::Task<> ProcessPackRes::ExternalZipFileUseWWW(std::string url, std::string fileName, FileCallback callback) {
     const std::string target = CachePath(LastElement(fileName));
     if (Exists(target)) {
         if (callback) callback(target);
@@ -232,11 +232,11 @@ engine::Task ProcessPackRes::ExternalZipFileUseWWW(std::string url, std::string 
 
 void ProcessPackRes::MoveResOutOfPack() { CoroutineHelper::Run(InternalMoveResOutOfPack(nullptr)); }
 
-engine::Task ProcessPackRes::MoveResOutOfPackSync(Callback callback) {
+engine::Task<> ProcessPackRes::MoveResOutOfPackSync(Callback callback) {
     return InternalMoveResOutOfPack(std::move(callback));
 }
 
-engine::Task ProcessPackRes::InternalMoveResOutOfPack(Callback callback) {
+engine::Task<> ProcessPackRes::InternalMoveResOutOfPack(Callback callback) {
     co_await ExternalZipFat();
     // A copy: entries stay alive while frames pass.
     std::vector<std::shared_ptr<M::Pack>> packs(M::Instance().GetPacks().begin(), M::Instance().GetPacks().end());
@@ -248,11 +248,11 @@ engine::Task ProcessPackRes::InternalMoveResOutOfPack(Callback callback) {
     if (callback) callback(Stage::ExternalRes, 1.0f);
 }
 
-engine::Task ProcessPackRes::MoveZipResOutOfPack(Callback callback) {
+engine::Task<> ProcessPackRes::MoveZipResOutOfPack(Callback callback) {
     return InternalMoveZipResOutOfPack(std::move(callback), {});
 }
 
-engine::Task ProcessPackRes::InternalMoveZipResOutOfPack(Callback callback, std::vector<std::string> missing) {
+engine::Task<> ProcessPackRes::InternalMoveZipResOutOfPack(Callback callback, std::vector<std::string> missing) {
     const bool checkFiles = !missing.empty();
     if (!checkFiles) co_await ExternalZipFat();
     const std::set<std::string> wanted(missing.begin(), missing.end());
@@ -295,7 +295,7 @@ engine::Task ProcessPackRes::InternalMoveZipResOutOfPack(Callback callback, std:
     report(Stage::ExternalRes, 1.0f);
 }
 
-engine::Task ProcessPackRes::CheckDataIntegrity(Callback callback) {
+engine::Task<> ProcessPackRes::CheckDataIntegrity(Callback callback) {
     std::vector<std::shared_ptr<M::Pack>> packs(M::Instance().GetPacks().begin(), M::Instance().GetPacks().end());
     size_t total = 0;
     size_t present = 0;

@@ -117,7 +117,7 @@ struct ResourceUpdate::Transfers {
 // Until every changed entry is staged, or the run is abandoned: each frame the
 // queued entries are handed to the downloads, what ended is verified, and the
 // running transfers are watched. Nothing is installed here.
-engine::Task ResourceUpdate::DownloadAndStage() {
+engine::Task<> ResourceUpdate::DownloadAndStage() {
     Transfers transfers(_window);
     _progress.StartClock(engine::Time::realtimeSinceStartup());
     int32_t watchedFrame = -1;
@@ -197,7 +197,7 @@ void ResourceUpdate::StartTransfer(Transfers& transfers, Arrived item) {
 
 // A verified copy from an earlier run is used as it is; a staged file that
 // fails its check goes.
-engine::Task ResourceUpdate::ReuseStaged(Arrived& item, bool& reused) {
+engine::Task<> ResourceUpdate::ReuseStaged(Arrived& item, bool& reused) {
     const XManifest::Entry& entry = *item.record.remote;
     std::optional<uint32_t> checksum;
     co_await ReadBackChecksum(item.staged, &GHelper::TryComputeFileChecksum, checksum);
@@ -232,7 +232,7 @@ void ResourceUpdate::TakeTransferEvents(Transfers& transfers) {
 
 // Verifies and stages what arrived, and decides about each failure: retried
 // at the end of the queue, or the run abandoned.
-engine::Task ResourceUpdate::VerifyArrived(Transfers& transfers) {
+engine::Task<> ResourceUpdate::VerifyArrived(Transfers& transfers) {
     const auto start = std::chrono::steady_clock::now();
     while (!transfers.arrived.empty() && std::chrono::steady_clock::now() - start < kVerifyBudget) {
         Arrived item = std::move(transfers.arrived.front());
@@ -275,7 +275,7 @@ engine::Task ResourceUpdate::VerifyArrived(Transfers& transfers) {
 
 // Checks one arrived entry and moves its verified content into the staging
 // folder; a failure is logged here.
-engine::Task ResourceUpdate::VerifyAndStage(Arrived& item, Verified& verified) {
+engine::Task<> ResourceUpdate::VerifyAndStage(Arrived& item, Verified& verified) {
     const XManifest::EntryDiff& record = item.record;
     const XManifest::Entry& entry = *record.remote;
     verified = Verified::Failed;
@@ -313,7 +313,7 @@ engine::Task ResourceUpdate::VerifyAndStage(Arrived& item, Verified& verified) {
 
 // A Zip entry: unpacked beside its download (transfers go on meanwhile), and
 // the unpacked content verified.
-engine::Task ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) {
+engine::Task<> ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) {
     const XManifest::Entry& entry = *item.record.remote;
     const std::string target = item.temp + kPartialSuffix;
     const uint64_t bound = std::min<uint64_t>(_unpackMaxBytes, _unpackRatio * entry.size);
@@ -343,7 +343,7 @@ engine::Task ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) {
     Remove(target);
 }
 
-engine::Task ResourceUpdate::CheckDigest(const Arrived& item, const std::string& path, bool& matches) {
+engine::Task<> ResourceUpdate::CheckDigest(const Arrived& item, const std::string& path, bool& matches) {
     co_await CheckEntryDigest(*item.record.remote, path, "UpdateResource", matches);
 }
 

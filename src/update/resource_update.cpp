@@ -54,7 +54,7 @@ void ResourceUpdate::Report(Stage stage, float progress, const std::string& info
 
 // The steps in order. A failure before the install skips it; the loader
 // reloads in every case but a declined download and a full disk.
-engine::Task ResourceUpdate::Run() {
+engine::Task<> ResourceUpdate::Run() {
     const float startTime = engine::Time::realtimeSinceStartup();
     co_await FetchRemoteManifest();
     if (_result) _result = PlanDownloads();
@@ -86,7 +86,7 @@ engine::Task ResourceUpdate::Run() {
 // accepts the connection and then says nothing must not hold the boot: the
 // fetch gives up after a stall without a byte and after a total limit, both in
 // game time like the other waits of the update.
-engine::Task ResourceUpdate::FetchRemoteManifest() {
+engine::Task<> ResourceUpdate::FetchRemoteManifest() {
     Report(Stage::FetchFat, 0.8f);
     GLog::Info("Updater.UpdateResource: fetch Manifest {0}", _manifestUrl);
     // A manifest that arrives within the frame's spare time is read in that
@@ -123,7 +123,7 @@ engine::Task ResourceUpdate::FetchRemoteManifest() {
 
 // The signature published beside the manifest, for a version record that does
 // not carry it. Not there (or not in time): the signature is missing.
-engine::Task ResourceUpdate::FetchSignature() {
+engine::Task<> ResourceUpdate::FetchSignature() {
     const std::string url = _manifestUrl + release_trust::kSignatureSuffix;
     engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(GHelper::NoCacheUrl(url));
     float waited = 0;
@@ -185,7 +185,7 @@ util::Status ResourceUpdate::PlanDownloads() {
 }
 
 // Off Wi-Fi a large download is the player's choice.
-engine::Task ResourceUpdate::ConfirmDownloadSize() {
+engine::Task<> ResourceUpdate::ConfirmDownloadSize() {
     if (engine::Application::InternetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork)
         co_return;
     bool go = true;
@@ -201,7 +201,7 @@ engine::Task ResourceUpdate::ConfirmDownloadSize() {
 // the manifest's text (a thousand moves, the fsyncs of journal, manifest and
 // preferences: they can take seconds) runs on a worker thread while the frames
 // go on; it touches only files and the preferences, which allow that.
-engine::Task ResourceUpdate::Install() {
+engine::Task<> ResourceUpdate::Install() {
     XManifest& manifest = XManifest::Instance();
     InstallJournal journal;
     // What the install replaces is kept until the new release is confirmed;
@@ -247,7 +247,7 @@ engine::Task ResourceUpdate::Install() {
 }
 
 // The loader reads the manifest from disk again, whatever the run came to.
-engine::Task ResourceUpdate::Reload(float startTime) {
+engine::Task<> ResourceUpdate::Reload(float startTime) {
     co_await XLoader::Initialize();
     GLog::Info("UpdateResource: finished in {0:0.000} s", engine::Time::realtimeSinceStartup() - startTime);
     Report(Stage::DownloadRes, 1);

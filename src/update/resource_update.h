@@ -21,7 +21,7 @@ class ResourceUpdate final {
 public:
     explicit ResourceUpdate(Updater::ProgressCallback progress);
 
-    engine::Task Run();
+    engine::Task<> Run();
     // How the run ended; set once Run is over.
     const util::Status& result() const { return _result; }
 
@@ -39,25 +39,25 @@ private:
     };
 
     // The steps.
-    engine::Task FetchRemoteManifest();
-    engine::Task FetchSignature();
+    engine::Task<> FetchRemoteManifest();
+    engine::Task<> FetchSignature();
     util::Status ReadRemoteManifest(const engine::net::HttpRequest& request);
     util::Status PlanDownloads();
-    engine::Task ConfirmDownloadSize();
-    engine::Task DownloadAndStage();
-    engine::Task Install();
-    engine::Task Reload(float startTime);
+    engine::Task<> ConfirmDownloadSize();
+    engine::Task<> DownloadAndStage();
+    engine::Task<> Install();
+    engine::Task<> Reload(float startTime);
 
     // The parts of DownloadAndStage, once per frame in this order.
     void StartQueued(Transfers& transfers);
     void StartTransfer(Transfers& transfers, Arrived item);
-    engine::Task ReuseStaged(Arrived& item, bool& reused);
+    engine::Task<> ReuseStaged(Arrived& item, bool& reused);
     void TakeTransferEvents(Transfers& transfers);
-    engine::Task VerifyArrived(Transfers& transfers);
+    engine::Task<> VerifyArrived(Transfers& transfers);
     enum class Verified { Staged, Failed, DiskFull };
-    engine::Task VerifyAndStage(Arrived& item, Verified& verified);
-    engine::Task StageUnpacked(Arrived& item, Verified& verified);
-    engine::Task CheckDigest(const Arrived& item, const std::string& path, bool& matches);
+    engine::Task<> VerifyAndStage(Arrived& item, Verified& verified);
+    engine::Task<> StageUnpacked(Arrived& item, Verified& verified);
+    engine::Task<> CheckDigest(const Arrived& item, const std::string& path, bool& matches);
     void WatchTransfers(Transfers& transfers);
 
     void Report(Stage stage, float progress, const std::string& info = "") const;

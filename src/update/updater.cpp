@@ -31,7 +31,7 @@ void OpenUrl(const std::string& url) {
 
 }  // namespace
 
-engine::Task Updater::DoUpdate(ProgressCallback progressCallback) {
+engine::Task<> Updater::DoUpdate(ProgressCallback progressCallback) {
     // Before anything reads the manifest: an install a crash cut short is finished first.
     FinishInterruptedInstall();
 

@@ -89,7 +89,7 @@ std::optional<GameConfig::RequestResult> GameConfig::RequestResult::Parse(std::s
     return result;
 }
 
-engine::Task Updater::CheckUpdate(std::string url, ProgressCallback progressCallback) {
+engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCallback) {
     auto report = [&](float progress) {
         if (progressCallback) progressCallback(UpdateStage::FetchVersion, progress, "");
     };

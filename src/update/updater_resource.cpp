@@ -62,7 +62,7 @@ bool Updater::CheckStraightDownloadSize(float megabytes, std::function<void(bool
     return false;
 }
 
-engine::Task Updater::DealDownloadSize(float megabytes, std::function<void(bool)> result) {
+engine::Task<> Updater::DealDownloadSize(float megabytes, std::function<void(bool)> result) {
     auto answer = std::make_shared<std::pair<bool, bool>>(false, false);  // confirm, cancel
     if (CheckStraightDownloadSize(megabytes, [answer](bool confirm, bool cancel) { *answer = {confirm, cancel}; }))
         co_return;
@@ -71,7 +71,7 @@ engine::Task Updater::DealDownloadSize(float megabytes, std::function<void(bool)
     if (Dialog()) Dialog()->Close();
 }
 
-engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
+engine::Task<> Updater::UpdateResource(ProgressCallback progressCallback) {
     ResourceUpdate run(std::move(progressCallback));
     co_await run.Run();
     state.resourceUpdate = run.result();

@@ -88,7 +88,7 @@ TEST_F(BootFromPackage, BootsAndLoadsModuleBundledAssetAndLooseFile) {
     EXPECT_EQ(env->GetGlobal<std::string>("booted"), "hello from demo.greeting");
 
     bool ready = false;
-    CoroutineHelper::Run([](bool& done) -> engine::Task {
+    CoroutineHelper::Run([](bool& done) -> engine::Task<> {
         co_await XLoader::Initialize();
         done = true;
     }(ready));

@@ -23,7 +23,7 @@ struct Waited {
     int32_t frame = -1;  // the frame in which the task went on
 };
 
-engine::Task WaitForWork(std::chrono::milliseconds length, Waited& waited) {
+engine::Task<> WaitForWork(std::chrono::milliseconds length, Waited& waited) {
     std::function<int()> work = [length] {
         std::this_thread::sleep_for(length);
         return 7;
