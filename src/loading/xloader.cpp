@@ -92,19 +92,16 @@ XLoader::Object LoadDataFile(const std::string& fullName) {
 }
 
 // The asynchronous form of LoadResource: the file is read on the loader thread.
-engine::Task<> LoadResourceAsync(std::string name, const engine::AssetType& type, XLoader::Object& out) {
+engine::Task<XLoader::Object> LoadResourceAsync(std::string name, const engine::AssetType& type) {
     const bool wrap = type == engine::AssetType::Of<BufferAsset>();
     auto request = engine::Resources::LoadAsync(name, wrap ? engine::AssetType::Of<engine::TextAsset>() : type);
     co_await request;
-    if (!wrap) {
-        out = request->asset();
-        co_return;
-    }
+    if (!wrap) co_return request->asset();
     auto buffer = std::make_shared<BufferAsset>();
     buffer->SetName(LastElement(name));
     buffer->init(dynamic_cast<const engine::TextAsset*>(request->asset().get()));
     engine::Assets::Keep(buffer);
-    out = buffer;
+    co_return buffer;
 }
 
 void LogNotFound(const std::string& name, const XManifest::AssetInfo* info) {
@@ -193,13 +190,13 @@ engine::Task<> XLoader::_DoLoadAsync(std::string path, const engine::AssetType& 
         } else if (found->location == XManifest::Location::Data) {
             result = LoadDataFile(found->fullName);  // as the synchronous load does
         } else if (found->location == XManifest::Location::Resource) {
-            co_await LoadResourceAsync(name, type, result);
+            result = co_await LoadResourceAsync(name, type);
         }
     } else if (auto b = BundleNameOf(name); !b) {
-        co_await LoadResourceAsync(name, type, result);
+        result = co_await LoadResourceAsync(name, type);
     } else if (auto info = InfoFromPack(*b, forms.fullPath)) {
         if (info->location == XManifest::Location::Resource) {
-            co_await LoadResourceAsync(name, type, result);
+            result = co_await LoadResourceAsync(name, type);
         } else {
             co_await AssetBundleManager::Instance()._DoLoadAssetAsync(*info, type, setResult);
         }

@@ -71,7 +71,7 @@ UnpackResult Unpack(const std::string& archivePath, const std::string& target, u
 
 }  // namespace
 
-engine::Task<> UnpackEntry(std::string archivePath, std::string target, uint64_t bound, UnpackResult& result) {
+engine::Task<UnpackResult> UnpackEntry(std::string archivePath, std::string target, uint64_t bound) {
     std::function<UnpackResult()> work = [archivePath, target, bound] { return Unpack(archivePath, target, bound); };
-    co_await OffThread(std::move(work), result);
+    co_return co_await OffThread(std::move(work));
 }

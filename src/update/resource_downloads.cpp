@@ -197,17 +197,16 @@ void ResourceUpdate::StartTransfer(Transfers& transfers, Arrived item) {
 
 // A verified copy from an earlier run is used as it is; a staged file that
 // fails its check goes.
-engine::Task<> ResourceUpdate::ReuseStaged(Arrived& item, bool& reused) {
+engine::Task<bool> ResourceUpdate::ReuseStaged(const Arrived& item) {
     const XManifest::Entry& entry = *item.record.remote;
-    std::optional<uint32_t> checksum;
-    co_await ReadBackChecksum(item.staged, &GHelper::TryComputeFileChecksum, checksum);
-    reused = checksum == entry.checksum;
-    if (reused) {
+    const std::optional<uint32_t> checksum = co_await ReadBackChecksum(item.staged, &GHelper::TryComputeFileChecksum);
+    if (checksum == entry.checksum) {
         GLog::Log("UpdateResource: {0} already downloaded. size({1})", entry.name, entry.size);
-        co_return;
+        co_return true;
     }
     Remove(item.staged);
     GLog::Log("UpdateResource: {0} delete unfinished download.", entry.name);
+    co_return false;
 }
 
 // Transfers that started or ended since the last frame.
@@ -238,8 +237,7 @@ engine::Task<> ResourceUpdate::VerifyArrived(Transfers& transfers) {
         Arrived item = std::move(transfers.arrived.front());
         transfers.arrived.pop_front();
         if (item.checkStaged) {
-            bool reused = false;
-            co_await ReuseStaged(item, reused);
+            const bool reused = co_await ReuseStaged(item);
             if (!reused) {
                 item.checkStaged = false;
                 StartTransfer(transfers, std::move(item));
@@ -248,8 +246,7 @@ engine::Task<> ResourceUpdate::VerifyArrived(Transfers& transfers) {
             item.alreadyDone = true;
         }
         const XManifest::EntryDiff record = item.record;
-        Verified verified = Verified::Failed;
-        co_await VerifyAndStage(item, verified);
+        const Verified verified = co_await VerifyAndStage(item);
         if (verified == Verified::DiskFull) {
             transfers.diskFull = true;
             co_return;
@@ -275,60 +272,56 @@ engine::Task<> ResourceUpdate::VerifyArrived(Transfers& transfers) {
 
 // Checks one arrived entry and moves its verified content into the staging
 // folder; a failure is logged here.
-engine::Task<> ResourceUpdate::VerifyAndStage(Arrived& item, Verified& verified) {
+engine::Task<ResourceUpdate::Verified> ResourceUpdate::VerifyAndStage(const Arrived& item) {
     const XManifest::EntryDiff& record = item.record;
     const XManifest::Entry& entry = *record.remote;
-    verified = Verified::Failed;
     if (item.alreadyDone) {
-        bool matches = false;
-        co_await CheckDigest(item, item.staged, matches);
+        const bool matches = co_await CheckDigest(item, item.staged);
         if (matches) {
             _updateList.push_back(record);
-            verified = Verified::Staged;
-        } else {
-            Remove(item.staged);
+            co_return Verified::Staged;
         }
+        Remove(item.staged);
     } else if (!item.finished) {
         GLog::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name,
                        item.failure.empty() ? std::string("unknown") : item.failure);
     } else if (entry.compressionType == XManifest::CompressionType::None) {
         // A continued download is read back: only its new bytes went past the CRC.
         uint32_t actual = item.crc.value_or(0);
-        if (!item.crc) co_await ReadBackChecksum(item.temp, &GHelper::ComputeFileChecksum, actual);
+        if (!item.crc) actual = co_await ReadBackChecksum(item.temp, &GHelper::ComputeFileChecksum);
         bool matches = false;
-        if (actual == entry.checksum) co_await CheckDigest(item, item.temp, matches);
+        if (actual == entry.checksum) matches = co_await CheckDigest(item, item.temp);
         if (actual != entry.checksum) {
             GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         } else if (matches && Move(item.temp, item.staged)) {
             _updateList.push_back(record);
             GLog::Info("UpdateResource: {0} download done. add to update list", entry.name);
-            verified = Verified::Staged;
+            co_return Verified::Staged;
         }
     } else if (entry.compressionType == XManifest::CompressionType::Zip) {
-        co_await StageUnpacked(item, verified);
+        co_return co_await StageUnpacked(item);
     } else {
         GLog::LogError("UpdateResource: {0} compressionType error .", entry.name);
     }
+    co_return Verified::Failed;
 }
 
 // A Zip entry: unpacked beside its download (transfers go on meanwhile), and
 // the unpacked content verified.
-engine::Task<> ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) {
+engine::Task<ResourceUpdate::Verified> ResourceUpdate::StageUnpacked(const Arrived& item) {
     const XManifest::Entry& entry = *item.record.remote;
     const std::string target = item.temp + kPartialSuffix;
     const uint64_t bound = std::min<uint64_t>(_unpackMaxBytes, _unpackRatio * entry.size);
-    UnpackResult unpacked = UnpackResult::Good;
-    co_await UnpackEntry(item.temp, target, bound, unpacked);
+    const UnpackResult unpacked = co_await UnpackEntry(item.temp, target, bound);
     if (unpacked == UnpackResult::DiskFull) {
         Remove(target);
-        verified = Verified::DiskFull;
-        co_return;
+        co_return Verified::DiskFull;
     }
+    Verified verified = Verified::Failed;
     if (unpacked == UnpackResult::Good) {
-        uint32_t actual = 0;
-        co_await ReadBackChecksum(target, &GHelper::ComputeFileChecksum, actual);
+        const uint32_t actual = co_await ReadBackChecksum(target, &GHelper::ComputeFileChecksum);
         bool matches = false;
-        if (actual == entry.checksum) co_await CheckDigest(item, target, matches);
+        if (actual == entry.checksum) matches = co_await CheckDigest(item, target);
         if (actual != entry.checksum) {
             GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         } else if (matches && Move(target, item.staged)) {
@@ -341,10 +334,11 @@ engine::Task<> ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) 
         GLog::LogError("UpdateResource: {0} unzip error.", entry.name);
     }
     Remove(target);
+    co_return verified;
 }
 
-engine::Task<> ResourceUpdate::CheckDigest(const Arrived& item, const std::string& path, bool& matches) {
-    co_await CheckEntryDigest(*item.record.remote, path, "UpdateResource", matches);
+engine::Task<bool> ResourceUpdate::CheckDigest(const Arrived& item, const std::string& path) {
+    co_return co_await CheckEntryDigest(*item.record.remote, path, "UpdateResource");
 }
 
 // Progress and speed of the running transfers, and the ones that stalled:

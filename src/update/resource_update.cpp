@@ -224,7 +224,6 @@ engine::Task<> ResourceUpdate::Install() {
     journal.version = Updater::_newVersion->GetVersionCode();
 
     const int32_t stopAfter = Updater::state.stopInstallAfterStep;
-    util::Status installed;
     std::function<util::Status()> install = [&journal, stopAfter, installedVersion,
                                              &installedManifest]() -> util::Status {
         auto kept = ReleaseGuard::KeepReplaced(journal, installedVersion, installedManifest);
@@ -232,7 +231,7 @@ engine::Task<> ResourceUpdate::Install() {
         journal.release = std::move(*kept);
         return journal.Install(stopAfter);
     };
-    co_await OffThread(std::move(install), installed);
+    const util::Status installed = co_await OffThread(std::move(install));
     if (!installed) {
         if (stopAfter >= 0) _exit = Exit::Killed;  // tests: the process "died" here
         else journal.LogFailure(installed);

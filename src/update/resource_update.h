@@ -51,13 +51,13 @@ private:
     // The parts of DownloadAndStage, once per frame in this order.
     void StartQueued(Transfers& transfers);
     void StartTransfer(Transfers& transfers, Arrived item);
-    engine::Task<> ReuseStaged(Arrived& item, bool& reused);
+    engine::Task<bool> ReuseStaged(const Arrived& item);  // true: reused
     void TakeTransferEvents(Transfers& transfers);
     engine::Task<> VerifyArrived(Transfers& transfers);
     enum class Verified { Staged, Failed, DiskFull };
-    engine::Task<> VerifyAndStage(Arrived& item, Verified& verified);
-    engine::Task<> StageUnpacked(Arrived& item, Verified& verified);
-    engine::Task<> CheckDigest(const Arrived& item, const std::string& path, bool& matches);
+    engine::Task<Verified> VerifyAndStage(const Arrived& item);
+    engine::Task<Verified> StageUnpacked(const Arrived& item);
+    engine::Task<bool> CheckDigest(const Arrived& item, const std::string& path);
     void WatchTransfers(Transfers& transfers);
 
     void Report(Stage stage, float progress, const std::string& info = "") const;

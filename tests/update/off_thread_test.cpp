@@ -28,7 +28,7 @@ engine::Task<> WaitForWork(std::chrono::milliseconds length, Waited& waited) {
         std::this_thread::sleep_for(length);
         return 7;
     };
-    co_await OffThread(std::move(work), waited.result);
+    waited.result = co_await OffThread(std::move(work));
     waited.frame = engine::Time::frameCount();
 }
 
