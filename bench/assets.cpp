@@ -9,7 +9,6 @@
 
 #include <zip.h>
 
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/resources.h"
@@ -17,6 +16,7 @@
 #include "loading/asset_bundle_manager.h"
 #include "loading/xloader.h"
 #include "manifest/xmanifest.h"
+#include "util/log.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ BENCHMARK(BM_XLoaderLoadFromOpenBundle);
 }  // namespace
 
 int main(int argc, char** argv) {
-    GLog::Enable = false;
+    util::SetVerboseLog(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "boot/game.h"
-#include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/scene.h"
+#include "util/log.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ namespace {
 }  // namespace
 
 void GameReloader::RestartGame(const std::vector<std::string>& destroyList) {
-    GLog::Info("[GameReloader] RestartGame");
+    util::LogInfo("[GameReloader] RestartGame");
     Game::Cleanup();
 
     if (engine::GameObject* host = engine::GameObject::Find("Game")) {
@@ -39,7 +39,7 @@ engine::Task<> GameReloader::Reload() {
     co_await engine::SceneManager::UnloadUnusedAssets();
     Game::DisposeLuaEnv();
     co_await engine::SceneManager::LoadSceneAsync("Loader", engine::LoadSceneMode::Additive);
-    GLog::Info("[GameReloader] reloaded");
+    util::LogInfo("[GameReloader] reloaded");
     engine::Destroy(goReloader.get());
     goReloader = nullptr;
 }

@@ -10,14 +10,15 @@
 #include "core/callback_help.h"
 #include "core/coroutine_helper.h"
 #include "core/defines.h"
+#include "core/game_config.h"
+#include "core/glog.h"
 #include "core/lua_frame_task.h"
+#include "core/prefs_helper.h"
 #include "core/singleton_mng.h"
 #include "core/singleton_types.h"
 #include "engine/async_operation.h"
-#include "core/game_config.h"
-#include "core/glog.h"
-#include "core/prefs_helper.h"
 #include "lua/lua_class.h"
+#include "util/log.h"
 
 namespace {
 
@@ -50,21 +51,21 @@ std::string FormatFromLua(lua_State* L) {
 }
 
 int LuaLog(lua_State* L) {
-    if (GLog::Enable.load()) GLog::WriteInfo(FormatFromLua(L));
+    if (util::VerboseLogOn()) util::LogInfo("{0}", FormatFromLua(L));
     return 0;
 }
 int LuaInfo(lua_State* L) {
-    GLog::WriteInfo(FormatFromLua(L));
+    util::LogInfo("{0}", FormatFromLua(L));
     return 0;
 }
 int LuaLogError(lua_State* L) {
-    GLog::WriteError(FormatFromLua(L));
+    util::LogError("{0}", FormatFromLua(L));
     return 0;
 }
 
 AsyncHandlePtr RunLuaTask(const lua::LuaRef& task) {
     if (!lua_task::IsLuaTask(task)) {
-        GLog::LogError("[CoroutineHelper] Run wants a Lua function or coroutine");
+        util::LogError("[CoroutineHelper] Run wants a Lua function or coroutine");
         return nullptr;
     }
     return lua_task::Start(task);
@@ -72,7 +73,7 @@ AsyncHandlePtr RunLuaTask(const lua::LuaRef& task) {
 
 const SingletonTypes::Entry* SingletonOf(const lua::TypeRef& type) {
     const SingletonTypes::Entry* e = type.cls ? SingletonTypes::Find(type.cls->type) : nullptr;
-    if (!e) GLog::LogError("[SingletonMng] {0} is no singleton type", type.cls ? type.cls->name : "value");
+    if (!e) util::LogError("[SingletonMng] {0} is no singleton type", type.cls ? type.cls->name : "value");
     return e;
 }
 
@@ -127,7 +128,8 @@ void BindTasks() {
 
 SALVO_LUA_MODULE(core) {
     lua::Class<GLog>("GLog")
-        .StaticProperty("Enable", [] { return GLog::Enable.load(); }, [](bool on) { GLog::Enable = on; })
+        .StaticProperty(
+            "Enable", [] { return util::VerboseLogOn(); }, [](bool on) { util::SetVerboseLog(on); })
         .RawStatic("Log", &LuaLog, "format: string, ...: any")
         .RawStatic("Info", &LuaInfo, "format: string, ...: any")
         .RawStatic("LogError", &LuaLogError, "format: string, ...: any");

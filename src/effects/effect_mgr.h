@@ -141,8 +141,8 @@ private:
     // (making the caches that are missing) and gives each cache its pool.
     template <class C>
     engine::Task<> _Preload(std::vector<std::string> resList, std::vector<std::shared_ptr<C>>& list,
-                          void (EffectMgr::*addCache)(const std::string&, const std::shared_ptr<C>&),
-                          PreloadCallback callback);
+                            void (EffectMgr::*addCache)(const std::string&, const std::shared_ptr<C>&),
+                            PreloadCallback callback);
     Effect* _MakeEffect(const std::string& key, XEffectCache& cache);
     Bullet* _GenerateBullet(const std::string& bulletPath, BulletCache& cache);
     void _LaunchBullet(Bullet* bullet, engine::Transform* owner, const glm::vec3& position, const TrackPtr& track,

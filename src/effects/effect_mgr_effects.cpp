@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "effects/effect.h"
 #include "effects/effect_mgr.h"
 #include "engine/game_object.h"
 #include "loading/xloader.h"
+#include "util/log.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ Effect* EffectMgr::_GenerateEffect(const std::string& key, XEffectCache& cache) 
     if (cache.queue && !cache.queue->empty()) {
         Effect* effect = cache.queue->pop().get();
         if (!effect || !effect->gameObject()) {
-            GLog::LogError("THERE SOME BIG PROBLEM IN CACHE : {0}  has been destroyed but IN QUEUE!!!!", key);
+            util::LogError("THERE SOME BIG PROBLEM IN CACHE : {0}  has been destroyed but IN QUEUE!!!!", key);
             return nullptr;
         }
         effect->gameObject()->SetActive(true);
@@ -86,7 +86,7 @@ Effect* EffectMgr::_GenerateEffect(const std::string& key, XEffectCache& cache) 
         return effect;
     }
     if (!cache.config) {
-        GLog::LogError("The cache path : {0}  prefab is missing!!!!!!", key);
+        util::LogError("The cache path : {0}  prefab is missing!!!!!!", key);
         _RemoveCache(_cacheList, &cache);
         return nullptr;
     }
@@ -98,18 +98,18 @@ Effect* EffectMgr::_MakeEffect(const std::string& key, XEffectCache& cache) {
     const EffectConfig& config = *cache.config;
     const engine::Prefab* prefab = config.prefab.get();
     if (!prefab) {
-        GLog::LogError("EffectConfig {0} effect prefab missing!", key);
+        util::LogError("EffectConfig {0} effect prefab missing!", key);
         return nullptr;
     }
     auto go = prefab->Instantiate(nullptr);
     if (!go) {
-        GLog::LogError("effect prefab must have XEffect Component. {0}", key);
+        util::LogError("effect prefab must have XEffect Component. {0}", key);
         return nullptr;
     }
     go->SetName(config.GetName());
     Effect* effect = go->AddComponent<Effect>();  // records the template's pose before it moves
     if (!effect) {
-        GLog::LogError("effect prefab must have XEffect Component. {0}", key);
+        util::LogError("effect prefab must have XEffect Component. {0}", key);
         engine::Destroy(go.get());
         return nullptr;
     }

@@ -52,10 +52,8 @@ template <class T>
 struct ValuePromise : PromiseBase {
     std::optional<T> value;
     template <class U = T>
-        requires std::constructible_from<T, U&&>
-    void return_value(U&& v) {
-        value.emplace(std::forward<U>(v));
-    }
+    requires std::constructible_from<T, U&&>
+    void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
 };
 template <>
 struct ValuePromise<void> : PromiseBase {
@@ -80,7 +78,8 @@ struct FinalAwaiter {
 template <class T>
 T UnfinishedValue() {
     if constexpr (requires { T::FromUnfinishedTask(); }) return T::FromUnfinishedTask();
-    else return T{};
+    else
+        return T{};
 }
 }  // namespace detail
 

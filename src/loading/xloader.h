@@ -62,7 +62,8 @@ public:
     // The frame tasks behind the handles above.
     static engine::Task<> _DoLoadAsync(std::string path, const engine::AssetType& type, Callback callback);
     static engine::Task<> _DoLoadMultiAsync(std::vector<std::string> paths, MultiCallback callback);
-    static engine::Task<> _DoLoadSceneAsync(std::string name, SceneCallback callback, ProgressCallback progressCallback);
+    static engine::Task<> _DoLoadSceneAsync(std::string name, SceneCallback callback,
+                                            ProgressCallback progressCallback);
     // The engine's request for an atlas it has not loaded.
     static void _SpriteAtlasRequested(const std::string& tag, const engine::SpriteAtlasManager::Deliver& deliver);
 

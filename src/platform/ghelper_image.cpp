@@ -1,7 +1,6 @@
 // GHelper's screenshots and image files. They sit here, beside the gallery
 // plug-in they save through, rather than in util/.
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_texture.h"
 #include "engine/settings.h"
@@ -9,6 +8,7 @@
 #include "platform/png_writer.h"
 #include "platform/sdk_services.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ std::shared_ptr<engine::Texture2D> ReadActive(int32_t width, int32_t height) {
 }
 
 engine::Task<> SaveAndCallBack(std::string fileName, std::shared_ptr<engine::Texture2D> image,
-                             GHelper::ScreenShotCallback callback) {
+                               GHelper::ScreenShotCallback callback) {
     bool saved = false;
     if (!fileName.empty()) {
         SdkServices::Gallery().SaveImageToGallery(*image, kAlbum, fileName, [&saved](bool granted) { saved = granted; });
-        GLog::Info(saved ? "保存至相册成功" : "保存至相册失败");
+        util::LogInfo(saved ? "保存至相册成功" : "保存至相册失败");
     }
     if (callback) callback(saved, image);
     co_return;
@@ -36,7 +36,7 @@ engine::Task<> SaveAndCallBack(std::string fileName, std::shared_ptr<engine::Tex
 
 std::shared_ptr<engine::Texture2D> GHelper::GetRTPixels(const std::shared_ptr<engine::RenderTexture>& rt) {
     if (!rt) {
-        GLog::LogError("[GHelper] GetRTPixels: no render texture");
+        util::LogError("[GHelper] GetRTPixels: no render texture");
         return nullptr;
     }
     auto previous = engine::RenderTexture::active();
@@ -81,7 +81,7 @@ void GHelper::ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const std:
 }
 
 engine::Task<> GHelper::DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
-                                                        ScreenShotCallback callback) {
+                                                          ScreenShotCallback callback) {
     co_await engine::WaitForEndOfFrame();
     const int32_t w = engine::Screen::width(), h = engine::Screen::height();
     auto target = std::make_shared<engine::RenderTexture>(w, h, 16);
@@ -93,7 +93,7 @@ engine::Task<> GHelper::DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Ca
         image = ReadActive(w, h);
         cam->targetTexture = nullptr;
     } else {
-        GLog::LogError("[GHelper] ScreenShot_ReadPixelsWithCamera: the camera is gone");
+        util::LogError("[GHelper] ScreenShot_ReadPixelsWithCamera: the camera is gone");
         image = std::make_shared<engine::Texture2D>(w, h);
     }
     engine::RenderTexture::SetActive(nullptr);

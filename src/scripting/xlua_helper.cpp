@@ -2,8 +2,8 @@
 
 #include "core/coroutine_helper.h"
 #include "core/game_host.h"
-#include "core/glog.h"
 #include "lua/lua_class.h"
+#include "util/log.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ engine::Coroutine XLuaHelper::Yieldk(Wait y, std::function<void()> f) {
 
 lua::LuaTable XLuaHelper::TraverseEnumToLuaTable(const lua::TypeRef& enumType, lua::LuaTable table) {
     if (!enumType.enumeration) {
-        GLog::LogError("[XLuaHelper] TraveEnumToLuaTable: not an enumeration");
+        util::LogError("[XLuaHelper] TraveEnumToLuaTable: not an enumeration");
         return table;
     }
     for (const auto& [name, value] : enumType.enumeration->values) table.Set(name, value);

@@ -1,13 +1,13 @@
 // XLuaHelper, the waits scripts hand to Yieldk, LuaTableDelegate and
 // LuaBigFileBufferAsset as scripts see them.
 #include "core/async_handle.h"
-#include "core/glog.h"
 #include "core/lua_frame_task.h"
 #include "lua/lua_class.h"
 #include "scripting/lua_big_file_buffer_asset.h"
 #include "scripting/lua_file_picker.h"
 #include "scripting/lua_table_delegate.h"
 #include "scripting/xlua_helper.h"
+#include "util/log.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void YieldOther(const lua::LuaRef& y, Callback f) {
         XLuaHelper::Yieldk(lua_task::Run(y), std::move(f));
         return;
     }
-    if (!y.IsNil()) GLog::LogError("[XLuaHelper] Yieldk cannot wait on this value; waiting one frame");
+    if (!y.IsNil()) util::LogError("[XLuaHelper] Yieldk cannot wait on this value; waiting one frame");
     XLuaHelper::Yieldk(std::monostate{}, std::move(f));
 }
 

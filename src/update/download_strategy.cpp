@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/time.h"
 #include "update/entry_digest.h"
@@ -15,6 +14,7 @@
 #include "update/updater.h"
 #include "update/web_downloader.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 using M = XManifest;
@@ -53,14 +53,14 @@ void SaveManifest() { M::Instance().Save("", true); }
 void PromoteScene(M::Entry& scene) {
     scene.packageType = M::PackageType::None;
     SaveManifest();
-    GLog::Log("DownloadNextStrategy save a scene : " + scene.name);
+    util::LogVerbose("DownloadNextStrategy save a scene : " + scene.name);
 }
 
 void LogTransferFailure(const std::string& name, const std::optional<WebDownloader::Error>& error) {
     if (error && !error->message.empty())
-        GLog::LogError("DownloadNextStrategy: {0} download failed , reason : {1} .", name, error->message);
+        util::LogError("DownloadNextStrategy: {0} download failed , reason : {1} .", name, error->message);
     else
-        GLog::LogError("DownloadNextStrategy: {0} download failed , reason unknown .", name);
+        util::LogError("DownloadNextStrategy: {0} download failed , reason unknown .", name);
 }
 
 // The category's packs in manifest order, then its scenes.
@@ -92,7 +92,7 @@ void DownloadStrategy::StartDownload(int32_t strategy, ProgressCallback callback
     _progressCallback = std::move(callback);
     if (IsDownloading()) {
         // Two runs over the same files would fight over them: the running one reports to the new callback.
-        GLog::Info("DownloadStrategy: the run of category {0} goes on (asked for {1})", _runningStrategy, strategy);
+        util::LogInfo("DownloadStrategy: the run of category {0} goes on (asked for {1})", _runningStrategy, strategy);
         return;
     }
     _runningStrategy = strategy;
@@ -149,9 +149,9 @@ engine::Task<> DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
         co_return;
     }
     Report(run, 0);
-    GLog::Info("DownloadStrategy Total:{0} Bytes:{1}", run.queue.size(), run.totalBytes);
+    util::LogInfo("DownloadStrategy Total:{0} Bytes:{1}", run.queue.size(), run.totalBytes);
     if (!version || version->ResRoot.empty()) {
-        GLog::LogError("DownloadNextStrategy: no version record, the content server is unknown");
+        util::LogError("DownloadNextStrategy: no version record, the content server is unknown");
         ReportEnd(run, kProgressFailed);
         co_return;
     }
@@ -197,7 +197,7 @@ engine::Task<DownloadStrategy::Outcome> DownloadStrategy::FetchPackage(Run& run,
                                               static_cast<double>(run.totalBytes));
             run.progressChanged = true;
         },
-        [&run](bool) { GLog::Log("download finish... {0}", run.allSucceeded ? "True" : "False"); });
+        [&run](bool) { util::LogVerbose("download finish... {0}", run.allSucceeded ? "True" : "False"); });
     downloader.keepFileCrc32 = true;
 
     for (bool retried = false;;) {
@@ -205,7 +205,7 @@ engine::Task<DownloadStrategy::Outcome> DownloadStrategy::FetchPackage(Run& run,
         const bool stalled = co_await Transfer(run, downloader, name, url, temp, rangeFrom);
         if (run.id != _runId) co_return Outcome::Failed;  // stopped from its own callback: the files are the next run's
         if (stalled) {
-            GLog::LogError("DownloadNextStrategy: {0} download freezed.", name);
+            util::LogError("DownloadNextStrategy: {0} download freezed.", name);
             ReportEnd(run, kProgressFailed);
             downloader.Cancel();
             co_return Outcome::Stalled;  // the partial file stays for the next run
@@ -233,11 +233,11 @@ engine::Task<DownloadStrategy::Outcome> DownloadStrategy::FetchPackage(Run& run,
         Remove(unpacked);
         if (rangeFrom > 0 && !retried) {
             // The partial file may belong to another version of the package.
-            GLog::Info("DownloadNextStrategy: {0} continued file did not verify, fetching it whole", name);
+            util::LogInfo("DownloadNextStrategy: {0} continued file did not verify, fetching it whole", name);
             retried = true;
             continue;
         }
-        GLog::LogError("DownloadNextStrategy: {0} downloaded checksum mismatch. local({1}) remote({2})", name, crc,
+        util::LogError("DownloadNextStrategy: {0} downloaded checksum mismatch. local({1}) remote({2})", name, crc,
                        entry->checksum);
         co_return Outcome::Failed;
     }
@@ -246,14 +246,14 @@ engine::Task<DownloadStrategy::Outcome> DownloadStrategy::FetchPackage(Run& run,
     fs::rename(installed, destination, ec);
     Remove(temp);
     if (ec) {
-        GLog::LogError("DownloadNextStrategy: {0} download failed , reason : {1} .", name, ec.message());
+        util::LogError("DownloadNextStrategy: {0} download failed , reason : {1} .", name, ec.message());
         Remove(installed);
         co_return Outcome::Failed;
     }
     entry->packageType = M::PackageType::None;
     entry->location = M::Location::Data;
     SaveManifest();
-    GLog::Info("DownloadNextStrategy: {0} download done.", name);
+    util::LogInfo("DownloadNextStrategy: {0} download done.", name);
     run.downloadedBytes += run.entrySize;
     run.progress = static_cast<float>(static_cast<double>(run.downloadedBytes) / static_cast<double>(run.totalBytes));
     Report(run, run.progress);
@@ -281,9 +281,9 @@ engine::Task<DownloadStrategy::Installable> DownloadStrategy::Content(const M::E
 }
 
 engine::Task<bool> DownloadStrategy::Transfer(Run& run, WebDownloader& downloader, const std::string& name,
-                                            const std::string& url, const std::string& temp, int64_t rangeFrom) {
+                                              const std::string& url, const std::string& temp, int64_t rangeFrom) {
     downloader.Download(url, temp, rangeFrom);
-    GLog::Log("DownloadNextStrategy: {0} start download. {1}", name, url);
+    util::LogVerbose("DownloadNextStrategy: {0} start download. {1}", name, url);
     run.stallTime = 0;
     int64_t bytesSeen = 0;
     while (downloader.Downloading) {

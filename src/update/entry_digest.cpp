@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "core/glog.h"
 #include "update/off_thread.h"
+#include "util/log.h"
 #include "util/sha256.h"
 
 engine::Task<bool> CheckEntryDigest(const XManifest::Entry& entry, std::string path, std::string logPrefix) {
@@ -11,6 +11,6 @@ engine::Task<bool> CheckEntryDigest(const XManifest::Entry& entry, std::string p
     const std::optional<std::string> digest = co_await ReadBackChecksum(path, &sha256::OfFile);
     const std::string actual = digest.value_or("unreadable");
     const bool matches = actual == entry.sha256;
-    if (!matches) GLog::LogError("{0}: {1} sha256 error {2} : {3} .", logPrefix, entry.name, entry.sha256, actual);
+    if (!matches) util::LogError("{0}: {1} sha256 error {2} : {3} .", logPrefix, entry.name, entry.sha256, actual);
     co_return matches;
 }

@@ -9,14 +9,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "core/glog.h"
+#include "engine/json_document.h"
+#include "manifest/xmanifest.h"
 #include "update/resource_paths.h"
 #include "update/updater.h"
-#include "util/format.h"
-#include "manifest/xmanifest.h"
 #include "util/atomic_file.h"
+#include "util/format.h"
 #include "util/ghelper.h"
-#include "engine/json_document.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ void ClearTheWayTo(const std::string& relativeFolder) {
     for (const fs::path& part : fs::path(relativeFolder)) {
         at /= part;
         if (fs::exists(fs::symlink_status(at, ec)) && !fs::is_directory(fs::symlink_status(at, ec))) {
-            GLog::Info("[Updater] install: {0} makes way for a folder", at.string());
+            util::LogInfo("[Updater] install: {0} makes way for a folder", at.string());
             fs::remove(at, ec);
             break;
         }
@@ -47,7 +47,7 @@ void ClearTheWayTo(const std::string& relativeFolder) {
 void ClearFolderAt(const fs::path& to) {
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(to, ec))) {
-        GLog::Info("[Updater] install: folder {0} makes way for a file", to.string());
+        util::LogInfo("[Updater] install: folder {0} makes way for a file", to.string());
         fs::remove_all(to, ec);
     }
 }
@@ -300,8 +300,8 @@ util::Status InstallJournal::FinishInstall(StepBudget& step) const {
 }
 
 void InstallJournal::LogFailure(const util::Status& failure) const {
-    GLog::LogError("{0}", failure.error());
-    if (Pending()) GLog::LogError("[Updater] install of version {0} stopped; the next start finishes it", version);
+    util::LogError("{0}", failure.error());
+    if (Pending()) util::LogError("[Updater] install of version {0} stopped; the next start finishes it", version);
 }
 
 bool InstallJournal::Pending() {
@@ -313,12 +313,12 @@ bool InstallJournal::RollForward() {
     if (!Pending()) return false;
     std::optional<InstallJournal> journal = Read();
     if (!journal) {
-        GLog::LogError("[Updater] damaged install journal {0} dropped", Path());
+        util::LogError("[Updater] damaged install journal {0} dropped", Path());
         std::error_code ec;
         fs::remove(Path(), ec);
         return false;
     }
-    GLog::Info("[Updater] finishing the interrupted install of version {0}", journal->version);
+    util::LogInfo("[Updater] finishing the interrupted install of version {0}", journal->version);
     // Rewriting the journal is harmless: the same content, written crash-safely.
     const util::Status installed = journal->Install();
     if (!installed) journal->LogFailure(installed);

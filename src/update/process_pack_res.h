@@ -68,7 +68,7 @@ private:
 
     // The core of the single-file family: one entry of an archive into OutCachePath.
     engine::Task<> ExternalZipFile(std::string archivePath, std::string fileName, bool isReplaceForce,
-                                 FileCallback callback);
+                                   FileCallback callback);
     engine::Task<> ExternalZipFileStreaming(std::shared_ptr<XManifest::Entry> entry);
     engine::Task<> ExternalZipFat();
     engine::Task<> InternalMoveResOutOfPack(Callback callback);

@@ -12,7 +12,6 @@
 #include <set>
 
 #include "core/game_config.h"
-#include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "engine/json_document.h"
 #include "manifest/xmanifest.h"
@@ -21,6 +20,7 @@
 #include "util/atomic_file.h"
 #include "util/format.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
@@ -169,7 +169,7 @@ util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
         const auto checksum = GHelper::TryComputeFileChecksum(it->path().string());
         journal.moves.push_back({from, to, checksum.value_or(0)});
     }
-    GLog::LogError("[Updater] version {0} failed to start {1} times; returning to version {2}", Shown(record.version),
+    util::LogError("[Updater] version {0} failed to start {1} times; returning to version {2}", Shown(record.version),
                    record.failedBoots, Shown(previous->version));
     util::Status done = journal.Install(stopAfterStep);
     if (!done) {
@@ -177,8 +177,8 @@ util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
         return done;
     }
     GameConfig::version.SetVersionCode(previous->version);
-    GLog::Info("[Updater] back on version {0}; version {1} is not installed again", Shown(previous->version),
-               Shown(record.version));
+    util::LogInfo("[Updater] back on version {0}; version {1} is not installed again", Shown(previous->version),
+                  Shown(record.version));
     return done;
 }
 
@@ -191,8 +191,8 @@ bool ReleaseGuard::Settle() {
         return false;
     }
     if (record.version != PrefsHelper::GetInt("Version", 0) || !Holding(record)) {
-        GLog::Info("[Updater] release record of version {0} no longer fits what is installed; dropped",
-                   Shown(record.version));
+        util::LogInfo("[Updater] release record of version {0} no longer fits what is installed; dropped",
+                      Shown(record.version));
         fs::remove_all(Root(), ec);
         ReleaseRecord fresh;
         fresh.version = PrefsHelper::GetInt("Version", 0);
@@ -214,7 +214,7 @@ bool ReleaseGuard::OnEntryModule(bool succeeded) {
     }
     ++record.failedBoots;
     if (!record.Save()) return false;
-    GLog::LogError("[Updater] the entry module of unconfirmed version {0} raised ({1} of {2})", Shown(record.version),
+    util::LogError("[Updater] the entry module of unconfirmed version {0} raised ({1} of {2})", Shown(record.version),
                    record.failedBoots, kFailedBootsToRollBack);
     return record.failedBoots >= kFailedBootsToRollBack && RollBack().ok();
 }
@@ -226,7 +226,7 @@ bool ReleaseGuard::Confirm() {
     record.previous = 0;
     record.failedBoots = 0;
     if (!record.Save()) return false;
-    GLog::Info("[Updater] version {0} confirmed", Shown(record.version));
+    util::LogInfo("[Updater] version {0} confirmed", Shown(record.version));
     std::error_code ec;
     fs::remove_all(Root(), ec);
     return true;

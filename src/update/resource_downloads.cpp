@@ -10,7 +10,6 @@
 #include <map>
 #include <set>
 
-#include "core/glog.h"
 #include "engine/engine.h"
 #include "engine/time.h"
 #include "update/entry_digest.h"
@@ -23,6 +22,7 @@
 #include "update/resource_update.h"
 #include "util/format.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 using EntryType = XManifest::EntryType;
@@ -51,7 +51,7 @@ int64_t FileLength(const std::string& path) {
 bool Move(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
-    if (ec) GLog::LogError("UpdateResource: cannot move {0} to {1}: {2}", from, to, ec.message());
+    if (ec) util::LogError("UpdateResource: cannot move {0} to {1}: {2}", from, to, ec.message());
     return !ec;
 }
 
@@ -158,7 +158,7 @@ void ResourceUpdate::StartQueued(Transfers& transfers) {
         _queue.pop_front();
         if (record.type == EntryType::Scene) {
             _updateList.push_back(record);
-            GLog::Log("UpdateResource: {0} scene config add to update list.", record.remote->name);
+            util::LogVerbose("UpdateResource: {0} scene config add to update list.", record.remote->name);
             continue;
         }
         const XManifest::Entry& entry = *record.remote;
@@ -201,11 +201,11 @@ engine::Task<bool> ResourceUpdate::ReuseStaged(const Arrived& item) {
     const XManifest::Entry& entry = *item.record.remote;
     const std::optional<uint32_t> checksum = co_await ReadBackChecksum(item.staged, &GHelper::TryComputeFileChecksum);
     if (checksum == entry.checksum) {
-        GLog::Log("UpdateResource: {0} already downloaded. size({1})", entry.name, entry.size);
+        util::LogVerbose("UpdateResource: {0} already downloaded. size({1})", entry.name, entry.size);
         co_return true;
     }
     Remove(item.staged);
-    GLog::Log("UpdateResource: {0} delete unfinished download.", entry.name);
+    util::LogVerbose("UpdateResource: {0} delete unfinished download.", entry.name);
     co_return false;
 }
 
@@ -216,7 +216,7 @@ void ResourceUpdate::TakeTransferEvents(Transfers& transfers) {
         if (it == transfers.inFlight.end()) continue;
         const XManifest::Entry& entry = *it->second.item.record.remote;
         if (event.kind == ParallelDownloads::Event::Kind::Started) {
-            GLog::Log("UpdateResource: {0} start download. size({1})", entry.name, entry.size);
+            util::LogVerbose("UpdateResource: {0} start download. size({1})", entry.name, entry.size);
             continue;
         }
         _progress.TransferEnded(it->second.Held());
@@ -283,7 +283,7 @@ engine::Task<ResourceUpdate::Verified> ResourceUpdate::VerifyAndStage(const Arri
         }
         Remove(item.staged);
     } else if (!item.finished) {
-        GLog::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name,
+        util::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name,
                        item.failure.empty() ? std::string("unknown") : item.failure);
     } else if (entry.compressionType == XManifest::CompressionType::None) {
         // A continued download is read back: only its new bytes went past the CRC.
@@ -292,16 +292,16 @@ engine::Task<ResourceUpdate::Verified> ResourceUpdate::VerifyAndStage(const Arri
         bool matches = false;
         if (actual == entry.checksum) matches = co_await CheckDigest(item, item.temp);
         if (actual != entry.checksum) {
-            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+            util::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         } else if (matches && Move(item.temp, item.staged)) {
             _updateList.push_back(record);
-            GLog::Info("UpdateResource: {0} download done. add to update list", entry.name);
+            util::LogInfo("UpdateResource: {0} download done. add to update list", entry.name);
             co_return Verified::Staged;
         }
     } else if (entry.compressionType == XManifest::CompressionType::Zip) {
         co_return co_await StageUnpacked(item);
     } else {
-        GLog::LogError("UpdateResource: {0} compressionType error .", entry.name);
+        util::LogError("UpdateResource: {0} compressionType error .", entry.name);
     }
     co_return Verified::Failed;
 }
@@ -323,15 +323,15 @@ engine::Task<ResourceUpdate::Verified> ResourceUpdate::StageUnpacked(const Arriv
         bool matches = false;
         if (actual == entry.checksum) matches = co_await CheckDigest(item, target);
         if (actual != entry.checksum) {
-            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+            util::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         } else if (matches && Move(target, item.staged)) {
             Remove(item.temp);
             _updateList.push_back(item.record);
-            GLog::Info("UpdateResource: zip {0} download done. add to update list", entry.name);
+            util::LogInfo("UpdateResource: zip {0} download done. add to update list", entry.name);
             verified = Verified::Staged;
         }
     } else {
-        GLog::LogError("UpdateResource: {0} unzip error.", entry.name);
+        util::LogError("UpdateResource: {0} unzip error.", entry.name);
     }
     Remove(target);
     co_return verified;
@@ -363,7 +363,7 @@ void ResourceUpdate::WatchTransfers(Transfers& transfers) {
         running += flight.Held();
     });
     for (uint64_t job : stalled) {
-        GLog::Log("UpdateResource: {0} download freezed", transfers.inFlight.at(job).item.record.remote->name);
+        util::LogVerbose("UpdateResource: {0} download freezed", transfers.inFlight.at(job).item.record.remote->name);
         transfers.downloads.Cancel(job);
     }
     _progress.SetRunning(running);

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "core/app_settings.h"
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/net/http_client.h"
 #include "engine/spare_time.h"
@@ -23,6 +22,7 @@
 #include "update/resource_paths.h"
 #include "util/format.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 using EntryType = XManifest::EntryType;
 
@@ -74,7 +74,7 @@ engine::Task<> ResourceUpdate::Run() {
     }
     if (!_result) {
         // Nothing was installed: the game boots on what it has.
-        GLog::LogError("{0}", _result.error());
+        util::LogError("{0}", _result.error());
     } else {
         co_await Install();  // logs its own failure
         if (_exit == Exit::Killed) co_return;
@@ -88,7 +88,7 @@ engine::Task<> ResourceUpdate::Run() {
 // game time like the other waits of the update.
 engine::Task<> ResourceUpdate::FetchRemoteManifest() {
     Report(Stage::FetchFat, 0.8f);
-    GLog::Info("Updater.UpdateResource: fetch Manifest {0}", _manifestUrl);
+    util::LogInfo("Updater.UpdateResource: fetch Manifest {0}", _manifestUrl);
     // A manifest that arrives within the frame's spare time is read in that
     // frame: the downloads start a frame earlier.
     auto arrived = std::make_shared<std::promise<void>>();
@@ -148,9 +148,9 @@ util::Status ResourceUpdate::ReadRemoteManifest(const engine::net::HttpRequest& 
         if (util::Status trusted = release_trust::CheckManifest(*_trustedKeys, text, _signature, _manifestUrl);
             !trusted)
             return trusted;
-        GLog::Info("Updater.UpdateResource: manifest signature verified");
+        util::LogInfo("Updater.UpdateResource: manifest signature verified");
     }
-    if (text.empty()) GLog::LogError("Updater.UpdateResource: decode remote fat failed. {0}", _manifestUrl);
+    if (text.empty()) util::LogError("Updater.UpdateResource: decode remote fat failed. {0}", _manifestUrl);
     else _remote = XManifest::XManifestInfo::Parse(text);  // logs its own error line
     if (!_remote) return util::Failure{"UpdaterResource: FAT parse failed."};
     return util::Status();
@@ -163,7 +163,7 @@ util::Status ResourceUpdate::PlanDownloads() {
     int32_t refused = 0;
     for (const auto& diff : _queue) {
         if (diff.type == EntryType::Scene || IsSafeEntryName(diff.remote->name)) continue;
-        GLog::LogError("UpdateResource: unsafe entry name '{0}' rejected", diff.remote->name);
+        util::LogError("UpdateResource: unsafe entry name '{0}' rejected", diff.remote->name);
         ++refused;
     }
     if (refused > 0) {
@@ -172,15 +172,15 @@ util::Status ResourceUpdate::PlanDownloads() {
             Format("UpdateResource: the release names {0} unsafe paths; nothing is downloaded", refused)};
     }
     if (_queue.empty()) {
-        GLog::Info("UpdateResource: nothing to update!");
+        util::LogInfo("UpdateResource: nothing to update!");
         return util::Status();
     }
     uint64_t totalBytes = 0;
     for (const auto& diff : _queue) totalBytes += diff.remote->size;
     _progress = DownloadProgress(totalBytes);
     Report(Stage::DownloadRes, 0, Format("{0:0.00}M", _progress.totalMegabytes()));
-    GLog::Info("Updater.UpdateResource: start update download count({0}) total({1}KB)", _queue.size(),
-               totalBytes / 1024);
+    util::LogInfo("Updater.UpdateResource: start update download count({0}) total({1}KB)", _queue.size(),
+                  totalBytes / 1024);
     return util::Status();
 }
 
@@ -239,16 +239,16 @@ engine::Task<> ResourceUpdate::Install() {
         co_return;
     }
     GameConfig::version.SubVersion = Updater::_newVersion->SubVersion;
-    for (const auto& record : _updateList) GLog::Info("UpdateResource: {0} update done", record.remote->name);
-    GLog::Info("UpdateResource: all update done total:{0} ver:{1}", _updateList.size(),
-               GameConfig::version.GetVersion());
+    for (const auto& record : _updateList) util::LogInfo("UpdateResource: {0} update done", record.remote->name);
+    util::LogInfo("UpdateResource: all update done total:{0} ver:{1}", _updateList.size(),
+                  GameConfig::version.GetVersion());
     _result = installed;
 }
 
 // The loader reads the manifest from disk again, whatever the run came to.
 engine::Task<> ResourceUpdate::Reload(float startTime) {
     co_await XLoader::Initialize();
-    GLog::Info("UpdateResource: finished in {0:0.000} s", engine::Time::realtimeSinceStartup() - startTime);
+    util::LogInfo("UpdateResource: finished in {0:0.000} s", engine::Time::realtimeSinceStartup() - startTime);
     Report(Stage::DownloadRes, 1);
     co_await engine::NextFrame{};
 }

@@ -189,7 +189,7 @@ public:
     static void ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const std::string& fileName,
                                                 ScreenShotCallback callback);
     static engine::Task<> DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
-                                                          ScreenShotCallback callback);
+                                                            ScreenShotCallback callback);
 
     // ---- version accessors (implemented in boot/ beside GameConfig) -----------
     static std::string GameVersion();

@@ -222,9 +222,7 @@ Task<> Forever(int& steps) {
     }
 }
 
-Task<> ParentOfForever(int& steps) {
-    co_await Forever(steps);
-}
+Task<> ParentOfForever(int& steps) { co_await Forever(steps); }
 
 TEST_F(TaskTest, StopCoroutineDestroysTheFrameIncludingNestedOnes) {
     auto ha = runner->StartCoroutine(Forever(a));

@@ -3,29 +3,29 @@
 // scene in a shipped bundle.
 #include <gtest/gtest.h>
 
+#include "boot/game.h"
+#include "boot/game_reloader.h"
 #include "core/app_settings.h"
 #include "core/callback_help.h"
 #include "core/coroutine_helper.h"
-#include "boot/game.h"
 #include "core/game_config.h"
-#include "boot/game_reloader.h"
-#include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "engine/application.h"
-#include "engine/resources.h"
 #include "engine/engine.h"
 #include "engine/net/http_client.h"
+#include "engine/resources.h"
 #include "engine/scene.h"
 #include "loading/asset_bundle_manager.h"
 #include "loading/buffer_asset.h"
 #include "loading/xloader.h"
-#include "pack/pack_names.h"
-#include "pack_fixture.h"
 #include "lua/lua_env.h"
-#include "update/updater.h"
 #include "manifest/xmanifest.h"
 #include "map/map_data.h"
+#include "pack/pack_names.h"
+#include "pack_fixture.h"
+#include "update/updater.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace pack_test {
 namespace {
@@ -65,7 +65,7 @@ protected:
         XManifest::Instance().Reset();
         GameReloader::goReloader = nullptr;
         Game::booting = nullptr;
-        GLog::Enable = true;
+        util::SetVerboseLog(true);
         PrefsHelper::Clear();
         GameConfig::Reset();
         AppSettings::Clear();
