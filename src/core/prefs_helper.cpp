@@ -193,9 +193,8 @@ bool PrefsHelper::WriteText(const std::string& path, const std::string& text, ui
     std::lock_guard lock(shared.file);
     uint64_t& newest = shared.written[path];
     if (sequence < newest) return true;  // a newer text is on disk already
-    std::string error;
-    if (!AtomicFile::Write(path, text, &error)) {
-        util::LogError("[PrefsHelper] Save failed: {0}", error);
+    if (util::Status written = AtomicFile::Write(path, text); !written) {
+        util::LogError("[PrefsHelper] Save failed: {0}", written.error());
         return false;
     }
     newest = sequence;

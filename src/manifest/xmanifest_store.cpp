@@ -30,9 +30,8 @@ bool XManifest::Save(const std::string& path, bool pretty) const {
     std::error_code ec;
     fs::path folder = fs::path(target).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
-    std::string error;
-    if (!AtomicFile::Write(target, ToInfo().ToJson(pretty), &error)) {
-        util::LogError("[XManifest.Save] {0}: {1}", target, error);
+    if (util::Status written = AtomicFile::Write(target, ToInfo().ToJson(pretty)); !written) {
+        util::LogError("[XManifest.Save] {0}: {1}", target, written.error());
         return false;
     }
     return true;

@@ -255,9 +255,8 @@ util::Status InstallJournal::Install(int32_t stopAfterStep) const {
 util::Status InstallJournal::InstallFiles(StepBudget& step) const {
     const int32_t stopAfterStep = step.stopAfter();
     if (stopAfterStep == 0) return Stopped(0);
-    std::string error;
-    if (!AtomicFile::Write(Path(), ToJson(), &error))
-        return util::Failure{Format("[Updater] install journal {0}: {1}", Path(), error)};
+    if (util::Status written = AtomicFile::Write(Path(), ToJson()); !written)
+        return util::Failure{Format("[Updater] install journal {0}: {1}", Path(), written.error())};
     if (!step.Done()) return Stopped(stopAfterStep);
     std::set<std::string> readyFolders;
     WholeFolders wholeFolders(moves);
@@ -277,8 +276,8 @@ util::Status InstallJournal::InstallFiles(StepBudget& step) const {
     }
     // Recording the version over the old manifest would leave the new files
     // described by nothing, for good: the journal stays instead.
-    if (!AtomicFile::Write(XManifest::LocalPath(), manifest, &error))
-        return util::Failure{Format("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), error)};
+    if (util::Status written = AtomicFile::Write(XManifest::LocalPath(), manifest); !written)
+        return util::Failure{Format("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), written.error())};
     if (!step.Done()) return Stopped(stopAfterStep);
     return util::Status();
 }
@@ -287,9 +286,9 @@ util::Status InstallJournal::FinishInstall(StepBudget& step) const {
     const int32_t stopAfterStep = step.stopAfter();
     Updater::SaveLocalVersion(version);
     // With the version, in one step: the record describes the version recorded.
-    std::string error;
-    if (!release.empty() && !AtomicFile::Write(ReleaseRecordPath(), release, &error))
-        return util::Failure{Format("[Updater] install release record {0}: {1}", ReleaseRecordPath(), error)};
+    if (util::Status written = release.empty() ? util::Status() : AtomicFile::Write(ReleaseRecordPath(), release);
+        !written)
+        return util::Failure{Format("[Updater] install release record {0}: {1}", ReleaseRecordPath(), written.error())};
     if (!step.Done()) return Stopped(stopAfterStep);
     std::error_code ec;
     fs::remove(Path(), ec);

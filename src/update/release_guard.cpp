@@ -100,7 +100,7 @@ util::Status StartKeeping(int32_t installedVersion, const std::optional<std::str
     const fs::path manifest = Root() / kPreviousManifest;
     const bool kept = fs::is_regular_file(XManifest::LocalPath(), ec)
                           ? Keep(XManifest::LocalPath(), manifest)
-                          : installedManifest && AtomicFile::Write(manifest.string(), *installedManifest);
+                          : installedManifest && AtomicFile::Write(manifest.string(), *installedManifest).ok();
     if (!kept) return util::Failure{Format("[Updater] cannot keep the manifest of version {0}", installedVersion)};
     return util::Status();
 }
@@ -133,9 +133,8 @@ util::Result<std::string> ReleaseGuard::KeepReplaced(const InstallJournal& journ
         if (!folder->second || !fs::is_regular_file(current, ec)) previous->absent.push_back(move.to);
         else if (!Keep(current, kept)) return util::Failure{Format("[Updater] cannot keep {0}", move.to)};
     }
-    std::string error;
-    if (!AtomicFile::Write((Root() / kPreviousInfo).string(), previous->ToJson(), &error))
-        return util::Failure{Format("[Updater] cannot keep version {0}: {1}", previous->version, error)};
+    if (util::Status written = AtomicFile::Write((Root() / kPreviousInfo).string(), previous->ToJson()); !written)
+        return util::Failure{Format("[Updater] cannot keep version {0}: {1}", previous->version, written.error())};
     ReleaseRecord installed;
     installed.version = journal.version;
     installed.confirmed = false;

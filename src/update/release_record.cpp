@@ -62,8 +62,8 @@ ReleaseRecord ReleaseRecord::Load() {
 }
 
 bool ReleaseRecord::Save() const {
-    std::string error;
-    if (AtomicFile::Write(InstallJournal::ReleaseRecordPath(), ToJson(), &error)) return true;
-    util::LogError("[Updater] release record {0}: {1}", InstallJournal::ReleaseRecordPath(), error);
+    const util::Status written = AtomicFile::Write(InstallJournal::ReleaseRecordPath(), ToJson());
+    if (written) return true;
+    util::LogError("[Updater] release record {0}: {1}", InstallJournal::ReleaseRecordPath(), written.error());
     return false;
 }
