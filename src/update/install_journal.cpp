@@ -298,7 +298,7 @@ util::Status InstallJournal::FinishInstall(StepBudget& step) const {
     return util::Status();
 }
 
-void InstallJournal::LogFailure(const util::Status& failure) const {
+void InstallJournal::LogFailure(const util::Status& failure, int32_t version) {
     util::LogError("{0}", failure.error());
     if (Pending()) util::LogError("[Updater] install of version {0} stopped; the next start finishes it", version);
 }
@@ -320,6 +320,6 @@ bool InstallJournal::RollForward() {
     util::LogInfo("[Updater] finishing the interrupted install of version {0}", journal->version);
     // Rewriting the journal is harmless: the same content, written crash-safely.
     const util::Status installed = journal->Install();
-    if (!installed) journal->LogFailure(installed);
+    if (!installed) LogFailure(installed, journal->version);
     return installed.ok();
 }

@@ -147,9 +147,12 @@ util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
     const ReleaseRecord record = ReleaseRecord::Load();
     std::optional<Previous> previous = ReadPrevious();
     std::optional<std::string> manifest = ReadText(Root() / kPreviousManifest);
-    if (!previous || !manifest)
-        return util::Failure{Format("[Updater] version {0} cannot be taken back: nothing complete is kept",
-                                    Shown(record.version))};
+    if (!previous || !manifest) {
+        util::Status failure = util::Failure{
+            Format("[Updater] version {0} cannot be taken back: nothing complete is kept", Shown(record.version))};
+        util::LogError("{0}", failure.error());  // the one line: the callers only learn it failed
+        return failure;
+    }
     InstallJournal journal;
     journal.version = previous->version;
     journal.manifest = std::move(*manifest);
@@ -172,7 +175,7 @@ util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
                    record.failedBoots, Shown(previous->version));
     util::Status done = journal.Install(stopAfterStep);
     if (!done) {
-        journal.LogFailure(done);
+        InstallJournal::LogFailure(done, journal.version);
         return done;
     }
     GameConfig::version.SetVersionCode(previous->version);

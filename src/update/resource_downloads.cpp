@@ -110,30 +110,28 @@ struct ResourceUpdate::Transfers {
     std::set<std::string> leftOver = StagedFiles();
     std::set<std::string> folders;  // made already
     float reportedProgress = -1;
-    bool abandoned = false;
     bool diskFull = false;
 };
 
 // Until every changed entry is staged, or the run is abandoned: each frame the
 // queued entries are handed to the downloads, what ended is verified, and the
 // running transfers are watched. Nothing is installed here.
-engine::Task<> ResourceUpdate::DownloadAndStage() {
+engine::Task<util::Status> ResourceUpdate::DownloadAndStage() {
     Transfers transfers(_window);
     _progress.StartClock(engine::Time::realtimeSinceStartup());
     int32_t watchedFrame = -1;
     while (!_queue.empty() || transfers.Busy()) {
         StartQueued(transfers);
         TakeTransferEvents(transfers);
-        co_await VerifyArrived(transfers);
+        util::Status verified = co_await VerifyArrived(transfers);
         if (transfers.diskFull) {
             _exit = Exit::DiskFull;
-            _result = util::Failure{"UpdateResource: the disk is full; nothing is installed"};
-            co_return;
+            co_return util::Failure{"UpdateResource: the disk is full; nothing is installed"};
         }
-        if (transfers.abandoned) {
+        if (!verified) {
             // Verified staged files and partial downloads stay for the next run.
             transfers.downloads.CancelAll();
-            co_return;
+            co_return verified;
         }
         if (watchedFrame != engine::Time::frameCount()) {  // stall timers count frames
             watchedFrame = engine::Time::frameCount();
@@ -148,6 +146,7 @@ engine::Task<> ResourceUpdate::DownloadAndStage() {
             continue;
         co_await engine::NextFrame{};
     }
+    co_return util::Status();
 }
 
 // Everything queued goes to the downloads (they hold back what is beyond the
@@ -231,7 +230,7 @@ void ResourceUpdate::TakeTransferEvents(Transfers& transfers) {
 
 // Verifies and stages what arrived, and decides about each failure: retried
 // at the end of the queue, or the run abandoned.
-engine::Task<> ResourceUpdate::VerifyArrived(Transfers& transfers) {
+engine::Task<util::Status> ResourceUpdate::VerifyArrived(Transfers& transfers) {
     const auto start = std::chrono::steady_clock::now();
     while (!transfers.arrived.empty() && std::chrono::steady_clock::now() - start < kVerifyBudget) {
         Arrived item = std::move(transfers.arrived.front());
@@ -249,7 +248,7 @@ engine::Task<> ResourceUpdate::VerifyArrived(Transfers& transfers) {
         const Verified verified = co_await VerifyAndStage(item);
         if (verified == Verified::DiskFull) {
             transfers.diskFull = true;
-            co_return;
+            co_return util::Status();  // the caller ends the run as a full disk
         }
         const bool staged = verified == Verified::Staged;
         if (staged) _progress.EntryDone(record.remote->size);
@@ -263,11 +262,10 @@ engine::Task<> ResourceUpdate::VerifyArrived(Transfers& transfers) {
             _queue.push_back(record);
             continue;
         }
-        transfers.abandoned = true;
-        _result = util::Failure{Format(
+        co_return util::Failure{Format(
             "UpdateResource: {0} failed again; the update is abandoned and nothing is installed", record.remote->name)};
-        co_return;
     }
+    co_return util::Status();
 }
 
 // Checks one arrived entry and moves its verified content into the staging

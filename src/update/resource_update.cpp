@@ -56,11 +56,11 @@ void ResourceUpdate::Report(Stage stage, float progress, const std::string& info
 // reloads in every case but a declined download and a full disk.
 engine::Task<> ResourceUpdate::Run() {
     const float startTime = engine::Time::realtimeSinceStartup();
-    co_await FetchRemoteManifest();
+    _result = co_await FetchRemoteManifest();
     if (_result) _result = PlanDownloads();
     if (_result && !_queue.empty()) {
-        co_await ConfirmDownloadSize();
-        if (_exit == Exit::Reload) co_await DownloadAndStage();
+        _result = co_await ConfirmDownloadSize();
+        if (_exit == Exit::Reload) _result = co_await DownloadAndStage();
     }
     // Two exits end here, as the player and the boot screen expect: a declined
     // download reports the download over, a full disk reports itself.
@@ -76,8 +76,9 @@ engine::Task<> ResourceUpdate::Run() {
         // Nothing was installed: the game boots on what it has.
         util::LogError("{0}", _result.error());
     } else {
-        co_await Install();  // logs its own failure
+        _result = co_await Install();
         if (_exit == Exit::Killed) co_return;
+        if (!_result) InstallJournal::LogFailure(_result, Updater::_newVersion->GetVersionCode());
     }
     co_await Reload(startTime);
 }
@@ -86,7 +87,7 @@ engine::Task<> ResourceUpdate::Run() {
 // accepts the connection and then says nothing must not hold the boot: the
 // fetch gives up after a stall without a byte and after a total limit, both in
 // game time like the other waits of the update.
-engine::Task<> ResourceUpdate::FetchRemoteManifest() {
+engine::Task<util::Status> ResourceUpdate::FetchRemoteManifest() {
     Report(Stage::FetchFat, 0.8f);
     util::LogInfo("Updater.UpdateResource: fetch Manifest {0}", _manifestUrl);
     // A manifest that arrives within the frame's spare time is read in that
@@ -107,18 +108,17 @@ engine::Task<> ResourceUpdate::FetchRemoteManifest() {
         lastBytes = bytes;
         if (stalled >= _manifestStallSeconds || waited >= _manifestTimeoutSeconds) {
             request->Cancel();
-            _result = util::Failure{Format(
-                "UpdaterResource: fetch FAT failed. {0}",
-                stalled >= _manifestStallSeconds ? Format("nothing received for {0} s", _manifestStallSeconds)
-                                                 : Format("not received within {0} s", _manifestTimeoutSeconds))};
-            co_return;
+            co_return util::Failure{Format("UpdaterResource: fetch FAT failed. {0}",
+                                           stalled >= _manifestStallSeconds
+                                               ? Format("nothing received for {0} s", _manifestStallSeconds)
+                                               : Format("not received within {0} s", _manifestTimeoutSeconds))};
         }
         Report(Stage::FetchFat, 0.8f + 0.2f * request->progress());
         co_await engine::NextFrame{};
     }
     Report(Stage::FetchFat, 1.0f);
     if (_trustedKeys && !_signature && request->errorText().empty()) co_await FetchSignature();
-    _result = ReadRemoteManifest(*request);
+    co_return ReadRemoteManifest(*request);
 }
 
 // The signature published beside the manifest, for a version record that does
@@ -185,14 +185,14 @@ util::Status ResourceUpdate::PlanDownloads() {
 }
 
 // Off Wi-Fi a large download is the player's choice.
-engine::Task<> ResourceUpdate::ConfirmDownloadSize() {
+engine::Task<util::Status> ResourceUpdate::ConfirmDownloadSize() {
     if (engine::Application::InternetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork)
-        co_return;
+        co_return util::Status();
     bool go = true;
     co_await Updater::DealDownloadSize(_progress.totalMegabytes(), [&go](bool answer) { go = answer; });
-    if (go) co_return;
+    if (go) co_return util::Status();
     _exit = Exit::Declined;
-    _result = util::Failure{"UpdateResource: the player declined the download"};
+    co_return util::Failure{"UpdateResource: the player declined the download"};
 }
 
 // All or nothing: the manifest takes every verified entry, and the install
@@ -201,7 +201,7 @@ engine::Task<> ResourceUpdate::ConfirmDownloadSize() {
 // the manifest's text (a thousand moves, the fsyncs of journal, manifest and
 // preferences: they can take seconds) runs on a worker thread while the frames
 // go on; it touches only files and the preferences, which allow that.
-engine::Task<> ResourceUpdate::Install() {
+engine::Task<util::Status> ResourceUpdate::Install() {
     XManifest& manifest = XManifest::Instance();
     InstallJournal journal;
     // What the install replaces is kept until the new release is confirmed;
@@ -234,15 +234,13 @@ engine::Task<> ResourceUpdate::Install() {
     const util::Status installed = co_await OffThread(std::move(install));
     if (!installed) {
         if (stopAfter >= 0) _exit = Exit::Killed;  // tests: the process "died" here
-        else journal.LogFailure(installed);
-        _result = installed;
-        co_return;
+        co_return installed;
     }
     GameConfig::version.SubVersion = Updater::_newVersion->SubVersion;
     for (const auto& record : _updateList) util::LogInfo("UpdateResource: {0} update done", record.remote->name);
     util::LogInfo("UpdateResource: all update done total:{0} ver:{1}", _updateList.size(),
                   GameConfig::version.GetVersion());
-    _result = installed;
+    co_return installed;
 }
 
 // The loader reads the manifest from disk again, whatever the run came to.

@@ -3,7 +3,8 @@
 // takes: fetch the remote manifest, plan the downloads, ask before a large
 // download on a mobile network, download and stage the changed entries,
 // install them all crash-consistently, and have the asset loader reload. The
-// members are the run's state; each step reads what the earlier ones left.
+// members are the run's state; each step reads what the earlier ones left and
+// returns its failure, which Run, the owner of the outcome, logs once.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -39,13 +40,13 @@ private:
     };
 
     // The steps.
-    engine::Task<> FetchRemoteManifest();
+    engine::Task<util::Status> FetchRemoteManifest();
     engine::Task<> FetchSignature();
     util::Status ReadRemoteManifest(const engine::net::HttpRequest& request);
     util::Status PlanDownloads();
-    engine::Task<> ConfirmDownloadSize();
-    engine::Task<> DownloadAndStage();
-    engine::Task<> Install();
+    engine::Task<util::Status> ConfirmDownloadSize();
+    engine::Task<util::Status> DownloadAndStage();
+    engine::Task<util::Status> Install();
     engine::Task<> Reload(float startTime);
 
     // The parts of DownloadAndStage, once per frame in this order.
@@ -53,7 +54,7 @@ private:
     void StartTransfer(Transfers& transfers, Arrived item);
     engine::Task<bool> ReuseStaged(const Arrived& item);  // true: reused
     void TakeTransferEvents(Transfers& transfers);
-    engine::Task<> VerifyArrived(Transfers& transfers);
+    engine::Task<util::Status> VerifyArrived(Transfers& transfers);
     enum class Verified { Staged, Failed, DiskFull };
     engine::Task<Verified> VerifyAndStage(const Arrived& item);
     engine::Task<Verified> StageUnpacked(const Arrived& item);
