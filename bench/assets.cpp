@@ -9,7 +9,6 @@
 
 #include <zip.h>
 
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/resources.h"
@@ -18,6 +17,7 @@
 #include "loading/xloader.h"
 #include "manifest/xmanifest.h"
 #include "register_floors.h"
+#include "util/log.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ BENCHMARK(BM_XLoaderLoadFromOpenBundle);
 
 int main(int argc, char** argv) {
     salvo::RegisterFloors();
-    GLog::Enable = false;
+    util::SetVerboseLog(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

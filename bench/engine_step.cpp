@@ -25,7 +25,7 @@ class Idle : public engine::Component {};
 class Ticker : public engine::Component {
 public:
     void Start() override { StartCoroutine(Tick()); }
-    engine::Task Tick() {
+    engine::Task<> Tick() {
         for (;;) co_await engine::WaitForSeconds(0.05f);
     }
 };

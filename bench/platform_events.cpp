@@ -7,17 +7,17 @@
 
 #include "bench_main.h"
 #include "core/callback_help.h"
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "platform/ad_mediation.h"
 #include "platform/game_sdk.h"
+#include "platform/platform_services.h"
 #include "platform/reward_ad_max.h"
 #include "platform/sdk_event_log.h"
-#include "platform/platform_services.h"
 #include "platform/sdk_services.h"
+#include "util/log.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct DataFolder {
         fs::create_directories(root);
         engine::Application::SetPersistentDataPath(root.string());
         engine::Log::SetConsole(false);
-        GLog::Enable = false;
+        util::SetVerboseLog(false);
     }
     ~DataFolder() {
         PlatformServices::Reset();
@@ -38,7 +38,7 @@ struct DataFolder {
         CallbackHelp::Clear();
         fs::remove_all(root);
         engine::Log::SetConsole(true);
-        GLog::Enable = true;
+        util::SetVerboseLog(true);
     }
 };
 

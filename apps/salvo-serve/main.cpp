@@ -11,9 +11,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "engine/log.h"
 #include "serve/content_server.h"
 #include "register_floors.h"
+#include "util/log.h"
 
 int main(int argc, char** argv) {
     salvo::RegisterFloors();
@@ -87,10 +87,10 @@ int main(int argc, char** argv) {
             if (sigwait(&signals, &s) != 0) continue;
             if (s == SIGHUP) {
                 auto failures = catalog.Reload();
-                for (const auto& f : failures) engine::Log::Error("salvo-serve: reload: " + f);
-                engine::Log::Info("salvo-serve: releases reloaded, current " + catalog.Current()->name);
+                for (const auto& f : failures) util::LogError("{0}", "salvo-serve: reload: " + f);
+                util::LogInfo("{0}", "salvo-serve: releases reloaded, current " + catalog.Current()->name);
             } else if (s == SIGUSR1) {
-                engine::Log::Info("salvo-serve: current release " + catalog.SelectNext());
+                util::LogInfo("{0}", "salvo-serve: current release " + catalog.SelectNext());
             } else {
                 server.Stop();
                 return;

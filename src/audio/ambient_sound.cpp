@@ -1,10 +1,10 @@
 #include "audio/ambient_sound.h"
 
-#include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "util/log.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void AmbientSound::Update() {
     if (lastPlay_ <= interval) return;
     engine::AudioSource* source = audioSource_.get();
     if (sounds.empty() || !source) {
-        GLog::LogError("[AmbientSound] {0} has no clip to play", name());
+        util::LogError("[AmbientSound] {0} has no clip to play", name());
         lastPlay_ = 0;
         return;
     }

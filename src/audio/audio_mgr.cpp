@@ -4,9 +4,9 @@
 
 #include "audio/game_sound.h"
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "engine/game_object.h"
 #include "loading/xloader.h"
+#include "util/log.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void AudioMgr::Play(int32_t id, std::function<void(int32_t)>) {
     AudioMgr& self = Instance();
     auto it = self.idMap_.find(id);
     if (it == self.idMap_.end()) {
-        GLog::LogError("[AudioManager.Play]: Can't find id({0}) audio config!", id);
+        util::LogError("[AudioManager.Play]: Can't find id({0}) audio config!", id);
         return;
     }
     self.PlayProp(it->second);
@@ -68,7 +68,7 @@ void AudioMgr::Play(const std::string& define, std::function<void(int32_t)>) {
     AudioMgr& self = Instance();
     auto it = self.defineMap_.find(define);
     if (it == self.defineMap_.end()) {
-        GLog::LogError("[AudioManager.Play]: Can't find define({0}) audio config!", define);
+        util::LogError("[AudioManager.Play]: Can't find define({0}) audio config!", define);
         return;
     }
     self.PlayProp(it->second);
@@ -96,7 +96,7 @@ void AudioMgr::PlayAudio(const PropPtr& prop) {
     XLoader::LoadAsync<AudioConfig>(prop->res, [prop](std::shared_ptr<AudioConfig> config) {
         prop->isLoading = false;
         if (!config) {
-            GLog::LogError("[AudioManager.PlayAudio]: {0} Can't Load!", prop->res);
+            util::LogError("[AudioManager.PlayAudio]: {0} Can't Load!", prop->res);
             return;
         }
         Instance().MakeEntity(prop, config);
@@ -109,7 +109,7 @@ void AudioMgr::MakeEntity(const PropPtr& prop, const std::shared_ptr<AudioConfig
     go->SetActive(true);
     AudioEntity* entity = go->AddComponent<AudioEntity>();
     if (!entity) {
-        GLog::LogError("[AudioManager.PlayAudio]: {0} Missing XAuido Component!", prop->res);
+        util::LogError("[AudioManager.PlayAudio]: {0} Missing XAuido Component!", prop->res);
         return;
     }
     entity->config = config;

@@ -3,13 +3,13 @@
 #include "audio/audio_config.h"
 #include "audio/audio_mgr.h"
 #include "battle/battle_camera.h"
-#include "core/glog.h"
 #include "effects/effect.h"
 #include "effects/effect_config.h"
 #include "effects/effect_mgr.h"
 #include "haptics/vibrate_helper.h"
 #include "haptics/vibrate_types.h"
 #include "scripting/lua_bridge_animator_event.h"
+#include "util/log.h"
 
 void InstallAnimationPresentation() {
     auto& p = LuaBridgeAnimatorEvent::Presentation();
@@ -17,7 +17,7 @@ void InstallAnimationPresentation() {
                       engine::GameObject* parent) {
         auto effectConfig = std::dynamic_pointer_cast<EffectConfig>(config);
         if (!effectConfig) {
-            GLog::LogError("[LuaBridgeAnimatorEvent] OnAnimationEffect: the event carries no EffectConfig");
+            util::LogError("[LuaBridgeAnimatorEvent] OnAnimationEffect: the event carries no EffectConfig");
             return;
         }
         EffectMgr::Generate(parent, effectConfig, [bridge](Effect* effect) {
@@ -27,7 +27,7 @@ void InstallAnimationPresentation() {
     p.playSound = [](engine::Ref<LuaBridgeAnimatorEvent> bridge, const std::shared_ptr<engine::Object>& config) {
         auto audioConfig = std::dynamic_pointer_cast<AudioConfig>(config);
         if (!audioConfig) {
-            GLog::LogError("[LuaBridgeAnimatorEvent] OnAnimationSound: the event carries no AudioConfig");
+            util::LogError("[LuaBridgeAnimatorEvent] OnAnimationSound: the event carries no AudioConfig");
             return;
         }
         AudioMgr::Play(audioConfig, [bridge](const AudioMgr::PropPtr& prop) {

@@ -1,10 +1,10 @@
 #include "boot/boot_screen.h"
 
-#include "core/glog.h"
-#include "core/prefs_helper.h"
 #include "boot/ui_lookup.h"
+#include "core/prefs_helper.h"
 #include "engine/ui/rect_transform.h"
 #include "util/format.h"
+#include "util/log.h"
 
 using boot_ui::Child;
 using boot_ui::Label;
@@ -41,14 +41,14 @@ void BootScreen::Awake() {
 }
 
 void BootScreen::SetTitle(const std::string& title) {
-    if (title != title_) GLog::Info("[BootScreen] title: {0}", title);
+    if (title != title_) util::LogInfo("[BootScreen] title: {0}", title);
     title_ = title;
     if (auto* label = title_label_.get()) label->text = title;
 }
 
 void BootScreen::OnProgress(float percent, const std::string& info) {
     const std::string value = Format("{0:0.0}%", percent * 100.0f);
-    if (value != value_ || info != info_) GLog::Info("[BootScreen] progress: {0} {1}", value, info);
+    if (value != value_ || info != info_) util::LogInfo("[BootScreen] progress: {0} {1}", value, info);
     percent_ = percent;
     info_ = info;
     value_ = value;
@@ -59,7 +59,7 @@ void BootScreen::OnProgress(float percent, const std::string& info) {
 }
 
 void BootScreen::SetVersion(const std::string& ver) {
-    if (ver != version_) GLog::Info("[BootScreen] version: {0}", ver);
+    if (ver != version_) util::LogInfo("[BootScreen] version: {0}", ver);
     version_ = ver;
     if (auto* label = version_label_.get()) label->text = ver;
 }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/component_registry.h"
 #include "engine/time.h"
 #include "util/format.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace boot {
 void RegisterFpsDisplay() {
@@ -29,7 +29,7 @@ void FPSDisplay::Update() {
     ++frames;
 }
 
-engine::Task FPSDisplay::Fps() {
+engine::Task<> FPSDisplay::Fps() {
     for (;;) {
         // Before any frame was counted this is 0 / 0: NaN, shown in red.
         const float fps = accum / static_cast<float>(frames);
@@ -74,7 +74,7 @@ void FPSDisplay::OpenFpsFile() {
     const std::string path = GenerateFpsFilePath();
     auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
     if (!*file) {
-        GLog::LogError("[FPSDisplay] cannot open the frame-rate file {0}", path);
+        util::LogError("[FPSDisplay] cannot open the frame-rate file {0}", path);
         fileWriter_.reset();
         return;
     }
@@ -85,7 +85,7 @@ std::string FPSDisplay::FpsLine(float fps) { return Format("{0:0.0}", fps) + "\n
 
 void FPSDisplay::WriteToFile(float fps, int32_t /*frameCount*/) {
     if (!fileWriter_) {
-        GLog::LogError("[FPSDisplay] WriteToFile without an open frame-rate file");
+        util::LogError("[FPSDisplay] WriteToFile without an open frame-rate file");
         return;
     }
     // Flushed per line: the log is for runs that may end any moment.

@@ -78,7 +78,7 @@ public:
     const std::string& savedLines() const { return sb_; }
 
 private:
-    engine::Task Fps();
+    engine::Task<> Fps();
     static std::string FpsLine(float fps);
 
     static inline engine::Ref<FPSDisplay> instance_;

@@ -7,6 +7,9 @@
 #include "audio/audio_mgr.h"
 #include "boot/boot_screen.h"
 #include "boot/game_reloader.h"
+#include "boot/region.h"
+#include "boot/sr_game_options.h"
+#include "boot/ui_localize.h"
 #include "core/callback_help.h"
 #include "core/coroutine_helper.h"
 #include "core/defines.h"
@@ -15,26 +18,23 @@
 #include "core/prefs_helper.h"
 #include "effects/effect_mgr.h"
 #include "effects/tracks/bullet_track_cache.h"
-#include "boot/region.h"
-#include "boot/sr_game_options.h"
-#include "boot/ui_localize.h"
 #include "engine/application.h"
 #include "engine/canvas_scaler.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
-#include "engine/log.h"
 #include "engine/net/http_client.h"
 #include "engine/settings.h"
 #include "loading/xloader.h"
+#include "lua/lua_env.h"
 #include "platform/game_sdk.h"
 #include "platform/sdk_account.h"
-#include "lua/lua_env.h"
 #include "scripting/lua_file_picker.h"
 #include "update/download_helper.h"
 #include "update/download_strategy.h"
 #include "update/release_guard.h"
 #include "util/format.h"
+#include "util/log.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ const lua::LuaEnv::Loader& ModuleLoader() {
 // log shows how far a boot came.
 class BootLog {
 public:
-    void Step(std::string_view what) { GLog::Info("[Game] boot {0} {1}", ++_count, what); }
+    void Step(std::string_view what) { util::LogInfo("[Game] boot {0} {1}", ++_count, what); }
 
 private:
     int _count = 0;
@@ -98,9 +98,9 @@ void Game::Awake() { CurrentHost() = engine::Ref<Game>(this); }
 
 void Game::Start() { StartCoroutine(Boot()); }
 
-engine::Task Game::Boot() { co_await GameInit(); }
+engine::Task<> Game::Boot() { co_await GameInit(); }
 
-engine::Task Game::GameInit() {
+engine::Task<> Game::GameInit() {
     BootLog boot;
     boot.Step("screen sleep never");
     engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);
@@ -114,7 +114,7 @@ engine::Task Game::GameInit() {
     ApplyFrameSettings();
 
     boot.Step("GLog.Enable false");
-    GLog::Enable = false;
+    util::SetVerboseLog(false);
 
     boot.Step("LogDeviceInfo");
     LogDeviceInfo();
@@ -167,7 +167,7 @@ void Game::TakeUIResolution() {
         if (auto* scaler = canvas->GetComponent<engine::CanvasScaler>()) UIResolution = scaler->referenceResolution;
 }
 
-engine::Task Game::TestHttp() {
+engine::Task<> Game::TestHttp() {
     if (engine::Application::Platform() != engine::RuntimePlatform::IPhonePlayer ||
         PrefsHelper::GetInt("ReqNet", 0) != 0) {
         co_await engine::NextFrame{};
@@ -177,14 +177,14 @@ engine::Task Game::TestHttp() {
     while (!request->isDone()) co_await engine::NextFrame{};
     if (IsNetworkError(request->error())) {
         co_await engine::WaitForSeconds(2.0f);
-        GLog::Info("TestHttp NetworkError wait for seconds.");
+        util::LogInfo("TestHttp NetworkError wait for seconds.");
     }
     PrefsHelper::SetInt("ReqNet", 1);
     PrefsHelper::Save();
     co_await engine::NextFrame{};
 }
 
-engine::Task Game::UpdateGame() {
+engine::Task<> Game::UpdateGame() {
     engine::Coroutine update = StartCoroutine(Updater::DoUpdate(&Game::OnUpdateProgress));
     co_await update;
     if (Updater::success) {
@@ -245,16 +245,16 @@ bool Game::initLua() {
     env->SetGlobal("_PUBLISH", true);
     env->SetGlobal("_OVERSEAS", true);
     env->AddLoader(ModuleLoader());
-    GLog::Info("[Game] require '{0}'", Defines::LuaEntryFileName);
+    util::LogInfo("[Game] require '{0}'", Defines::LuaEntryFileName);
     // A failure is logged with its traceback by the environment.
     return env->DoString("require '" + Defines::LuaEntryFileName + "'", "chunk").ok;
 }
 
 void Game::LogDeviceInfo() {
-    engine::Log::Info(engine::Application::PersistentDataPath());
-    engine::Log::Info(Format("Device: {0}\nProcessor: {1}\nMemory: {2}\nFrameRate: {3}fps",
-                             engine::SystemInfo::deviceModel(), engine::SystemInfo::processorType(),
-                             engine::SystemInfo::systemMemorySize(), engine::Application::targetFrameRate()));
+    util::LogInfo("{0}", engine::Application::PersistentDataPath());
+    util::LogInfo("Device: {0}\nProcessor: {1}\nMemory: {2}\nFrameRate: {3}fps", engine::SystemInfo::deviceModel(),
+                  engine::SystemInfo::processorType(), engine::SystemInfo::systemMemorySize(),
+                  engine::Application::targetFrameRate());
 }
 
 void Game::ShowBootScreen() {

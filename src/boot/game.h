@@ -36,9 +36,9 @@ public:
     // The most recent host component that is alive, or null.
     static Game* Current();
 
-    engine::Task GameInit();
-    engine::Task TestHttp();
-    engine::Task UpdateGame();
+    engine::Task<> GameInit();
+    engine::Task<> TestHttp();
+    engine::Task<> UpdateGame();
     // Creates the Lua environment and requires the entry script. False when the
     // entry script failed (already logged with its traceback).
     bool initLua();
@@ -64,7 +64,7 @@ public:
     void OnApplicationQuit() override;
 
 private:
-    engine::Task Boot();
+    engine::Task<> Boot();
     // Boot steps of their own.
     static void ApplyFrameSettings();
     void KeepAcrossSceneLoads();

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "boot/game.h"
-#include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/scene.h"
+#include "util/log.h"
 
 namespace boot {
 void RegisterGameReloader() {
@@ -14,7 +14,7 @@ void RegisterGameReloader() {
 }  // namespace boot
 
 void GameReloader::RestartGame(const std::vector<std::string>& destroyList) {
-    GLog::Info("[GameReloader] RestartGame");
+    util::LogInfo("[GameReloader] RestartGame");
     Game::Cleanup();
 
     if (engine::GameObject* host = engine::GameObject::Find("Game")) {
@@ -34,12 +34,12 @@ void GameReloader::RestartGame(const std::vector<std::string>& destroyList) {
 
 void GameReloader::Start() { StartCoroutine(Reload()); }
 
-engine::Task GameReloader::Reload() {
+engine::Task<> GameReloader::Reload() {
     co_await engine::SceneManager::LoadSceneAsync("ReLoader", engine::LoadSceneMode::Single);
     co_await engine::SceneManager::UnloadUnusedAssets();
     Game::DisposeLuaEnv();
     co_await engine::SceneManager::LoadSceneAsync("Loader", engine::LoadSceneMode::Additive);
-    GLog::Info("[GameReloader] reloaded");
+    util::LogInfo("[GameReloader] reloaded");
     engine::Destroy(goReloader.get());
     goReloader = nullptr;
 }

@@ -24,5 +24,5 @@ public:
     void Start() override;
 
 private:
-    engine::Task Reload();
+    engine::Task<> Reload();
 };

@@ -5,28 +5,27 @@
 #include <filesystem>
 #include <limits>
 
-#include "core/app_settings.h"
 #include "boot/frame_stats_recorder.h"
 #include "boot/game.h"
+#include "core/app_settings.h"
 #include "core/game_config.h"
-#include "core/glog.h"
-#include "engine/events/scripted_touches.h"
 #include "engine/audio/audio_output.h"
 #include "engine/device_screens.h"
 #include "engine/engine.h"
-#include "engine/log.h"
+#include "engine/events/scripted_touches.h"
 #include "engine/net/http_client.h"
 #include "engine/scene.h"
 #include "platform/game_sdk.h"
 #include "platform/platform_services.h"
 #include "platform/sdk_services.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 bool Fail(const std::string& message) {
-    engine::Log::Error("salvo run: " + message);
+    util::LogError("{0}", "salvo run: " + message);
     return false;
 }
 
@@ -85,8 +84,8 @@ bool ApplyDevice(const std::string& name) {
     const engine::DeviceScreen* device = engine::DeviceScreens::Find(name);
     if (!device) return Fail("no device profile '" + name + "'");
     engine::DeviceScreens::Apply(*device);
-    GLog::Info("[salvo] device {0}: {1} x {2}, notch {3}", device->name, device->width, device->height,
-               device->notchHeight);
+    util::LogInfo("[salvo] device {0}: {1} x {2}, notch {3}", device->name, device->width, device->height,
+                  device->notchHeight);
     return true;
 }
 
@@ -165,7 +164,7 @@ int Player::Run(const Options& options) {
     if (options.frameStats) frameStats.emplace();
     const int32_t ran = options.fixedDt > 0 ? engine::Engine::RunFixed(options.fixedDt, FixedFrames(options))
                                             : engine::Engine::RunRealtime(options.seconds, options.frames);
-    GLog::Info("[salvo] {0} after {1} frames", engine::Application::isQuitting() ? "quit" : "stopped", ran);
+    util::LogInfo("[salvo] {0} after {1} frames", engine::Application::isQuitting() ? "quit" : "stopped", ran);
     const bool audioWritten = options.audioOut.empty() || engine::AudioOutput::StopRecording();
     if (!audioWritten) Fail("the audio file '" + options.audioOut + "' is incomplete");
     const int32_t fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/glog.h"
+#include "util/log.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ engine::DebugPanel::Option ToPanel(const SRGameOptionStruct& o) {
             try {
                 value = SRGameOptions::Convert(type, text);
             } catch (const std::invalid_argument& e) {
-                GLog::LogError("{0}", e.what());
+                util::LogError("{0}", e.what());
                 return false;
             }
             for (auto& kept : State().options)

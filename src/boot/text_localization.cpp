@@ -2,8 +2,8 @@
 
 #include <rapidjson/document.h>
 
-#include "core/glog.h"
 #include "boot/region.h"
+#include "util/log.h"
 
 namespace {
 
@@ -33,13 +33,13 @@ void RegisterTextLocalization() {
 
 void TextLocalizationObject::SetLocals() {
     const Region::Language language = Region::GetLocals();
-    GLog::Info("[TextLocalization] SetLocals {0} {1}", Region::GetRegionName(language), Region::LanguageName(language));
+    util::LogInfo("[TextLocalization] SetLocals {0} {1}", Region::GetRegionName(language),
+                  Region::LanguageName(language));
     texts_.clear();
     const auto index = static_cast<size_t>(language);
     for (const LocalEntry& entry : entries_) {
         const std::string text = index < entry.text.size() ? entry.text[index] : std::string();
-        if (!texts_.emplace(entry.key, text).second)
-            GLog::LogError("[TextLocalization] duplicate key {0}", entry.key);
+        if (!texts_.emplace(entry.key, text).second) util::LogError("[TextLocalization] duplicate key {0}", entry.key);
     }
 }
 

@@ -1,11 +1,11 @@
 // The update driver's dialogs through the boot's notice window and boot texts.
 #include <memory>
 
-#include "core/glog.h"
 #include "boot/pre_breaking_window.h"
 #include "boot/region.h"
 #include "update/update_dialog.h"
 #include "update/updater.h"
+#include "util/log.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ public:
         PreBreakingWindow* window = PreBreakingWindow::ShowBreakingWindow();
         if (!window) return false;
         // Headless hosts and support logs show what the player was asked.
-        GLog::Info("[Updater] dialog \"{0}\": {1} [{2}] [{3}]", title, content, confirmText, cancelText);
+        util::LogInfo("[Updater] dialog \"{0}\": {1} [{2}] [{3}]", title, content, confirmText, cancelText);
         window->ShowBreakingInfo(title, content, confirmText, cancelText, std::move(onConfirm), std::move(onCancel));
         return true;
     }

@@ -12,10 +12,10 @@
 
 #include "core/defines.h"
 #include "core/game_config.h"
-#include "core/glog.h"
 #include "engine/application.h"
-#include "util/ghelper.h"
 #include "engine/json_document.h"
+#include "util/ghelper.h"
+#include "util/log.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ bool ParseWhole(const std::string& text, T& out) {
 }
 
 void NotConvertible(std::string_view key, const char* type) {
-    GLog::LogError("[AppSettings] \"{0}\" is not {1}, default used", key, type);
+    util::LogError("[AppSettings] \"{0}\" is not {1}, default used", key, type);
 }
 
 template <class T>
@@ -109,7 +109,7 @@ bool AppSettings::LoadFile(const std::string& path) {
     rapidjson::Document doc;
     const std::string content = std::move(text).str();
     if (!in || !engine::json::Parse(doc, content) || !doc.IsObject()) {
-        GLog::LogError("[AppSettings] {0} is not a readable JSON object, build values used", path);
+        util::LogError("[AppSettings] {0} is not a readable JSON object, build values used", path);
         return false;
     }
     Flatten(doc, "", FileValues());
@@ -122,7 +122,7 @@ bool AppSettings::ParseOverride(std::string_view pair) {
     const size_t eq = pair.find('=');
     if (eq == std::string_view::npos || eq == 0) {
         // The text is not echoed: it may be a secret given without its key.
-        GLog::LogError("[AppSettings] a setting override is not key=value");
+        util::LogError("[AppSettings] a setting override is not key=value");
         return false;
     }
     Override(std::string(pair.substr(0, eq)), std::string(pair.substr(eq + 1)));
@@ -159,23 +159,23 @@ double AppSettings::GetDouble(std::string_view key, double defaultValue) {
 void AppSettings::Apply() {
     std::string host = GetString(kGatewayHost, GameConfig::kDefaultGatewayHost);
     if (!IsHostAndPort(host)) {
-        GLog::LogError("[AppSettings] \"{0}\" is not a host name, build value used", kGatewayHost);
+        util::LogError("[AppSettings] \"{0}\" is not a host name, build value used", kGatewayHost);
         host = GameConfig::kDefaultGatewayHost;
     }
     std::string appId = GetString(kAppId, Defines::kDefaultAppID);
     if (!IsLowerHex(appId, 16)) {
-        GLog::LogError("[AppSettings] \"{0}\" is not 16 lowercase hexadecimal digits, build value used", kAppId);
+        util::LogError("[AppSettings] \"{0}\" is not 16 lowercase hexadecimal digits, build value used", kAppId);
         appId = Defines::kDefaultAppID;
     }
     std::string appKey = GetString(kAppKey, Defines::kDefaultAppKey);
     if (!IsLowerHex(appKey, 32)) {
-        GLog::LogError("[AppSettings] \"{0}\" is not 32 lowercase hexadecimal digits, build value used", kAppKey);
+        util::LogError("[AppSettings] \"{0}\" is not 32 lowercase hexadecimal digits, build value used", kAppKey);
         appKey = Defines::kDefaultAppKey;
     }
     GameConfig::versionRequestUrl = GameConfig::GatewayUrl(host);
     Defines::AppID = appId;
     Defines::AppKey = appKey;
-    GLog::Info("[AppSettings] gateway:{0} AppID:{1} AppKey:{2}", host, appId, Fingerprint(appKey));
+    util::LogInfo("[AppSettings] gateway:{0} AppID:{1} AppKey:{2}", host, appId, Fingerprint(appKey));
 }
 
 std::string AppSettings::Fingerprint(std::string_view secret) { return "md5:" + GHelper::Md5Sum(secret).substr(0, 8); }

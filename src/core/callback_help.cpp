@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/glog.h"
+#include "util/log.h"
 
 void CallbackHelp::CallOnMainThread(Callback callback) {
     std::lock_guard guard(lock_);
@@ -23,9 +23,9 @@ void CallbackHelp::DoAction() {
         try {
             if (callback) callback();
         } catch (const std::exception& e) {
-            GLog::LogError("[CallbackHelp] callback failed: {0}", e.what());
+            util::LogError("[CallbackHelp] callback failed: {0}", e.what());
         } catch (...) {
-            GLog::LogError("[CallbackHelp] callback failed with an unknown exception");
+            util::LogError("[CallbackHelp] callback failed with an unknown exception");
         }
     }
     actionCopiedQueueUpdateFunc.clear();

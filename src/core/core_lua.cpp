@@ -20,6 +20,7 @@
 #include "core/prefs_helper.h"
 #include "lua/lua_class.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace {
 
@@ -52,21 +53,21 @@ std::string FormatFromLua(lua_State* L) {
 }
 
 int LuaLog(lua_State* L) {
-    if (GLog::Enable.load()) GLog::WriteInfo(FormatFromLua(L));
+    if (util::VerboseLogOn()) util::LogInfo("{0}", FormatFromLua(L));
     return 0;
 }
 int LuaInfo(lua_State* L) {
-    GLog::WriteInfo(FormatFromLua(L));
+    util::LogInfo("{0}", FormatFromLua(L));
     return 0;
 }
 int LuaLogError(lua_State* L) {
-    GLog::WriteError(FormatFromLua(L));
+    util::LogError("{0}", FormatFromLua(L));
     return 0;
 }
 
 AsyncHandlePtr RunLuaTask(const lua::LuaRef& task) {
     if (!lua_task::IsLuaTask(task)) {
-        GLog::LogError("[CoroutineHelper] Run wants a Lua function or coroutine");
+        util::LogError("[CoroutineHelper] Run wants a Lua function or coroutine");
         return nullptr;
     }
     return lua_task::Start(task);
@@ -74,7 +75,7 @@ AsyncHandlePtr RunLuaTask(const lua::LuaRef& task) {
 
 const SingletonTypes::Entry* SingletonOf(const lua::TypeRef& type) {
     const SingletonTypes::Entry* e = type.cls ? SingletonTypes::Find(type.cls->type) : nullptr;
-    if (!e) GLog::LogError("[SingletonMng] {0} is no singleton type", type.cls ? type.cls->name : "value");
+    if (!e) util::LogError("[SingletonMng] {0} is no singleton type", type.cls ? type.cls->name : "value");
     return e;
 }
 
@@ -129,7 +130,8 @@ void BindTasks() {
 
 SALVO_LUA_MODULE(core) {
     lua::Class<GLog>("GLog")
-        .StaticProperty("Enable", [] { return GLog::Enable.load(); }, [](bool on) { GLog::Enable = on; })
+        .StaticProperty(
+            "Enable", [] { return util::VerboseLogOn(); }, [](bool on) { util::SetVerboseLog(on); })
         .RawStatic("Log", &LuaLog, "format: string, ...: any")
         .RawStatic("Info", &LuaInfo, "format: string, ...: any")
         .RawStatic("LogError", &LuaLogError, "format: string, ...: any");

@@ -2,7 +2,7 @@
 
 #include "engine/game_object.h"
 
-engine::Coroutine CoroutineHelper::Run(engine::Task task) {
+engine::Coroutine CoroutineHelper::Run(engine::Task<> task) {
     if (!_this) {
         auto go = engine::GameObject::Create("COROUTINES");
         go->SetHideFlags(engine::HideFlags::HideInHierarchy | engine::HideFlags::DontSave);

@@ -11,7 +11,7 @@ public:
 
     // Creates the runner when missing (or destroyed) and starts the task on it;
     // the task's first step runs inside the call.
-    static engine::Coroutine Run(engine::Task task);
+    static engine::Coroutine Run(engine::Task<> task);
     // Stops that task, when a runner exists.
     static void StopCoroutine(const engine::Coroutine& handle);
     // Stops every task of the runner, when one exists.

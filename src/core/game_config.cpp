@@ -4,17 +4,17 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "core/glog.h"
 #include "engine/application.h"
-#include "util/ghelper.h"
 #include "engine/json_document.h"
+#include "util/ghelper.h"
+#include "util/log.h"
 
 namespace {
 
 using rapidjson::Value;
 
 void WrongType(const char* key, const char* expected) {
-    GLog::LogError("[GameConfig] version record: \"{0}\" is not {1}, default kept", key, expected);
+    util::LogError("[GameConfig] version record: \"{0}\" is not {1}, default kept", key, expected);
 }
 
 void ReadInt(const Value& object, const char* key, int32_t& out) {
@@ -54,7 +54,7 @@ std::string GameConfig::VersionInfo::GetVersion() const {
 
 std::optional<GameConfig::VersionInfo> GameConfig::VersionInfo::FromJson(const rapidjson::Value& object) {
     if (!object.IsObject()) {
-        GLog::LogError("[GameConfig] version record is not a JSON object");
+        util::LogError("[GameConfig] version record is not a JSON object");
         return std::nullopt;
     }
     VersionInfo info;
@@ -83,7 +83,7 @@ std::optional<GameConfig::VersionInfo> GameConfig::VersionInfo::FromJson(const r
 std::optional<GameConfig::VersionInfo> GameConfig::VersionInfo::FromJson(std::string_view text) {
     rapidjson::Document doc;
     if (auto parsed = engine::json::Parse<rapidjson::kParseValidateEncodingFlag>(doc, text); !parsed) {
-        GLog::LogError("[GameConfig] version record is not valid JSON: {0} (offset {1})", parsed.Message(),
+        util::LogError("[GameConfig] version record is not valid JSON: {0} (offset {1})", parsed.Message(),
                        parsed.offset);
         return std::nullopt;
     }

@@ -16,10 +16,10 @@
 #include <sstream>
 #include <vector>
 
-#include "core/glog.h"
 #include "engine/application.h"
-#include "util/atomic_file.h"
 #include "engine/json_document.h"
+#include "util/atomic_file.h"
+#include "util/log.h"
 
 namespace {
 
@@ -34,12 +34,13 @@ void ReadMap(const Value& root, const char* member, Map& out, const char* expect
     auto it = root.FindMember(member);
     if (it == root.MemberEnd() || it->value.IsNull()) return;
     if (!it->value.IsObject()) {
-        GLog::LogError("[PrefsHelper] \"{0}\" is not an object, ignored", member);
+        util::LogError("[PrefsHelper] \"{0}\" is not an object, ignored", member);
         return;
     }
     for (const auto& m : it->value.GetObject()) {
         if (accept(m.value)) out[Text(m.name)] = convert(m.value);
-        else GLog::LogError("[PrefsHelper] {0} \"{1}\" is not {2}, skipped", member, Text(m.name), expected);
+        else
+            util::LogError("[PrefsHelper] {0} \"{1}\" is not {2}, skipped", member, Text(m.name), expected);
     }
 }
 
@@ -123,7 +124,7 @@ std::string PrefsHelper::FilePath() {
 
 void PrefsHelper::Load() {
     const std::string path = FilePath();
-    GLog::Info("Load gamePrefs path:{0}", path);
+    util::LogInfo("Load gamePrefs path:{0}", path);
     WaitForSaves();
     AtomicFile::RemoveLeftovers(path);  // of a save cut short by a crash
     std::error_code ec;
@@ -133,14 +134,14 @@ void PrefsHelper::Load() {
     // an empty store rather than a half-read one.
     std::string text;
     if (!ReadWholeFile(path, text)) {
-        GLog::LogError("[PrefsHelper] cannot read {0}, starting with empty preferences", path);
+        util::LogError("[PrefsHelper] cannot read {0}, starting with empty preferences", path);
         Clear();
         return;
     }
     bool damaged = false;
     std::optional<PrefsData> parsed = Parse(text, damaged);
     if (damaged) {
-        GLog::LogError("[PrefsHelper] {0} is damaged, starting with empty preferences", path);
+        util::LogError("[PrefsHelper] {0} is damaged, starting with empty preferences", path);
         Clear();
         return;
     }
@@ -180,7 +181,7 @@ bool PrefsHelper::Save() {
 }
 
 std::string PrefsHelper::TakeText(uint64_t& sequence) {
-    GLog::Info("Save gamePrefs path:{0}", FilePath());
+    util::LogInfo("Save gamePrefs path:{0}", FilePath());
     Shared& shared = TheShared();
     std::lock_guard lock(shared.store);
     sequence = ++shared.taken;
@@ -192,9 +193,8 @@ bool PrefsHelper::WriteText(const std::string& path, const std::string& text, ui
     std::lock_guard lock(shared.file);
     uint64_t& newest = shared.written[path];
     if (sequence < newest) return true;  // a newer text is on disk already
-    std::string error;
-    if (!AtomicFile::Write(path, text, &error)) {
-        GLog::LogError("[PrefsHelper] Save failed: {0}", error);
+    if (util::Status written = AtomicFile::Write(path, text); !written) {
+        util::LogError("[PrefsHelper] Save failed: {0}", written.error());
         return false;
     }
     newest = sequence;

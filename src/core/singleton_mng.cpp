@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/glog.h"
+#include "util/log.h"
 
 std::string SingletonMng::Demangle(const char* mangled) {
     int status = 0;
@@ -14,7 +14,7 @@ std::string SingletonMng::Demangle(const char* mangled) {
 }
 
 void SingletonMng::ReportDuplicate(const std::string& typeName) {
-    GLog::LogError("[SingletonMng] PushMono: {0} is already registered", typeName);
+    util::LogError("[SingletonMng] PushMono: {0} is already registered", typeName);
 }
 
 void SingletonMng::Destroy() {

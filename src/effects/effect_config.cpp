@@ -5,8 +5,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "core/glog.h"
 #include "engine/json_fields.h"
+#include "util/log.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ AssetRef<engine::Prefab> ReadTemplate(const rapidjson::Value& fields, const char
         if (auto prefab = engine::Prefab::Parse(Text(*v), name, origin)) return AssetRef<engine::Prefab>(prefab);
         return {};
     }
-    GLog::LogError("[EffectConfig] {0}: a template is a path or an object description", origin);
+    util::LogError("[EffectConfig] {0}: a template is a path or an object description", origin);
     return {};
 }
 
@@ -43,7 +43,7 @@ AssetRef<AudioConfig> ReadSound(const rapidjson::Value& fields, const char* key,
     if (!v) return {};
     if (v->IsString()) return AssetRef<AudioConfig>::Path(v->GetString());
     if (v->IsObject()) return AssetRef<AudioConfig>(AudioConfig::FromFields(*v, engine::json::String(*v, "name", owner + "." + key)));
-    GLog::LogError("[EffectConfig] {0}.{1}: a sound is a path or an object", owner, key);
+    util::LogError("[EffectConfig] {0}.{1}: a sound is a path or an object", owner, key);
     return {};
 }
 

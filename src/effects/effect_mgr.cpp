@@ -201,9 +201,9 @@ template void EffectMgr::_RemoveCache(std::vector<std::shared_ptr<XEffectCache>>
 template void EffectMgr::_RemoveCache(std::vector<std::shared_ptr<BulletCache>>&, const BulletCache*);
 
 template <class C>
-engine::Task EffectMgr::_Preload(std::vector<std::string> resList, std::vector<std::shared_ptr<C>>& list,
-                                 void (EffectMgr::*addCache)(const std::string&, const std::shared_ptr<C>&),
-                                 PreloadCallback callback) {
+engine::Task<> EffectMgr::_Preload(std::vector<std::string> resList, std::vector<std::shared_ptr<C>>& list,
+                                   void (EffectMgr::*addCache)(const std::string&, const std::shared_ptr<C>&),
+                                   PreloadCallback callback) {
     using Config = typename decltype(C::config)::element_type;
     using Queue = typename decltype(C::queue)::element_type;
     std::vector<std::string> loadList;
@@ -230,9 +230,11 @@ engine::Task EffectMgr::_Preload(std::vector<std::string> resList, std::vector<s
     }
     if (callback) callback(true);
 }
-template engine::Task EffectMgr::_Preload(std::vector<std::string>, std::vector<std::shared_ptr<XEffectCache>>&,
-                                          void (EffectMgr::*)(const std::string&, const std::shared_ptr<XEffectCache>&),
-                                          PreloadCallback);
-template engine::Task EffectMgr::_Preload(std::vector<std::string>, std::vector<std::shared_ptr<BulletCache>>&,
-                                          void (EffectMgr::*)(const std::string&, const std::shared_ptr<BulletCache>&),
-                                          PreloadCallback);
+template engine::Task<> EffectMgr::_Preload(std::vector<std::string>, std::vector<std::shared_ptr<XEffectCache>>&,
+                                            void (EffectMgr::*)(const std::string&,
+                                                                const std::shared_ptr<XEffectCache>&),
+                                            PreloadCallback);
+template engine::Task<> EffectMgr::_Preload(std::vector<std::string>, std::vector<std::shared_ptr<BulletCache>>&,
+                                            void (EffectMgr::*)(const std::string&,
+                                                                const std::shared_ptr<BulletCache>&),
+                                            PreloadCallback);

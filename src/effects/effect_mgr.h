@@ -134,15 +134,15 @@ private:
     void _ReleaseAllEffectQueueInCacheByTimeThreshold();
     void _ReleaseAllBulletQueueInCacheByTimeThreshold();
 
-    engine::Task _LoadEffect(std::string effectPath, GenerateDone callback);
-    engine::Task _LoadEffect(std::shared_ptr<EffectConfig> config, GenerateDone callback);
-    engine::Task _GetBullet(std::string bulletPath, BulletCallback callback);
+    engine::Task<> _LoadEffect(std::string effectPath, GenerateDone callback);
+    engine::Task<> _LoadEffect(std::shared_ptr<EffectConfig> config, GenerateDone callback);
+    engine::Task<> _GetBullet(std::string bulletPath, BulletCallback callback);
     // Loads the configurations of the paths whose caches are not loading yet
     // (making the caches that are missing) and gives each cache its pool.
     template <class C>
-    engine::Task _Preload(std::vector<std::string> resList, std::vector<std::shared_ptr<C>>& list,
-                          void (EffectMgr::*addCache)(const std::string&, const std::shared_ptr<C>&),
-                          PreloadCallback callback);
+    engine::Task<> _Preload(std::vector<std::string> resList, std::vector<std::shared_ptr<C>>& list,
+                            void (EffectMgr::*addCache)(const std::string&, const std::shared_ptr<C>&),
+                            PreloadCallback callback);
     Effect* _MakeEffect(const std::string& key, XEffectCache& cache);
     Bullet* _GenerateBullet(const std::string& bulletPath, BulletCache& cache);
     void _LaunchBullet(Bullet* bullet, engine::Transform* owner, const glm::vec3& position, const TrackPtr& track,

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "effects/bullet.h"
 #include "effects/effect_mgr.h"
 #include "engine/game_object.h"
 #include "engine/physics/physics.h"
 #include "loading/xloader.h"
+#include "util/log.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void EffectMgr::_LaunchBullet(Bullet* bullet, engine::Transform* owner, const gl
     if (loadDone) loadDone(bullet);
 }
 
-engine::Task EffectMgr::_GetBullet(std::string bulletPath, BulletCallback callback) {
+engine::Task<> EffectMgr::_GetBullet(std::string bulletPath, BulletCallback callback) {
     auto cache = _TryGetCache(_bulletCacheList, bulletPath);
     if (!cache) {
         cache = std::make_shared<BulletCache>();
@@ -67,14 +67,14 @@ Bullet* EffectMgr::_GenerateBullet(const std::string& bulletPath, BulletCache& c
     }
     if (!bullet) {
         if (!cache.config) {
-            GLog::LogError("The cache path : {0}  prefab is missing!!!!", bulletPath);
+            util::LogError("The cache path : {0}  prefab is missing!!!!", bulletPath);
             _RemoveCache(_bulletCacheList, &cache);
             return nullptr;
         }
         auto go = engine::GameObject::Create(cache.config->GetName(), nullptr);
         bullet = go->AddComponent<Bullet>();
         if (!bullet) {
-            GLog::LogError("effect prefab must have Bullet Component. {0}", bulletPath);
+            util::LogError("effect prefab must have Bullet Component. {0}", bulletPath);
             return nullptr;
         }
         bullet->InitWithCfg(cache.config);

@@ -3,16 +3,16 @@
 #include <cstdint>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "effects/effect.h"
 #include "effects/effect_mgr.h"
 #include "engine/game_object.h"
 #include "loading/xloader.h"
+#include "util/log.h"
 
 namespace {
 
 // Waits while another request loads the cache.
-engine::Task WhileLoading(std::shared_ptr<EffectMgr::CacheBase> cache) {
+engine::Task<> WhileLoading(std::shared_ptr<EffectMgr::CacheBase> cache) {
     while (cache->loading) co_await engine::NextFrame();
 }
 
@@ -28,7 +28,7 @@ void EffectMgr::_DoGenerate(const std::string& effectPath, GenerateDone callback
     CoroutineHelper::Run(_LoadEffect(effectPath, std::move(callback)));
 }
 
-engine::Task EffectMgr::_LoadEffect(std::string effectPath, GenerateDone callback) {
+engine::Task<> EffectMgr::_LoadEffect(std::string effectPath, GenerateDone callback) {
     auto cache = _TryGetCache(_cacheList, effectPath);
     if (!cache) {
         cache = std::make_shared<XEffectCache>();
@@ -60,7 +60,7 @@ void EffectMgr::_DoGenerate(const std::shared_ptr<EffectConfig>& config, Generat
     CoroutineHelper::Run(_LoadEffect(config, std::move(callback)));
 }
 
-engine::Task EffectMgr::_LoadEffect(std::shared_ptr<EffectConfig> config, GenerateDone callback) {
+engine::Task<> EffectMgr::_LoadEffect(std::shared_ptr<EffectConfig> config, GenerateDone callback) {
     const std::string key = config->GetName();
     auto cache = _TryGetCache(_cacheList, key);
     if (!cache) {
@@ -78,7 +78,7 @@ Effect* EffectMgr::_GenerateEffect(const std::string& key, XEffectCache& cache) 
     if (cache.queue && !cache.queue->empty()) {
         Effect* effect = cache.queue->pop().get();
         if (!effect || !effect->gameObject()) {
-            GLog::LogError("THERE SOME BIG PROBLEM IN CACHE : {0}  has been destroyed but IN QUEUE!!!!", key);
+            util::LogError("THERE SOME BIG PROBLEM IN CACHE : {0}  has been destroyed but IN QUEUE!!!!", key);
             return nullptr;
         }
         effect->gameObject()->SetActive(true);
@@ -86,7 +86,7 @@ Effect* EffectMgr::_GenerateEffect(const std::string& key, XEffectCache& cache) 
         return effect;
     }
     if (!cache.config) {
-        GLog::LogError("The cache path : {0}  prefab is missing!!!!!!", key);
+        util::LogError("The cache path : {0}  prefab is missing!!!!!!", key);
         _RemoveCache(_cacheList, &cache);
         return nullptr;
     }
@@ -98,18 +98,18 @@ Effect* EffectMgr::_MakeEffect(const std::string& key, XEffectCache& cache) {
     const EffectConfig& config = *cache.config;
     const engine::Prefab* prefab = config.prefab.get();
     if (!prefab) {
-        GLog::LogError("EffectConfig {0} effect prefab missing!", key);
+        util::LogError("EffectConfig {0} effect prefab missing!", key);
         return nullptr;
     }
     auto go = prefab->Instantiate(nullptr);
     if (!go) {
-        GLog::LogError("effect prefab must have XEffect Component. {0}", key);
+        util::LogError("effect prefab must have XEffect Component. {0}", key);
         return nullptr;
     }
     go->SetName(config.GetName());
     Effect* effect = go->AddComponent<Effect>();  // records the template's pose before it moves
     if (!effect) {
-        GLog::LogError("effect prefab must have XEffect Component. {0}", key);
+        util::LogError("effect prefab must have XEffect Component. {0}", key);
         engine::Destroy(go.get());
         return nullptr;
     }

@@ -35,7 +35,7 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !IsDestroyed();
 }
 
-Coroutine Component::StartCoroutine(Task task) { return Tasks::Start(std::move(task), this); }
+Coroutine Component::StartCoroutine(Task<> task) { return Tasks::Start(std::move(task), this); }
 
 void Component::StopCoroutine(const Coroutine& handle) {
     auto state = handle.state().lock();

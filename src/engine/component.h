@@ -56,7 +56,7 @@ public:
     // Frame tasks owned by this component. They stop when it is destroyed or its
     // object is deactivated (disabling the component alone does not stop them).
     // Starting on an inactive or destroyed component fails: one error line.
-    Coroutine StartCoroutine(Task task);
+    Coroutine StartCoroutine(Task<> task);
     void StopCoroutine(const Coroutine& handle);
     void StopAllCoroutines();
 

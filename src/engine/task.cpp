@@ -13,24 +13,14 @@ using detail::RT;
 using detail::TaskState;
 using detail::WaitKind;
 
-Task& Task::operator=(Task&& other) noexcept {
-    if (this != &other) {
-        if (handle_) handle_.destroy();
-        handle_ = std::exchange(other.handle_, {});
-    }
-    return *this;
-}
+namespace detail {
 
-Task::~Task() {
-    if (handle_) handle_.destroy();
-}
-
-std::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
-    if (auto parent = h.promise().continuation) return parent;
+std::coroutine_handle<> Continuation(PromiseBase& p) noexcept {
+    if (p.continuation) return p.continuation;
     return std::noop_coroutine();
 }
 
-void Task::promise_type::unhandled_exception() {
+void PromiseBase::unhandled_exception() {
     try {
         throw;
     } catch (const std::exception& e) {
@@ -40,13 +30,16 @@ void Task::promise_type::unhandled_exception() {
     }
 }
 
-std::coroutine_handle<> Task::NestedAwaiter::await_suspend(Handle parent) noexcept {
-    TaskState* state = parent.promise().state;
-    child.promise().state = state;
-    child.promise().continuation = parent;
-    if (state) state->resume = child;
-    return child;
+std::coroutine_handle<> StartNested(PromiseBase& child, std::coroutine_handle<> childFrame, PromiseBase& parent,
+                                    std::coroutine_handle<> parentFrame) noexcept {
+    TaskState* state = parent.state;
+    child.state = state;
+    child.continuation = parentFrame;
+    if (state) state->resume = childFrame;
+    return childFrame;
 }
+
+}  // namespace detail
 
 bool Coroutine::IsRunning() const {
     auto s = state_.lock();
@@ -55,15 +48,15 @@ bool Coroutine::IsRunning() const {
 
 bool Coroutine::Awaiter::await_ready() const noexcept { return !other || other->finished; }
 
-void Coroutine::Awaiter::await_suspend(Task::Handle h) noexcept {
-    detail::SuspendOn(h, WaitKind::OtherTask);
-    if (TaskState* s = h.promise().state) s->other = other;
+void Coroutine::Awaiter::Wait(detail::PromiseBase& p, std::coroutine_handle<> h) noexcept {
+    detail::SuspendOn(p, h, WaitKind::OtherTask);
+    if (TaskState* s = p.state) s->other = other;
 }
 
 namespace detail {
 
-void SuspendOn(Task::Handle h, WaitKind kind, double seconds) {
-    TaskState* s = h.promise().state;
+void SuspendOn(PromiseBase& p, std::coroutine_handle<> h, WaitKind kind, double seconds) {
+    TaskState* s = p.state;
     if (!s) {
         Log::Error("[Engine] A frame task awaited outside the frame loop; start it with StartCoroutine");
         return;
@@ -84,14 +77,14 @@ void SuspendOn(Task::Handle h, WaitKind kind, double seconds) {
     }
 }
 
-void SuspendOnOperation(Task::Handle h, std::shared_ptr<AsyncOperation> op) {
-    SuspendOn(h, WaitKind::Operation);
-    if (TaskState* s = h.promise().state) s->op = std::move(op);
+void SuspendOnOperation(PromiseBase& p, std::coroutine_handle<> h, std::shared_ptr<AsyncOperation> op) {
+    SuspendOn(p, h, WaitKind::Operation);
+    if (TaskState* s = p.state) s->op = std::move(op);
 }
 
-void SuspendUntil(Task::Handle h, std::function<bool()> condition) {
-    SuspendOn(h, WaitKind::Until);
-    if (TaskState* s = h.promise().state) s->condition = std::move(condition);
+void SuspendUntil(PromiseBase& p, std::coroutine_handle<> h, std::function<bool()> condition) {
+    SuspendOn(p, h, WaitKind::Until);
+    if (TaskState* s = p.state) s->condition = std::move(condition);
 }
 
 bool IsOperationDone(const AsyncOperation& op) { return op.isDone(); }
@@ -111,7 +104,7 @@ void Finish(TaskState& s) {
     }
     RT().taskHoles = true;
     // Destroying the frame runs the task's destructors, which may start or stop tasks.
-    Task frame = std::move(s.root);
+    Task<> frame = std::move(s.root);
 }
 
 void Resume(TaskState& s) {
@@ -193,7 +186,7 @@ void StopAllTasks() {
 
 }  // namespace detail
 
-Coroutine Tasks::Start(Task task, Component* owner) {
+Coroutine Tasks::Start(Task<> task, Component* owner) {
     if (!task) return {};
     GameObject* go = owner ? owner->gameObject() : nullptr;
     if (!owner || owner->IsDestroyed() || !go || !go->activeInHierarchy()) {

@@ -3,7 +3,7 @@
 // component (Component::StartCoroutine); its first step runs inside that call.
 // It suspends on the awaitables below and is resumed by the frame loop:
 //
-//   engine::Task Blink(Light& light) {
+//   engine::Task<> Blink(Light& light) {
 //       for (;;) {
 //           light.Toggle();
 //           co_await engine::WaitForSeconds(0.5f);
@@ -11,14 +11,20 @@
 //   }
 //
 // co_await of another Task runs it as a nested step of the awaiting task (it
-// starts at once; the awaiting task goes on when it ends). co_await of a
-// Coroutine handle waits for an independently started task to end.
+// starts at once; the awaiting task goes on when it ends) and gives what that
+// task co_returned: a Task<T> hands its T to the awaiting task, so steps return
+// their results instead of writing through references. Only a Task<> starts on
+// a component. co_await of a Coroutine handle waits for an independently
+// started task to end.
 // An exception escaping a task is logged as one error line and ends that task
-// only (an awaiting parent goes on as if the nested task had ended).
+// only (an awaiting parent goes on as if the nested task had ended; a Task<T>
+// then gives T::FromUnfinishedTask() when T has it, else T{}).
+#include <concepts>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -29,34 +35,75 @@ class Component;
 
 namespace detail {
 struct TaskState;
+
+// What the promise of every task frame holds, whatever the task's value.
+struct PromiseBase {
+    TaskState* state = nullptr;            // the running task this frame belongs to
+    std::coroutine_handle<> continuation;  // the frame awaiting this nested one
+
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    void unhandled_exception();
+};
+
+template <class P>
+concept TaskPromise = std::derived_from<P, PromiseBase>;
+
+template <class T>
+struct ValuePromise : PromiseBase {
+    std::optional<T> value;
+    template <class U = T>
+    requires std::constructible_from<T, U&&>
+    void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
+};
+template <>
+struct ValuePromise<void> : PromiseBase {
+    void return_void() {}
+};
+
+// At the end of a frame: back to the awaiting frame, or to the frame loop.
+std::coroutine_handle<> Continuation(PromiseBase& p) noexcept;
+// Starts a nested frame as the next step of the awaiting one.
+std::coroutine_handle<> StartNested(PromiseBase& child, std::coroutine_handle<> childFrame, PromiseBase& parent,
+                                    std::coroutine_handle<> parentFrame) noexcept;
+
+struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+    template <TaskPromise P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
+        return Continuation(h.promise());
+    }
+    void await_resume() noexcept {}
+};
+
+template <class T>
+T UnfinishedValue() {
+    if constexpr (requires { T::FromUnfinishedTask(); }) return T::FromUnfinishedTask();
+    else
+        return T{};
 }
+}  // namespace detail
 
-class Task {
+template <class T = void>
+class [[nodiscard]] Task {
 public:
-    struct promise_type;
+    struct promise_type : detail::ValuePromise<T> {
+        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        detail::FinalAwaiter final_suspend() noexcept { return {}; }
+    };
     using Handle = std::coroutine_handle<promise_type>;
-
-    struct FinalAwaiter {
-        bool await_ready() noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) noexcept;
-        void await_resume() noexcept {}
-    };
-
-    struct promise_type {
-        detail::TaskState* state = nullptr;  // the running task this frame belongs to
-        std::coroutine_handle<> continuation;  // the task awaiting this nested one
-
-        Task get_return_object() { return Task(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        FinalAwaiter final_suspend() noexcept { return {}; }
-        void return_void() {}
-        void unhandled_exception();
-    };
 
     Task() = default;
     Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
-    Task& operator=(Task&& other) noexcept;
-    ~Task();
+    Task& operator=(Task&& other) noexcept {
+        if (this != &other) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    ~Task() {
+        if (handle_) handle_.destroy();
+    }
 
     explicit operator bool() const { return static_cast<bool>(handle_); }
     bool done() const { return !handle_ || handle_.done(); }
@@ -64,8 +111,16 @@ public:
     struct NestedAwaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
-        void await_resume() const noexcept {}
+        template <detail::TaskPromise P>
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+            return detail::StartNested(child.promise(), child, parent.promise(), parent);
+        }
+        T await_resume() {
+            if constexpr (!std::is_void_v<T>) {
+                if (child && child.promise().value) return std::move(*child.promise().value);
+                return detail::UnfinishedValue<T>();
+            }
+        }
     };
     NestedAwaiter operator co_await() && noexcept { return NestedAwaiter{handle_}; }
 
@@ -90,8 +145,12 @@ public:
     struct Awaiter {
         std::shared_ptr<detail::TaskState> other;
         bool await_ready() const noexcept;
-        void await_suspend(Task::Handle h) noexcept;
+        template <detail::TaskPromise P>
+        void await_suspend(std::coroutine_handle<P> h) noexcept {
+            Wait(h.promise(), h);
+        }
         void await_resume() const noexcept {}
+        void Wait(detail::PromiseBase& p, std::coroutine_handle<> h) noexcept;
     };
     Awaiter operator co_await() const noexcept { return Awaiter{state_.lock()}; }
 
@@ -104,16 +163,19 @@ private:
 namespace detail {
 enum class WaitKind : uint8_t { None, NextFrame, ScaledTime, UnscaledTime, EndOfFrame, Operation, OtherTask, Until };
 // Records what the task waits for; the frame loop resumes it when that holds.
-void SuspendOn(Task::Handle h, WaitKind kind, double seconds = 0);
-void SuspendOnOperation(Task::Handle h, std::shared_ptr<AsyncOperation> op);
-void SuspendUntil(Task::Handle h, std::function<bool()> condition);
+void SuspendOn(PromiseBase& p, std::coroutine_handle<> h, WaitKind kind, double seconds = 0);
+void SuspendOnOperation(PromiseBase& p, std::coroutine_handle<> h, std::shared_ptr<AsyncOperation> op);
+void SuspendUntil(PromiseBase& p, std::coroutine_handle<> h, std::function<bool()> condition);
 bool IsOperationDone(const AsyncOperation& op);
 }  // namespace detail
 
 // Resumes in the next frame's task phase (a plain `yield` of one frame).
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h) const noexcept { detail::SuspendOn(h, detail::WaitKind::NextFrame); }
+    template <detail::TaskPromise P>
+    void await_suspend(std::coroutine_handle<P> h) const noexcept {
+        detail::SuspendOn(h.promise(), h, detail::WaitKind::NextFrame);
+    }
     void await_resume() const noexcept {}
 };
 
@@ -122,7 +184,10 @@ struct WaitForSeconds {
     float seconds;
     explicit WaitForSeconds(float s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h) const noexcept { detail::SuspendOn(h, detail::WaitKind::ScaledTime, seconds); }
+    template <detail::TaskPromise P>
+    void await_suspend(std::coroutine_handle<P> h) const noexcept {
+        detail::SuspendOn(h.promise(), h, detail::WaitKind::ScaledTime, seconds);
+    }
     void await_resume() const noexcept {}
 };
 
@@ -131,14 +196,20 @@ struct WaitForSecondsRealtime {
     float seconds;
     explicit WaitForSecondsRealtime(float s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h) const noexcept { detail::SuspendOn(h, detail::WaitKind::UnscaledTime, seconds); }
+    template <detail::TaskPromise P>
+    void await_suspend(std::coroutine_handle<P> h) const noexcept {
+        detail::SuspendOn(h.promise(), h, detail::WaitKind::UnscaledTime, seconds);
+    }
     void await_resume() const noexcept {}
 };
 
 // Resumes in the end-of-frame phase (after LateUpdate) of this frame.
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h) const noexcept { detail::SuspendOn(h, detail::WaitKind::EndOfFrame); }
+    template <detail::TaskPromise P>
+    void await_suspend(std::coroutine_handle<P> h) const noexcept {
+        detail::SuspendOn(h.promise(), h, detail::WaitKind::EndOfFrame);
+    }
     void await_resume() const noexcept {}
 };
 
@@ -148,7 +219,10 @@ struct WaitUntil {
     std::function<bool()> condition;
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     bool await_ready() const { return !condition || condition(); }
-    void await_suspend(Task::Handle h) { detail::SuspendUntil(h, std::move(condition)); }
+    template <detail::TaskPromise P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        detail::SuspendUntil(h.promise(), h, std::move(condition));
+    }
     void await_resume() const noexcept {}
 };
 inline WaitUntil WaitWhile(std::function<bool()> c) {
@@ -159,7 +233,10 @@ inline WaitUntil WaitWhile(std::function<bool()> c) {
 struct WaitForOperation {
     std::shared_ptr<AsyncOperation> op;
     bool await_ready() const noexcept { return !op || detail::IsOperationDone(*op); }
-    void await_suspend(Task::Handle h) noexcept { detail::SuspendOnOperation(h, op); }
+    template <detail::TaskPromise P>
+    void await_suspend(std::coroutine_handle<P> h) noexcept {
+        detail::SuspendOnOperation(h.promise(), h, op);
+    }
     void await_resume() const noexcept {}
 };
 template <class Op>
@@ -173,7 +250,7 @@ class Tasks final {
 public:
     // Starts `task` owned by `owner` (stopped with it); returns an empty handle
     // when the owner is missing, destroyed or inactive.
-    static Coroutine Start(Task task, Component* owner);
+    static Coroutine Start(Task<> task, Component* owner);
     static void Stop(const Coroutine& handle);
     static void StopAllOf(const Component* owner);
     static int32_t RunningCount();

@@ -6,12 +6,12 @@
 
 #include "core/coroutine_helper.h"
 #include "core/defines.h"
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/scene.h"
 #include "loading/manifest_names.h"
 #include "loading/scene_load_wait.h"
+#include "util/log.h"
 
 namespace {
 std::string Join(const std::string& folder, const std::string& name) {
@@ -152,8 +152,8 @@ void AssetBundleManager::_ReleaseBundle(XManifest::CacheType cacheType) {
         r->bundle->Unload(false);
         r->bundle.reset();
         r->isDone = false;
-        GLog::Log("AssetManager.UnloadAssetBundle bundle:{0} unloaded ref:{1} cache type: {2}", r->name(), r->refCount,
-                  CacheTypeName(r->pack->cacheType));
+        util::LogVerbose("AssetManager.UnloadAssetBundle bundle:{0} unloaded ref:{1} cache type: {2}", r->name(),
+                         r->refCount, CacheTypeName(r->pack->cacheType));
     }
 }
 
@@ -174,12 +174,12 @@ std::shared_ptr<engine::AssetBundle> AssetBundleManager::_LoadAssetBundle(AssetB
     const std::string url = r.url();
     auto bundle = url.empty() ? nullptr : engine::AssetBundle::LoadFromFile(url);
     if (!bundle) {
-        GLog::LogError("AssetBundleManager._LoadAssetBundle can't load bundle: {0}", r.name());
+        util::LogError("AssetBundleManager._LoadAssetBundle can't load bundle: {0}", r.name());
         return nullptr;
     }
     r.bundle = bundle;
     r.isDone = true;
-    GLog::Log("AssetBundleManager._LoadAssetBundle load done bundle: {0}", r.name());
+    util::LogVerbose("AssetBundleManager._LoadAssetBundle load done bundle: {0}", r.name());
     return bundle;
 }
 
@@ -194,11 +194,11 @@ void AssetBundleManager::_LoadDependencies(const XManifest::Pack& pack) {
 
 // --- asynchronous -------------------------------------------------------------
 
-engine::Task AssetBundleManager::_LoadAssetBundleAsync(Record r, bool loadDependence) {
+engine::Task<> AssetBundleManager::_LoadAssetBundleAsync(Record r, bool loadDependence) {
     while (r->isLoading) co_await engine::NextFrame{};
     if (r->isDone) co_return;
     const std::string url = r->url();
-    GLog::Log("AssetBundleManager._LoadAssetBundleAsync {0}", url);
+    util::LogVerbose("AssetBundleManager._LoadAssetBundleAsync {0}", url);
     std::shared_ptr<engine::AssetBundleCreateRequest> request;
     {
         LoadingMark loading(r);
@@ -215,18 +215,18 @@ engine::Task AssetBundleManager::_LoadAssetBundleAsync(Record r, bool loadDepend
         co_return;
     }
     if (!request->isDone()) {
-        GLog::LogError("AssetBundleManager.LoadAssetBundleAsync can't async load bundle: {0} reason: {1}", r->name(),
+        util::LogError("AssetBundleManager.LoadAssetBundleAsync can't async load bundle: {0} reason: {1}", r->name(),
                        "NOT FOUND!");
     } else if (request->assetBundle()) {
         r->bundle = request->assetBundle();
         r->isDone = true;
-        GLog::Log("AssetBundleManager.LoadAssetBundleAsync async load done bundle: {0}", r->name());
+        util::LogVerbose("AssetBundleManager.LoadAssetBundleAsync async load done bundle: {0}", r->name());
     } else {
-        GLog::LogError("AssetBundleManager.LoadAssetBundleAsync can't async load bundle: {0}", r->name());
+        util::LogError("AssetBundleManager.LoadAssetBundleAsync can't async load bundle: {0}", r->name());
     }
 }
 
-engine::Task AssetBundleManager::_LoadDependenciesAsync(std::shared_ptr<XManifest::Pack> pack) {
+engine::Task<> AssetBundleManager::_LoadDependenciesAsync(std::shared_ptr<XManifest::Pack> pack) {
     for (const auto& name : pack->dependencies) {
         auto d = GetAssetBundleInfo(name);
         if (!d) continue;
@@ -242,8 +242,8 @@ engine::Task AssetBundleManager::_LoadDependenciesAsync(std::shared_ptr<XManifes
     }
 }
 
-engine::Task AssetBundleManager::_DoLoadAssetAsync(XManifest::AssetInfo info, const engine::AssetType& type,
-                                                   Callback callback) {
+engine::Task<> AssetBundleManager::_DoLoadAssetAsync(XManifest::AssetInfo info, const engine::AssetType& type,
+                                                     Callback callback) {
     auto r = GetAssetBundleInfo(info.bundle.value_or(""));
     if (!r) co_return;
     if (!r->isDone) co_await _LoadAssetBundleAsync(r, true);
@@ -263,8 +263,8 @@ engine::Coroutine AssetBundleManager::LoadAssetAsync(XManifest::AssetInfo info, 
     return CoroutineHelper::Run(_DoLoadAssetAsync(std::move(info), type, std::move(callback)));
 }
 
-engine::Task AssetBundleManager::_DoLoadScene(std::shared_ptr<XManifest::Scene> scene,
-                                              ProgressCallback progressCallback) {
+engine::Task<> AssetBundleManager::_DoLoadScene(std::shared_ptr<XManifest::Scene> scene,
+                                                ProgressCallback progressCallback) {
     if (!scene) co_return;
     auto r = GetAssetBundleInfo(scene->bundle);
     if (!r) co_return;

@@ -65,9 +65,9 @@ public:
     std::shared_ptr<engine::Object> LoadAsset(const XManifest::AssetInfo& info, const engine::AssetType& type) {
         return _DoLoadAsset(info, type);
     }
-    engine::Task _DoLoadAssetAsync(XManifest::AssetInfo info, const engine::AssetType& type, Callback callback);
+    engine::Task<> _DoLoadAssetAsync(XManifest::AssetInfo info, const engine::AssetType& type, Callback callback);
     engine::Coroutine LoadAssetAsync(XManifest::AssetInfo info, const engine::AssetType& type, Callback callback);
-    engine::Task _DoLoadScene(std::shared_ptr<XManifest::Scene> scene, ProgressCallback progressCallback);
+    engine::Task<> _DoLoadScene(std::shared_ptr<XManifest::Scene> scene, ProgressCallback progressCallback);
     engine::Coroutine LoadScene(std::shared_ptr<XManifest::Scene> scene, ProgressCallback progressCallback);
 
     void _ReleaseBundle(XManifest::CacheType cacheType);
@@ -76,8 +76,8 @@ public:
 
     std::shared_ptr<engine::AssetBundle> _LoadAssetBundle(AssetBundleInfo& r, bool loadDependence);
     void _LoadDependencies(const XManifest::Pack& pack);
-    engine::Task _LoadAssetBundleAsync(Record r, bool loadDependence);
-    engine::Task _LoadDependenciesAsync(std::shared_ptr<XManifest::Pack> pack);
+    engine::Task<> _LoadAssetBundleAsync(Record r, bool loadDependence);
+    engine::Task<> _LoadDependenciesAsync(std::shared_ptr<XManifest::Pack> pack);
 
     // Closes every open bundle and forgets the records (tests, restart).
     void Reset();

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/glog.h"
 #include "loading/xloader.h"
+#include "util/log.h"
 
 template <class T>
 class AssetRef {
@@ -25,7 +25,8 @@ public:
             tried_ = true;
             if (!path_.empty()) {
                 asset_ = XLoader::Load<T>(path_);
-                if (!asset_) GLog::LogError("[AssetRef] {0} did not load as {1}", path_, engine::AssetTypeName<T>::value);
+                if (!asset_)
+                    util::LogError("[AssetRef] {0} did not load as {1}", path_, engine::AssetTypeName<T>::value);
             }
         }
         return asset_ && !asset_->IsDestroyed() ? asset_.get() : nullptr;

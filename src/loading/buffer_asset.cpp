@@ -3,12 +3,12 @@
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
 
-#include "core/glog.h"
 #include "engine/text_asset.h"
+#include "util/log.h"
 
 void BufferAsset::init(int32_t length) {
     if (length < 0) {
-        GLog::LogError("[BufferAsset] init with the negative length {0}", length);
+        util::LogError("[BufferAsset] init with the negative length {0}", length);
         return;
     }
     _buffer = Bytes(static_cast<size_t>(length), 0);
@@ -50,7 +50,7 @@ void RegisterBufferAsset() {
             auto buffer = fields.FindMember("_buffer");
             if (buffer == fields.MemberEnd() || !buffer->value.IsString()) return;
             auto bytes = DecodeBase64(std::string(buffer->value.GetString(), buffer->value.GetStringLength()));
-            if (!bytes) GLog::LogError("[BufferAsset] {0}: _buffer is not base64", asset.GetName());
+            if (!bytes) util::LogError("[BufferAsset] {0}: _buffer is not base64", asset.GetName());
             asset.init(std::move(bytes));
         });
 }

@@ -7,7 +7,6 @@
 
 #include "core/lua/async_handle.h"
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "engine/asset_bundle.h"
 #include "engine/data_asset.h"
 #include "engine/game_object.h"
@@ -20,6 +19,7 @@
 #include "loading/xloader.h"
 #include "lua/lua_class.h"
 #include "manifest/xmanifest.h"
+#include "util/log.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ const engine::AssetType* AssetTypeOf(const lua::TypeRef& type) {
     if (!type.cls) return &engine::AssetType::Of<engine::Object>();
     if (type.cls->type == std::type_index(typeid(engine::GameObject))) return &engine::AssetType::Of<engine::Prefab>();
     if (const auto* t = engine::AssetType::Find(type.cls->type)) return t;
-    GLog::LogError("[XLoader] {0} is no asset type", type.cls->name);
+    util::LogError("[XLoader] {0} is no asset type", type.cls->name);
     return nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "loading/scene_load_wait.h"
 
-engine::Task WaitForSceneLoad(std::shared_ptr<engine::AsyncOperation> op, std::function<void(float)> progress) {
+engine::Task<> WaitForSceneLoad(std::shared_ptr<engine::AsyncOperation> op, std::function<void(float)> progress) {
     if (!progress) {
         co_await op;
         co_return;

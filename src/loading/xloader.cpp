@@ -6,9 +6,7 @@
 #include <fstream>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "engine/application.h"
-#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/text_asset.h"
@@ -17,6 +15,7 @@
 #include "loading/manifest_names.h"
 #include "loading/scene_load_wait.h"
 #include "manifest/xmanifest.h"
+#include "util/log.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ XLoader::Object LoadResource(const std::string& name, const engine::AssetType& t
 // A loose file of the writable data folder, whatever type was asked.
 XLoader::Object LoadDataFile(const std::string& fullName) {
     if (!IsContainedRelativePath(fullName)) {
-        GLog::LogError("[XLoader] refused the data path {0}", fullName);
+        util::LogError("[XLoader] refused the data path {0}", fullName);
         return nullptr;
     }
     std::filesystem::path file = std::filesystem::path(engine::Application::PersistentDataPath()) / fullName;
@@ -92,31 +91,29 @@ XLoader::Object LoadDataFile(const std::string& fullName) {
 }
 
 // The asynchronous form of LoadResource: the file is read on the loader thread.
-engine::Task LoadResourceAsync(std::string name, const engine::AssetType& type, XLoader::Object& out) {
+engine::Task<XLoader::Object> LoadResourceAsync(std::string name, const engine::AssetType& type) {
     const bool wrap = type == engine::AssetType::Of<BufferAsset>();
     auto request = engine::Resources::LoadAsync(name, wrap ? engine::AssetType::Of<engine::TextAsset>() : type);
     co_await request;
-    if (!wrap) {
-        out = request->asset();
-        co_return;
-    }
+    if (!wrap) co_return request->asset();
     auto buffer = std::make_shared<BufferAsset>();
     buffer->SetName(LastElement(name));
     buffer->init(dynamic_cast<const engine::TextAsset*>(request->asset().get()));
     engine::Assets::Keep(buffer);
-    out = buffer;
+    co_return buffer;
 }
 
 void LogNotFound(const std::string& name, const XManifest::AssetInfo* info) {
-    if (info) GLog::LogError("[XLoader] Can't find {0} in Location({1})", name, LocationName(info->location));
-    else GLog::LogError("[XLoader] Can't find {0} in Resources", name);
+    if (info) util::LogError("[XLoader] Can't find {0} in Location({1})", name, LocationName(info->location));
+    else
+        util::LogError("[XLoader] Can't find {0} in Resources", name);
 }
 
 // The lookup record for a path the manifest does not index but whose pack rule names a pack.
 std::optional<XManifest::AssetInfo> InfoFromPack(const std::string& bundleName, const std::string& fullPath) {
     auto pack = XManifest::Instance().GetPack(bundleName);
     if (!pack) {
-        GLog::LogError("[XLoader] Can't find bundle {0}", bundleName);
+        util::LogError("[XLoader] Can't find bundle {0}", bundleName);
         return std::nullopt;
     }
     XManifest::AssetInfo info;
@@ -131,9 +128,9 @@ std::optional<XManifest::AssetInfo> InfoFromPack(const std::string& bundleName, 
 // --- synchronous --------------------------------------------------------------
 
 XLoader::Object XLoader::Load(const std::string& path, const engine::AssetType& type) {
-    GLog::Log("[XLoader] Load: ({0} : {1})", path, type.name());
+    util::LogVerbose("[XLoader] Load: ({0} : {1})", path, type.name());
     if (path.empty()) {
-        GLog::LogError("[XLoader.Load] sent empty/null path!");
+        util::LogError("[XLoader.Load] sent empty/null path!");
         return nullptr;
     }
     const auto [name, fullPath] = FormsOf(path);
@@ -158,7 +155,7 @@ XLoader::Object XLoader::Load(const std::string& path, const engine::AssetType& 
     }
 
     if (result) {
-        GLog::Log("[XLoader] ({0} : {1}) Loaded.", name, type.name());
+        util::LogVerbose("[XLoader] ({0} : {1}) Loaded.", name, type.name());
         return result;
     }
     LogNotFound(name, found ? &*found : nullptr);
@@ -174,9 +171,9 @@ std::vector<XLoader::Object> XLoader::LoadMulti(const std::vector<std::string>& 
 
 // --- asynchronous -------------------------------------------------------------
 
-engine::Task XLoader::_DoLoadAsync(std::string path, const engine::AssetType& type, Callback callback) {
+engine::Task<> XLoader::_DoLoadAsync(std::string path, const engine::AssetType& type, Callback callback) {
     if (path.empty()) {
-        GLog::LogError("[XLoader.Load] sent empty/null path!");
+        util::LogError("[XLoader.Load] sent empty/null path!");
         if (callback) callback(nullptr);
         co_return;
     }
@@ -193,13 +190,13 @@ engine::Task XLoader::_DoLoadAsync(std::string path, const engine::AssetType& ty
         } else if (found->location == XManifest::Location::Data) {
             result = LoadDataFile(found->fullName);  // as the synchronous load does
         } else if (found->location == XManifest::Location::Resource) {
-            co_await LoadResourceAsync(name, type, result);
+            result = co_await LoadResourceAsync(name, type);
         }
     } else if (auto b = BundleNameOf(name); !b) {
-        co_await LoadResourceAsync(name, type, result);
+        result = co_await LoadResourceAsync(name, type);
     } else if (auto info = InfoFromPack(*b, forms.fullPath)) {
         if (info->location == XManifest::Location::Resource) {
-            co_await LoadResourceAsync(name, type, result);
+            result = co_await LoadResourceAsync(name, type);
         } else {
             co_await AssetBundleManager::Instance()._DoLoadAssetAsync(*info, type, setResult);
         }
@@ -221,7 +218,7 @@ engine::Coroutine XLoader::_LoadAsync(const std::string& path, const engine::Ass
     }));
 }
 
-engine::Task XLoader::_DoLoadMultiAsync(std::vector<std::string> paths, MultiCallback callback) {
+engine::Task<> XLoader::_DoLoadMultiAsync(std::vector<std::string> paths, MultiCallback callback) {
     // Shared with the loads: a load may deliver after this task was stopped.
     auto results = std::make_shared<std::vector<Object>>(paths.size());
     auto done = std::make_shared<std::vector<bool>>(paths.size(), false);
@@ -252,36 +249,36 @@ bool SceneLivesInResource(const XManifest::Scene& scene) {
 }  // namespace
 
 void XLoader::LoadScene(const std::string& name) {
-    GLog::Log("XLoader.LoadScene loading: {0}", name);
+    util::LogVerbose("XLoader.LoadScene loading: {0}", name);
     AssetBundleManager::Instance()._ReleaseBundle(XManifest::CacheType::InScene);
     auto scene = XManifest::Instance().GetScene(name);
     if (!scene) {
         engine::SceneManager::LoadScene(name, engine::LoadSceneMode::Single);
     } else if (SceneLivesInResource(*scene)) {
-        GLog::LogError("XLoader.LoadScene can't load bundled scene {0} in resource!", name);
+        util::LogError("XLoader.LoadScene can't load bundled scene {0} in resource!", name);
     } else {
-        GLog::LogError("[XLoader] can't load scene in sync load {0}", name);
+        util::LogError("[XLoader] can't load scene in sync load {0}", name);
     }
 }
 
-engine::Task XLoader::_DoLoadSceneAsync(std::string name, SceneCallback callback, ProgressCallback progressCallback) {
-    GLog::Log("XLoader.LoadScene loading: {0}", name);
+engine::Task<> XLoader::_DoLoadSceneAsync(std::string name, SceneCallback callback, ProgressCallback progressCallback) {
+    util::LogVerbose("XLoader.LoadScene loading: {0}", name);
     auto scene = XManifest::Instance().GetScene(name);
     if (scene) {
-        GLog::Log("XLoader.LoadScene bundle loading: {0}", name);
+        util::LogVerbose("XLoader.LoadScene bundle loading: {0}", name);
         if (SceneLivesInResource(*scene)) {
-            GLog::LogError("XLoader.LoadScene can't load bundled scene {0} in resource!", name);
+            util::LogError("XLoader.LoadScene can't load bundled scene {0} in resource!", name);
         } else {
             co_await AssetBundleManager::Instance()._DoLoadScene(scene, progressCallback);
         }
     } else {
-        GLog::Log("XLoader.LoadScene native loading: {0}", name);
+        util::LogVerbose("XLoader.LoadScene native loading: {0}", name);
         co_await WaitForSceneLoad(engine::SceneManager::LoadSceneAsync(name, engine::LoadSceneMode::Single),
                                   std::move(progressCallback));
     }
     auto* active = engine::SceneManager::GetActiveScene();
     const std::string activeName = active ? active->name() : std::string();
-    GLog::Log("XLoader.LoadScene {0} loaded", activeName);
+    util::LogVerbose("XLoader.LoadScene {0} loaded", activeName);
     if (callback) callback(activeName == name);
 }
 
@@ -301,7 +298,7 @@ void XLoader::LoadSpriteAsync(const std::string& spritePath, Callback callback) 
     }
     auto pack = XManifest::Instance().FindPackBySprite(spritePath);
     if (!pack) {
-        GLog::LogError("{0} can't find any where", spritePath);
+        util::LogError("{0} can't find any where", spritePath);
         return;
     }
     LoadAsync(pack->realName, atlasType, [callback = std::move(callback), spriteName = LastElement(spritePath)](Object o) {
@@ -311,10 +308,10 @@ void XLoader::LoadSpriteAsync(const std::string& spritePath, Callback callback) 
 }
 
 void XLoader::_SpriteAtlasRequested(const std::string& tag, const engine::SpriteAtlasManager::Deliver& deliver) {
-    GLog::Log("XLoader._SpriteAtlasRequested: {0}", tag);
+    util::LogVerbose("XLoader._SpriteAtlasRequested: {0}", tag);
     auto pack = XManifest::Instance().GetSpritePack(tag);
     if (!pack) {
-        GLog::LogError("XLoader._SpriteAtlasRequested can't find spriteAtlas {0} in resource!", tag);
+        util::LogError("XLoader._SpriteAtlasRequested can't find spriteAtlas {0} in resource!", tag);
         return;
     }
     auto atlas = Load<engine::SpriteAtlas>(ChangeExtension(pack->realName, "spriteatlas"));
@@ -325,16 +322,16 @@ void XLoader::_SpriteAtlasRequested(const std::string& tag, const engine::Sprite
 
 std::shared_ptr<engine::AsyncOperation> XLoader::UnloadUnusedAssets() { return engine::SceneManager::UnloadUnusedAssets(); }
 
-engine::Task XLoader::Initialize() { co_await Initialize(nullptr); }
+engine::Task<> XLoader::Initialize() { co_await Initialize(nullptr); }
 
-engine::Task XLoader::Initialize(ProgressCallback /*progressCallback: accepted, not used*/) {
+engine::Task<> XLoader::Initialize(ProgressCallback /*progressCallback: accepted, not used*/) {
     Clear();
     XManifest::Instance().Initialize();
     co_await engine::NextFrame{};
     AssetBundleManager::Instance().Initialize();
     _atlasHandlerId = engine::SpriteAtlasManager::atlasRequested.Add(&XLoader::_SpriteAtlasRequested);
     _hasInit = true;
-    engine::Log::Info("[XLoader] Initialize!");
+    util::LogInfo("{0}", "[XLoader] Initialize!");
 }
 
 void XLoader::Clear() {

@@ -51,8 +51,8 @@ public:
 
     static std::shared_ptr<engine::AsyncOperation> UnloadUnusedAssets();
     // Frame tasks: run them nested (co_await) or through CoroutineHelper::Run.
-    static engine::Task Initialize();
-    static engine::Task Initialize(ProgressCallback progressCallback);
+    static engine::Task<> Initialize();
+    static engine::Task<> Initialize(ProgressCallback progressCallback);
     static void Clear();
     // Releases the bundles no longer in use (cache type None).
     static void Update();
@@ -60,9 +60,10 @@ public:
     static bool hasInit() { return _hasInit; }
 
     // The frame tasks behind the handles above.
-    static engine::Task _DoLoadAsync(std::string path, const engine::AssetType& type, Callback callback);
-    static engine::Task _DoLoadMultiAsync(std::vector<std::string> paths, MultiCallback callback);
-    static engine::Task _DoLoadSceneAsync(std::string name, SceneCallback callback, ProgressCallback progressCallback);
+    static engine::Task<> _DoLoadAsync(std::string path, const engine::AssetType& type, Callback callback);
+    static engine::Task<> _DoLoadMultiAsync(std::vector<std::string> paths, MultiCallback callback);
+    static engine::Task<> _DoLoadSceneAsync(std::string name, SceneCallback callback,
+                                            ProgressCallback progressCallback);
     // The engine's request for an atlas it has not loaded.
     static void _SpriteAtlasRequested(const std::string& tag, const engine::SpriteAtlasManager::Deliver& deliver);
 

@@ -161,9 +161,9 @@ void WriteNode(std::string& out, const std::string& name, const Node& node, int 
 }
 
 bool WriteFile(const std::string& path, const std::string& content) {
-    std::string error;
-    if (AtomicFile::Write(path, content, &error)) return true;
-    util::LogError("[salvo api] cannot write {0}: {1}", path, error);
+    const util::Status written = AtomicFile::Write(path, content);
+    if (written) return true;
+    util::LogError("[salvo api] cannot write {0}: {1}", path, written.error());
     return false;
 }
 

@@ -5,9 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "util/log.h"
-#include "engine/log.h"
 #include "lua/lua_core.h"
+#include "util/log.h"
 
 namespace lua {
 
@@ -41,7 +40,7 @@ int Print(lua_State* L) {
     luaL_pushresult(&b);
     std::size_t len = 0;
     const char* text = lua_tolstring(L, -1, &len);
-    engine::Log::Info(std::string_view(text, len));
+    util::LogInfo("{0}", std::string_view(text, len));
     return 0;
 }
 

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "core/defines.h"
-#include "core/glog.h"
-#include "engine/resources.h"
 #include "engine/json_document.h"
+#include "engine/resources.h"
+#include "util/log.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ using Field = std::pair<const char*, BundleNameArray*>;
 bool ReadLists(const std::string& text, const char* what, const std::vector<Field>& fields) {
     rapidjson::Document doc;
     if (auto parsed = engine::json::Parse(doc, text); !parsed) {
-        GLog::LogError("[{0}.Parse] {1} at {2}", what, parsed.Message(), parsed.offset);
+        util::LogError("[{0}.Parse] {1} at {2}", what, parsed.Message(), parsed.offset);
         return false;
     }
     if (!doc.IsObject()) {
-        GLog::LogError("[{0}.Parse] the text is not an object", what);
+        util::LogError("[{0}.Parse] the text is not an object", what);
         return false;
     }
     for (const auto& [key, list] : fields) {
@@ -37,13 +37,13 @@ bool ReadLists(const std::string& text, const char* what, const std::vector<Fiel
             continue;
         }
         if (!it->value.IsArray()) {
-            GLog::LogError("[{0}.Parse] {1} is not a list of names", what, key);
+            util::LogError("[{0}.Parse] {1} is not a list of names", what, key);
             return false;
         }
         auto names = std::make_shared<std::vector<std::string>>();
         for (const auto& v : it->value.GetArray()) {
             if (!v.IsString()) {
-                GLog::LogError("[{0}.Parse] {1} is not a list of names", what, key);
+                util::LogError("[{0}.Parse] {1} is not a list of names", what, key);
                 return false;
             }
             names->emplace_back(v.GetString(), v.GetStringLength());
@@ -126,12 +126,12 @@ std::string BundleExtraInfoUtils::GetBundleExtraText(const std::string& path) {
         std::ostringstream content;
         content << in.rdbuf();
         text = content.str();
-        GLog::Info("...Load BundleExtraInfo in path: {0}...", path);
+        util::LogInfo("...Load BundleExtraInfo in path: {0}...", path);
     } else if (std::optional<std::string> builtin = engine::Resources::LoadText(Defines::BundleExtraInfoName)) {
         text = std::move(*builtin);
-        GLog::Info("...Load BundleExtraInfo in Resources...");
+        util::LogInfo("...Load BundleExtraInfo in Resources...");
     }
-    if (text.empty()) GLog::Info("...BundleExtraInfo not exist...");
+    if (text.empty()) util::LogInfo("...BundleExtraInfo not exist...");
     return text;
 }
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/glog.h"
 #include "lua/lua_class.h"
 #include "manifest/bundle_extra_info.h"
 #include "manifest/bundle_pack_rule.h"
 #include "manifest/xmanifest.h"
+#include "util/log.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ template <class T, class V>
 auto KeySetter(V T::*member, const char* field) {
     return [member, field](T& e, V value) {
         if (Held(e)) {
-            GLog::LogError("[XManifest] {0} of {1} is a lookup key: Remove the entry, change it, Add it", field, e.name);
+            util::LogError("[XManifest] {0} of {1} is a lookup key: Remove the entry, change it, Add it", field,
+                           e.name);
             return;
         }
         e.*member = std::move(value);

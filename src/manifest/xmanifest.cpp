@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/glog.h"
 #include "engine/resources.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
@@ -61,38 +61,38 @@ void XManifest::Initialize() {
 
     if (fs::exists(candidate, ec)) {
         std::optional<std::string> text = ReadWholeFile(candidate);
-        GLog::Info("...Load Manifest in ext path: {0}...", candidate);
+        util::LogInfo("...Load Manifest in ext path: {0}...", candidate);
         bool damaged = false;
         if (!text) {
-            GLog::LogError("[XManifest.Initialize] can't read {0}", candidate);
+            util::LogError("[XManifest.Initialize] can't read {0}", candidate);
         } else if (text->empty()) {
             damaged = true;
         } else if (std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text)) {
             LoadInfo(std::move(*info));
             return;
         } else {
-            GLog::LogError("...Parse Manifest info failed...");
+            util::LogError("...Parse Manifest info failed...");
             // A broken copy of our own is dropped so the shipped manifest serves again.
             damaged = isLocal;
         }
         if (damaged) {
-            GLog::Info("...ext Manifest damaged, delete now: {0}...", candidate);
+            util::LogInfo("...ext Manifest damaged, delete now: {0}...", candidate);
             fs::remove(candidate, ec);
         }
     }
     std::optional<std::string> text = engine::Resources::LoadText(std::string(name));
     if (!text) {
-        GLog::Info("...Manifest not exist...");
+        util::LogInfo("...Manifest not exist...");
         return;
     }
-    GLog::Info("...Load Manifest in Resources...");
+    util::LogInfo("...Load Manifest in Resources...");
     if (text->empty()) {
-        GLog::Info("...Manifest not exist...");
+        util::LogInfo("...Manifest not exist...");
         return;
     }
     std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text);
     if (!info) {
-        GLog::LogError("...Parse Manifest info failed...");
+        util::LogError("...Parse Manifest info failed...");
         return;
     }
     LoadInfo(std::move(*info));
@@ -135,7 +135,7 @@ void XManifest::Reset() {
 }
 
 void XManifest::LogDuplicate(std::string_view kind, const std::string& entryName) {
-    GLog::LogError("[XManifest] {0} {1} listed twice, the first one is kept", kind, entryName);
+    util::LogError("[XManifest] {0} {1} listed twice, the first one is kept", kind, entryName);
 }
 
 void XManifest::Add(std::shared_ptr<File> file) {
@@ -166,8 +166,7 @@ void XManifest::Add(std::shared_ptr<SpritePack> spritePack) {
     if (!spritePack->packable) return;
     for (const std::string& path : *spritePack->packable) {
         auto [it, added] = _spritepackRelation.try_emplace(path, spritePack);
-        if (!added)
-            GLog::LogError("{0} packed in muti file:{1} and {2}", path, it->second->name, spritePack->name);
+        if (!added) util::LogError("{0} packed in muti file:{1} and {2}", path, it->second->name, spritePack->name);
     }
 }
 
@@ -179,9 +178,7 @@ void XManifest::Add(std::shared_ptr<Entry> entry) {
         case EntryType::File: added = _files.insert(std::static_pointer_cast<File>(entry)); break;
         case EntryType::Scene: added = _scenes.insert(std::static_pointer_cast<Scene>(entry)); break;
         case EntryType::SpritePack: added = _spritePacks.insert(std::static_pointer_cast<SpritePack>(entry)); break;
-        case EntryType::None:
-            GLog::LogError("[XManifest] entry {0} has no kind", entry->name);
-            return;
+        case EntryType::None: util::LogError("[XManifest] entry {0} has no kind", entry->name); return;
     }
     if (!added) LogDuplicate("entry", entry->name);
 }
@@ -320,7 +317,7 @@ void XManifest::DeleteLocal() {
     std::error_code ec;
     if (!fs::exists(path, ec)) return;
     fs::remove(path, ec);
-    GLog::Info("[XManifest.DeleteLocal] {0}", path);
+    util::LogInfo("[XManifest.DeleteLocal] {0}", path);
 }
 
 std::string XManifest::GetLocalFileUrl(const std::string& path) {

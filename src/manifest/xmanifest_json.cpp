@@ -9,9 +9,9 @@
 
 #include <limits>
 
-#include "core/glog.h"
 #include "engine/json_document.h"
 #include "manifest/xmanifest.h"
+#include "util/log.h"
 
 namespace {
 
@@ -373,11 +373,11 @@ std::optional<XManifest::XManifestInfo> ParseStream(Stream& stream) {
     rapidjson::ParseResult ok = reader.Parse<Flags>(stream, limited);
     if (!ok) {
         const engine::json::ParseOutcome outcome{ok.Code(), ok.Offset(), limited.tooDeep(), limited.loneSurrogate()};
-        GLog::LogError("[XManifestInfo.Parse] {0} at {1}", outcome.Message(), ok.Offset());
+        util::LogError("[XManifestInfo.Parse] {0} at {1}", outcome.Message(), ok.Offset());
         return std::nullopt;
     }
     if (!handler.Complete()) {
-        GLog::LogError("[XManifestInfo.Parse] not a manifest object");
+        util::LogError("[XManifestInfo.Parse] not a manifest object");
         return std::nullopt;
     }
     return info;

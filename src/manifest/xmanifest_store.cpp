@@ -2,11 +2,11 @@
 // and the check of a finished background category.
 #include <filesystem>
 
-#include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "manifest/xmanifest.h"
 #include "util/atomic_file.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
@@ -30,9 +30,8 @@ bool XManifest::Save(const std::string& path, bool pretty) const {
     std::error_code ec;
     fs::path folder = fs::path(target).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
-    std::string error;
-    if (!AtomicFile::Write(target, ToInfo().ToJson(pretty), &error)) {
-        GLog::LogError("[XManifest.Save] {0}: {1}", target, error);
+    if (util::Status written = AtomicFile::Write(target, ToInfo().ToJson(pretty)); !written) {
+        util::LogError("[XManifest.Save] {0}: {1}", target, written.error());
         return false;
     }
     return true;
@@ -74,6 +73,6 @@ bool XManifest::CheckDownloadStrategy() {
             result = false;
         }
     }
-    GLog::Info("[XManifest.CheckDownloadStrategy] {0}", result ? "True" : "False");
+    util::LogInfo("[XManifest.CheckDownloadStrategy] {0}", result ? "True" : "False");
     return result;
 }

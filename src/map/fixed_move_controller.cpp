@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/json_fields.h"
 #include "engine/motion.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "map/map_data_bezier.h"
+#include "util/log.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void FixedMoveController::Move(const std::optional<MapPath>& line, float totalDi
     const bool usable = line && !line->empty() &&
                         std::none_of(line->begin(), line->end(), [](const auto& p) { return p == nullptr; });
     if (line && !line->empty() && !usable)
-        GLog::LogError("[FixedMoveController] {0}: the path holds an empty point; nothing to follow", name());
+        util::LogError("[FixedMoveController] {0}: the path holds an empty point; nothing to follow", name());
     if (!usable) {
         // Nothing to follow: the mover is where the path ends.
         _line.clear();

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "core/glog.h"
 #include "engine/game_object.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
+#include "util/log.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void MapData::Load() {
         room->Init(spawns, blindages);
         if (!registering) continue;
         if (roomDic.count(room->id)) {
-            GLog::LogError("MapData {0} rooms contains same id room, id:{1} ", GetName(), room->id);
+            util::LogError("MapData {0} rooms contains same id room, id:{1} ", GetName(), room->id);
             registering = false;
             continue;
         }
@@ -46,7 +46,7 @@ void MapData::Load() {
 
 void MapData::Start() {
     if (rooms.empty()) {
-        GLog::LogError("mapdata room count is 0!");
+        util::LogError("mapdata room count is 0!");
         return;
     }
     Start(engine::Random::Range(0, int32_t(rooms.size())));
@@ -54,7 +54,7 @@ void MapData::Start() {
 
 void MapData::Start(int32_t idx) {
     if (idx < 0 || size_t(idx) >= rooms.size() || !rooms[size_t(idx)]) {
-        GLog::LogError("mapdata room count is 0!");
+        util::LogError("mapdata room count is 0!");
         return;
     }
     for (const auto& room : rooms)
@@ -65,12 +65,12 @@ void MapData::Start(int32_t idx) {
 
 std::shared_ptr<MapRoom> MapData::MoveNext() {
     if (!_currentRoom) {
-        GLog::LogError("mapdata movenext without a current room, call Start first!");
+        util::LogError("mapdata movenext without a current room, call Start first!");
         return nullptr;
     }
     const std::shared_ptr<MapRoom> from = _currentRoom;
     if (from->paths.empty()) {
-        GLog::LogError("mapdata movenext room has no path!, room_id:{0}", from->id);
+        util::LogError("mapdata movenext room has no path!, room_id:{0}", from->id);
         _currentRoom = nullptr;
         _currentRoomPath = nullptr;
         return nullptr;
@@ -78,13 +78,14 @@ std::shared_ptr<MapRoom> MapData::MoveNext() {
     _currentRoomPath = from->paths[size_t(engine::Random::Range(0, int32_t(from->paths.size())))];
     const auto next = _currentRoomPath ? roomDic.find(_currentRoomPath->id) : roomDic.end();
     if (next == roomDic.end()) {
-        GLog::LogError("mapdata movenext path leads to no room!, room_id:{0}, from:{1}",
+        util::LogError("mapdata movenext path leads to no room!, room_id:{0}, from:{1}",
                        _currentRoomPath ? _currentRoomPath->id : -1, from->id);
         _currentRoom = nullptr;
         return nullptr;
     }
     _currentRoom = next->second;
-    if (_currentRoom->IsVisited()) GLog::Info("mapdata movenext move to visited room!, room_id:{0}", _currentRoom->id);
+    if (_currentRoom->IsVisited())
+        util::LogInfo("mapdata movenext move to visited room!, room_id:{0}", _currentRoom->id);
     _currentRoom->Visit(true);
     return _currentRoom;
 }
@@ -99,7 +100,7 @@ int32_t MapData::CheckPaths() const {
         if (!room) continue;
         for (const auto& path : room->paths) {
             if (!path || roomDic.count(path->id)) continue;
-            GLog::LogError("MapData dont contain this room, room_id:{0}, from: {1}, scene_name:{2}, scene_path:{3}",
+            util::LogError("MapData dont contain this room, room_id:{0}, from: {1}, scene_name:{2}, scene_path:{3}",
                            path->id, room->id, sceneName, scenePath);
             ++problems;
         }
@@ -116,7 +117,7 @@ int32_t MapData::CheckCovers() const {
             if (!point) continue;
             const bool wantsCover = std::to_string(point->id).front() == '1';
             if (wantsCover == (point->_blindage != nullptr)) continue;
-            GLog::LogError("MapData has error mappoint, spwan_name:{0}, point_id: {1}, scene_name:{2}, scene_path:{3}",
+            util::LogError("MapData has error mappoint, spwan_name:{0}, point_id: {1}, scene_name:{2}, scene_path:{3}",
                            spawn->name, point->id, sceneName, scenePath);
             ++problems;
         }
@@ -134,13 +135,13 @@ int32_t MapData::CheckSpawnRooms() const {
             used[size_t(room->spawn)] = true;
             continue;
         }
-        GLog::LogError("MapData room has no spawn group, room_id:{0}, spawn:{1}, scene_name:{2}, scene_path:{3}",
+        util::LogError("MapData room has no spawn group, room_id:{0}, spawn:{1}, scene_name:{2}, scene_path:{3}",
                        room->id, room->spawn, sceneName, scenePath);
         ++problems;
     }
     for (size_t i = 0; i < spawns.size(); ++i) {
         if (used[i] || !spawns[i] || spawns[i]->points.empty()) continue;
-        GLog::LogError("MapData spawn points belong to no room, spwan_name:{0}, scene_name:{1}, scene_path:{2}",
+        util::LogError("MapData spawn points belong to no room, spwan_name:{0}, scene_name:{1}, scene_path:{2}",
                        spawns[i]->name, sceneName, scenePath);
         ++problems;
     }
@@ -154,7 +155,7 @@ int32_t MapData::CheckCoverObjects() const {
     int32_t problems = 0;
     for (const auto& blindage : blindages) {
         if (!blindage || FindInScene(*scene, blindage->hierarchy)) continue;
-        GLog::LogError("MapData blindage object not found, blindage:{0}, hierarchy:{1}, scene_name:{2}, scene_path:{3}",
+        util::LogError("MapData blindage object not found, blindage:{0}, hierarchy:{1}, scene_name:{2}, scene_path:{3}",
                        blindage->name, blindage->hierarchy, sceneName, scenePath);
         ++problems;
     }

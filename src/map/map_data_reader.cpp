@@ -3,9 +3,9 @@
 // keeps its default silently. Lists are bounded.
 #include <rapidjson/document.h>
 
-#include "core/glog.h"
 #include "engine/json_fields.h"
 #include "map/map_data.h"
+#include "util/log.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ public:
         return &it->value;
     }
     void Bad(const std::string& at, const char* kind) const {
-        GLog::LogError("[MapData] {0}: {1} is not {2}; it keeps its default", asset_, at, kind);
+        util::LogError("[MapData] {0}: {1} is not {2}; it keeps its default", asset_, at, kind);
     }
 
     void Float(const rapidjson::Value& o, const char* key, const std::string& at, float& out) const {
@@ -72,7 +72,7 @@ public:
         const rapidjson::Value* v = Get(o, key, at, "a list", [](auto& x) { return x.IsArray(); });
         if (!v) return false;
         if (v->Size() > kMaxListEntries) {
-            GLog::LogError("[MapData] {0}: {1}.{2} holds {3} entries, more than {4}; it is left empty", asset_, at, key,
+            util::LogError("[MapData] {0}: {1}.{2} holds {3} entries, more than {4}; it is left empty", asset_, at, key,
                            v->Size(), kMaxListEntries);
             return false;
         }

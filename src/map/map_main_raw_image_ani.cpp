@@ -1,11 +1,11 @@
 #include "map/map_main_raw_image_ani.h"
 
-#include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/json_fields.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/ui/rect_transform.h"
+#include "util/log.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void MapMainRawImageAni::ComputeSpeed() {
     const float shown = width * transform()->localScale().x;
     if (shown == 0) {
         // No UV distance to a distance on nothing: stay put rather than jump to infinity.
-        GLog::LogError("[MapMainRawImageAni] {0} shows no width; the scroll stays where it is", name());
+        util::LogError("[MapMainRawImageAni] {0} shows no width; the scroll stays where it is", name());
         speed = 0;
         tartX = raw->uvRect.x;
         return;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "util/log.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void MapSpawn::Init(const MapBlindageList& blindageList, const std::string& owne
         if (!point) continue;
         point->Init(blindageList);
         if (!_pointMap.emplace(point->id, point).second)
-            GLog::LogError("MapData {0} spawn {1} contains same id point, id:{2} ", owner, name, point->id);
+            util::LogError("MapData {0} spawn {1} contains same id point, id:{2} ", owner, name, point->id);
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "core/defines.h"
 #include "core/game_config.h"
-#include "core/glog.h"
+#include "manifest/xmanifest.h"
 #include "pack/app_archive.h"
 #include "pack/bundle_zip.h"
 #include "pack/content_plan.h"
@@ -14,8 +14,8 @@
 #include "pack/pack_project.h"
 #include "pack/release_keys.h"
 #include "pack/staged_output.h"
-#include "manifest/xmanifest.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 #include "util/release_signature.h"
 #include "util/sha256.h"
 
@@ -305,7 +305,7 @@ util::Result<PackSummary> BuildTrees(const PackOptions& options, const SalvoPack
 
 util::Result<PackSummary> SalvoPack::Build(const PackOptions& options, const Progress& progress) {
     auto summary = BuildTrees(options, progress);
-    if (!summary) GLog::LogError("[salvo-pack] {0}", summary.error());
+    if (!summary) util::LogError("[salvo-pack] {0}", summary.error());
     return summary;
 }
 

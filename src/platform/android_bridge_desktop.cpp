@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "core/callback_help.h"
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/settings.h"
 #include "platform/obb_download_desktop.h"
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
@@ -52,12 +52,12 @@ std::string StoredDeviceId() {
         out << id << "\n";
         out.flush();
         if (!out) {
-            GLog::LogError("[AndroidBridge] cannot store the device id in {0}", path.string());
+            util::LogError("[AndroidBridge] cannot store the device id in {0}", path.string());
             return id;
         }
     }
     fs::rename(temp, path, ec);
-    if (ec) GLog::LogError("[AndroidBridge] cannot store the device id in {0}: {1}", path.string(), ec.message());
+    if (ec) util::LogError("[AndroidBridge] cannot store the device id in {0}: {1}", path.string(), ec.message());
     return id;
 }
 
@@ -121,7 +121,8 @@ public:
         std::string message = "{\"cmd\":\"" + PlatformSettings::Current().consentResult + "\"}";
         CallbackHelp::CallOnMainThread([receiver = receiver_, method = method_, message] {
             if (auto* target = engine::GameObject::Find(receiver)) target->SendMessage(method, message);
-            else GLog::LogError("[AndroidBridge] consent receiver {0} is gone", receiver);
+            else
+                util::LogError("[AndroidBridge] consent receiver {0} is gone", receiver);
         });
     }
     void resetUMP() override { Record("resetUMP"); }

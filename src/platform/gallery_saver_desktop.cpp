@@ -1,10 +1,10 @@
 #include <filesystem>
 
-#include "core/glog.h"
 #include "engine/application.h"
 #include "platform/gallery_saver.h"
 #include "platform/png_writer.h"
 #include "platform/sdk_event_log.h"
+#include "util/log.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ public:
 private:
     static bool Save(const engine::Texture2D& image, const std::string& album, const std::string& fileName) {
         if (!IsPlainName(album) || !IsPlainName(fileName)) {
-            GLog::LogError("[Gallery] not a plain album or file name: {0}/{1}", album, fileName);
+            util::LogError("[Gallery] not a plain album or file name: {0}/{1}", album, fileName);
             return false;
         }
         std::error_code ec;
@@ -34,7 +34,7 @@ private:
             std::filesystem::path(engine::Application::PersistentDataPath()) / "Gallery" / album;
         std::filesystem::create_directories(folder, ec);
         if (ec) {
-            GLog::LogError("[Gallery] cannot create {0}: {1}", folder.string(), ec.message());
+            util::LogError("[Gallery] cannot create {0}: {1}", folder.string(), ec.message());
             return false;
         }
         return WritePngFile(image, (folder / fileName).string());

@@ -6,9 +6,9 @@
 
 #include <charconv>
 
-#include "core/glog.h"
 #include "core/singleton_mng.h"
 #include "engine/game_object.h"
+#include "engine/json_document.h"
 #include "engine/time.h"
 #include "platform/ad_mediation.h"
 #include "platform/attribution.h"
@@ -18,7 +18,7 @@
 #include "platform/sdk_services.h"
 #include "platform/social.h"
 #include "platform/ump_sdk.h"
-#include "engine/json_document.h"
+#include "util/log.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void ForEachParameter(const char* call, const std::string& jsonParam, Add add) {
     for (auto& m : doc.GetObject()) {
         std::string name(m.name.GetString(), m.name.GetStringLength());
         if (m.value.IsNull()) {
-            GLog::LogError("[GameSDK] {0}: parameter {1} is null, left out", call, name);
+            util::LogError("[GameSDK] {0}: parameter {1} is null, left out", call, name);
             continue;
         }
         add(name, m.value);
@@ -67,7 +67,7 @@ void StartCrashReporting() {
     crash.SetDebugMode(debug);
     crash.Init(PlatformSettings::Current().crashReportingAppId);
     crash.EnableExceptionHandler();
-    GLog::Log("[GameSDK] crash reporting started, debug {0}", debug);
+    util::LogVerbose("[GameSDK] crash reporting started, debug {0}", debug);
 }
 
 void StartAnalytics() {
@@ -77,19 +77,19 @@ void StartAnalytics() {
     analytics.CheckAndFixDependenciesAsync([&analytics, &started](int status) {
         // Worker thread: only the handle is stored, and collection enabled.
         if (status != AnalyticsSdk::kDependencyStatusAvailable) {
-            GLog::LogError("[GameSDK] analytics dependencies not available: {0}", status);
+            util::LogError("[GameSDK] analytics dependencies not available: {0}", status);
             return;
         }
         // Collection is on before the handle is published, so the first event
         // tracked after "ready" never overtakes the enabling call.
         analytics.SetAnalyticsCollectionEnabled(true);
         started.firebaseApp.store(analytics.DefaultInstance());
-        GLog::Log("[GameSDK] analytics ready");
+        util::LogVerbose("[GameSDK] analytics ready");
     });
 }
 
 void StartAdMediation() {
-    GLog::Log("[GameSDK] ad mediation start");
+    util::LogVerbose("[GameSDK] ad mediation start");
     auto& ads = SdkServices::AdMediation();
     ads.OnSdkInitialized.Subscribe([] {});
     ads.SetSdkKey(PlatformSettings::Current().adSdkKey);
@@ -98,7 +98,7 @@ void StartAdMediation() {
 }
 
 void StartSocial() {
-    GLog::Log("[GameSDK] social SDK start");
+    util::LogVerbose("[GameSDK] social SDK start");
     auto& social = SdkServices::Social();
     if (social.IsInitialized()) {
         social.ActivateApp();
@@ -107,7 +107,8 @@ void StartSocial() {
     social.Init(
         [&social] {
             if (social.IsInitialized()) social.ActivateApp();
-            else GLog::Log("[GameSDK] Failed to Initialize the social SDK");
+            else
+                util::LogVerbose("[GameSDK] Failed to Initialize the social SDK");
         },
         [](bool isGameShown) { engine::Time::SetTimeScale(isGameShown ? 1.0f : 0.0f); });
 }
@@ -129,13 +130,13 @@ void GameSDK::Init(engine::GameObject* /*host*/) {
 }
 
 void GameSDK::InitAdjust() {
-    GLog::Log("[GameSDK] InitAdjust");
+    util::LogVerbose("[GameSDK] InitAdjust");
     AttributionSdk::Config config;
     config.appToken = PlatformSettings::Current().attributionAppToken;
     config.environment = AttributionSdk::Environment::Production;
     config.logLevel = AttributionSdk::LogLevel::Verbose;
     config.allowSuppressLogLevel = true;
-    config.logDelegate = [](const std::string& message) { GLog::Log("{0}", message); };
+    config.logDelegate = [](const std::string& message) { util::LogVerbose("{0}", message); };
     config.sendInBackground = true;
     auto& object = Started().attributionObject;
     if (!object) {
@@ -151,13 +152,13 @@ void GameSDK::InitAdjust() {
 
 void GameSDK::SetUserId(const std::string& uid) {
     SdkServices::Analytics().SetUserId(uid);
-    GLog::Log("GameSDK.SetUserId {0}", uid);
+    util::LogVerbose("GameSDK.SetUserId {0}", uid);
 }
 
 void GameSDK::AdjustTrack(const std::string& eventToken) {
     if (!adjustInited()) return;
     SdkServices::Attribution().TrackEvent({eventToken, {}, std::nullopt, "", ""});
-    GLog::Log("AdjustTrack {0}", eventToken);
+    util::LogVerbose("AdjustTrack {0}", eventToken);
 }
 
 void GameSDK::AdjustTrack(const std::string& eventToken, const std::string& jsonParam) {
@@ -167,20 +168,20 @@ void GameSDK::AdjustTrack(const std::string& eventToken, const std::string& json
         event.partnerParameters.emplace_back(name, TextForm(v));
     });
     SdkServices::Attribution().TrackEvent(event);
-    GLog::Log("AdjustTrack {0} {1}", eventToken, jsonParam);
+    util::LogVerbose("AdjustTrack {0} {1}", eventToken, jsonParam);
 }
 
 void GameSDK::AdjustPurchaseTrack(const std::string& transId, const std::string& currency, float amount) {
     if (!adjustInited()) return;
     SdkServices::Attribution().TrackEvent(
         {PlatformSettings::Current().attributionRevenueEventToken, {}, AsDecimal(amount), currency, transId});
-    GLog::Log("AdjustPurchaseTrack {0} {1} {2}", transId, currency, amount);
+    util::LogVerbose("AdjustPurchaseTrack {0} {1} {2}", transId, currency, amount);
 }
 
 void GameSDK::FirebaseTrack(const std::string& eventName) {
     if (!IsAnalyticsReady()) return;
     SdkServices::Analytics().LogEvent(eventName);
-    GLog::Log("FirebaseTrack {0}", eventName);
+    util::LogVerbose("FirebaseTrack {0}", eventName);
 }
 
 void GameSDK::FirebaseTrack(const std::string& eventName, const std::string& jsonParam) {
@@ -191,16 +192,16 @@ void GameSDK::FirebaseTrack(const std::string& eventName, const std::string& jso
         else parameters.push_back({name, TextForm(v)});
     });
     SdkServices::Analytics().LogEvent(eventName, parameters);
-    GLog::Log("FirebaseTrack {0} {1}", eventName, jsonParam);
+    util::LogVerbose("FirebaseTrack {0} {1}", eventName, jsonParam);
 }
 
 std::string GameSDK::GetAbConfig(const std::string& key, const std::string& defaultValue) {
     std::string value = SdkServices::AdMediation().GetRemoteVariable(key, defaultValue);
-    GLog::Log("GetAbConfig {0}:{1}", key, value);
+    util::LogVerbose("GetAbConfig {0}:{1}", key, value);
     return value;
 }
 
-void GameSDK::ShowInterstitialAd(const std::string& adid) { GLog::Log("GameSDK.ShowInterstitialAd {0}", adid); }
+void GameSDK::ShowInterstitialAd(const std::string& adid) { util::LogVerbose("GameSDK.ShowInterstitialAd {0}", adid); }
 
 void GameSDK::TarselAnalyticsTrack(int32_t, const std::string&) {}
 

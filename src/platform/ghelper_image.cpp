@@ -3,13 +3,13 @@
 #include "platform/ghelper_image.h"
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_texture.h"
 #include "engine/settings.h"
 #include "platform/gallery_saver.h"
 #include "platform/png_writer.h"
 #include "platform/sdk_services.h"
+#include "util/log.h"
 
 namespace {
 
@@ -22,12 +22,12 @@ std::shared_ptr<engine::Texture2D> ReadActive(int32_t width, int32_t height) {
     return image;
 }
 
-engine::Task SaveAndCallBack(std::string fileName, std::shared_ptr<engine::Texture2D> image,
+engine::Task<> SaveAndCallBack(std::string fileName, std::shared_ptr<engine::Texture2D> image,
                              GHelperImage::ScreenShotCallback callback) {
     bool saved = false;
     if (!fileName.empty()) {
         SdkServices::Gallery().SaveImageToGallery(*image, kAlbum, fileName, [&saved](bool granted) { saved = granted; });
-        GLog::Info(saved ? "保存至相册成功" : "保存至相册失败");
+        util::LogInfo(saved ? "保存至相册成功" : "保存至相册失败");
     }
     if (callback) callback(saved, image);
     co_return;
@@ -37,7 +37,7 @@ engine::Task SaveAndCallBack(std::string fileName, std::shared_ptr<engine::Textu
 
 std::shared_ptr<engine::Texture2D> GHelperImage::GetRTPixels(const std::shared_ptr<engine::RenderTexture>& rt) {
     if (!rt) {
-        GLog::LogError("[GHelper] GetRTPixels: no render texture");
+        util::LogError("[GHelper] GetRTPixels: no render texture");
         return nullptr;
     }
     auto previous = engine::RenderTexture::active();
@@ -61,12 +61,12 @@ void GHelperImage::ScreenShot_ReadPixels(const std::string& fileName, ScreenShot
     CoroutineHelper::Run(DoScreenShot_ReadPixels(fileName, std::move(callback)));
 }
 
-engine::Task GHelperImage::DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback) {
+engine::Task<> GHelperImage::DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback) {
     co_await engine::WaitForEndOfFrame();
     co_await SaveAndCallBack(std::move(fileName), engine::ScreenCapture::CaptureScreenshotAsTexture(), std::move(callback));
 }
 
-engine::Task GHelperImage::DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback) {
+engine::Task<> GHelperImage::DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback) {
     co_await engine::WaitForEndOfFrame();
     // An RGBA 8-bit image without mipmaps, filled from the whole screen.
     auto previous = engine::RenderTexture::active();
@@ -81,7 +81,7 @@ void GHelperImage::ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const
     CoroutineHelper::Run(DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera>(camera), fileName, std::move(callback)));
 }
 
-engine::Task GHelperImage::DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
+engine::Task<> GHelperImage::DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
                                                         ScreenShotCallback callback) {
     co_await engine::WaitForEndOfFrame();
     const int32_t w = engine::Screen::width(), h = engine::Screen::height();
@@ -94,7 +94,7 @@ engine::Task GHelperImage::DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine:
         image = ReadActive(w, h);
         cam->targetTexture = nullptr;
     } else {
-        GLog::LogError("[GHelper] ScreenShot_ReadPixelsWithCamera: the camera is gone");
+        util::LogError("[GHelper] ScreenShot_ReadPixelsWithCamera: the camera is gone");
         image = std::make_shared<engine::Texture2D>(w, h);
     }
     engine::RenderTexture::SetActive(nullptr);

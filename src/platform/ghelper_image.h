@@ -33,11 +33,11 @@ struct GHelperImage final {
     // then call back with (saved, image).
     static void ScreenShot_ScreenCapture(const std::string& fileName, ScreenShotCallback callback);
     static void ScreenShot_ReadPixels(const std::string& fileName, ScreenShotCallback callback);
-    static engine::Task DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback);
-    static engine::Task DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback);
+    static engine::Task<> DoScreenShot_ScreenCapture(std::string fileName, ScreenShotCallback callback);
+    static engine::Task<> DoScreenShot_ReadPixels(std::string fileName, ScreenShotCallback callback);
     // The camera rendered once into a screen-sized target (16-bit depth), read back.
     static void ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const std::string& fileName,
                                                 ScreenShotCallback callback);
-    static engine::Task DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
+    static engine::Task<> DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
                                                           ScreenShotCallback callback);
 };

@@ -1,15 +1,15 @@
 #include "platform/interstitial_ad.h"
 
 #include "core/callback_help.h"
-#include "core/glog.h"
+#include "util/log.h"
 
 void InterstitialAd::Awake() { self_ = engine::Ref<InterstitialAd>(this); }
 
 void InterstitialAd::Start() { LoadAd(); }
 
-void InterstitialAd::LoadAd() { GLog::Log("InterstitialAd.LoadAd"); }
+void InterstitialAd::LoadAd() { util::LogVerbose("InterstitialAd.LoadAd"); }
 
-void InterstitialAd::Show(const std::string& placement) { GLog::Log("InterstitialAd.Show {0}", placement); }
+void InterstitialAd::Show(const std::string& placement) { util::LogVerbose("InterstitialAd.Show {0}", placement); }
 
 void InterstitialAd::Post(std::function<void()> InterstitialAd::*callback) {
     CallbackHelp::CallOnMainThread([self = self_, callback] {

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <vector>
 
-#include "core/glog.h"
 #include "engine/application.h"
-#include "platform/sdk_event_log.h"
 #include "engine/json_document.h"
+#include "platform/sdk_event_log.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +40,7 @@ public:
         bool known = false;
         for (auto& c : channels_) known = known || c.id == channelId;
         if (!known) {
-            GLog::LogError("[LocalNotifications] channel {0} is not registered", channelId);
+            util::LogError("[LocalNotifications] channel {0} is not registered", channelId);
             return -1;
         }
         int32_t id = nextId_++;
@@ -68,7 +68,7 @@ public:
                 ++it;
                 continue;
             }
-            GLog::Info("[Notification] {0} {1}", n.title, n.text);
+            util::LogInfo("[Notification] {0} {1}", n.title, n.text);
             SdkEventLog::Append("notifications", "Delivered", {{"id", int64_t{it->id}}, {"text", n.text}});
             changed = true;
             if (n.repeatSeconds > 0) {
@@ -100,7 +100,7 @@ private:
         text << in.rdbuf();
         rapidjson::Document doc;
         if (!engine::json::Parse(doc, text.str()) || !doc.IsObject()) {
-            GLog::LogError("[LocalNotifications] {0} is not valid, starting empty", path.string());
+            util::LogError("[LocalNotifications] {0} is not valid, starting empty", path.string());
             return;
         }
         auto str = [](const rapidjson::Value& o, const char* key) {
@@ -164,13 +164,13 @@ private:
             out.write(buffer.GetString(), static_cast<std::streamsize>(buffer.GetSize()));
             out.flush();
             if (!out) {
-                GLog::LogError("[LocalNotifications] cannot write {0}", temp.string());
+                util::LogError("[LocalNotifications] cannot write {0}", temp.string());
                 return;
             }
         }
         std::error_code ec;
         fs::rename(temp, path, ec);
-        if (ec) GLog::LogError("[LocalNotifications] cannot replace {0}: {1}", path.string(), ec.message());
+        if (ec) util::LogError("[LocalNotifications] cannot replace {0}: {1}", path.string(), ec.message());
     }
 
     std::vector<Channel> channels_;

@@ -21,7 +21,7 @@ int64_t EpochNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(GHelper::DeviceNow().utc.time_since_epoch()).count();
 }
 
-engine::Task WaitOneFrame() { co_await engine::NextFrame{}; }
+engine::Task<> WaitOneFrame() { co_await engine::NextFrame{}; }
 
 }  // namespace
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "platform/platform_settings.h"
+#include "util/log.h"
 
 namespace obb_desktop {
 
@@ -34,7 +34,8 @@ Simulation& Current() {
 void Send(const std::string& method, const std::string& arg) {
     const std::string& receiver = PlatformSettings::Current().obbReceiver;
     if (auto* target = engine::GameObject::Find(receiver)) target->SendMessage(method, arg);
-    else GLog::LogError("[AndroidBridge] expansion-file receiver {0} is gone", receiver);
+    else
+        util::LogError("[AndroidBridge] expansion-file receiver {0} is gone", receiver);
 }
 
 void SetPause(int32_t code) {
@@ -49,7 +50,7 @@ bool OnlyCellular() {
     return engine::Application::InternetReachability() != engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
-engine::Task Run() {
+engine::Task<> Run() {
     const auto& settings = PlatformSettings::Current();
     const double total = std::max(1.0, settings.obbTotalBytes);
     const double speed = std::max(1.0, settings.obbBytesPerSecond);

@@ -1,7 +1,6 @@
 #include "platform/phone_helper.h"
 
 #include "core/game_host.h"
-#include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "engine/application.h"
 #include "engine/data_asset.h"
@@ -11,6 +10,7 @@
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
 #include "platform/sdk_services.h"
+#include "util/log.h"
 
 namespace {
 
@@ -121,5 +121,5 @@ void PhoneHelper::ResetUMP() {
 
 void PhoneHelper::MakeCrash() {
     if (IsAndroid()) SdkServices::AndroidApplication().makeCrash();
-    GLog::Log("........PhoneHelper.MakeCrash......");
+    util::LogVerbose("........PhoneHelper.MakeCrash......");
 }

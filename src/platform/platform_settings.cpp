@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "core/app_settings.h"
-#include "core/glog.h"
 #include "platform/platform_services.h"
+#include "util/log.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void ReadSecret(const char* key, size_t length, Allowed allowed, std::string& ta
         target = *value;
         return;
     }
-    GLog::LogError("[PlatformSettings] {0} is malformed ({1}), the build value stays", key,
+    util::LogError("[PlatformSettings] {0} is malformed ({1}), the build value stays", key,
                    AppSettings::Fingerprint(*value));
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/glog.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +41,7 @@ bool WriteReplacing(const std::vector<unsigned char>& bytes, const std::string& 
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
-            GLog::LogError("[{0}] cannot write {1}", kind, path);
+            util::LogError("[{0}] cannot write {1}", kind, path);
             std::error_code ec;
             fs::remove(temp, ec);
             return false;
@@ -50,7 +50,7 @@ bool WriteReplacing(const std::vector<unsigned char>& bytes, const std::string& 
     std::error_code ec;
     fs::rename(temp, target, ec);
     if (ec) {
-        GLog::LogError("[{0}] cannot replace {1}: {2}", kind, path, ec.message());
+        util::LogError("[{0}] cannot replace {1}: {2}", kind, path, ec.message());
         fs::remove(temp, ec);
         return false;
     }
@@ -80,7 +80,7 @@ std::vector<unsigned char> EncodeJpg(const engine::Texture2D& tex, int quality) 
 bool WritePngFile(const engine::Texture2D& tex, const std::string& path) {
     auto png = EncodePng(tex);
     if (png.empty()) {
-        GLog::LogError("[PNG] cannot encode a {0}x{1} image for {2}", tex.width(), tex.height(), path);
+        util::LogError("[PNG] cannot encode a {0}x{1} image for {2}", tex.width(), tex.height(), path);
         return false;
     }
     return WriteReplacing(png, path, "PNG");
@@ -89,7 +89,7 @@ bool WritePngFile(const engine::Texture2D& tex, const std::string& path) {
 bool WriteJpgFile(const engine::Texture2D& tex, const std::string& path, int quality) {
     auto jpg = EncodeJpg(tex, quality);
     if (jpg.empty()) {
-        GLog::LogError("[JPG] cannot encode a {0}x{1} image for {2}", tex.width(), tex.height(), path);
+        util::LogError("[JPG] cannot encode a {0}x{1} image for {2}", tex.width(), tex.height(), path);
         return false;
     }
     return WriteReplacing(jpg, path, "JPG");

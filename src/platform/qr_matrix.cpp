@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/glog.h"
+#include "util/log.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::optional<QrMatrix> QrMatrix::Encode(const std::string& text, int width, int
     if (text.empty()) return std::nullopt;
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(EncodeBytes(text, ToLevel(options.level)), &QRcode_free);
     if (!code) {
-        GLog::LogError("[QRCode] cannot encode a text of {0} bytes", text.size());
+        util::LogError("[QRCode] cannot encode a text of {0} bytes", text.size());
         return std::nullopt;
     }
     const int modules = code->width;

@@ -1,21 +1,21 @@
 #include "platform/reward_ad.h"
 
 #include "core/callback_help.h"
-#include "core/glog.h"
+#include "util/log.h"
 
 void RewardAd::Awake() { self_ = engine::Ref<RewardAd>(this); }
 
 void RewardAd::Create() {
-    GLog::Log("RewardAd Create");
+    util::LogVerbose("RewardAd Create");
     disposeAds();
     adLoaded_ = false;
     earnedReward_ = false;
     DoLoad();
 }
 
-void RewardAd::DoLoad() { GLog::Log("RewardAd.DoLoad"); }
+void RewardAd::DoLoad() { util::LogVerbose("RewardAd.DoLoad"); }
 
-void RewardAd::Show() { GLog::Log("RewardAd.Show"); }
+void RewardAd::Show() { util::LogVerbose("RewardAd.Show"); }
 
 void RewardAd::PostToMain(std::function<void(RewardAd&)> call) {
     CallbackHelp::CallOnMainThread([self = self_, call = std::move(call)] {

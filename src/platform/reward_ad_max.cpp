@@ -1,67 +1,79 @@
 #include "platform/reward_ad_max.h"
 
 #include "core/callback_help.h"
-#include "core/glog.h"
 #include "platform/ad_mediation.h"
 #include "platform/attribution.h"
 #include "platform/sdk_services.h"
+#include "util/log.h"
 
 // Subscribes as soon as the component exists: a script may call Create in the
 // same frame, and the SDK may answer at once on its own thread.
 void RewardAdMax::Awake() {
     RewardAd::Awake();
-    GLog::Log("InitializeRewardedAds");
+    util::LogVerbose("InitializeRewardedAds");
     auto sdk = SdkServices::SharedAdMediation();
     auto& events = sdk->Rewarded;
     using Info = const AdMediationSdk::AdInfo&;
     using Error = const AdMediationSdk::ErrorInfo&;
     // The handlers run on the SDK's thread; they touch only atomics and the main-thread queue.
     unsubscribe_ = {
-        SubscribeWhileAlive(sdk, events.OnAdLoaded, [this](const std::string&, Info) {
-            GLog::Log("OnRewardedAdLoadedEvent");
-            handleAdLoaded();
-        }),
-        SubscribeWhileAlive(sdk, events.OnAdLoadFailed, [this](const std::string& unit, Error error) {
-            GLog::Log("OnRewardedAdLoadFailedEvent");
-            handleAdFailedToLoad(error.code, unit);
-        }),
-        SubscribeWhileAlive(sdk, events.OnAdDisplayed, [this](const std::string&, Info) {
-            GLog::Log("OnRewardedAdDisplayedEvent");
-            handleAdShow();
-        }),
-        SubscribeWhileAlive(sdk, events.OnAdClicked, [](const std::string& unit, Info) {
-            GLog::Log("OnRewardedAdClickedEvent adUnitId: {0}", unit);
-        }),
-        SubscribeWhileAlive(sdk, events.OnAdRevenuePaid, [this](const std::string& unit, Info info) {
-            GLog::Log("OnRewardedAdRevenuePaidEvent");
-            revenue_ = info.revenue;
-            AttributionSdk::AdRevenue record{AttributionSdk::kAdRevenueSourceMediation, info.revenue, "USD",
-                                             info.networkName, unit, info.placement};
-            CallbackHelp::CallOnMainThread([record] { SdkServices::Attribution().TrackAdRevenue(record); });
-            const double revenue = info.revenue;
-            PostToMain([revenue](RewardAd& ad) {
-                auto& self = static_cast<RewardAdMax&>(ad);
-                if (self.onAdRevenuePaid) self.onAdRevenuePaid(revenue);
-            });
-        }),
-        SubscribeWhileAlive(sdk, events.OnAdHidden, [this](const std::string&, Info) {
-            GLog::Log("OnRewardedAdHiddenEvent");
-            handleAdClose();
-        }),
-        SubscribeWhileAlive(sdk, events.OnAdDisplayFailed, [this](const std::string&, Error, Info) {
-            GLog::Log("OnRewardedAdFailedToDisplayEvent");
-            handleAdFailedToShow();
-        }),
-        SubscribeWhileAlive(sdk, events.OnAdReceivedReward, [this](const std::string&, const AdMediationSdk::Reward&, Info) {
-            GLog::Log("OnRewardedAdReceivedRewardEvent");
-            earnedReward_ = true;
-        }),
+        SubscribeWhileAlive(sdk, events.OnAdLoaded,
+                            [this](const std::string&, Info) {
+                                util::LogVerbose("OnRewardedAdLoadedEvent");
+                                handleAdLoaded();
+                            }),
+        SubscribeWhileAlive(sdk, events.OnAdLoadFailed,
+                            [this](const std::string& unit, Error error) {
+                                util::LogVerbose("OnRewardedAdLoadFailedEvent");
+                                handleAdFailedToLoad(error.code, unit);
+                            }),
+        SubscribeWhileAlive(sdk, events.OnAdDisplayed,
+                            [this](const std::string&, Info) {
+                                util::LogVerbose("OnRewardedAdDisplayedEvent");
+                                handleAdShow();
+                            }),
+        SubscribeWhileAlive(
+            sdk, events.OnAdClicked,
+            [](const std::string& unit, Info) { util::LogVerbose("OnRewardedAdClickedEvent adUnitId: {0}", unit); }),
+        SubscribeWhileAlive(sdk, events.OnAdRevenuePaid,
+                            [this](const std::string& unit, Info info) {
+                                util::LogVerbose("OnRewardedAdRevenuePaidEvent");
+                                revenue_ = info.revenue;
+                                AttributionSdk::AdRevenue record{AttributionSdk::kAdRevenueSourceMediation,
+                                                                 info.revenue,
+                                                                 "USD",
+                                                                 info.networkName,
+                                                                 unit,
+                                                                 info.placement};
+                                CallbackHelp::CallOnMainThread(
+                                    [record] { SdkServices::Attribution().TrackAdRevenue(record); });
+                                const double revenue = info.revenue;
+                                PostToMain([revenue](RewardAd& ad) {
+                                    auto& self = static_cast<RewardAdMax&>(ad);
+                                    if (self.onAdRevenuePaid) self.onAdRevenuePaid(revenue);
+                                });
+                            }),
+        SubscribeWhileAlive(sdk, events.OnAdHidden,
+                            [this](const std::string&, Info) {
+                                util::LogVerbose("OnRewardedAdHiddenEvent");
+                                handleAdClose();
+                            }),
+        SubscribeWhileAlive(sdk, events.OnAdDisplayFailed,
+                            [this](const std::string&, Error, Info) {
+                                util::LogVerbose("OnRewardedAdFailedToDisplayEvent");
+                                handleAdFailedToShow();
+                            }),
+        SubscribeWhileAlive(sdk, events.OnAdReceivedReward,
+                            [this](const std::string&, const AdMediationSdk::Reward&, Info) {
+                                util::LogVerbose("OnRewardedAdReceivedRewardEvent");
+                                earnedReward_ = true;
+                            }),
     };
 }
 
 void RewardAdMax::OnDestroy() {
     Unsubscribe();
-    GLog::Log("RewardAdMax OnDestroy");
+    util::LogVerbose("RewardAdMax OnDestroy");
 }
 
 void RewardAdMax::Unsubscribe() {
@@ -70,20 +82,20 @@ void RewardAdMax::Unsubscribe() {
 }
 
 void RewardAdMax::DoLoad() {
-    GLog::Log("LoadRewardedAd");
+    util::LogVerbose("LoadRewardedAd");
     SdkServices::AdMediation().LoadRewardedAd(adUnitId);
 }
 
-void RewardAdMax::disposeAds() { GLog::Log("RewardAdMax.disposeAds"); }
+void RewardAdMax::disposeAds() { util::LogVerbose("RewardAdMax.disposeAds"); }
 
 bool RewardAdMax::IsLoaded() {
     const bool ready = SdkServices::AdMediation().IsRewardedAdReady(adUnitId);
     const bool loaded = adLoaded_;
-    GLog::Log("RewardAdMax.IsLoaded ready {0} loaded {1}", ready, loaded);
+    util::LogVerbose("RewardAdMax.IsLoaded ready {0} loaded {1}", ready, loaded);
     return ready && loaded;
 }
 
 void RewardAdMax::Show() {
     if (IsLoaded()) SdkServices::AdMediation().ShowRewardedAd(adUnitId, "", "");
-    GLog::Log("RewardAdMax.Show");
+    util::LogVerbose("RewardAdMax.Show");
 }

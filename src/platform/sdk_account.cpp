@@ -1,10 +1,10 @@
 #include "platform/sdk_account.h"
 
-#include "core/glog.h"
 #include "platform/games_services.h"
 #include "platform/phone_helper.h"
 #include "platform/platform_services.h"
 #include "platform/sdk_services.h"
+#include "util/log.h"
 
 namespace {
 
@@ -33,14 +33,14 @@ void SDKAccount::Clear() {
 }
 
 void SDKAccount::SocialLogin(SocialType type, bool force) {
-    GLog::Info("SDKAccount.SocialLogin {0} {1}", type, force);
+    util::LogInfo("SDKAccount.SocialLogin {0} {1}", type, force);
     if (type == SocialType::Google) GooglePlayAccount::Login();
 }
 
-void SDKAccount::SwitchAccount() { GLog::Log("SDKAccount.SwitchAccount"); }
-void SDKAccount::VisitAccountBind() { GLog::Log("SDKAccount.VisitAccountBind"); }
-void SDKAccount::RealNameVerified() { GLog::Log("SDKAccount.RealNameVerified"); }
-void SDKAccount::GetDeviceRealNameVerifiedInfo() { GLog::Log("SDKAccount.GetDeviceRealNameVerifiedInfo"); }
+void SDKAccount::SwitchAccount() { util::LogVerbose("SDKAccount.SwitchAccount"); }
+void SDKAccount::VisitAccountBind() { util::LogVerbose("SDKAccount.VisitAccountBind"); }
+void SDKAccount::RealNameVerified() { util::LogVerbose("SDKAccount.RealNameVerified"); }
+void SDKAccount::GetDeviceRealNameVerifiedInfo() { util::LogVerbose("SDKAccount.GetDeviceRealNameVerifiedInfo"); }
 
 const lua::LuaTable& GooglePlayAccount::Table() { return Accounts().googlePlay; }
 bool GooglePlayAccount::IsActive() { return Accounts().googlePlayActive; }
@@ -58,15 +58,15 @@ void GooglePlayAccount::Init(const lua::LuaTable& tbl) {
 void GooglePlayAccount::Clear() { Accounts().googlePlay.Reset(); }
 
 void GooglePlayAccount::Login() {
-    GLog::Log("GooglePlay login begin.");
+    util::LogVerbose("GooglePlay login begin.");
     if (!IsActive()) {
-        GLog::Log("GooglePlay login end. Play Services Unavailable");
+        util::LogVerbose("GooglePlay login end. Play Services Unavailable");
         ReportLogin(false);
         return;
     }
     using Status = GamesServicesSdk::SignInStatus;
     SdkServices::GamesServices().Authenticate(GamesServicesSdk::SignInInteractivity::CanPromptOnce, [](Status status) {
-        GLog::Log("GooglePlay login end. {0}", GamesServicesSdk::Name(status));
+        util::LogVerbose("GooglePlay login end. {0}", GamesServicesSdk::Name(status));
         if (status != Status::Success) {
             ReportLogin(false);
             return;

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "core/glog.h"
 #include "engine/application.h"
+#include "util/log.h"
 
 namespace {
 
@@ -94,5 +94,5 @@ void SdkEventLog::Append(std::string_view sdk, std::string_view call, const SdkA
     std::lock_guard lock(FileMutex());
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (out) out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    if (!out) GLog::LogError("[SdkEventLog] cannot append to {0}", path);
+    if (!out) util::LogError("[SdkEventLog] cannot append to {0}", path);
 }

@@ -2,11 +2,11 @@
 
 #include <rapidjson/document.h>
 
-#include "core/glog.h"
 #include "engine/game_object.h"
 #include "engine/json_document.h"
 #include "platform/phone_helper.h"
 #include "platform/platform_services.h"
+#include "util/log.h"
 
 std::function<void()>& UMPSDK::onSuccess() { return PlatformServices::State().consent.onSuccess; }
 std::function<void()>& UMPSDK::onFail() { return PlatformServices::State().consent.onFail; }
@@ -32,11 +32,11 @@ void UMPSDK::Reset() { PhoneHelper::ResetUMP(); }
 void UMPSDK::Callback(const std::string& rst) {
     rapidjson::Document doc;
     if (!engine::json::Parse(doc, rst) || !doc.IsObject()) {
-        GLog::LogError("[UMPSDK] Callback: not a JSON object: {0}", rst);
+        util::LogError("[UMPSDK] Callback: not a JSON object: {0}", rst);
         return;
     }
     std::string cmd = doc.HasMember("cmd") && doc["cmd"].IsString() ? doc["cmd"].GetString() : "";
-    GLog::Log("[UMPSDK] Callback {0}", cmd);
+    util::LogVerbose("[UMPSDK] Callback {0}", cmd);
     if (cmd == "onConsentInfoUpdateFailure" || cmd == "onConsentFormLoadFailure" ||
         cmd == "consentInformationNotAvailable") {
         // A copy: the callback may replace itself through Show.

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <vector>
 
-#include "core/glog.h"
-#include "platform/qr_matrix.h"
 #include "platform/platform_services.h"
 #include "platform/png_writer.h"
+#include "platform/qr_matrix.h"
+#include "util/log.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ ZXingQRCodeTool::Texture ZXingQRCodeTool::CreateQRCode(const std::string& QRResu
 ZXingQRCodeTool::Texture ZXingQRCodeTool::CreateTex(const std::string& qr, const Texture& org, int x, int y, int w,
                                                     int h) {
     if (!org) {
-        GLog::LogError("[ZXingQRCodeTool] CreateTex without an image");
+        util::LogError("[ZXingQRCodeTool] CreateTex without an image");
         return nullptr;
     }
     auto tex = std::make_shared<Texture2D>(org->width(), org->height());
@@ -69,7 +69,7 @@ ZXingQRCodeTool::Texture ZXingQRCodeTool::CreateTex(const std::string& qr, const
 
 bool ZXingQRCodeTool::SaveToPath(const Texture& tex, const std::string& path) {
     if (!tex) {
-        GLog::LogError("[ZXingQRCodeTool] SaveToPath without an image: {0}", path);
+        util::LogError("[ZXingQRCodeTool] SaveToPath without an image: {0}", path);
         return false;
     }
     return WritePngFile(*tex, path);

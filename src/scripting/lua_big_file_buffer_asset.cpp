@@ -6,8 +6,8 @@
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
 
-#include "core/glog.h"
 #include "engine/json_fields.h"
+#include "util/log.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::vector<uint8_t> ReadBytes(const rapidjson::Value& fields, const std::string
                                      : EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(in.data()),
                                                        static_cast<int>(in.size()));
     if (n < 0) {
-        GLog::LogError("[LuaBigFileBufferAsset] {0}: _bytes is not base64", name);
+        util::LogError("[LuaBigFileBufferAsset] {0}: _bytes is not base64", name);
         return {};
     }
     size_t padding = 0;
@@ -69,7 +69,7 @@ void LuaBigFileBufferAsset::Assign(std::string holder, std::vector<FileSign> sig
     for (FileSign& sign : signs) {
         const uint64_t end = uint64_t(sign.Offset) + uint64_t(std::max(sign.Length, 0));
         if (sign.Length < 0 || end > _bytes.size()) {
-            GLog::LogError("[LuaBigFileBufferAsset] {0}: {1} lies outside the bytes", _holder, sign.FileName);
+            util::LogError("[LuaBigFileBufferAsset] {0}: {1} lies outside the bytes", _holder, sign.FileName);
             continue;
         }
         _fileSigns.push_back(std::move(sign));

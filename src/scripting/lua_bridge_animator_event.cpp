@@ -4,13 +4,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "core/glog.h"
 #include "engine/game_object.h"
 #include "engine/random.h"
 #include "engine/render/camera.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "scripting/refer_game_objects.h"
+#include "util/log.h"
 
 LuaBridgeAnimatorEvent::AnimationPresentation& LuaBridgeAnimatorEvent::Presentation() {
     static AnimationPresentation presentation;
@@ -36,7 +36,7 @@ void LuaBridgeAnimatorEvent::OnAnimationEffect(const engine::AnimationEvent& evt
             if (auto* t = dynamic_cast<engine::Transform*>(refer->Get(evt.stringParameter))) parent = t->gameObject();
     const auto& make = Presentation().makeEffect;
     if (!make) {
-        GLog::LogError("[LuaBridgeAnimatorEvent] OnAnimationEffect: no effect maker");
+        util::LogError("[LuaBridgeAnimatorEvent] OnAnimationEffect: no effect maker");
         return;
     }
     make(engine::Ref<LuaBridgeAnimatorEvent>(this), evt.objectReferenceParameter, parent);
@@ -45,7 +45,7 @@ void LuaBridgeAnimatorEvent::OnAnimationEffect(const engine::AnimationEvent& evt
 void LuaBridgeAnimatorEvent::OnAnimationSound(const engine::AnimationEvent& evt) {
     const auto& play = Presentation().playSound;
     if (!play) {
-        GLog::LogError("[LuaBridgeAnimatorEvent] OnAnimationSound: no sound player");
+        util::LogError("[LuaBridgeAnimatorEvent] OnAnimationSound: no sound player");
         return;
     }
     play(engine::Ref<LuaBridgeAnimatorEvent>(this), evt.objectReferenceParameter);
@@ -54,12 +54,13 @@ void LuaBridgeAnimatorEvent::OnAnimationSound(const engine::AnimationEvent& evt)
 void LuaBridgeAnimatorEvent::OnPlayCameraShake(const engine::AnimationEvent& evt) {
     if (evt.intParameter == 1) {
         if (const auto& vibrate = Presentation().vibrateSkill) vibrate();
-        else GLog::LogError("[LuaBridgeAnimatorEvent] OnPlayCameraShake: no vibration");
+        else
+            util::LogError("[LuaBridgeAnimatorEvent] OnPlayCameraShake: no vibration");
         return;
     }
     engine::Camera* camera = engine::Camera::main();
     if (!camera) {
-        GLog::LogError("[LuaBridgeAnimatorEvent] OnPlayCameraShake: no main camera");
+        util::LogError("[LuaBridgeAnimatorEvent] OnPlayCameraShake: no main camera");
         return;
     }
     std::optional<glm::vec3> rest;

@@ -3,22 +3,22 @@
 #include <cmath>
 #include <string>
 
-#include "core/glog.h"
 #include "engine/game_object.h"
 #include "scripting/lua_bridge_animator_event.h"
 #include "scripting/lua_bridge_application.h"
 #include "scripting/lua_bridge_dragable_3d.h"
 #include "scripting/lua_bridge_dragable_ui.h"
 #include "scripting/lua_bridge_press_ui.h"
+#include "util/log.h"
 
 LuaBridgeBase* LuaBridgeBase::Bind(LuaBridgeType type, engine::GameObject* target, const lua::LuaRef& entity,
                                    const lua::LuaRef& functions) {
     if (!IsBridgeType(int32_t(type))) {
-        GLog::LogError("[LuaBridgeBase] Bind: unknown bridge type {0}", int32_t(type));
+        util::LogError("[LuaBridgeBase] Bind: unknown bridge type {0}", int32_t(type));
         return nullptr;
     }
     if (!target || target->IsDestroyed()) {
-        GLog::LogError("[LuaBridgeBase] Bind: no target object");
+        util::LogError("[LuaBridgeBase] Bind: no target object");
         return nullptr;
     }
     LuaBridgeBase* bridge = nullptr;
@@ -36,7 +36,7 @@ LuaBridgeBase* LuaBridgeBase::Bind(LuaBridgeType type, engine::GameObject* targe
 
 void LuaBridgeBase::Initialize(const lua::LuaRef& entity, const lua::LuaRef& functions) {
     if (!entity.IsTable()) {
-        GLog::LogError("LuaComponent.Initilize: initilize with nil lua table");
+        util::LogError("LuaComponent.Initilize: initilize with nil lua table");
         return;
     }
     if (functions.IsTable()) {
@@ -44,7 +44,7 @@ void LuaBridgeBase::Initialize(const lua::LuaRef& entity, const lua::LuaRef& fun
             if (!value.IsFunction()) return;
             const double k = key.GetType() == lua::Type::Number ? key.As<double>() : -1.0;
             if (k != std::floor(k) || k < 0 || k >= kSlots) {
-                GLog::LogError("[LuaBridgeBase] Initilize: no event number {0} (0 to 16)",
+                util::LogError("[LuaBridgeBase] Initilize: no event number {0} (0 to 16)",
                                key.GetType() == lua::Type::Number ? std::to_string(k) : std::string("(not a number)"));
                 return;
             }

@@ -1,7 +1,6 @@
 // The frame work of the application, press and 3D drag bridges.
 #include <cfloat>
 
-#include "core/glog.h"
 #include "engine/input.h"
 #include "engine/render/camera.h"
 #include "engine/settings.h"
@@ -10,6 +9,7 @@
 #include "scripting/lua_bridge_application.h"
 #include "scripting/lua_bridge_dragable_3d.h"
 #include "scripting/lua_bridge_press_ui.h"
+#include "util/log.h"
 
 void LuaBridgeApplication::Update() { CallLuaBindFunc(BehaviourFunc::Tick, engine::Time::deltaTime()); }
 
@@ -25,7 +25,7 @@ void LuaBridgePressUI::Update() {
 glm::vec3 LuaBridgeDragable3D::ScreenPointToWorldPoint(const glm::vec2& screenPoint, const glm::vec3& reference) {
     engine::Camera* camera = engine::Camera::main();
     if (!camera) {
-        GLog::LogError("[LuaBridgeDragable3D] ScreenPointToWorldPoint: no main camera");
+        util::LogError("[LuaBridgeDragable3D] ScreenPointToWorldPoint: no main camera");
         return glm::vec3(0.0f);
     }
     const glm::vec3 c = camera->transform()->position();

@@ -1,9 +1,9 @@
 #include "scripting/lua_file_picker.h"
 
-#include "core/glog.h"
 #include "loading/buffer_asset.h"
 #include "loading/xloader.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 std::string LuaFilePicker::AssetPath(std::string_view fn) {
     std::string m(fn);
@@ -13,7 +13,7 @@ std::string LuaFilePicker::AssetPath(std::string_view fn) {
 }
 
 std::optional<std::vector<std::uint8_t>> LuaFilePicker::Load(std::string_view fn) {
-    GLog::Log("LuasLoader {0}", fn);
+    util::LogVerbose("LuasLoader {0}", fn);
     std::shared_ptr<BufferAsset> asset = XLoader::Load<BufferAsset>(AssetPath(fn));
     if (!asset) return std::nullopt;
     return asset->bytes();

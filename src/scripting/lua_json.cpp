@@ -3,11 +3,11 @@
 
 #include <lua.hpp>
 
-#include "core/glog.h"
+#include "util/log.h"
 
 int LuaJson::LuaDecode(lua_State* L) {
     if (lua_type(L, 1) != LUA_TSTRING) {
-        GLog::LogError("[LuaJson] decode: expected a string, got {0}", luaL_typename(L, 1));
+        util::LogError("[LuaJson] decode: expected a string, got {0}", luaL_typename(L, 1));
         lua_pushnil(L);
         return 1;
     }

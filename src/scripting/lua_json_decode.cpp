@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/glog.h"
 #include "scripting/lua_json.h"
 #include "scripting/lua_json_number.h"
 #include "scripting/lua_json_utf8.h"
+#include "util/log.h"
 
 namespace {
 
@@ -233,13 +233,13 @@ private:
 
 void LuaJson::PushDecoded(lua_State* L, const char* json, size_t length) {
     if (!IsValidUtf8(reinterpret_cast<const unsigned char*>(json), length)) {
-        GLog::LogError("[LuaJson] decode: invalid UTF-8");
+        util::LogError("[LuaJson] decode: invalid UTF-8");
         lua_pushnil(L);
         return;
     }
     const int base = lua_gettop(L);
     if (!lua_checkstack(L, 2)) {
-        GLog::LogError("[LuaJson] decode: out of Lua stack");
+        util::LogError("[LuaJson] decode: out of Lua stack");
         lua_pushnil(L);
         return;
     }
@@ -257,19 +257,20 @@ void LuaJson::PushDecoded(lua_State* L, const char* json, size_t length) {
     lua_settop(L, base);
     lua_pushnil(L);
     if (builder.tooDeep()) {
-        GLog::LogError("[LuaJson] decode: nesting deeper than {0} levels", MaxDepth);
+        util::LogError("[LuaJson] decode: nesting deeper than {0} levels", MaxDepth);
     } else if (builder.loneSurrogate()) {
-        GLog::LogError("[LuaJson] decode: {0} (offset {1})",
+        util::LogError("[LuaJson] decode: {0} (offset {1})",
                        rapidjson::GetParseError_En(rapidjson::kParseErrorStringUnicodeSurrogateInvalid),
                        static_cast<uint64_t>(result.Offset()));
     } else if (builder.numberTooBig()) {
-        GLog::LogError("[LuaJson] decode: {0} (offset {1})", rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig),
+        util::LogError("[LuaJson] decode: {0} (offset {1})",
+                       rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig),
                        static_cast<uint64_t>(result.Offset()));
     } else if (!result) {
-        GLog::LogError("[LuaJson] decode: {0} (offset {1})", rapidjson::GetParseError_En(result.Code()),
+        util::LogError("[LuaJson] decode: {0} (offset {1})", rapidjson::GetParseError_En(result.Code()),
                        static_cast<uint64_t>(result.Offset()));
     } else if (!consumedAll) {
-        GLog::LogError("[LuaJson] decode: unexpected NUL byte (offset {0})", static_cast<uint64_t>(stream.Tell()));
+        util::LogError("[LuaJson] decode: unexpected NUL byte (offset {0})", static_cast<uint64_t>(stream.Tell()));
     }
     // A valid bare number, string, boolean or null is simply not a table: nil, no complaint.
 }

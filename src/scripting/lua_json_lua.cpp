@@ -3,9 +3,9 @@
 // are rather than through argument conversion.
 #include <lua.hpp>
 
-#include "core/glog.h"
 #include "lua/lua_class.h"
 #include "scripting/lua_json.h"
+#include "util/log.h"
 
 namespace {
 
@@ -44,13 +44,13 @@ template <bool TableOnly>
 int Parse(lua_State* L) {
     std::string error;
     if (TableOnly && lua_type(L, 1) != LUA_TTABLE) {
-        GLog::LogError("[LuaJson] ParseTable: table expected, got {0}", luaL_typename(L, 1));
+        util::LogError("[LuaJson] ParseTable: table expected, got {0}", luaL_typename(L, 1));
         lua_pushnil(L);
         return 1;
     }
     auto value = TableOnly ? LuaJson::ParseTable(L, 1, &error) : LuaJson::ParseValue(L, 1, &error);
     if (!value) {
-        GLog::LogError("[LuaJson] {0}: {1}", TableOnly ? "ParseTable" : "ParseValue", error);
+        util::LogError("[LuaJson] {0}: {1}", TableOnly ? "ParseTable" : "ParseValue", error);
         lua_pushnil(L);
         return 1;
     }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/json_fields.h"
+#include "util/log.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void ReadRefer(ReferGameObjects& r, const rapidjson::Value& f, engine::SceneRead
     if (monos == f.MemberEnd() || !monos->value.IsArray()) return;
     for (const auto& path : monos->value.GetArray()) {
         engine::GameObject* go = path.IsString() ? ctx.FindObject(path.GetString()) : nullptr;
-        if (!go) GLog::LogError("[ReferGameObjects] no object at '{0}'", path.IsString() ? path.GetString() : "");
+        if (!go) util::LogError("[ReferGameObjects] no object at '{0}'", path.IsString() ? path.GetString() : "");
         r.monos.emplace_back(go);
     }
 }
@@ -44,13 +44,13 @@ bool ReferGameObjects::HasKey(const std::string& name) const {
 
 void ReferGameObjects::ExportToLuaTable(const lua::LuaRef& table) const {
     if (!table.IsTable()) {
-        GLog::LogError("[ReferGameObjects] ExportToLuaTable: not a table");
+        util::LogError("[ReferGameObjects] ExportToLuaTable: not a table");
         return;
     }
     const lua::LuaTable t(table);
     for (size_t i = 0; i < names.size(); ++i) {
         if (i >= monos.size()) {
-            GLog::LogError("[ReferGameObjects] ExportToLuaTable: no object for {0}", names[i]);
+            util::LogError("[ReferGameObjects] ExportToLuaTable: no object for {0}", names[i]);
             continue;
         }
         t.Set(names[i], monos[i].get());

@@ -2,14 +2,14 @@
 
 #include "core/coroutine_helper.h"
 #include "core/game_host.h"
-#include "core/glog.h"
 #include "lua/lua_class.h"
+#include "util/log.h"
 
 namespace {
 
 // The frame task behind Yieldk: the wait, then the callback.
-engine::Task yieldReturn(XLuaHelper::Wait y, std::function<void()> f) {
-    if (auto* task = std::get_if<engine::Task>(&y)) {
+engine::Task<> yieldReturn(XLuaHelper::Wait y, std::function<void()> f) {
+    if (auto* task = std::get_if<engine::Task<>>(&y)) {
         engine::Coroutine nested = CoroutineHelper::Run(std::move(*task));
         co_await nested;
     } else if (auto* seconds = std::get_if<engine::WaitForSeconds>(&y)) {
@@ -34,7 +34,7 @@ engine::Coroutine XLuaHelper::Yieldk(Wait y, std::function<void()> f) {
 
 lua::LuaTable XLuaHelper::TraverseEnumToLuaTable(const lua::TypeRef& enumType, lua::LuaTable table) {
     if (!enumType.enumeration) {
-        GLog::LogError("[XLuaHelper] TraveEnumToLuaTable: not an enumeration");
+        util::LogError("[XLuaHelper] TraveEnumToLuaTable: not an enumeration");
         return table;
     }
     for (const auto& [name, value] : enumType.enumeration->values) table.Set(name, value);

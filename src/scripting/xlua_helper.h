@@ -15,7 +15,7 @@ public:
     // What Yieldk waits on: nothing (one frame), scaled or unscaled seconds, the
     // end of the frame, an engine operation, or a frame task run on its own.
     using Wait = std::variant<std::monostate, engine::WaitForSeconds, engine::WaitForSecondsRealtime,
-                              engine::WaitForEndOfFrame, std::shared_ptr<engine::AsyncOperation>, engine::Task>;
+                              engine::WaitForEndOfFrame, std::shared_ptr<engine::AsyncOperation>, engine::Task<>>;
 
     // Runs a frame task (CoroutineHelper::Run) that waits on y, then calls f.
     static engine::Coroutine Yieldk(Wait y, std::function<void()> f);

@@ -8,6 +8,7 @@
 #include "scripting/lua_file_picker.h"
 #include "scripting/lua_table_delegate.h"
 #include "scripting/xlua_helper.h"
+#include "util/log.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ void YieldOther(const lua::LuaRef& y, Callback f) {
         XLuaHelper::Yieldk(lua_task::Run(y), std::move(f));
         return;
     }
-    if (!y.IsNil()) GLog::LogError("[XLuaHelper] Yieldk cannot wait on this value; waiting one frame");
+    if (!y.IsNil()) util::LogError("[XLuaHelper] Yieldk cannot wait on this value; waiting one frame");
     XLuaHelper::Yieldk(std::monostate{}, std::move(f));
 }
 
 // A handle of asynchronous work (a load, a download, a Lua frame task): waits until it is done.
-engine::Task UntilDone(AsyncHandlePtr h) {
+engine::Task<> UntilDone(AsyncHandlePtr h) {
     // A named awaiter: GCC 12 destroys a capturing lambda temporary of a co_await
     // expression twice, which would drop a reference to the handle it does not own.
     engine::WaitUntil done([h] { return h->done(); });

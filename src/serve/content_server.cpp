@@ -10,10 +10,10 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/log.h"
 #include "serve/file_answer.h"
 #include "serve/safe_path.h"
 #include "serve/tls_certs.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
@@ -80,7 +80,7 @@ bool ContentServer::PrepareCertificate(std::string& error) {
             error = "cannot make a certificate in " + dir.string();
             return false;
         }
-        engine::Log::Info("salvo-serve: made a local CA and certificate in " + dir.string());
+        util::LogInfo("{0}", "salvo-serve: made a local CA and certificate in " + dir.string());
     }
     auto files = CertificateFiles::In(dir);
     options_.certFile = files.serverCert;
@@ -175,7 +175,7 @@ void ContentServer::Record(const httplib::Request& req, const httplib::Response&
     if (options_.logRequests) {
         std::string line = "salvo-serve: " + record.method + " " + record.path;
         if (!record.range.empty()) line += " [" + record.range + "]";
-        engine::Log::Info(line + " -> " + std::to_string(record.status) + " (" + std::to_string(bytes) + " bytes)");
+        util::LogInfo("{0}", line + " -> " + std::to_string(record.status) + " (" + std::to_string(bytes) + " bytes)");
     }
     std::lock_guard lock(mutex_);
     if (requests_.size() < kMaxRecords) requests_.push_back(std::move(record));

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/log.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
@@ -102,7 +102,7 @@ bool MakeCertificates(const fs::path& dir, const CertificateRequest& request) {
                          {{NID_basic_constraints, "critical,CA:TRUE"},
                           {NID_key_usage, "critical,keyCertSign,cRLSign"},
                           {NID_subject_key_identifier, "hash"}})) {
-        engine::Log::Error("[TlsCerts] cannot make the certificate authority");
+        util::LogError("{0}", "[TlsCerts] cannot make the certificate authority");
         return false;
     }
     std::vector<std::pair<int, std::string>> extensions{{NID_basic_constraints, "critical,CA:FALSE"},
@@ -115,13 +115,13 @@ bool MakeCertificates(const fs::path& dir, const CertificateRequest& request) {
     // A random serial keeps browsers and curl from confusing certificates of two runs.
     long serial = 2 + static_cast<long>(std::time(nullptr) & 0x3fffffff);
     if (!MakeCertificate(server, &ca, request.serverName, serial, request.validDays, extensions)) {
-        engine::Log::Error("[TlsCerts] cannot issue the server certificate for " + names);
+        util::LogError("{0}", "[TlsCerts] cannot issue the server certificate for " + names);
         return false;
     }
     auto files = CertificateFiles::In(dir);
     if (!WritePem(files.caKey, nullptr, ca.key) || !WritePem(files.serverKey, nullptr, server.key) ||
         !WritePem(files.serverCert, server.cert, nullptr) || !WritePem(files.caCert, ca.cert, nullptr)) {
-        engine::Log::Error("[TlsCerts] cannot write certificates to " + dir.string());
+        util::LogError("{0}", "[TlsCerts] cannot write certificates to " + dir.string());
         return false;
     }
     return true;

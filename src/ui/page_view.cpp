@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/json_fields.h"
 #include "engine/time.h"
@@ -12,6 +11,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/smooth_damp.h"
+#include "util/log.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ void PageView::OnButtonClick(int32_t value) {
         case 3: mTargetValue = 0.5f; break;
         case 4: mTargetValue = 0.75f; break;
         case 5: mTargetValue = 1.0f; break;
-        default: GLog::LogError("!!!!!"); break;
+        default: util::LogError("!!!!!"); break;
     }
     mNeedMove = true;
 }

@@ -1,11 +1,11 @@
 #include "ui/scroll_pool.h"
 
-#include "core/glog.h"
 #include "engine/task.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "util/log.h"
 
 using engine::GameObject;
 using engine::ui::CanvasGroup;
@@ -36,7 +36,7 @@ void ScrollPool::StartStartUp() {
     StartCoroutine(StartUp());
 }
 
-engine::Task ScrollPool::StartUp() {
+engine::Task<> ScrollPool::StartUp() {
     if (!scrollRect.get() || !scrollList.get() || !prefab.get()) co_return;
     startingUp_ = true;
     readyBase = true;
@@ -118,7 +118,7 @@ void ScrollPool::Initialize() {
         });
         subscribed_ = scroll;
     } else {
-        GLog::LogError("Can not find componenet <ScrollRect> in gameObject 'scrollRect'");
+        util::LogError("Can not find componenet <ScrollRect> in gameObject 'scrollRect'");
     }
     if (userInitFinishCb) userInitFinishCb();
 }
@@ -147,7 +147,7 @@ void ScrollPool::PlaceCard(int32_t index) {
         }
         if (!group) {
             curCards.erase(index);
-            GLog::LogError("[ScrollPool] {0}: no card template to show index {1}", name(), index);
+            util::LogError("[ScrollPool] {0}: no card template to show index {1}", name(), index);
             return;
         }
         GameObject* card = group->gameObject();

@@ -75,7 +75,7 @@ protected:
     engine::ui::RectTransform* contentRect() const;
 
 private:
-    engine::Task StartUp();
+    engine::Task<> StartUp();
     void StartStartUp();
     void Initialize();
     int32_t ViewStartIndex();

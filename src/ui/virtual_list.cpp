@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/glog.h"
 #include "engine/component_registry.h"
 #include "engine/json_fields.h"
 #include "engine/transform.h"
@@ -10,6 +9,7 @@
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "util/log.h"
 
 using engine::GameObject;
 using engine::ui::RectTransform;
@@ -33,7 +33,8 @@ void ReadVirtualList(VirtualList& l, const rapidjson::Value& f, engine::SceneRea
             const std::string path = entry.IsObject() ? json::String(entry, "model") : std::string();
             GameObject* model = path.empty() ? nullptr : ctx.FindObject(path);
             if (model) l.modelList.push_back(PrefabInfo{0.0f, model});
-            else GLog::LogError("[VirtualList] modelList: no template at '{0}'", path);
+            else
+                util::LogError("[VirtualList] modelList: no template at '{0}'", path);
         }
 }
 
@@ -57,7 +58,7 @@ VirtualList::VirtualList(const VirtualList& other)
 
 void VirtualList::Awake() {
     if (cellCount < 1) {
-        GLog::LogError("[VirtualList] cellCount must be at least 1, not {0}; using 1", cellCount);
+        util::LogError("[VirtualList] cellCount must be at least 1, not {0}; using 1", cellCount);
         cellCount = 1;
     }
     CreateStructure();
@@ -127,12 +128,13 @@ void VirtualList::RegisterTemplates() {
     for (PrefabInfo& info : modelList) {
         GameObject* model = info.model.get();
         if (!model) {
-            GLog::LogError("[VirtualList] {0}: a template of modelList is missing", name());
+            util::LogError("[VirtualList] {0}: a template of modelList is missing", name());
             continue;
         }
         const std::string& modelName = model->name();
         if (_prefabMap.count(modelName)) {
-            GLog::LogError("[VirtualList] {0}: two templates are named '{1}'; the second is left out", name(), modelName);
+            util::LogError("[VirtualList] {0}: two templates are named '{1}'; the second is left out", name(),
+                           modelName);
             continue;
         }
         RectTransform* r = RectOf(*model);
@@ -181,7 +183,7 @@ bool VirtualList::QueryItem(const ItemPtr& record) {
     if (_delegate.HasFunc(kName)) prefab = _delegate.CallLua<std::string>(kName, record);
     const auto found = _prefabMap.find(prefab);
     if (found == _prefabMap.end()) {
-        GLog::LogError("[VirtualList] {0}: no template named '{1}' for entry {2}", name(), prefab, item.index);
+        util::LogError("[VirtualList] {0}: no template named '{1}' for entry {2}", name(), prefab, item.index);
         return false;
     }
     item.prefabName = std::move(prefab);
@@ -192,7 +194,7 @@ bool VirtualList::QueryItem(const ItemPtr& record) {
 
 bool VirtualList::Fill(int32_t listLength, bool keepPosition) {
     if (!_created) {
-        GLog::LogError("[VirtualList] {0}: Fill before the list was created", name());
+        util::LogError("[VirtualList] {0}: Fill before the list was created", name());
         return false;
     }
     listLength = std::max(0, listLength);

@@ -2,10 +2,10 @@
 // pools that objects go back to when their entries leave the view.
 #include <algorithm>
 
-#include "core/glog.h"
 #include "engine/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/virtual_list.h"
+#include "util/log.h"
 
 using engine::GameObject;
 using engine::ui::RectTransform;
@@ -122,7 +122,8 @@ GameObject* VirtualList::_CreatePrefab(const std::string& templateName) {
         GameObject* model = info != _prefabMap.end() ? info->second.model.get() : nullptr;
         auto copy = model ? engine::Instantiate(model, _listContainer ? _listContainer->transform() : nullptr) : nullptr;
         if (!copy) {
-            GLog::LogError("[VirtualList] {0}: the template '{1}' is gone; the entry shows nothing", name(), templateName);
+            util::LogError("[VirtualList] {0}: the template '{1}' is gone; the entry shows nothing", name(),
+                           templateName);
             return nullptr;
         }
         go = copy.get();

@@ -1,6 +1,5 @@
 // What the virtual list reports to its script beside the entries: the visible
 // range, the canvas positions of the view's two ends, and the empty-list tip.
-#include "core/glog.h"
 #include "engine/render/camera.h"
 #include "engine/settings.h"
 #include "engine/transform.h"
@@ -8,6 +7,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_camera.h"
 #include "ui/virtual_list.h"
+#include "util/log.h"
 
 using engine::GameObject;
 using engine::ui::RectTransform;
@@ -83,6 +83,7 @@ void VirtualList::SetEmptyTipStrKey(const std::string& key, const std::string& p
     emptyString = key;
     if (GameObject* tip = emptyTipTextObject.get()) {
         if (auto* label = LabelAt(*tip, path)) label->text = key;
-        else GLog::LogError("[VirtualList] SetEmptyTipStrKey: no text at '{0}' of the tip", path);
+        else
+            util::LogError("[VirtualList] SetEmptyTipStrKey: no text at '{0}' of the tip", path);
     }
 }

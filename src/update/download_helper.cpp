@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
+#include "util/log.h"
 
 using engine::net::HttpClient;
 using engine::net::RequestOptions;
@@ -43,9 +43,9 @@ void DownloadHelper::Forget(const std::string& downPath, const engine::net::Http
     _coroutineMap.erase(downPath);
 }
 
-engine::Task DownloadHelper::DownloadTask(std::string downPath, std::string savePath, Callback callback) {
+engine::Task<> DownloadHelper::DownloadTask(std::string downPath, std::string savePath, Callback callback) {
     auto fail = [&](const std::string& reason) {
-        GLog::LogError("[DownloadHelper] Download {0} failed: {1}", downPath, reason);
+        util::LogError("[DownloadHelper] Download {0} failed: {1}", downPath, reason);
         if (callback) callback(-1.0);
     };
 

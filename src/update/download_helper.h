@@ -30,7 +30,7 @@ private:
         std::shared_ptr<DownloadFileHandler> handler;
     };
 
-    static engine::Task DownloadTask(std::string downPath, std::string savePath, Callback callback);
+    static engine::Task<> DownloadTask(std::string downPath, std::string savePath, Callback callback);
     static bool PartialFileInUse(const std::string& pathName);
     static void Forget(const std::string& downPath, const engine::net::HttpRequestPtr& request);
 

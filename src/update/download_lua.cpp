@@ -7,6 +7,7 @@
 #include "update/download_file_handler.h"
 #include "update/download_helper.h"
 #include "update/web_downloader.h"
+#include "util/log.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ AsyncHandlePtr Download(const std::string& downPath, const std::string& savePath
     };
     // A download shared by every caller of its URL stops only with all of them: stopping
     // its task alone would leave its request registered and a later call joining a dead task.
-    handle->SetStopper([] {
-        GLog::LogError("[DownloadHelper] a download stops with DownloadHelper.StopDownload()");
-    });
+    handle->SetStopper([] { util::LogError("[DownloadHelper] a download stops with DownloadHelper.StopDownload()"); });
     handle->SetTask(DownloadHelper::Download(downPath, savePath, report));
     return handle;
 }

@@ -4,12 +4,12 @@
 
 #include <rapidjson/document.h>
 
-#include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "engine/component_registry.h"
 #include "engine/transform.h"
 #include "platform/phone_helper.h"
 #include "util/format.h"
+#include "util/log.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::optional<DownloadObb::DownloadProgressInfo> DownloadObb::DownloadProgressIn
     DownloadProgressInfo info;
     if (doc.HasParseError() || !doc.IsObject() || !ReadInt64(doc, "mOverallTotal", info.mOverallTotal) ||
         !ReadInt64(doc, "mOverallProgress", info.mOverallProgress)) {
-        GLog::LogError("[DownloadObb] not a progress report: {0}", json.substr(0, 200));
+        util::LogError("[DownloadObb] not a progress report: {0}", json.substr(0, 200));
         return std::nullopt;
     }
     ReadInt64(doc, "mTimeRemaining", info.mTimeRemaining);
@@ -126,12 +126,12 @@ DownloadObb::Dialog* DownloadObb::TakeDialog() {
 }
 
 void DownloadObb::setObbDownloadState(const std::string& text) {
-    GLog::Info("setObbDownloadState: " + text);
+    util::LogInfo("setObbDownloadState: " + text);
     SetText(title_.get(), text);
 }
 
 void DownloadObb::setObbDownloadPausedByWifi(const std::string& code) {
-    GLog::Info("setObbDownloadPausedByWifi:" + code);
+    util::LogInfo("setObbDownloadPausedByWifi:" + code);
     int32_t parsed = 0;
     const char* end = code.data() + code.size();
     if (auto [ptr, ec] = std::from_chars(code.data(), end, parsed); ec != std::errc() || ptr != end) {
@@ -163,7 +163,7 @@ void DownloadObb::OnButton() {
 }
 
 void DownloadObb::onObbDownloadProgress(const std::string& json) {
-    GLog::Info("onObbDownloadProgress: " + json);
+    util::LogInfo("onObbDownloadProgress: " + json);
     auto info = DownloadProgressInfo::Parse(json);
     if (!info) return;
     const float p = info->mOverallTotal > 0
@@ -179,7 +179,7 @@ void DownloadObb::onObbDownloadProgress(const std::string& json) {
 }
 
 void DownloadObb::onObbDownloadFinish(const std::string&) {
-    GLog::Info("onObbDownloadFinish!");
+    util::LogInfo("onObbDownloadFinish!");
     if (auto* button = btn_.get()) button->gameObject()->SetActive(false);
     Dialog* dialog = TakeDialog();
     if (!dialog) return;

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/time.h"
 #include "update/entry_digest.h"
@@ -15,6 +14,7 @@
 #include "update/updater.h"
 #include "update/web_downloader.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 using M = XManifest;
@@ -53,14 +53,14 @@ void SaveManifest() { M::Instance().Save("", true); }
 void PromoteScene(M::Entry& scene) {
     scene.packageType = M::PackageType::None;
     SaveManifest();
-    GLog::Log("DownloadNextStrategy save a scene : " + scene.name);
+    util::LogVerbose("DownloadNextStrategy save a scene : " + scene.name);
 }
 
 void LogTransferFailure(const std::string& name, const std::optional<WebDownloader::Error>& error) {
     if (error && !error->message.empty())
-        GLog::LogError("DownloadNextStrategy: {0} download failed , reason : {1} .", name, error->message);
+        util::LogError("DownloadNextStrategy: {0} download failed , reason : {1} .", name, error->message);
     else
-        GLog::LogError("DownloadNextStrategy: {0} download failed , reason unknown .", name);
+        util::LogError("DownloadNextStrategy: {0} download failed , reason unknown .", name);
 }
 
 // The category's packs in manifest order, then its scenes.
@@ -92,7 +92,7 @@ void DownloadStrategy::StartDownload(int32_t strategy, ProgressCallback callback
     _progressCallback = std::move(callback);
     if (IsDownloading()) {
         // Two runs over the same files would fight over them: the running one reports to the new callback.
-        GLog::Info("DownloadStrategy: the run of category {0} goes on (asked for {1})", _runningStrategy, strategy);
+        util::LogInfo("DownloadStrategy: the run of category {0} goes on (asked for {1})", _runningStrategy, strategy);
         return;
     }
     _runningStrategy = strategy;
@@ -131,7 +131,7 @@ void DownloadStrategy::Report(const Run& run, float progress) {
     if (auto callback = _progressCallback) callback(progress, static_cast<uint32_t>(run.totalBytes));
 }
 
-engine::Task DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
+engine::Task<> DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
     Run run;
     run.id = _runId;
     const std::string platform = M::GetPlatformFolder().value_or("android");
@@ -149,9 +149,9 @@ engine::Task DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
         co_return;
     }
     Report(run, 0);
-    GLog::Info("DownloadStrategy Total:{0} Bytes:{1}", run.queue.size(), run.totalBytes);
+    util::LogInfo("DownloadStrategy Total:{0} Bytes:{1}", run.queue.size(), run.totalBytes);
     if (!version || version->ResRoot.empty()) {
-        GLog::LogError("DownloadNextStrategy: no version record, the content server is unknown");
+        util::LogError("DownloadNextStrategy: no version record, the content server is unknown");
         ReportEnd(run, kProgressFailed);
         co_return;
     }
@@ -165,8 +165,7 @@ engine::Task DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
             PromoteScene(*entry);
             continue;
         }
-        Outcome outcome = Outcome::Failed;
-        co_await FetchPackage(run, entry, outcome);
+        const Outcome outcome = co_await FetchPackage(run, entry);
         if (outcome == Outcome::Stalled) co_return;
         if (outcome == Outcome::Failed) run.allSucceeded = false;
     }
@@ -174,12 +173,12 @@ engine::Task DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
     co_await engine::NextFrame{};
 }
 
-engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> entry, Outcome& outcome) {
+engine::Task<DownloadStrategy::Outcome> DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> entry) {
     const std::string& name = entry->name;
     const std::string destination = Updater::GetResourceFullPath(*entry);
     if (destination.empty()) {
         LogTransferFailure(name, WebDownloader::Error{engine::net::HttpError::File, 0, "unsafe entry name"});
-        co_return;
+        co_return Outcome::Failed;
     }
     // Never written in place: the game may have the bundle open, and a cut transfer must not damage it.
     const std::string temp = destination + ".temp";
@@ -198,104 +197,93 @@ engine::Task DownloadStrategy::FetchPackage(Run& run, std::shared_ptr<M::Entry> 
                                               static_cast<double>(run.totalBytes));
             run.progressChanged = true;
         },
-        [&run](bool) { GLog::Log("download finish... {0}", run.allSucceeded ? "True" : "False"); });
+        [&run](bool) { util::LogVerbose("download finish... {0}", run.allSucceeded ? "True" : "False"); });
     downloader.keepFileCrc32 = true;
 
     for (bool retried = false;;) {
         const int64_t rangeFrom = ResumableBytes(temp, entry->size);
-        bool stalled = false;
-        co_await Transfer(run, downloader, name, url, temp, rangeFrom, stalled);
-        if (run.id != _runId) co_return;  // stopped from its own callback: the files are the next run's
+        const bool stalled = co_await Transfer(run, downloader, name, url, temp, rangeFrom);
+        if (run.id != _runId) co_return Outcome::Failed;  // stopped from its own callback: the files are the next run's
         if (stalled) {
-            GLog::LogError("DownloadNextStrategy: {0} download freezed.", name);
+            util::LogError("DownloadNextStrategy: {0} download freezed.", name);
             ReportEnd(run, kProgressFailed);
             downloader.Cancel();
-            outcome = Outcome::Stalled;
-            co_return;  // the partial file stays for the next run
+            co_return Outcome::Stalled;  // the partial file stays for the next run
         }
         if (!downloader.Finish) {
             LogTransferFailure(name, downloader.ExceptionError);
-            co_return;  // the partial file stays for the next run
+            co_return Outcome::Failed;  // the partial file stays for the next run
         }
-        uint32_t crc = ~entry->checksum;
-        co_await Content(*entry, temp, downloader.FileCrc32(), installed, crc);
+        Installable content = co_await Content(*entry, temp, downloader.FileCrc32());
+        installed = std::move(content.path);
+        const uint32_t crc = content.crc;
         bool digestMatches = false;
         if (crc == entry->checksum) {
-            co_await CheckEntryDigest(*entry, installed, "DownloadNextStrategy", digestMatches);
-            if (run.id != _runId) co_return;
+            digestMatches = co_await CheckEntryDigest(*entry, installed, "DownloadNextStrategy");
+            if (run.id != _runId) co_return Outcome::Failed;
         }
         if (crc == entry->checksum && !digestMatches) {
             // The CRC-32 fits, the signed digest does not: a forged file, not a torn one.
             Remove(temp);
             Remove(unpacked);
-            co_return;
+            co_return Outcome::Failed;
         }
         if (crc == entry->checksum) break;
         Remove(temp);
         Remove(unpacked);
         if (rangeFrom > 0 && !retried) {
             // The partial file may belong to another version of the package.
-            GLog::Info("DownloadNextStrategy: {0} continued file did not verify, fetching it whole", name);
+            util::LogInfo("DownloadNextStrategy: {0} continued file did not verify, fetching it whole", name);
             retried = true;
             continue;
         }
-        GLog::LogError("DownloadNextStrategy: {0} downloaded checksum mismatch. local({1}) remote({2})", name, crc,
+        util::LogError("DownloadNextStrategy: {0} downloaded checksum mismatch. local({1}) remote({2})", name, crc,
                        entry->checksum);
-        co_return;
+        co_return Outcome::Failed;
     }
 
     std::error_code ec;
     fs::rename(installed, destination, ec);
     Remove(temp);
     if (ec) {
-        GLog::LogError("DownloadNextStrategy: {0} download failed , reason : {1} .", name, ec.message());
+        util::LogError("DownloadNextStrategy: {0} download failed , reason : {1} .", name, ec.message());
         Remove(installed);
-        co_return;
+        co_return Outcome::Failed;
     }
     entry->packageType = M::PackageType::None;
     entry->location = M::Location::Data;
     SaveManifest();
-    GLog::Info("DownloadNextStrategy: {0} download done.", name);
+    util::LogInfo("DownloadNextStrategy: {0} download done.", name);
     run.downloadedBytes += run.entrySize;
     run.progress = static_cast<float>(static_cast<double>(run.downloadedBytes) / static_cast<double>(run.totalBytes));
     Report(run, run.progress);
-    outcome = Outcome::Verified;
+    co_return Outcome::Verified;
 }
 
-engine::Task DownloadStrategy::Content(const M::Entry& entry, const std::string& temp,
-                                       std::optional<uint32_t> keptCrc, std::string& installed, uint32_t& crc) {
-    installed = temp;
+engine::Task<DownloadStrategy::Installable> DownloadStrategy::Content(const M::Entry& entry, const std::string& temp,
+                                                                      std::optional<uint32_t> keptCrc) {
     if (entry.compressionType != M::CompressionType::Zip) {
         // A whole transfer brings its CRC as the bytes arrived; a continued one is read back.
-        if (keptCrc) {
-            crc = *keptCrc;
-            co_return;
-        }
-        std::optional<uint32_t> readBack;
-        co_await ReadBackChecksum(temp, &GHelper::TryComputeFileChecksum, readBack);
-        crc = readBack.value_or(~entry.checksum);
-        co_return;
+        if (keptCrc) co_return Installable{temp, *keptCrc};
+        const std::optional<uint32_t> readBack = co_await ReadBackChecksum(temp, &GHelper::TryComputeFileChecksum);
+        co_return Installable{temp, readBack.value_or(~entry.checksum)};
     }
     // The checksum is of the file the archive holds.
     const std::string unpacked = temp.substr(0, temp.size() - std::string(".temp").size()) + ".unpacked";
-    UnpackResult result = UnpackResult::Bad;
     const uint64_t bound = std::min<uint64_t>(Updater::kUnpackMaxBytes, Updater::kUnpackRatio * entry.size);
-    co_await UnpackEntry(temp, unpacked, bound, result);
+    const UnpackResult result = co_await UnpackEntry(temp, unpacked, bound);
     if (result != UnpackResult::Good) {
         Remove(unpacked);
-        co_return;
+        co_return Installable{temp, ~entry.checksum};
     }
-    installed = unpacked;
-    std::optional<uint32_t> readBack;
-    co_await ReadBackChecksum(unpacked, &GHelper::TryComputeFileChecksum, readBack);
-    crc = readBack.value_or(~entry.checksum);
+    const std::optional<uint32_t> readBack = co_await ReadBackChecksum(unpacked, &GHelper::TryComputeFileChecksum);
+    co_return Installable{unpacked, readBack.value_or(~entry.checksum)};
 }
 
-engine::Task DownloadStrategy::Transfer(Run& run, WebDownloader& downloader, const std::string& name,
-                                        const std::string& url, const std::string& temp, int64_t rangeFrom,
-                                        bool& stalled) {
+engine::Task<bool> DownloadStrategy::Transfer(Run& run, WebDownloader& downloader, const std::string& name,
+                                              const std::string& url, const std::string& temp, int64_t rangeFrom) {
     downloader.Download(url, temp, rangeFrom);
-    GLog::Log("DownloadNextStrategy: {0} start download. {1}", name, url);
+    util::LogVerbose("DownloadNextStrategy: {0} start download. {1}", name, url);
     run.stallTime = 0;
     int64_t bytesSeen = 0;
     while (downloader.Downloading) {
@@ -311,9 +299,7 @@ engine::Task DownloadStrategy::Transfer(Run& run, WebDownloader& downloader, con
             bytesSeen = downloader.BytesReceived();
             run.stallTime = 0;
         }
-        if (run.stallTime >= DownloadTimeout) {
-            stalled = true;
-            co_return;
-        }
+        if (run.stallTime >= DownloadTimeout) co_return true;
     }
+    co_return false;
 }

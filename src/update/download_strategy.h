@@ -53,14 +53,19 @@ private:
     struct Run;
     enum class Outcome { Verified, Failed, Stalled };
 
-    static engine::Task DownloadNextStrategy(int32_t strategy);
+    static engine::Task<> DownloadNextStrategy(int32_t strategy);
     // One package: transfer to its temporary name, verify, rename, promote.
-    static engine::Task FetchPackage(Run& run, std::shared_ptr<XManifest::Entry> entry, Outcome& outcome);
+    static engine::Task<Outcome> FetchPackage(Run& run, std::shared_ptr<XManifest::Entry> entry);
     // The file to install and its CRC-32: the download itself, or the file a Zip entry holds.
-    static engine::Task Content(const XManifest::Entry& entry, const std::string& temp,
-                                std::optional<uint32_t> keptCrc, std::string& installed, uint32_t& crc);
-    static engine::Task Transfer(Run& run, WebDownloader& downloader, const std::string& name,
-                                 const std::string& url, const std::string& temp, int64_t rangeFrom, bool& stalled);
+    struct Installable {
+        std::string path;
+        uint32_t crc = 0;
+    };
+    static engine::Task<Installable> Content(const XManifest::Entry& entry, const std::string& temp,
+                                             std::optional<uint32_t> keptCrc);
+    // True when the transfer stalled.
+    static engine::Task<bool> Transfer(Run& run, WebDownloader& downloader, const std::string& name,
+                                       const std::string& url, const std::string& temp, int64_t rangeFrom);
     static void Report(const Run& run, float progress);
     // The run's last report: from here on a start begins a new run.
     static void ReportEnd(const Run& run, float progress);

@@ -2,16 +2,15 @@
 
 #include <optional>
 
-#include "core/glog.h"
 #include "update/off_thread.h"
+#include "util/log.h"
 #include "util/sha256.h"
 
-engine::Task CheckEntryDigest(const XManifest::Entry& entry, std::string path, std::string logPrefix, bool& matches) {
-    matches = entry.sha256.empty();
-    if (matches) co_return;
-    std::optional<std::string> digest;
-    co_await ReadBackChecksum(path, &sha256::OfFile, digest);
+engine::Task<bool> CheckEntryDigest(const XManifest::Entry& entry, std::string path, std::string logPrefix) {
+    if (entry.sha256.empty()) co_return true;
+    const std::optional<std::string> digest = co_await ReadBackChecksum(path, &sha256::OfFile);
     const std::string actual = digest.value_or("unreadable");
-    matches = actual == entry.sha256;
-    if (!matches) GLog::LogError("{0}: {1} sha256 error {2} : {3} .", logPrefix, entry.name, entry.sha256, actual);
+    const bool matches = actual == entry.sha256;
+    if (!matches) util::LogError("{0}: {1} sha256 error {2} : {3} .", logPrefix, entry.name, entry.sha256, actual);
+    co_return matches;
 }

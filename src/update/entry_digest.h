@@ -8,5 +8,5 @@
 #include "engine/task.h"
 #include "manifest/xmanifest.h"
 
-// matches: true when the file has the entry's digest, or the entry has none.
-engine::Task CheckEntryDigest(const XManifest::Entry& entry, std::string path, std::string logPrefix, bool& matches);
+// True when the file has the entry's digest, or the entry has none.
+engine::Task<bool> CheckEntryDigest(const XManifest::Entry& entry, std::string path, std::string logPrefix);

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/glog.h"
 #include "update/off_thread.h"
 #include "util/format.h"
+#include "util/log.h"
 #include "util/zip_archive.h"
 
 namespace {
@@ -62,7 +62,7 @@ UnpackResult Unpack(const std::string& archivePath, const std::string& target, u
         if (entry.IsFolder()) continue;
         const CopyFailure failure = CopyEntry(*archive, entry, target, bound);
         if (failure.text.empty()) continue;
-        GLog::LogError("{0}", "UpdateResource UnZip Exception : " + failure.text);
+        util::LogError("{0}", "UpdateResource UnZip Exception : " + failure.text);
         if (failure.diskFull) return UnpackResult::DiskFull;
         result = UnpackResult::Bad;
     }
@@ -71,7 +71,7 @@ UnpackResult Unpack(const std::string& archivePath, const std::string& target, u
 
 }  // namespace
 
-engine::Task UnpackEntry(std::string archivePath, std::string target, uint64_t bound, UnpackResult& result) {
+engine::Task<UnpackResult> UnpackEntry(std::string archivePath, std::string target, uint64_t bound) {
     std::function<UnpackResult()> work = [archivePath, target, bound] { return Unpack(archivePath, target, bound); };
-    co_await OffThread(std::move(work), result);
+    co_return co_await OffThread(std::move(work));
 }

@@ -12,4 +12,4 @@ enum class UnpackResult { Good, Bad, DiskFull };
 // Every file entry of the archive goes to the same target (with several, the
 // last one remains). An entry producing more than `bound` bytes, declared or
 // actual, is an unpack error. Each failure is one error line.
-engine::Task UnpackEntry(std::string archivePath, std::string target, uint64_t bound, UnpackResult& result);
+engine::Task<UnpackResult> UnpackEntry(std::string archivePath, std::string target, uint64_t bound);

@@ -9,14 +9,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "core/glog.h"
+#include "engine/json_document.h"
+#include "manifest/xmanifest.h"
 #include "update/resource_paths.h"
 #include "update/updater.h"
-#include "util/format.h"
-#include "manifest/xmanifest.h"
 #include "util/atomic_file.h"
+#include "util/format.h"
 #include "util/ghelper.h"
-#include "engine/json_document.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ void ClearTheWayTo(const std::string& relativeFolder) {
     for (const fs::path& part : fs::path(relativeFolder)) {
         at /= part;
         if (fs::exists(fs::symlink_status(at, ec)) && !fs::is_directory(fs::symlink_status(at, ec))) {
-            GLog::Info("[Updater] install: {0} makes way for a folder", at.string());
+            util::LogInfo("[Updater] install: {0} makes way for a folder", at.string());
             fs::remove(at, ec);
             break;
         }
@@ -47,7 +47,7 @@ void ClearTheWayTo(const std::string& relativeFolder) {
 void ClearFolderAt(const fs::path& to) {
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(to, ec))) {
-        GLog::Info("[Updater] install: folder {0} makes way for a file", to.string());
+        util::LogInfo("[Updater] install: folder {0} makes way for a file", to.string());
         fs::remove_all(to, ec);
     }
 }
@@ -255,9 +255,8 @@ util::Status InstallJournal::Install(int32_t stopAfterStep) const {
 util::Status InstallJournal::InstallFiles(StepBudget& step) const {
     const int32_t stopAfterStep = step.stopAfter();
     if (stopAfterStep == 0) return Stopped(0);
-    std::string error;
-    if (!AtomicFile::Write(Path(), ToJson(), &error))
-        return util::Failure{Format("[Updater] install journal {0}: {1}", Path(), error)};
+    if (util::Status written = AtomicFile::Write(Path(), ToJson()); !written)
+        return util::Failure{Format("[Updater] install journal {0}: {1}", Path(), written.error())};
     if (!step.Done()) return Stopped(stopAfterStep);
     std::set<std::string> readyFolders;
     WholeFolders wholeFolders(moves);
@@ -277,8 +276,8 @@ util::Status InstallJournal::InstallFiles(StepBudget& step) const {
     }
     // Recording the version over the old manifest would leave the new files
     // described by nothing, for good: the journal stays instead.
-    if (!AtomicFile::Write(XManifest::LocalPath(), manifest, &error))
-        return util::Failure{Format("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), error)};
+    if (util::Status written = AtomicFile::Write(XManifest::LocalPath(), manifest); !written)
+        return util::Failure{Format("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), written.error())};
     if (!step.Done()) return Stopped(stopAfterStep);
     return util::Status();
 }
@@ -287,9 +286,9 @@ util::Status InstallJournal::FinishInstall(StepBudget& step) const {
     const int32_t stopAfterStep = step.stopAfter();
     Updater::SaveLocalVersion(version);
     // With the version, in one step: the record describes the version recorded.
-    std::string error;
-    if (!release.empty() && !AtomicFile::Write(ReleaseRecordPath(), release, &error))
-        return util::Failure{Format("[Updater] install release record {0}: {1}", ReleaseRecordPath(), error)};
+    if (util::Status written = release.empty() ? util::Status() : AtomicFile::Write(ReleaseRecordPath(), release);
+        !written)
+        return util::Failure{Format("[Updater] install release record {0}: {1}", ReleaseRecordPath(), written.error())};
     if (!step.Done()) return Stopped(stopAfterStep);
     std::error_code ec;
     fs::remove(Path(), ec);
@@ -299,9 +298,9 @@ util::Status InstallJournal::FinishInstall(StepBudget& step) const {
     return util::Status();
 }
 
-void InstallJournal::LogFailure(const util::Status& failure) const {
-    GLog::LogError("{0}", failure.error());
-    if (Pending()) GLog::LogError("[Updater] install of version {0} stopped; the next start finishes it", version);
+void InstallJournal::LogFailure(const util::Status& failure, int32_t version) {
+    util::LogError("{0}", failure.error());
+    if (Pending()) util::LogError("[Updater] install of version {0} stopped; the next start finishes it", version);
 }
 
 bool InstallJournal::Pending() {
@@ -313,14 +312,14 @@ bool InstallJournal::RollForward() {
     if (!Pending()) return false;
     std::optional<InstallJournal> journal = Read();
     if (!journal) {
-        GLog::LogError("[Updater] damaged install journal {0} dropped", Path());
+        util::LogError("[Updater] damaged install journal {0} dropped", Path());
         std::error_code ec;
         fs::remove(Path(), ec);
         return false;
     }
-    GLog::Info("[Updater] finishing the interrupted install of version {0}", journal->version);
+    util::LogInfo("[Updater] finishing the interrupted install of version {0}", journal->version);
     // Rewriting the journal is harmless: the same content, written crash-safely.
     const util::Status installed = journal->Install();
-    if (!installed) journal->LogFailure(installed);
+    if (!installed) LogFailure(installed, journal->version);
     return installed.ok();
 }

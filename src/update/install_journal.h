@@ -70,7 +70,7 @@ public:
     util::Status FinishInstall(StepBudget& budget) const;
     // A failed Install as the log shows it: why, and, when the journal stayed,
     // that the next start finishes the install.
-    void LogFailure(const util::Status& failure) const;
+    static void LogFailure(const util::Status& failure, int32_t version);
 
     // Finishes the install a journal on disk describes; true when there was
     // one and its install is now complete. A damaged journal is dropped with

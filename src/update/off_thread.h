@@ -18,24 +18,21 @@
 #include "engine/task.h"
 
 template <class T>
-engine::Task OffThread(std::function<T()> work, T& result) {
+engine::Task<T> OffThread(std::function<T()> work) {
     const engine::BackgroundWork working;
     std::future<T> done = std::async(std::launch::async, std::move(work));
     while (!engine::ReadyWithinSpareTime(done)) co_await engine::NextFrame{};
-    result = done.get();
+    co_return done.get();
 }
 
 // A checksum or digest of a file read back: on the main thread for files up to
 // 1 MiB, else on a worker (hundreds of MiB take seconds).
 template <class Checksum>
-engine::Task ReadBackChecksum(std::string path, Checksum (*compute)(const std::string&), Checksum& checksum) {
+engine::Task<Checksum> ReadBackChecksum(std::string path, Checksum (*compute)(const std::string&)) {
     constexpr std::uintmax_t kInlineBytes = 1 << 20;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size <= kInlineBytes) {
-        checksum = compute(path);
-        co_return;
-    }
+    if (ec || size <= kInlineBytes) co_return compute(path);
     std::function<Checksum()> work = [path, compute] { return compute(path); };
-    co_await OffThread(std::move(work), checksum);
+    co_return co_await OffThread(std::move(work));
 }

@@ -8,9 +8,9 @@
 #include <set>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/net/http_client.h"
+#include "util/log.h"
 #include "util/zip_archive.h"
 
 namespace fs = std::filesystem;
@@ -123,7 +123,7 @@ void ProcessPackRes::InitializeStatics() {
         if (!engine::Application::PersistentDataPath().empty() && !Exists(OutCachePath))
             fs::create_directories(OutCachePath);
     } catch (const std::exception& e) {
-        GLog::LogError("[ProcessPackRes] {0}", e.what());
+        util::LogError("[ProcessPackRes] {0}", e.what());
     }
 }
 
@@ -140,11 +140,11 @@ bool ProcessPackRes::CheckFatOut() const { return Exists(CachePath(std::string(M
 void ProcessPackRes::DeleteAllCache() {
     std::error_code ec;
     if (fs::exists(OutCachePath, ec)) fs::remove_all(OutCachePath, ec);
-    if (ec) GLog::LogError("[ProcessPackRes] cannot delete {0}: {1}", OutCachePath, ec.message());
+    if (ec) util::LogError("[ProcessPackRes] cannot delete {0}: {1}", OutCachePath, ec.message());
 }
 
-engine::Task ProcessPackRes::ExternalZipFile(std::string archivePath, std::string fileName, bool isReplaceForce,
-                                             FileCallback callback) {
+engine::Task<> ProcessPackRes::ExternalZipFile(std::string archivePath, std::string fileName, bool isReplaceForce,
+                                               FileCallback callback) {
     if (archivePath.empty() || fileName.empty()) co_return;
     const std::string target = CachePath(LastElement(fileName));
     auto done = [&] {
@@ -163,7 +163,7 @@ engine::Task ProcessPackRes::ExternalZipFile(std::string archivePath, std::strin
     std::unique_ptr<ZipArchive::EntryReader> reader;
     if (entry && !entry->IsFolder()) reader = archive->OpenEntry(*entry);
     if (!reader) {
-        if (archive && !entry) GLog::LogError("[ProcessPackRes] {0} holds no {1}", archivePath, fileName);
+        if (archive && !entry) util::LogError("[ProcessPackRes] {0} holds no {1}", archivePath, fileName);
         done();
         co_return;
     }
@@ -175,11 +175,11 @@ engine::Task ProcessPackRes::ExternalZipFile(std::string archivePath, std::strin
         const auto got = reader->Read(buffer);
         if (!got) break;  // logged by the reader; the temporary goes with `file`
         if (*got == 0) {
-            if (!file.Commit()) GLog::LogError("[ProcessPackRes] cannot write {0}", file.ErrorText());
+            if (!file.Commit()) util::LogError("[ProcessPackRes] cannot write {0}", file.ErrorText());
             break;
         }
         if (!file.Write(buffer.data(), *got)) {
-            GLog::LogError("[ProcessPackRes] cannot write {0}", file.ErrorText());
+            util::LogError("[ProcessPackRes] cannot write {0}", file.ErrorText());
             break;
         }
         co_await engine::NextFrame{};
@@ -188,26 +188,26 @@ engine::Task ProcessPackRes::ExternalZipFile(std::string archivePath, std::strin
     done();
 }
 
-engine::Task ProcessPackRes::ExternalZipFile(std::shared_ptr<M::Entry> entry, FileCallback callback,
-                                             bool isReplaceForce) {
+engine::Task<> ProcessPackRes::ExternalZipFile(std::shared_ptr<M::Entry> entry, FileCallback callback,
+                                               bool isReplaceForce) {
     if (!entry || !PackagedDataInsideArchive()) co_return;
     co_await ExternalZipFile(_dataPath, InArchive(PackagedPath(*entry)), isReplaceForce, std::move(callback));
 }
 
-engine::Task ProcessPackRes::ExternalZipFile(std::shared_ptr<M::Entry> entry, bool isReplaceForce) {
+engine::Task<> ProcessPackRes::ExternalZipFile(std::shared_ptr<M::Entry> entry, bool isReplaceForce) {
     return ExternalZipFile(std::move(entry), nullptr, isReplaceForce);
 }
 
-engine::Task ProcessPackRes::ExternalZipFileStreaming(std::shared_ptr<M::Entry> entry) {
+engine::Task<> ProcessPackRes::ExternalZipFileStreaming(std::shared_ptr<M::Entry> entry) {
     if (!entry || entry->location != M::Location::Streaming) co_return;
     co_await ExternalZipFile(std::move(entry), false);
 }
 
-engine::Task ProcessPackRes::ExternalZipFat() {
+engine::Task<> ProcessPackRes::ExternalZipFat() {
     return ExternalZipFile(_dataPath, InArchive(std::string(M::name)), false, nullptr);
 }
 
-engine::Task ProcessPackRes::ExternalZipFileUseWWW(std::string url, std::string fileName, FileCallback callback) {
+engine::Task<> ProcessPackRes::ExternalZipFileUseWWW(std::string url, std::string fileName, FileCallback callback) {
     const std::string target = CachePath(LastElement(fileName));
     if (Exists(target)) {
         if (callback) callback(target);
@@ -222,9 +222,9 @@ engine::Task ProcessPackRes::ExternalZipFileUseWWW(std::string url, std::string 
         const std::string body = request->body();
         const bool ok = file.Write(reinterpret_cast<const uint8_t*>(body.data()), body.size());
         co_await engine::NextFrame{};
-        if (!ok || !file.Commit()) GLog::LogError("[ProcessPackRes] cannot write {0}", file.ErrorText());
+        if (!ok || !file.Commit()) util::LogError("[ProcessPackRes] cannot write {0}", file.ErrorText());
     } else {
-        GLog::LogError("Cannot load zip file {0}  reason {1}", url, request->errorText());
+        util::LogError("Cannot load zip file {0}  reason {1}", url, request->errorText());
     }
     request.reset();
     if (callback) callback(target);
@@ -232,11 +232,11 @@ engine::Task ProcessPackRes::ExternalZipFileUseWWW(std::string url, std::string 
 
 void ProcessPackRes::MoveResOutOfPack() { CoroutineHelper::Run(InternalMoveResOutOfPack(nullptr)); }
 
-engine::Task ProcessPackRes::MoveResOutOfPackSync(Callback callback) {
+engine::Task<> ProcessPackRes::MoveResOutOfPackSync(Callback callback) {
     return InternalMoveResOutOfPack(std::move(callback));
 }
 
-engine::Task ProcessPackRes::InternalMoveResOutOfPack(Callback callback) {
+engine::Task<> ProcessPackRes::InternalMoveResOutOfPack(Callback callback) {
     co_await ExternalZipFat();
     // A copy: entries stay alive while frames pass.
     std::vector<std::shared_ptr<M::Pack>> packs(M::Instance().GetPacks().begin(), M::Instance().GetPacks().end());
@@ -248,11 +248,11 @@ engine::Task ProcessPackRes::InternalMoveResOutOfPack(Callback callback) {
     if (callback) callback(Stage::ExternalRes, 1.0f);
 }
 
-engine::Task ProcessPackRes::MoveZipResOutOfPack(Callback callback) {
+engine::Task<> ProcessPackRes::MoveZipResOutOfPack(Callback callback) {
     return InternalMoveZipResOutOfPack(std::move(callback), {});
 }
 
-engine::Task ProcessPackRes::InternalMoveZipResOutOfPack(Callback callback, std::vector<std::string> missing) {
+engine::Task<> ProcessPackRes::InternalMoveZipResOutOfPack(Callback callback, std::vector<std::string> missing) {
     const bool checkFiles = !missing.empty();
     if (!checkFiles) co_await ExternalZipFat();
     const std::set<std::string> wanted(missing.begin(), missing.end());
@@ -285,7 +285,7 @@ engine::Task ProcessPackRes::InternalMoveZipResOutOfPack(Callback callback, std:
         for (std::optional<size_t> got; ok && (got = reader->Read(buffer)) && *got > 0;)
             ok = file.Write(buffer.data(), *got);
         if (!ok || !file.Commit()) {
-            GLog::LogError("_InternalMoveResOutOfPack  Exception : " + file.ErrorText());
+            util::LogError("_InternalMoveResOutOfPack  Exception : " + file.ErrorText());
             report(file.DiskFull() ? Stage::DiskFull : Stage::Unknown, 0);
             co_return;
         }
@@ -295,7 +295,7 @@ engine::Task ProcessPackRes::InternalMoveZipResOutOfPack(Callback callback, std:
     report(Stage::ExternalRes, 1.0f);
 }
 
-engine::Task ProcessPackRes::CheckDataIntegrity(Callback callback) {
+engine::Task<> ProcessPackRes::CheckDataIntegrity(Callback callback) {
     std::vector<std::shared_ptr<M::Pack>> packs(M::Instance().GetPacks().begin(), M::Instance().GetPacks().end());
     size_t total = 0;
     size_t present = 0;

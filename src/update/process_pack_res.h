@@ -43,19 +43,19 @@ public:
     bool CheckFatOut() const;
     // Counts the base packs already in the cache; extracts only the missing
     // ones when more than a third is there, otherwise everything.
-    engine::Task CheckDataIntegrity(Callback callback);
+    engine::Task<> CheckDataIntegrity(Callback callback);
     // The one-by-one extraction as an independent frame task, without progress.
     void MoveResOutOfPack();
-    engine::Task MoveResOutOfPackSync(Callback callback);
+    engine::Task<> MoveResOutOfPackSync(Callback callback);
     // The shipped manifest, then every file of the inner archive.
-    engine::Task MoveZipResOutOfPack(Callback callback);
+    engine::Task<> MoveZipResOutOfPack(Callback callback);
     // One entry from the packaged data folder inside the app archive.
-    engine::Task ExternalZipFile(std::shared_ptr<XManifest::Entry> entry, bool isReplaceForce);
-    engine::Task ExternalZipFile(std::shared_ptr<XManifest::Entry> entry, FileCallback callback, bool isReplaceForce);
+    engine::Task<> ExternalZipFile(std::shared_ptr<XManifest::Entry> entry, bool isReplaceForce);
+    engine::Task<> ExternalZipFile(std::shared_ptr<XManifest::Entry> entry, FileCallback callback, bool isReplaceForce);
     void DeleteAllCache();
     // The third way, a packaged file fetched by URL (where the packaged data
     // folder is reachable over HTTP); kept when already in the cache.
-    engine::Task ExternalZipFileUseWWW(std::string url, std::string fileName, FileCallback callback);
+    engine::Task<> ExternalZipFileUseWWW(std::string url, std::string fileName, FileCallback callback);
 
     // What the instance was made from.
     const std::string& rootPath() const { return _rootPath; }
@@ -67,12 +67,12 @@ private:
     static void InitializeStatics();
 
     // The core of the single-file family: one entry of an archive into OutCachePath.
-    engine::Task ExternalZipFile(std::string archivePath, std::string fileName, bool isReplaceForce,
-                                 FileCallback callback);
-    engine::Task ExternalZipFileStreaming(std::shared_ptr<XManifest::Entry> entry);
-    engine::Task ExternalZipFat();
-    engine::Task InternalMoveResOutOfPack(Callback callback);
-    engine::Task InternalMoveZipResOutOfPack(Callback callback, std::vector<std::string> missing);
+    engine::Task<> ExternalZipFile(std::string archivePath, std::string fileName, bool isReplaceForce,
+                                   FileCallback callback);
+    engine::Task<> ExternalZipFileStreaming(std::shared_ptr<XManifest::Entry> entry);
+    engine::Task<> ExternalZipFat();
+    engine::Task<> InternalMoveResOutOfPack(Callback callback);
+    engine::Task<> InternalMoveZipResOutOfPack(Callback callback, std::vector<std::string> missing);
     bool PackagedDataInsideArchive() const;
     // Path of an entry inside the app archive: prefix / its place in the packaged data folder.
     static std::string InArchive(const std::string& name);

@@ -12,7 +12,6 @@
 #include <set>
 
 #include "core/game_config.h"
-#include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "engine/json_document.h"
 #include "manifest/xmanifest.h"
@@ -21,6 +20,7 @@
 #include "util/atomic_file.h"
 #include "util/format.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 
@@ -100,7 +100,7 @@ util::Status StartKeeping(int32_t installedVersion, const std::optional<std::str
     const fs::path manifest = Root() / kPreviousManifest;
     const bool kept = fs::is_regular_file(XManifest::LocalPath(), ec)
                           ? Keep(XManifest::LocalPath(), manifest)
-                          : installedManifest && AtomicFile::Write(manifest.string(), *installedManifest);
+                          : installedManifest && AtomicFile::Write(manifest.string(), *installedManifest).ok();
     if (!kept) return util::Failure{Format("[Updater] cannot keep the manifest of version {0}", installedVersion)};
     return util::Status();
 }
@@ -133,9 +133,8 @@ util::Result<std::string> ReleaseGuard::KeepReplaced(const InstallJournal& journ
         if (!folder->second || !fs::is_regular_file(current, ec)) previous->absent.push_back(move.to);
         else if (!Keep(current, kept)) return util::Failure{Format("[Updater] cannot keep {0}", move.to)};
     }
-    std::string error;
-    if (!AtomicFile::Write((Root() / kPreviousInfo).string(), previous->ToJson(), &error))
-        return util::Failure{Format("[Updater] cannot keep version {0}: {1}", previous->version, error)};
+    if (util::Status written = AtomicFile::Write((Root() / kPreviousInfo).string(), previous->ToJson()); !written)
+        return util::Failure{Format("[Updater] cannot keep version {0}: {1}", previous->version, written.error())};
     ReleaseRecord installed;
     installed.version = journal.version;
     installed.confirmed = false;
@@ -148,9 +147,12 @@ util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
     const ReleaseRecord record = ReleaseRecord::Load();
     std::optional<Previous> previous = ReadPrevious();
     std::optional<std::string> manifest = ReadText(Root() / kPreviousManifest);
-    if (!previous || !manifest)
-        return util::Failure{Format("[Updater] version {0} cannot be taken back: nothing complete is kept",
-                                    Shown(record.version))};
+    if (!previous || !manifest) {
+        util::Status failure = util::Failure{
+            Format("[Updater] version {0} cannot be taken back: nothing complete is kept", Shown(record.version))};
+        util::LogError("{0}", failure.error());  // the one line: the callers only learn it failed
+        return failure;
+    }
     InstallJournal journal;
     journal.version = previous->version;
     journal.manifest = std::move(*manifest);
@@ -169,16 +171,16 @@ util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
         const auto checksum = GHelper::TryComputeFileChecksum(it->path().string());
         journal.moves.push_back({from, to, checksum.value_or(0)});
     }
-    GLog::LogError("[Updater] version {0} failed to start {1} times; returning to version {2}", Shown(record.version),
+    util::LogError("[Updater] version {0} failed to start {1} times; returning to version {2}", Shown(record.version),
                    record.failedBoots, Shown(previous->version));
     util::Status done = journal.Install(stopAfterStep);
     if (!done) {
-        journal.LogFailure(done);
+        InstallJournal::LogFailure(done, journal.version);
         return done;
     }
     GameConfig::version.SetVersionCode(previous->version);
-    GLog::Info("[Updater] back on version {0}; version {1} is not installed again", Shown(previous->version),
-               Shown(record.version));
+    util::LogInfo("[Updater] back on version {0}; version {1} is not installed again", Shown(previous->version),
+                  Shown(record.version));
     return done;
 }
 
@@ -191,8 +193,8 @@ bool ReleaseGuard::Settle() {
         return false;
     }
     if (record.version != PrefsHelper::GetInt("Version", 0) || !Holding(record)) {
-        GLog::Info("[Updater] release record of version {0} no longer fits what is installed; dropped",
-                   Shown(record.version));
+        util::LogInfo("[Updater] release record of version {0} no longer fits what is installed; dropped",
+                      Shown(record.version));
         fs::remove_all(Root(), ec);
         ReleaseRecord fresh;
         fresh.version = PrefsHelper::GetInt("Version", 0);
@@ -214,7 +216,7 @@ bool ReleaseGuard::OnEntryModule(bool succeeded) {
     }
     ++record.failedBoots;
     if (!record.Save()) return false;
-    GLog::LogError("[Updater] the entry module of unconfirmed version {0} raised ({1} of {2})", Shown(record.version),
+    util::LogError("[Updater] the entry module of unconfirmed version {0} raised ({1} of {2})", Shown(record.version),
                    record.failedBoots, kFailedBootsToRollBack);
     return record.failedBoots >= kFailedBootsToRollBack && RollBack().ok();
 }
@@ -226,7 +228,7 @@ bool ReleaseGuard::Confirm() {
     record.previous = 0;
     record.failedBoots = 0;
     if (!record.Save()) return false;
-    GLog::Info("[Updater] version {0} confirmed", Shown(record.version));
+    util::LogInfo("[Updater] version {0} confirmed", Shown(record.version));
     std::error_code ec;
     fs::remove_all(Root(), ec);
     return true;

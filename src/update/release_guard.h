@@ -50,7 +50,7 @@ public:
     // A version rolled back before, or older than that one.
     static bool Refuses(int32_t versionCode);
 
-    // Returns to the kept version. stopAfterStep as InstallJournal::Install (tests).
+    // Returns to the kept version, logging its failure. stopAfterStep as InstallJournal::Install (tests).
     static util::Status RollBack(int32_t stopAfterStep = -1);
 
     static std::string PreviousRoot();  // <data>/"update_previous"

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/glog.h"
 #include "engine/json_document.h"
 #include "update/install_journal.h"
 #include "util/atomic_file.h"
+#include "util/log.h"
 
 std::string ReleaseRecord::ToJson() const {
     rapidjson::StringBuffer buffer;
@@ -57,13 +57,13 @@ ReleaseRecord ReleaseRecord::Load() {
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (auto record = FromJson(text)) return *record;
-    GLog::LogError("[Updater] damaged release record {0}; the release counts as confirmed", path);
+    util::LogError("[Updater] damaged release record {0}; the release counts as confirmed", path);
     return {};
 }
 
 bool ReleaseRecord::Save() const {
-    std::string error;
-    if (AtomicFile::Write(InstallJournal::ReleaseRecordPath(), ToJson(), &error)) return true;
-    GLog::LogError("[Updater] release record {0}: {1}", InstallJournal::ReleaseRecordPath(), error);
+    const util::Status written = AtomicFile::Write(InstallJournal::ReleaseRecordPath(), ToJson());
+    if (written) return true;
+    util::LogError("[Updater] release record {0}: {1}", InstallJournal::ReleaseRecordPath(), written.error());
     return false;
 }

@@ -3,10 +3,10 @@
 #include <rapidjson/document.h>
 
 #include "core/app_settings.h"
-#include "core/glog.h"
 #include "engine/json_document.h"
 #include "util/format.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 #include "util/release_signature.h"
 
 namespace release_trust {
@@ -30,12 +30,13 @@ std::vector<std::string> Listed(const std::string& value) {
     std::vector<std::string> listed;
     rapidjson::Document doc;
     if (!engine::json::Parse(doc, text) || !doc.IsArray()) {
-        GLog::LogError("[Updater] setting {0} is not a list of keys", kPublicKeysSetting);
+        util::LogError("[Updater] setting {0} is not a list of keys", kPublicKeysSetting);
         return listed;
     }
     for (const auto& item : doc.GetArray()) {
         if (item.IsString()) listed.emplace_back(Trimmed(std::string_view(item.GetString(), item.GetStringLength())));
-        else GLog::LogError("[Updater] setting {0}: a key that is not a string is ignored", kPublicKeysSetting);
+        else
+            util::LogError("[Updater] setting {0}: a key that is not a string is ignored", kPublicKeysSetting);
     }
     return listed;
 }
@@ -48,7 +49,9 @@ std::optional<std::vector<std::string>> TrustedKeys() {
     std::vector<std::string> keys;
     for (std::string& key : Listed(*value)) {
         if (IsKey(key)) keys.push_back(std::move(key));
-        else GLog::LogError("[Updater] setting {0}: '{1}' is not an Ed25519 public key; ignored", kPublicKeysSetting, key);
+        else
+            util::LogError("[Updater] setting {0}: '{1}' is not an Ed25519 public key; ignored", kPublicKeysSetting,
+                           key);
     }
     return keys;
 }

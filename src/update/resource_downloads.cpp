@@ -10,7 +10,6 @@
 #include <map>
 #include <set>
 
-#include "core/glog.h"
 #include "engine/engine.h"
 #include "engine/time.h"
 #include "update/entry_digest.h"
@@ -23,6 +22,7 @@
 #include "update/resource_update.h"
 #include "util/format.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 using EntryType = XManifest::EntryType;
@@ -51,7 +51,7 @@ int64_t FileLength(const std::string& path) {
 bool Move(const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
-    if (ec) GLog::LogError("UpdateResource: cannot move {0} to {1}: {2}", from, to, ec.message());
+    if (ec) util::LogError("UpdateResource: cannot move {0} to {1}: {2}", from, to, ec.message());
     return !ec;
 }
 
@@ -110,30 +110,28 @@ struct ResourceUpdate::Transfers {
     std::set<std::string> leftOver = StagedFiles();
     std::set<std::string> folders;  // made already
     float reportedProgress = -1;
-    bool abandoned = false;
     bool diskFull = false;
 };
 
 // Until every changed entry is staged, or the run is abandoned: each frame the
 // queued entries are handed to the downloads, what ended is verified, and the
 // running transfers are watched. Nothing is installed here.
-engine::Task ResourceUpdate::DownloadAndStage() {
+engine::Task<util::Status> ResourceUpdate::DownloadAndStage() {
     Transfers transfers(_window);
     _progress.StartClock(engine::Time::realtimeSinceStartup());
     int32_t watchedFrame = -1;
     while (!_queue.empty() || transfers.Busy()) {
         StartQueued(transfers);
         TakeTransferEvents(transfers);
-        co_await VerifyArrived(transfers);
+        util::Status verified = co_await VerifyArrived(transfers);
         if (transfers.diskFull) {
             _exit = Exit::DiskFull;
-            _result = util::Failure{"UpdateResource: the disk is full; nothing is installed"};
-            co_return;
+            co_return util::Failure{"UpdateResource: the disk is full; nothing is installed"};
         }
-        if (transfers.abandoned) {
+        if (!verified) {
             // Verified staged files and partial downloads stay for the next run.
             transfers.downloads.CancelAll();
-            co_return;
+            co_return verified;
         }
         if (watchedFrame != engine::Time::frameCount()) {  // stall timers count frames
             watchedFrame = engine::Time::frameCount();
@@ -148,6 +146,7 @@ engine::Task ResourceUpdate::DownloadAndStage() {
             continue;
         co_await engine::NextFrame{};
     }
+    co_return util::Status();
 }
 
 // Everything queued goes to the downloads (they hold back what is beyond the
@@ -158,7 +157,7 @@ void ResourceUpdate::StartQueued(Transfers& transfers) {
         _queue.pop_front();
         if (record.type == EntryType::Scene) {
             _updateList.push_back(record);
-            GLog::Log("UpdateResource: {0} scene config add to update list.", record.remote->name);
+            util::LogVerbose("UpdateResource: {0} scene config add to update list.", record.remote->name);
             continue;
         }
         const XManifest::Entry& entry = *record.remote;
@@ -197,17 +196,16 @@ void ResourceUpdate::StartTransfer(Transfers& transfers, Arrived item) {
 
 // A verified copy from an earlier run is used as it is; a staged file that
 // fails its check goes.
-engine::Task ResourceUpdate::ReuseStaged(Arrived& item, bool& reused) {
+engine::Task<bool> ResourceUpdate::ReuseStaged(const Arrived& item) {
     const XManifest::Entry& entry = *item.record.remote;
-    std::optional<uint32_t> checksum;
-    co_await ReadBackChecksum(item.staged, &GHelper::TryComputeFileChecksum, checksum);
-    reused = checksum == entry.checksum;
-    if (reused) {
-        GLog::Log("UpdateResource: {0} already downloaded. size({1})", entry.name, entry.size);
-        co_return;
+    const std::optional<uint32_t> checksum = co_await ReadBackChecksum(item.staged, &GHelper::TryComputeFileChecksum);
+    if (checksum == entry.checksum) {
+        util::LogVerbose("UpdateResource: {0} already downloaded. size({1})", entry.name, entry.size);
+        co_return true;
     }
     Remove(item.staged);
-    GLog::Log("UpdateResource: {0} delete unfinished download.", entry.name);
+    util::LogVerbose("UpdateResource: {0} delete unfinished download.", entry.name);
+    co_return false;
 }
 
 // Transfers that started or ended since the last frame.
@@ -217,7 +215,7 @@ void ResourceUpdate::TakeTransferEvents(Transfers& transfers) {
         if (it == transfers.inFlight.end()) continue;
         const XManifest::Entry& entry = *it->second.item.record.remote;
         if (event.kind == ParallelDownloads::Event::Kind::Started) {
-            GLog::Log("UpdateResource: {0} start download. size({1})", entry.name, entry.size);
+            util::LogVerbose("UpdateResource: {0} start download. size({1})", entry.name, entry.size);
             continue;
         }
         _progress.TransferEnded(it->second.Held());
@@ -232,14 +230,13 @@ void ResourceUpdate::TakeTransferEvents(Transfers& transfers) {
 
 // Verifies and stages what arrived, and decides about each failure: retried
 // at the end of the queue, or the run abandoned.
-engine::Task ResourceUpdate::VerifyArrived(Transfers& transfers) {
+engine::Task<util::Status> ResourceUpdate::VerifyArrived(Transfers& transfers) {
     const auto start = std::chrono::steady_clock::now();
     while (!transfers.arrived.empty() && std::chrono::steady_clock::now() - start < kVerifyBudget) {
         Arrived item = std::move(transfers.arrived.front());
         transfers.arrived.pop_front();
         if (item.checkStaged) {
-            bool reused = false;
-            co_await ReuseStaged(item, reused);
+            const bool reused = co_await ReuseStaged(item);
             if (!reused) {
                 item.checkStaged = false;
                 StartTransfer(transfers, std::move(item));
@@ -248,11 +245,10 @@ engine::Task ResourceUpdate::VerifyArrived(Transfers& transfers) {
             item.alreadyDone = true;
         }
         const XManifest::EntryDiff record = item.record;
-        Verified verified = Verified::Failed;
-        co_await VerifyAndStage(item, verified);
+        const Verified verified = co_await VerifyAndStage(item);
         if (verified == Verified::DiskFull) {
             transfers.diskFull = true;
-            co_return;
+            co_return util::Status();  // the caller ends the run as a full disk
         }
         const bool staged = verified == Verified::Staged;
         if (staged) _progress.EntryDone(record.remote->size);
@@ -266,85 +262,81 @@ engine::Task ResourceUpdate::VerifyArrived(Transfers& transfers) {
             _queue.push_back(record);
             continue;
         }
-        transfers.abandoned = true;
-        _result = util::Failure{Format(
+        co_return util::Failure{Format(
             "UpdateResource: {0} failed again; the update is abandoned and nothing is installed", record.remote->name)};
-        co_return;
     }
+    co_return util::Status();
 }
 
 // Checks one arrived entry and moves its verified content into the staging
 // folder; a failure is logged here.
-engine::Task ResourceUpdate::VerifyAndStage(Arrived& item, Verified& verified) {
+engine::Task<ResourceUpdate::Verified> ResourceUpdate::VerifyAndStage(const Arrived& item) {
     const XManifest::EntryDiff& record = item.record;
     const XManifest::Entry& entry = *record.remote;
-    verified = Verified::Failed;
     if (item.alreadyDone) {
-        bool matches = false;
-        co_await CheckDigest(item, item.staged, matches);
+        const bool matches = co_await CheckDigest(item, item.staged);
         if (matches) {
             _updateList.push_back(record);
-            verified = Verified::Staged;
-        } else {
-            Remove(item.staged);
+            co_return Verified::Staged;
         }
+        Remove(item.staged);
     } else if (!item.finished) {
-        GLog::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name,
+        util::LogError("UpdateResource: {0} download failed, reason : {1} .", entry.name,
                        item.failure.empty() ? std::string("unknown") : item.failure);
     } else if (entry.compressionType == XManifest::CompressionType::None) {
         // A continued download is read back: only its new bytes went past the CRC.
         uint32_t actual = item.crc.value_or(0);
-        if (!item.crc) co_await ReadBackChecksum(item.temp, &GHelper::ComputeFileChecksum, actual);
+        if (!item.crc) actual = co_await ReadBackChecksum(item.temp, &GHelper::ComputeFileChecksum);
         bool matches = false;
-        if (actual == entry.checksum) co_await CheckDigest(item, item.temp, matches);
+        if (actual == entry.checksum) matches = co_await CheckDigest(item, item.temp);
         if (actual != entry.checksum) {
-            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+            util::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         } else if (matches && Move(item.temp, item.staged)) {
             _updateList.push_back(record);
-            GLog::Info("UpdateResource: {0} download done. add to update list", entry.name);
-            verified = Verified::Staged;
+            util::LogInfo("UpdateResource: {0} download done. add to update list", entry.name);
+            co_return Verified::Staged;
         }
     } else if (entry.compressionType == XManifest::CompressionType::Zip) {
-        co_await StageUnpacked(item, verified);
+        co_return co_await StageUnpacked(item);
     } else {
-        GLog::LogError("UpdateResource: {0} compressionType error .", entry.name);
+        util::LogError("UpdateResource: {0} compressionType error .", entry.name);
     }
+    co_return Verified::Failed;
 }
 
 // A Zip entry: unpacked beside its download (transfers go on meanwhile), and
 // the unpacked content verified.
-engine::Task ResourceUpdate::StageUnpacked(Arrived& item, Verified& verified) {
+engine::Task<ResourceUpdate::Verified> ResourceUpdate::StageUnpacked(const Arrived& item) {
     const XManifest::Entry& entry = *item.record.remote;
     const std::string target = item.temp + kPartialSuffix;
     const uint64_t bound = std::min<uint64_t>(_unpackMaxBytes, _unpackRatio * entry.size);
-    UnpackResult unpacked = UnpackResult::Good;
-    co_await UnpackEntry(item.temp, target, bound, unpacked);
+    const UnpackResult unpacked = co_await UnpackEntry(item.temp, target, bound);
     if (unpacked == UnpackResult::DiskFull) {
         Remove(target);
-        verified = Verified::DiskFull;
-        co_return;
+        co_return Verified::DiskFull;
     }
+    Verified verified = Verified::Failed;
     if (unpacked == UnpackResult::Good) {
-        uint32_t actual = 0;
-        co_await ReadBackChecksum(target, &GHelper::ComputeFileChecksum, actual);
+        const uint32_t actual = co_await ReadBackChecksum(target, &GHelper::ComputeFileChecksum);
         bool matches = false;
-        if (actual == entry.checksum) co_await CheckDigest(item, target, matches);
+        if (actual == entry.checksum) matches = co_await CheckDigest(item, target);
         if (actual != entry.checksum) {
-            GLog::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
+            util::LogError("UpdateResource: {0} checksum error {1} : {2} .", entry.name, entry.checksum, actual);
         } else if (matches && Move(target, item.staged)) {
             Remove(item.temp);
             _updateList.push_back(item.record);
-            GLog::Info("UpdateResource: zip {0} download done. add to update list", entry.name);
+            util::LogInfo("UpdateResource: zip {0} download done. add to update list", entry.name);
             verified = Verified::Staged;
         }
     } else {
-        GLog::LogError("UpdateResource: {0} unzip error.", entry.name);
+        util::LogError("UpdateResource: {0} unzip error.", entry.name);
     }
     Remove(target);
+    co_return verified;
 }
 
-engine::Task ResourceUpdate::CheckDigest(const Arrived& item, const std::string& path, bool& matches) {
-    co_await CheckEntryDigest(*item.record.remote, path, "UpdateResource", matches);
+engine::Task<bool> ResourceUpdate::CheckDigest(const Arrived& item, const std::string& path) {
+    co_return co_await CheckEntryDigest(*item.record.remote, path, "UpdateResource");
 }
 
 // Progress and speed of the running transfers, and the ones that stalled:
@@ -369,7 +361,7 @@ void ResourceUpdate::WatchTransfers(Transfers& transfers) {
         running += flight.Held();
     });
     for (uint64_t job : stalled) {
-        GLog::Log("UpdateResource: {0} download freezed", transfers.inFlight.at(job).item.record.remote->name);
+        util::LogVerbose("UpdateResource: {0} download freezed", transfers.inFlight.at(job).item.record.remote->name);
         transfers.downloads.Cancel(job);
     }
     _progress.SetRunning(running);

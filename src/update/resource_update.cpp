@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "core/app_settings.h"
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/net/http_client.h"
 #include "engine/spare_time.h"
@@ -23,6 +22,7 @@
 #include "update/resource_paths.h"
 #include "util/format.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 using EntryType = XManifest::EntryType;
 
@@ -54,13 +54,13 @@ void ResourceUpdate::Report(Stage stage, float progress, const std::string& info
 
 // The steps in order. A failure before the install skips it; the loader
 // reloads in every case but a declined download and a full disk.
-engine::Task ResourceUpdate::Run() {
+engine::Task<> ResourceUpdate::Run() {
     const float startTime = engine::Time::realtimeSinceStartup();
-    co_await FetchRemoteManifest();
+    _result = co_await FetchRemoteManifest();
     if (_result) _result = PlanDownloads();
     if (_result && !_queue.empty()) {
-        co_await ConfirmDownloadSize();
-        if (_exit == Exit::Reload) co_await DownloadAndStage();
+        _result = co_await ConfirmDownloadSize();
+        if (_exit == Exit::Reload) _result = co_await DownloadAndStage();
     }
     // Two exits end here, as the player and the boot screen expect: a declined
     // download reports the download over, a full disk reports itself.
@@ -74,10 +74,11 @@ engine::Task ResourceUpdate::Run() {
     }
     if (!_result) {
         // Nothing was installed: the game boots on what it has.
-        GLog::LogError("{0}", _result.error());
+        util::LogError("{0}", _result.error());
     } else {
-        co_await Install();  // logs its own failure
+        _result = co_await Install();
         if (_exit == Exit::Killed) co_return;
+        if (!_result) InstallJournal::LogFailure(_result, Updater::_newVersion->GetVersionCode());
     }
     co_await Reload(startTime);
 }
@@ -86,9 +87,9 @@ engine::Task ResourceUpdate::Run() {
 // accepts the connection and then says nothing must not hold the boot: the
 // fetch gives up after a stall without a byte and after a total limit, both in
 // game time like the other waits of the update.
-engine::Task ResourceUpdate::FetchRemoteManifest() {
+engine::Task<util::Status> ResourceUpdate::FetchRemoteManifest() {
     Report(Stage::FetchFat, 0.8f);
-    GLog::Info("Updater.UpdateResource: fetch Manifest {0}", _manifestUrl);
+    util::LogInfo("Updater.UpdateResource: fetch Manifest {0}", _manifestUrl);
     // A manifest that arrives within the frame's spare time is read in that
     // frame: the downloads start a frame earlier.
     auto arrived = std::make_shared<std::promise<void>>();
@@ -107,23 +108,22 @@ engine::Task ResourceUpdate::FetchRemoteManifest() {
         lastBytes = bytes;
         if (stalled >= _manifestStallSeconds || waited >= _manifestTimeoutSeconds) {
             request->Cancel();
-            _result = util::Failure{Format(
-                "UpdaterResource: fetch FAT failed. {0}",
-                stalled >= _manifestStallSeconds ? Format("nothing received for {0} s", _manifestStallSeconds)
-                                                 : Format("not received within {0} s", _manifestTimeoutSeconds))};
-            co_return;
+            co_return util::Failure{Format("UpdaterResource: fetch FAT failed. {0}",
+                                           stalled >= _manifestStallSeconds
+                                               ? Format("nothing received for {0} s", _manifestStallSeconds)
+                                               : Format("not received within {0} s", _manifestTimeoutSeconds))};
         }
         Report(Stage::FetchFat, 0.8f + 0.2f * request->progress());
         co_await engine::NextFrame{};
     }
     Report(Stage::FetchFat, 1.0f);
     if (_trustedKeys && !_signature && request->errorText().empty()) co_await FetchSignature();
-    _result = ReadRemoteManifest(*request);
+    co_return ReadRemoteManifest(*request);
 }
 
 // The signature published beside the manifest, for a version record that does
 // not carry it. Not there (or not in time): the signature is missing.
-engine::Task ResourceUpdate::FetchSignature() {
+engine::Task<> ResourceUpdate::FetchSignature() {
     const std::string url = _manifestUrl + release_trust::kSignatureSuffix;
     engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(GHelper::NoCacheUrl(url));
     float waited = 0;
@@ -148,9 +148,9 @@ util::Status ResourceUpdate::ReadRemoteManifest(const engine::net::HttpRequest& 
         if (util::Status trusted = release_trust::CheckManifest(*_trustedKeys, text, _signature, _manifestUrl);
             !trusted)
             return trusted;
-        GLog::Info("Updater.UpdateResource: manifest signature verified");
+        util::LogInfo("Updater.UpdateResource: manifest signature verified");
     }
-    if (text.empty()) GLog::LogError("Updater.UpdateResource: decode remote fat failed. {0}", _manifestUrl);
+    if (text.empty()) util::LogError("Updater.UpdateResource: decode remote fat failed. {0}", _manifestUrl);
     else _remote = XManifest::XManifestInfo::Parse(text);  // logs its own error line
     if (!_remote) return util::Failure{"UpdaterResource: FAT parse failed."};
     return util::Status();
@@ -163,7 +163,7 @@ util::Status ResourceUpdate::PlanDownloads() {
     int32_t refused = 0;
     for (const auto& diff : _queue) {
         if (diff.type == EntryType::Scene || IsSafeEntryName(diff.remote->name)) continue;
-        GLog::LogError("UpdateResource: unsafe entry name '{0}' rejected", diff.remote->name);
+        util::LogError("UpdateResource: unsafe entry name '{0}' rejected", diff.remote->name);
         ++refused;
     }
     if (refused > 0) {
@@ -172,27 +172,27 @@ util::Status ResourceUpdate::PlanDownloads() {
             Format("UpdateResource: the release names {0} unsafe paths; nothing is downloaded", refused)};
     }
     if (_queue.empty()) {
-        GLog::Info("UpdateResource: nothing to update!");
+        util::LogInfo("UpdateResource: nothing to update!");
         return util::Status();
     }
     uint64_t totalBytes = 0;
     for (const auto& diff : _queue) totalBytes += diff.remote->size;
     _progress = DownloadProgress(totalBytes);
     Report(Stage::DownloadRes, 0, Format("{0:0.00}M", _progress.totalMegabytes()));
-    GLog::Info("Updater.UpdateResource: start update download count({0}) total({1}KB)", _queue.size(),
-               totalBytes / 1024);
+    util::LogInfo("Updater.UpdateResource: start update download count({0}) total({1}KB)", _queue.size(),
+                  totalBytes / 1024);
     return util::Status();
 }
 
 // Off Wi-Fi a large download is the player's choice.
-engine::Task ResourceUpdate::ConfirmDownloadSize() {
+engine::Task<util::Status> ResourceUpdate::ConfirmDownloadSize() {
     if (engine::Application::InternetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork)
-        co_return;
+        co_return util::Status();
     bool go = true;
     co_await Updater::DealDownloadSize(_progress.totalMegabytes(), [&go](bool answer) { go = answer; });
-    if (go) co_return;
+    if (go) co_return util::Status();
     _exit = Exit::Declined;
-    _result = util::Failure{"UpdateResource: the player declined the download"};
+    co_return util::Failure{"UpdateResource: the player declined the download"};
 }
 
 // All or nothing: the manifest takes every verified entry, and the install
@@ -201,7 +201,7 @@ engine::Task ResourceUpdate::ConfirmDownloadSize() {
 // the manifest's text (a thousand moves, the fsyncs of journal, manifest and
 // preferences: they can take seconds) runs on a worker thread while the frames
 // go on; it touches only files and the preferences, which allow that.
-engine::Task ResourceUpdate::Install() {
+engine::Task<util::Status> ResourceUpdate::Install() {
     XManifest& manifest = XManifest::Instance();
     InstallJournal journal;
     // What the install replaces is kept until the new release is confirmed;
@@ -224,7 +224,6 @@ engine::Task ResourceUpdate::Install() {
     journal.version = Updater::_newVersion->GetVersionCode();
 
     const int32_t stopAfter = Updater::state.stopInstallAfterStep;
-    util::Status installed;
     std::function<util::Status()> install = [&journal, stopAfter, installedVersion,
                                              &installedManifest]() -> util::Status {
         auto kept = ReleaseGuard::KeepReplaced(journal, installedVersion, installedManifest);
@@ -232,24 +231,22 @@ engine::Task ResourceUpdate::Install() {
         journal.release = std::move(*kept);
         return journal.Install(stopAfter);
     };
-    co_await OffThread(std::move(install), installed);
+    const util::Status installed = co_await OffThread(std::move(install));
     if (!installed) {
         if (stopAfter >= 0) _exit = Exit::Killed;  // tests: the process "died" here
-        else journal.LogFailure(installed);
-        _result = installed;
-        co_return;
+        co_return installed;
     }
     GameConfig::version.SubVersion = Updater::_newVersion->SubVersion;
-    for (const auto& record : _updateList) GLog::Info("UpdateResource: {0} update done", record.remote->name);
-    GLog::Info("UpdateResource: all update done total:{0} ver:{1}", _updateList.size(),
-               GameConfig::version.GetVersion());
-    _result = installed;
+    for (const auto& record : _updateList) util::LogInfo("UpdateResource: {0} update done", record.remote->name);
+    util::LogInfo("UpdateResource: all update done total:{0} ver:{1}", _updateList.size(),
+                  GameConfig::version.GetVersion());
+    co_return installed;
 }
 
 // The loader reads the manifest from disk again, whatever the run came to.
-engine::Task ResourceUpdate::Reload(float startTime) {
+engine::Task<> ResourceUpdate::Reload(float startTime) {
     co_await XLoader::Initialize();
-    GLog::Info("UpdateResource: finished in {0:0.000} s", engine::Time::realtimeSinceStartup() - startTime);
+    util::LogInfo("UpdateResource: finished in {0:0.000} s", engine::Time::realtimeSinceStartup() - startTime);
     Report(Stage::DownloadRes, 1);
     co_await engine::NextFrame{};
 }

@@ -3,7 +3,8 @@
 // takes: fetch the remote manifest, plan the downloads, ask before a large
 // download on a mobile network, download and stage the changed entries,
 // install them all crash-consistently, and have the asset loader reload. The
-// members are the run's state; each step reads what the earlier ones left.
+// members are the run's state; each step reads what the earlier ones left and
+// returns its failure, which Run, the owner of the outcome, logs once.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -21,7 +22,7 @@ class ResourceUpdate final {
 public:
     explicit ResourceUpdate(Updater::ProgressCallback progress);
 
-    engine::Task Run();
+    engine::Task<> Run();
     // How the run ended; set once Run is over.
     const util::Status& result() const { return _result; }
 
@@ -39,25 +40,25 @@ private:
     };
 
     // The steps.
-    engine::Task FetchRemoteManifest();
-    engine::Task FetchSignature();
+    engine::Task<util::Status> FetchRemoteManifest();
+    engine::Task<> FetchSignature();
     util::Status ReadRemoteManifest(const engine::net::HttpRequest& request);
     util::Status PlanDownloads();
-    engine::Task ConfirmDownloadSize();
-    engine::Task DownloadAndStage();
-    engine::Task Install();
-    engine::Task Reload(float startTime);
+    engine::Task<util::Status> ConfirmDownloadSize();
+    engine::Task<util::Status> DownloadAndStage();
+    engine::Task<util::Status> Install();
+    engine::Task<> Reload(float startTime);
 
     // The parts of DownloadAndStage, once per frame in this order.
     void StartQueued(Transfers& transfers);
     void StartTransfer(Transfers& transfers, Arrived item);
-    engine::Task ReuseStaged(Arrived& item, bool& reused);
+    engine::Task<bool> ReuseStaged(const Arrived& item);  // true: reused
     void TakeTransferEvents(Transfers& transfers);
-    engine::Task VerifyArrived(Transfers& transfers);
+    engine::Task<util::Status> VerifyArrived(Transfers& transfers);
     enum class Verified { Staged, Failed, DiskFull };
-    engine::Task VerifyAndStage(Arrived& item, Verified& verified);
-    engine::Task StageUnpacked(Arrived& item, Verified& verified);
-    engine::Task CheckDigest(const Arrived& item, const std::string& path, bool& matches);
+    engine::Task<Verified> VerifyAndStage(const Arrived& item);
+    engine::Task<Verified> StageUnpacked(const Arrived& item);
+    engine::Task<bool> CheckDigest(const Arrived& item, const std::string& path);
     void WatchTransfers(Transfers& transfers);
 
     void Report(Stage stage, float progress, const std::string& info = "") const;

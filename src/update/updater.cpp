@@ -4,15 +4,14 @@
 #include "update/updater.h"
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "engine/application.h"
-#include "engine/log.h"
 #include "loading/xloader.h"
 #include "platform/phone_helper.h"
 #include "update/install_journal.h"
 #include "update/release_guard.h"
 #include "util/format.h"
+#include "util/log.h"
 
 namespace {
 
@@ -25,13 +24,13 @@ void Report(const Updater::ProgressCallback& callback, Updater::UpdateStage stag
 
 void OpenUrl(const std::string& url) {
     if (url.empty()) return;
-    GLog::Info("[Updater] open {0}", url);
+    util::LogInfo("[Updater] open {0}", url);
     if (Updater::openUrl) Updater::openUrl(url);
 }
 
 }  // namespace
 
-engine::Task Updater::DoUpdate(ProgressCallback progressCallback) {
+engine::Task<> Updater::DoUpdate(ProgressCallback progressCallback) {
     // Before anything reads the manifest: an install a crash cut short is finished first.
     FinishInterruptedInstall();
 
@@ -46,11 +45,11 @@ engine::Task Updater::DoUpdate(ProgressCallback progressCallback) {
     co_await XLoader::Initialize();
     Report(progressCallback, UpdateStage::FetchVersion, 0.8f);
     if (appUpgraded && !XManifest::Instance().CheckDownloadStrategy())
-        GLog::Info("CheckDownloadStrategy need download");
+        util::LogInfo("CheckDownloadStrategy need download");
 
     if (flag_ == UpdateFlag::Resource && ReleaseGuard::Refuses(_newVersion->GetVersionCode())) {
-        GLog::Info("[Updater] version {0} was taken back after failing to start; it is not installed again",
-                   _newVersion->GetVersion());
+        util::LogInfo("[Updater] version {0} was taken back after failing to start; it is not installed again",
+                      _newVersion->GetVersion());
     } else if (flag_ == UpdateFlag::Resource) {
         co_await UpdateResource(progressCallback);
     } else if (flag_ == UpdateFlag::Game && !IsUpgradeIgnored()) {
@@ -88,8 +87,8 @@ void Updater::SaveLocalVersion(int32_t versionCode) {
 
 Updater::UpdateFlag Updater::CompareVersion(const GameConfig::VersionInfo& newVersion) {
     const GameConfig::VersionInfo& current = GameConfig::version;
-    engine::Log::Info(Format("VesrionCompare: cur({0}.{1}) new({2}.{3})", current.MainVersion, current.SubVersion,
-                             newVersion.MainVersion, newVersion.SubVersion));
+    util::LogInfo("VesrionCompare: cur({0}.{1}) new({2}.{3})", current.MainVersion, current.SubVersion,
+                  newVersion.MainVersion, newVersion.SubVersion);
     if (current.MainVersion < newVersion.MainVersion) return UpdateFlag::Game;
     if (current.MainVersion == newVersion.MainVersion && current.SubVersion < newVersion.SubVersion)
         return UpdateFlag::Resource;
@@ -109,7 +108,7 @@ void Updater::UpdateIpa() {
 std::string Updater::Text(const std::string& key) { return Dialog() ? Dialog()->Text(key) : key; }
 
 void Updater::UpdateGame(ProgressCallback progressCallback) {
-    GLog::Info("Updater.UpdateGame");
+    util::LogInfo("Updater.UpdateGame");
     Report(progressCallback, UpdateStage::DownloadApk, 1);
     if (!Dialog()) return;
     const bool forced = _newVersion && _newVersion->ForceUpgrade;

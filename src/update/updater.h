@@ -72,11 +72,11 @@ public:
     static inline std::function<void(const std::string& url)> openUrl;
 
     // The update as a frame task. The callback may be empty.
-    static engine::Task DoUpdate(ProgressCallback progressCallback);
+    static engine::Task<> DoUpdate(ProgressCallback progressCallback);
 
     static bool FetchLocalVersion();
     static void SaveLocalVersion(int32_t versionCode);
-    static engine::Task CheckUpdate(std::string url, ProgressCallback progressCallback);
+    static engine::Task<> CheckUpdate(std::string url, ProgressCallback progressCallback);
     static UpdateFlag CompareVersion(const GameConfig::VersionInfo& newVersion);
     static void UpdateGame(ProgressCallback progressCallback);
     static bool IsUpgradeIgnored();
@@ -84,13 +84,13 @@ public:
     static void UpdateIpa();
 
     // The resource update.
-    static engine::Task UpdateResource(ProgressCallback progressCallback);
+    static engine::Task<> UpdateResource(ProgressCallback progressCallback);
     // Where an entry lives in the writable data folder (a scene: its bare name).
     static std::string GetResourceFullPath(const XManifest::Entry& entry);
     static uint32_t getNewVersionFatChecksum();
     // Writes the bytes to <data>/"manifest.tmp"; their text when its CRC-32 is the expected one.
     static std::optional<std::string> decodeRemoteFat(const std::string& bytes);
-    static engine::Task DealDownloadSize(float megabytes, std::function<void(bool)> result);
+    static engine::Task<> DealDownloadSize(float megabytes, std::function<void(bool)> result);
     static bool CheckStraightDownloadSize(float megabytes, std::function<void(bool confirm, bool cancel)> callback);
     static float CalDownloadAverage(int32_t currentCount, int32_t maxCount, std::vector<float>& list,
                                     float currentSpeed);

@@ -2,13 +2,13 @@
 // most HTTPTIMEOUT seconds of game time, and the record of this build's channel.
 #include <exception>
 
-#include "core/glog.h"
 #include "engine/application.h"
-#include "engine/log.h"
+#include "engine/json_document.h"
 #include "engine/net/http_client.h"
 #include "engine/time.h"
 #include "update/updater.h"
 #include "util/format.h"
+#include "util/log.h"
 
 namespace {
 
@@ -26,23 +26,23 @@ bool Failed(engine::net::HttpError error) {
 
 }  // namespace
 
-engine::Task Updater::CheckUpdate(std::string url, ProgressCallback progressCallback) {
+engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCallback) {
     auto report = [&](float progress) {
         if (progressCallback) progressCallback(UpdateStage::FetchVersion, progress, "");
     };
     flag_ = UpdateFlag::None;
     if (GameConfig::versionRequestUrl.empty()) {
         // A build without a version gateway runs what is installed.
-        GLog::Info("Updater.CheckUpdate: no version gateway configured");
+        util::LogInfo("Updater.CheckUpdate: no version gateway configured");
         co_return;
     }
     if (engine::Application::InternetReachability() == engine::NetworkReachability::NotReachable) {
-        GLog::LogError("Updater.CheckUpdate failed. {0}", "network not reachable");
+        util::LogError("Updater.CheckUpdate failed. {0}", "network not reachable");
         co_return;
     }
     report(0.1f);
     engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(url);
-    GLog::Info("Updater.CheckUpdate: {0} current:{1}", url, GameConfig::version.GetVersion());
+    util::LogInfo("Updater.CheckUpdate: {0} current:{1}", url, GameConfig::version.GetVersion());
     _timeoutTimer = 0;
     for (;;) {
         if (request->isDone() || Failed(request->error())) {
@@ -53,8 +53,10 @@ engine::Task Updater::CheckUpdate(std::string url, ProgressCallback progressCall
         _timeoutTimer += engine::Time::deltaTime();
         if (_timeoutTimer >= HTTPTIMEOUT) {
             request->Cancel();  // not an error: the boot goes on with what is installed
-            GLog::Info("Updater.CheckUpdate: no answer from the version gateway in {0} s; the game boots on its "
-                       "local content", HTTPTIMEOUT);
+            util::LogInfo(
+                "Updater.CheckUpdate: no answer from the version gateway in {0} s; the game boots on its "
+                "local content",
+                HTTPTIMEOUT);
             co_return;
         }
         report(0.1f + 0.4f * _timeoutTimer / HTTPTIMEOUT);
@@ -70,7 +72,7 @@ engine::Task Updater::CheckUpdate(std::string url, ProgressCallback progressCall
                 const GameConfig::RequestResult::ResultData& data = *result->data;
                 if (data.ver) {
                     std::string text = VersionTextFor(*data.ver, GameConfig::channel);
-                    if (text.empty()) GLog::LogError("Updater can't get ver for channel({0})", GameConfig::channel);
+                    if (text.empty()) util::LogError("Updater can't get ver for channel({0})", GameConfig::channel);
                     else record = GameConfig::VersionInfo::FromJson(text);
                 }
                 locale = data.locale;
@@ -82,20 +84,20 @@ engine::Task Updater::CheckUpdate(std::string url, ProgressCallback progressCall
                 GameConfig::version.VersionJson = body;
                 GameConfig::version.Env = record->Env;
                 GameConfig::version.BootSpecial = record->BootSpecial;
-                engine::Log::Info(Format("Updater get new version info: {0} Main({1}) Sub({2}) Locale({3})",
-                                         record->GetVersion(), record->MainVersion, record->SubVersion, locale));
+                util::LogInfo("Updater get new version info: {0} Main({1}) Sub({2}) Locale({3})", record->GetVersion(),
+                              record->MainVersion, record->SubVersion, locale);
                 flag_ = CompareVersion(*record);
                 success = true;
-                engine::Log::Info(Format("FatSumGroup [android({0}), ios({1})]", record->ManifestChecksumGroup.android,
-                                         record->ManifestChecksumGroup.ios));
+                util::LogInfo("FatSumGroup [android({0}), ios({1})]", record->ManifestChecksumGroup.android,
+                              record->ManifestChecksumGroup.ios);
             } else {
-                GLog::LogError("Updater.CheckUpdate failed. {0}", body);
+                util::LogError("Updater.CheckUpdate failed. {0}", body);
             }
         } catch (const std::exception& e) {
-            GLog::LogError("Updater.CheckUpdate  Exception : {0}", e.what());
+            util::LogError("Updater.CheckUpdate  Exception : {0}", e.what());
         }
     } else {
-        GLog::LogError("Updater.CheckUpdate failed. {0}", request->errorText());
+        util::LogError("Updater.CheckUpdate failed. {0}", request->errorText());
     }
     report(0.5f);
 }

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/glog.h"
 #include "update/install_journal.h"
 #include "update/resource_paths.h"
 #include "update/resource_update.h"
 #include "update/updater.h"
 #include "util/format.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace fs = std::filesystem;
 using resource_paths::DataFolder;
@@ -18,7 +18,7 @@ using resource_paths::DataFolder;
 std::string Updater::GetResourceFullPath(const XManifest::Entry& entry) {
     if (entry.Type() == XManifest::EntryType::Scene) return entry.name;
     if (!IsSafeEntryName(entry.name)) {
-        GLog::LogError("[Updater] unsafe entry name '{0}'", entry.name);
+        util::LogError("[Updater] unsafe entry name '{0}'", entry.name);
         return {};
     }
     const fs::path full = DataFolder() / resource_paths::Installed(entry);
@@ -62,7 +62,7 @@ bool Updater::CheckStraightDownloadSize(float megabytes, std::function<void(bool
     return false;
 }
 
-engine::Task Updater::DealDownloadSize(float megabytes, std::function<void(bool)> result) {
+engine::Task<> Updater::DealDownloadSize(float megabytes, std::function<void(bool)> result) {
     auto answer = std::make_shared<std::pair<bool, bool>>(false, false);  // confirm, cancel
     if (CheckStraightDownloadSize(megabytes, [answer](bool confirm, bool cancel) { *answer = {confirm, cancel}; }))
         co_return;
@@ -71,7 +71,7 @@ engine::Task Updater::DealDownloadSize(float megabytes, std::function<void(bool)
     if (Dialog()) Dialog()->Close();
 }
 
-engine::Task Updater::UpdateResource(ProgressCallback progressCallback) {
+engine::Task<> Updater::UpdateResource(ProgressCallback progressCallback) {
     ResourceUpdate run(std::move(progressCallback));
     co_await run.Run();
     state.resourceUpdate = run.result();

@@ -54,7 +54,7 @@ void WebDownloader::OnCompleted(std::optional<Error> error) {
     if (transfer == _transferCount) Downloading = false;
 }
 
-engine::Task WebDownloader::Watch(engine::net::HttpRequestPtr request) {
+engine::Task<> WebDownloader::Watch(engine::net::HttpRequestPtr request) {
     for (;;) {
         // Read before the numbers: once done, the final numbers are visible.
         bool done = request->isDone();

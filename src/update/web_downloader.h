@@ -56,7 +56,7 @@ public:
     int32_t lastProgress = 0;
 
 private:
-    engine::Task Watch(engine::net::HttpRequestPtr request);
+    engine::Task<> Watch(engine::net::HttpRequestPtr request);
     void StopWatching();
 
     engine::net::HttpRequestPtr _webClient;  // the current transfer

@@ -19,11 +19,6 @@ std::string Describe(const char* what, const std::string& path, int err) {
     return std::string(what) + " " + path + ": " + std::strerror(err);
 }
 
-bool Fail(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-    return false;
-}
-
 constexpr std::string_view kSuffix = ".atomic";
 
 // Unique within the process (counter) and across processes (pid + random), so
@@ -89,22 +84,22 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool AtomicFile::Write(const std::string& path, std::string_view content, std::string* error) {
+util::Status AtomicFile::Write(const std::string& path, std::string_view content) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     const std::string fileName = target.filename().string();
-    if (fileName.empty()) return Fail(error, "no file name in path \"" + path + "\"");
+    if (fileName.empty()) return util::Failure{"no file name in path \"" + path + "\""};
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
 
     std::string tempPath;
     int fd = OpenExclusive(folder, fileName, tempPath);
-    if (fd < 0) return Fail(error, Describe("cannot create temporary for", path, errno));
+    if (fd < 0) return util::Failure{Describe("cannot create temporary for", path, errno)};
 
-    auto abandon = [&](const char* what) {
+    auto abandon = [&](const char* what) -> util::Status {
         int err = errno;
         if (fd >= 0) ::close(fd);
         ::unlink(tempPath.c_str());
-        return Fail(error, Describe(what, path, err));
+        return util::Failure{Describe(what, path, err)};
     };
     if (!WriteAll(fd, content)) return abandon("cannot write");
     if (::fsync(fd) != 0) return abandon("cannot flush");
@@ -113,7 +108,7 @@ bool AtomicFile::Write(const std::string& path, std::string_view content, std::s
     if (closed != 0) return abandon("cannot close");
     if (::rename(tempPath.c_str(), path.c_str()) != 0) return abandon("cannot replace");
     SyncFolder(folder);
-    return true;
+    return util::Status();
 }
 
 int AtomicFile::RemoveLeftovers(const std::string& path) {

@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "util/result.h"
+
 class AtomicFile final {
 public:
     // Replaces path with content. On failure the old file is untouched, the
-    // temporary is removed, *error (when given) says why and false is returned.
-    // It does not log: the caller writes the one log line with its own context.
-    static bool Write(const std::string& path, std::string_view content, std::string* error = nullptr);
+    // temporary is removed and the failure says why. It does not log: the
+    // caller writes the one log line with its own context.
+    static util::Status Write(const std::string& path, std::string_view content);
 
     // Removes the temporaries of path that a killed process left behind (those
     // of running processes stay). Returns how many were removed.

@@ -20,6 +20,8 @@ struct Failure {
     std::string text;
 };
 
+inline constexpr const char* kUnfinished = "the step ended by an exception";
+
 template <class T>
 class [[nodiscard]] Result {
 public:
@@ -39,6 +41,10 @@ public:
     const std::string& error() const { return error_; }
     Failure failure() const { return {error_}; }
 
+    // What awaiting an engine::Task<Result> gives when the task ended by an
+    // exception (already logged) instead of returning.
+    static Result FromUnfinishedTask() { return Failure{kUnfinished}; }
+
 private:
     std::optional<T> value_;
     std::string error_;
@@ -54,6 +60,8 @@ public:
     explicit operator bool() const { return ok_; }
     const std::string& error() const { return error_; }
     Failure failure() const { return {error_}; }
+
+    static Result FromUnfinishedTask() { return Failure{kUnfinished}; }
 
 private:
     bool ok_ = true;

@@ -11,6 +11,7 @@
 #include "engine/settings.h"
 #include "scripting/lua_bridge_animator_event.h"
 #include "scripting/xlua_helper.h"
+#include "util/log.h"
 
 namespace host_test {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(HostTest, BootAppliesEngineSettingsAndKeepsHostAndUiAcrossLoads) {
     EXPECT_EQ(engine::QualitySettings::vSyncCount(), 0);
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
     EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 2);
-    EXPECT_FALSE(GLog::Enable);
+    EXPECT_FALSE(util::VerboseLogOn());
     EXPECT_EQ(Game::UIResolution, glm::vec2(1280.0f, 720.0f));
 
     // Device facts go to the engine log: the data folder, then the device lines.

@@ -8,32 +8,32 @@
 #include <string>
 #include <vector>
 
+#include "boot/game.h"
+#include "boot/game_reloader.h"
+#include "boot/region.h"
 #include "core/app_settings.h"
 #include "core/callback_help.h"
-#include "boot/game.h"
+#include "core/coroutine_helper.h"
 #include "core/game_config.h"
-#include "boot/game_reloader.h"
-#include "core/glog.h"
 #include "core/prefs_helper.h"
+#include "core/singleton_mng.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/net/http_client.h"
-#include "engine/scene.h"
-#include "core/coroutine_helper.h"
-#include "core/singleton_mng.h"
-#include "platform/game_sdk.h"
-#include "platform/platform_settings.h"
-#include "platform/platform_services.h"
-#include "platform/sdk_services.h"
-#include "platform/ump_sdk.h"
-#include "boot/region.h"
 #include "engine/resources.h"
+#include "engine/scene.h"
 #include "lua/lua_env.h"
 #include "manifest/xmanifest.h"
+#include "platform/game_sdk.h"
+#include "platform/platform_services.h"
+#include "platform/platform_settings.h"
+#include "platform/sdk_services.h"
+#include "platform/ump_sdk.h"
 #include "scripting/lua_file_picker.h"
 #include "support/test_env.h"
 #include "update/updater.h"
+#include "util/log.h"
 
 namespace host_test {
 
@@ -88,7 +88,7 @@ protected:
         GameReloader::goReloader = nullptr;
         Game::booting = nullptr;
         Game::UIResolution = {0.0f, 0.0f};
-        GLog::Enable = true;
+        util::SetVerboseLog(true);
         PrefsHelper::Clear();
         GameConfig::Reset();
         AppSettings::Clear();

@@ -112,7 +112,7 @@ TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
     SDKAccount::Init(LuaGlobal<lua::LuaTable>("account"));
     ASSERT_TRUE(SDKAccount::Table().IsTable());
     int ticks = 0;
-    auto counter = [](int& n) -> engine::Task {
+    auto counter = [](int& n) -> engine::Task<> {
         for (;;) {
             ++n;
             co_await engine::NextFrame{};

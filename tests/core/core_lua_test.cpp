@@ -8,6 +8,7 @@
 #include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "support/lua_test.h"
+#include "util/log.h"
 
 namespace {
 
@@ -19,14 +20,14 @@ protected:
         PrefsHelper::Clear();
         Defines::Reset();
         GameConfig::Reset();
-        GLog::Enable = true;
+        util::SetVerboseLog(true);
     }
 };
 
 TEST_F(BootLua, GLogWritesTheScriptsTextAsItStands) {
     Run("GLog.Info('a {0} b'); GLog.LogError('oops {x}'); GLog.Enable = false; GLog.Log('hidden')");
     EXPECT_EQ((std::vector<std::string>{"I: a {0} b", "E: oops {x}"}), log.All());
-    EXPECT_FALSE(GLog::Enable);
+    EXPECT_FALSE(util::VerboseLogOn());
 }
 
 TEST_F(BootLua, Preferences) {

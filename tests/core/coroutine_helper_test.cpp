@@ -24,7 +24,7 @@ protected:
     int steps = 0;
 };
 
-engine::Task Count(int& steps) {
+engine::Task<> Count(int& steps) {
     for (;;) {
         ++steps;
         co_await engine::NextFrame();

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "support/test_env.h"
+#include "util/log.h"
 
 TEST(GLog, LogIsSilentWhileDisabledButInfoAndErrorsAlwaysWrite) {
     testing_support::LogCapture log;
-    GLog::Enable = false;
-    GLog::Log("hidden {0}", 1);
-    GLog::Info("info {0}", 2);
-    GLog::LogError("error {0}", 3);
-    GLog::Enable = true;
-    GLog::Log("shown {0}", 4);
+    util::SetVerboseLog(false);
+    util::LogVerbose("hidden {0}", 1);
+    util::LogInfo("info {0}", 2);
+    util::LogError("error {0}", 3);
+    util::SetVerboseLog(true);
+    util::LogVerbose("shown {0}", 4);
     EXPECT_EQ((std::vector<std::string>{"I: info 2", "E: error 3", "I: shown 4"}), log.All());
 }
 
@@ -28,10 +29,10 @@ TEST(GLog, WorkersLogWhileTheMainThreadSwitchesLogging) {
     std::vector<std::thread> workers;
     for (int w = 0; w < 4; ++w)
         workers.emplace_back([w] {
-            for (int i = 0; i < kLines; ++i) GLog::Log("worker {0} line {1}", w, i);
+            for (int i = 0; i < kLines; ++i) util::LogVerbose("worker {0} line {1}", w, i);
         });
-    for (int i = 0; i < kLines; ++i) GLog::Enable = (i % 2 == 0);
+    for (int i = 0; i < kLines; ++i) util::SetVerboseLog(i % 2 == 0);
     for (std::thread& t : workers) t.join();
-    GLog::Enable = true;
+    util::SetVerboseLog(true);
     for (const std::string& line : log.All()) EXPECT_EQ(line.rfind("I: worker ", 0), 0u) << line;
 }

@@ -3,18 +3,17 @@
 // scene in a shipped bundle.
 #include <gtest/gtest.h>
 
+#include "boot/game.h"
+#include "boot/game_reloader.h"
 #include "core/app_settings.h"
 #include "core/callback_help.h"
 #include "core/coroutine_helper.h"
-#include "boot/game.h"
 #include "core/game_config.h"
-#include "boot/game_reloader.h"
-#include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "engine/application.h"
-#include "engine/resources.h"
 #include "engine/engine.h"
 #include "engine/net/http_client.h"
+#include "engine/resources.h"
 #include "engine/scene.h"
 #include "loading/asset_bundle_manager.h"
 #include "loading/buffer_asset.h"
@@ -22,10 +21,11 @@
 #include "pack/pack_names.h"
 #include "pack/pack_fixture.h"
 #include "lua/lua_env.h"
-#include "update/updater.h"
 #include "manifest/xmanifest.h"
 #include "map/map_data.h"
+#include "update/updater.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 
 namespace pack_test {
 namespace {
@@ -65,7 +65,7 @@ protected:
         XManifest::Instance().Reset();
         GameReloader::goReloader = nullptr;
         Game::booting = nullptr;
-        GLog::Enable = true;
+        util::SetVerboseLog(true);
         PrefsHelper::Clear();
         GameConfig::Reset();
         AppSettings::Clear();
@@ -88,7 +88,7 @@ TEST_F(BootFromPackage, BootsAndLoadsModuleBundledAssetAndLooseFile) {
     EXPECT_EQ(env->GetGlobal<std::string>("booted"), "hello from demo.greeting");
 
     bool ready = false;
-    CoroutineHelper::Run([](bool& done) -> engine::Task {
+    CoroutineHelper::Run([](bool& done) -> engine::Task<> {
         co_await XLoader::Initialize();
         done = true;
     }(ready));

@@ -105,7 +105,7 @@ protected:
         return [this](Stage stage, float progress) { reports.push_back({stage, progress}); };
     }
     // Runs a frame task to its end; the frames it took.
-    int RunToEnd(engine::Task task) {
+    int RunToEnd(engine::Task<> task) {
         engine::Coroutine running = CoroutineHelper::Run(std::move(task));
         int frames = 0;
         while (running.IsRunning() && frames < 100000) {
@@ -117,7 +117,7 @@ protected:
     }
 
     // The same with frames paced in wall time, for answers over the network.
-    void RunToEndPaced(engine::Task task) {
+    void RunToEndPaced(engine::Task<> task) {
         engine::Coroutine running = CoroutineHelper::Run(std::move(task));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (running.IsRunning() && std::chrono::steady_clock::now() < deadline) {

@@ -110,7 +110,7 @@ TEST_F(SceneTest, AdditiveLoadKeepsTheActiveScene) {
     EXPECT_EQ(extra, GameObject::Create("New")->scene());
 }
 
-engine::Task LoadAndRecord(std::vector<std::string>& j) {
+engine::Task<> LoadAndRecord(std::vector<std::string>& j) {
     auto op = SceneManager::LoadSceneAsync("Extra", LoadSceneMode::Additive);
     j.push_back(GameObject::Find("ExtraRoot") ? "loaded at once" : "not yet");
     co_await op;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "engine/async_operation.h"
 #include "engine/engine.h"
@@ -47,7 +48,7 @@ protected:
     int a = 0, b = 0, c = 0;  // task counters outlive the tasks
 };
 
-Task Steps(Journal& j, int n) {
+Task<> Steps(Journal& j, int n) {
     for (int i = 0; i < n; ++i) {
         j.push_back("step" + std::to_string(i));
         co_await engine::NextFrame();
@@ -64,11 +65,11 @@ TEST_F(TaskTest, FirstStepRunsInsideStartThenOneStepPerFrameBetweenUpdateAndLate
     EXPECT_FALSE(handle.IsRunning());
 }
 
-Task WaitScaled(int& done, float s) {
+Task<> WaitScaled(int& done, float s) {
     co_await engine::WaitForSeconds(s);
     ++done;
 }
-Task WaitUnscaled(int& done, float s) {
+Task<> WaitUnscaled(int& done, float s) {
     co_await engine::WaitForSecondsRealtime(s);
     ++done;
 }
@@ -98,7 +99,7 @@ TEST_F(TaskTest, ZeroSecondWaitStillWaitsOneFrame) {
     EXPECT_EQ(1, done);
 }
 
-Task EndOfFrame(Journal& j) {
+Task<> EndOfFrame(Journal& j) {
     co_await engine::WaitForEndOfFrame();
     j.push_back("eof");
     co_await engine::WaitForEndOfFrame();
@@ -111,7 +112,7 @@ TEST_F(TaskTest, EndOfFrameResumesAfterLateUpdate) {
     EXPECT_EQ((Journal{"U", "L", "eof", "U", "L", "eof2"}), j);
 }
 
-Task AwaitOp(std::shared_ptr<engine::AsyncOperation> op, Journal& j) {
+Task<> AwaitOp(std::shared_ptr<engine::AsyncOperation> op, Journal& j) {
     co_await op;
     j.push_back("op done");
 }
@@ -134,12 +135,12 @@ TEST_F(TaskTest, AwaitingADoneOperationDoesNotSuspend) {
     EXPECT_EQ((Journal{"op done"}), j);
 }
 
-Task Child(Journal& j) {
+Task<> Child(Journal& j) {
     j.push_back("child start");
     co_await engine::NextFrame();
     j.push_back("child end");
 }
-Task Parent(Journal& j) {
+Task<> Parent(Journal& j) {
     j.push_back("parent start");
     co_await Child(j);
     j.push_back("parent after child");
@@ -156,7 +157,61 @@ TEST_F(TaskTest, NestedTaskRunsInlineAndParentResumesWhenItEnds) {
               j);
 }
 
-Task Forever(int& steps) {
+Task<int> Twice(int x, int waitFrames) {
+    for (int i = 0; i < waitFrames; ++i) co_await engine::NextFrame();
+    co_return 2 * x;
+}
+Task<std::unique_ptr<std::string>> Named(std::string name) {
+    co_await engine::NextFrame();
+    co_return std::make_unique<std::string>(std::move(name));
+}
+Task<> Sums(Journal& j) {
+    const int now = co_await Twice(1, 0);  // ends within the awaiting step
+    j.push_back("now " + std::to_string(now));
+    const int later = co_await Twice(now, 2);
+    j.push_back("later " + std::to_string(later));
+    std::unique_ptr<std::string> name = co_await Named("moved");
+    j.push_back(*name);
+}
+
+TEST_F(TaskTest, AwaitingATaskGivesWhatItReturnedWhetherItEndsAtOnceOrFramesLater) {
+    runner->StartCoroutine(Sums(j));
+    EXPECT_EQ((Journal{"now 2"}), j);
+    Frames(3);
+    EXPECT_EQ((Journal{"now 2", "U", "L", "U", "later 4", "L", "U", "moved", "L"}), j);
+}
+
+// A value type with its own stand-in for a task that ended by an exception.
+struct Outcome {
+    std::string text;
+    static Outcome FromUnfinishedTask() { return {"unfinished"}; }
+};
+Task<Outcome> ThrowsBeforeReturning() {
+    co_await engine::NextFrame();
+    throw std::runtime_error("no outcome");
+    co_return Outcome{"finished"};
+}
+Task<int> ThrowsInt() {
+    throw std::runtime_error("no number");
+    co_return 1;
+}
+Task<> AfterUnfinished(Journal& j) {
+    const int n = co_await ThrowsInt();
+    j.push_back("int " + std::to_string(n));
+    Outcome o = co_await ThrowsBeforeReturning();
+    j.push_back(o.text);
+}
+
+TEST_F(TaskTest, ATaskEndedByAnExceptionGivesItsStandInValue) {
+    testing_support::LogCapture log;
+    runner->StartCoroutine(AfterUnfinished(j));
+    Frames(1);
+    EXPECT_EQ((Journal{"int 0", "U", "unfinished", "L"}), j);
+    EXPECT_EQ(1, log.Count("no number"));
+    EXPECT_EQ(1, log.Count("no outcome"));
+}
+
+Task<> Forever(int& steps) {
     struct Guard {  // shows the frame is destroyed when the task stops
         int& steps;
         ~Guard() { steps = -100; }
@@ -167,9 +222,7 @@ Task Forever(int& steps) {
     }
 }
 
-Task ParentOfForever(int& steps) {
-    co_await Forever(steps);
-}
+Task<> ParentOfForever(int& steps) { co_await Forever(steps); }
 
 TEST_F(TaskTest, StopCoroutineDestroysTheFrameIncludingNestedOnes) {
     auto ha = runner->StartCoroutine(Forever(a));
@@ -216,7 +269,7 @@ TEST_F(TaskTest, StartingOnAnInactiveObjectFailsWithOneError) {
     EXPECT_EQ(1u, log.Errors().size());
 }
 
-Task StopsItself(engine::Component& owner, int& after) {
+Task<> StopsItself(engine::Component& owner, int& after) {
     owner.StopAllCoroutines();
     ++after;  // the current step still finishes
     co_await engine::NextFrame();
@@ -230,12 +283,12 @@ TEST_F(TaskTest, ATaskStoppingItselfEndsAtItsNextSuspension) {
     EXPECT_EQ(1, after);
 }
 
-Task Throws(Journal& j) {
+Task<> Throws(Journal& j) {
     j.push_back("before");
     co_await engine::NextFrame();
     throw std::runtime_error("task failed");
 }
-Task SurvivesChild(Journal& j) {
+Task<> SurvivesChild(Journal& j) {
     co_await Throws(j);
     j.push_back("parent goes on");
 }
@@ -254,7 +307,7 @@ TEST_F(TaskTest, ExceptionEndsOnlyThatTaskWithOneErrorLine) {
     EXPECT_EQ((Journal{"before", "U", "parent goes on", "L"}), j);
 }
 
-Task WaitOther(engine::Coroutine other, Journal& j) {
+Task<> WaitOther(engine::Coroutine other, Journal& j) {
     co_await other;
     j.push_back("other ended");
 }
@@ -267,7 +320,7 @@ TEST_F(TaskTest, WaitingOnAnotherStartedTask) {
     EXPECT_EQ((Journal{"step0", "step1", "end", "other ended"}), inner);
 }
 
-Task Until(bool& flag, Journal& j) {
+Task<> Until(bool& flag, Journal& j) {
     co_await engine::WaitUntil([&] { return flag; });
     j.push_back("flag");
 }

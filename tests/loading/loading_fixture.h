@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "loading/asset_bundle_manager.h"
 #include "loading/xloader.h"
+#include "manifest/xmanifest.h"
 #include "support/bundle_builder.h"
 #include "support/test_env.h"
-#include "manifest/xmanifest.h"
+#include "util/log.h"
 
 namespace loading_test {
 
@@ -43,7 +43,7 @@ protected:
         CoroutineHelper::Reset();
         engine::Engine::Reset();
         XManifest::Instance().Reset();
-        GLog::Enable = true;
+        util::SetVerboseLog(true);
     }
 
     // A pack in the manifest and, unless it lives in the built-in resources, its bundle file.

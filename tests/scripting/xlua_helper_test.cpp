@@ -82,7 +82,7 @@ TEST_F(XLuaHelperTest, YieldkWaitsOnEveryKindOfWait) {
 
 TEST_F(XLuaHelperTest, YieldkRunsAFrameTaskToItsEnd) {
     int steps = 0;
-    auto task = [](int& s) -> engine::Task {
+    auto task = [](int& s) -> engine::Task<> {
         ++s;
         co_await engine::NextFrame{};
         ++s;

@@ -161,7 +161,7 @@ TEST_F(DownloadStrategyTest, CategoryOfFiftyWhileTheGameRunsPausedOffWifiStopped
     const uint32_t total = DownloadStrategy::TotalBytes(1);
     // The game goes on meanwhile: a frame task of its own counts frames.
     int gameTicks = 0;
-    engine::Coroutine game = CoroutineHelper::Run([](int& ticks) -> engine::Task {
+    engine::Coroutine game = CoroutineHelper::Run([](int& ticks) -> engine::Task<> {
         for (;;) {
             ++ticks;
             co_await engine::NextFrame{};

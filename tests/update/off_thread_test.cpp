@@ -6,13 +6,16 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/task.h"
 #include "engine/time.h"
+#include "support/test_env.h"
 #include "update/off_thread.h"
+#include "util/result.h"
 
 namespace {
 
@@ -23,12 +26,12 @@ struct Waited {
     int32_t frame = -1;  // the frame in which the task went on
 };
 
-engine::Task WaitForWork(std::chrono::milliseconds length, Waited& waited) {
+engine::Task<> WaitForWork(std::chrono::milliseconds length, Waited& waited) {
     std::function<int()> work = [length] {
         std::this_thread::sleep_for(length);
         return 7;
     };
-    co_await OffThread(std::move(work), waited.result);
+    waited.result = co_await OffThread(std::move(work));
     waited.frame = engine::Time::frameCount();
 }
 
@@ -59,6 +62,23 @@ TEST_F(OffThreadTest, SteppedFramesDoNotBlockOnTheWork) {
     EXPECT_EQ(waited.frame, -1);  // the frame went on without the work
     while (waited.frame < 0) engine::Engine::Step(0.1f);
     EXPECT_EQ(waited.result, 7);
+}
+
+// Work that throws ends the waiting step with one error line; the step that
+// awaited it gets a failure, not a success it never had.
+engine::Task<> InstallThatThrows(util::Status& seen) {
+    std::function<util::Status()> work = []() -> util::Status { throw std::runtime_error("disk gone"); };
+    seen = co_await OffThread(std::move(work));
+}
+
+TEST_F(OffThreadTest, WorkThatThrowsGivesTheAwaitingStepAFailure) {
+    testing_support::LogCapture log;
+    util::Status seen;
+    host->StartCoroutine(InstallThatThrows(seen));
+    while (engine::Tasks::RunningCount() > 0) engine::Engine::Step(0.1f);
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(util::kUnfinished, seen.error());
+    EXPECT_EQ(1, log.Count("disk gone"));
 }
 
 }  // namespace

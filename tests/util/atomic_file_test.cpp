@@ -66,9 +66,9 @@ TEST(AtomicFile, FailureLeavesTheOldContentAndNoTemporary) {
         {"no file name", dir.str() + "/"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(AtomicFile::Write(c.path, "data", &error)) << c.name;
-        EXPECT_FALSE(error.empty()) << c.name;
+        const util::Status written = AtomicFile::Write(c.path, "data");
+        EXPECT_FALSE(written) << c.name;
+        EXPECT_FALSE(written.error().empty()) << c.name;
     }
     EXPECT_TRUE(fs::is_directory(dir / "taken" / "inside"));
     EXPECT_TRUE(OtherFiles(dir.path(), {"taken"}).empty());
@@ -86,8 +86,9 @@ TEST(AtomicFile, WriteErrorMidFileKeepsTheOldFile) {
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    std::string error;
-    bool ok = AtomicFile::Write(path, std::string(100000, 'x'), &error);
+    const util::Status written = AtomicFile::Write(path, std::string(100000, 'x'));
+    const bool ok = written.ok();
+    const std::string& error = written.error();
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previousHandler);
 
@@ -103,9 +104,9 @@ TEST(AtomicFile, SurvivesSigkillInTheMiddleOfWrites) {
     ASSERT_TRUE(AtomicFile::Write(path, RoundContent(0)));
     for (int kill = 0; kill < 30; ++kill) {
         // Varying delays so the kills land in different phases of a write.
-        const int reported = testing_support::WriteRoundsUntilKilled(
-            [&](int n) { AtomicFile::Write(path, RoundContent(n)); },
-            std::chrono::microseconds((kill * 1733) % 20000));
+        const int reported =
+            testing_support::WriteRoundsUntilKilled([&](int n) { (void)AtomicFile::Write(path, RoundContent(n)); },
+                                                    std::chrono::microseconds((kill * 1733) % 20000));
         ASSERT_GE(reported, 1) << "kill " << kill;
 
         const std::string content = ReadFile(path);

@@ -24,7 +24,7 @@ void AsyncHandle::Stop() {
     CoroutineHelper::StopCoroutine(task_);
 }
 
-AsyncHandlePtr StartTask(engine::Task task) {
+AsyncHandlePtr StartTask(engine::Task<> task) {
     auto handle = std::make_shared<AsyncHandle>();
     handle->SetTask(CoroutineHelper::Run(std::move(task)));
     return handle;

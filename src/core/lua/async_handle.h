@@ -74,7 +74,7 @@ using AsyncHandlePtr = std::shared_ptr<AsyncHandle>;
 
 // Starts a frame task through CoroutineHelper::Run and hands back its handle: how the
 // operations whose result is a frame task reach scripts.
-AsyncHandlePtr StartTask(engine::Task task);
+AsyncHandlePtr StartTask(engine::Task<> task);
 
 // A handle whose result is what the callback receives: Wrap(cb) delivers the result to
 // the handle first (so it reads done inside cb), then calls cb when it is set.

@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
 #include "engine/async_operation.h"
+#include "util/log.h"
 
 namespace lua_task {
 
@@ -49,7 +49,7 @@ Wait WaitOf(lua_State* T, int idx) {
         Take<engine::WaitForEndOfFrame>(T, idx, wait) || TakeShared<AsyncHandlePtr>(T, idx, wait) ||
         TakeShared<std::shared_ptr<engine::AsyncOperation>>(T, idx, wait))
         return wait;
-    GLog::LogError("[CoroutineHelper] a Lua task cannot wait on a {0}; waiting one frame", luaL_typename(T, idx));
+    util::LogError("[CoroutineHelper] a Lua task cannot wait on a {0}; waiting one frame", luaL_typename(T, idx));
     return wait;
 }
 
@@ -78,7 +78,7 @@ Step Resume(const lua::LuaRef& co) {
         lua_pop(T, nres);
     } else {
         luaL_traceback(L, T, lua_tostring(T, -1), 0);
-        GLog::LogError("[Lua] coroutine: {0}", lua_tostring(L, -1));
+        util::LogError("[Lua] coroutine: {0}", lua_tostring(L, -1));
         lua_pop(L, 1);
     }
     return step;
@@ -100,7 +100,7 @@ lua::LuaRef AsCoroutine(lua::LuaRef value) {
     return co;
 }
 
-engine::Task AwaitWait(Wait wait) {
+engine::Task<> AwaitWait(Wait wait) {
     switch (wait.index()) {
         case 0: co_await engine::NextFrame{}; break;
         case 1: co_await std::get<1>(wait); break;
@@ -115,7 +115,7 @@ engine::Task AwaitWait(Wait wait) {
             break;
         }
         default: {
-            engine::Task nested = Run(std::get<6>(wait));
+            engine::Task<> nested = Run(std::get<6>(wait));
             co_await std::move(nested);
             break;
         }
@@ -129,12 +129,12 @@ bool IsLuaTask(const lua::LuaRef& value) {
     return t == lua::Type::Function || t == lua::Type::Thread;
 }
 
-engine::Task Run(lua::LuaRef coroutineOrFunction) {
+engine::Task<> Run(lua::LuaRef coroutineOrFunction) {
     lua::LuaRef co = AsCoroutine(std::move(coroutineOrFunction));
     for (;;) {
         Step step = Resume(co);
         if (step.finished) co_return;
-        engine::Task wait = AwaitWait(std::move(step.wait));
+        engine::Task<> wait = AwaitWait(std::move(step.wait));
         co_await std::move(wait);
     }
 }

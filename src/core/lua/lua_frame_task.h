@@ -13,7 +13,7 @@ namespace lua_task {
 // True for a Lua function or coroutine.
 bool IsLuaTask(const lua::LuaRef& value);
 // The frame task stepping the coroutine; a function is run as a new coroutine.
-engine::Task Run(lua::LuaRef coroutineOrFunction);
+engine::Task<> Run(lua::LuaRef coroutineOrFunction);
 // Starts it through CoroutineHelper::Run: the first step runs inside the call.
 AsyncHandlePtr Start(lua::LuaRef coroutineOrFunction);
 

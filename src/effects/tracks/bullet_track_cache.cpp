@@ -1,6 +1,5 @@
 #include "effects/tracks/bullet_track_cache.h"
 
-#include "core/glog.h"
 #include "effects/tracks/bullet_track_aim_to_point.h"
 #include "effects/tracks/bullet_track_aim_to_point_curve.h"
 #include "effects/tracks/bullet_track_aim_to_point_parbola.h"
@@ -10,6 +9,7 @@
 #include "effects/tracks/bullet_track_lua_delegate.h"
 #include "effects/tracks/bullet_track_parbola_no_lock.h"
 #include "effects/tracks/bullet_track_serial_list.h"
+#include "util/log.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ BulletTrackCache::TrackPtr BulletTrackCache::Make(CacheID cid) {
 
 BulletTrackCache::TrackPtr BulletTrackCache::Get(CacheID cid) {
     if (!Valid(cid)) {
-        GLog::LogError("[BulletTrackCache] Get: no trajectory kind {0}", int32_t(cid));
+        util::LogError("[BulletTrackCache] Get: no trajectory kind {0}", int32_t(cid));
         return nullptr;
     }
     auto& stack = _poolMap[size_t(cid)];
@@ -75,17 +75,17 @@ BulletTrackCache::TrackPtr BulletTrackCache::Get(CacheID cid) {
 void BulletTrackCache::Put(TrackPtr btk, CacheID cid) {
     if (!btk) return;
     if (!Valid(cid) || !_poolMap[size_t(cid)]) {
-        GLog::LogError("bullet track cache miss:{0}", Name(cid));
+        util::LogError("bullet track cache miss:{0}", Name(cid));
         return;
     }
     // A wrong kind on a stack would hand scripts an object of another class; one
     // object twice would fly two bullets on one trajectory.
     if (btk->cacheId() != int32_t(cid)) {
-        GLog::LogError("[BulletTrackCache] Put: a {0} is no {1}, dropped", Name(CacheID(btk->cacheId())), Name(cid));
+        util::LogError("[BulletTrackCache] Put: a {0} is no {1}, dropped", Name(CacheID(btk->cacheId())), Name(cid));
         return;
     }
     if (btk->pooled_) {
-        GLog::LogError("[BulletTrackCache] Put: this {0} is pooled already", Name(cid));
+        util::LogError("[BulletTrackCache] Put: this {0} is pooled already", Name(cid));
         return;
     }
     btk->pooled_ = true;

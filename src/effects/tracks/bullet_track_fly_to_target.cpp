@@ -1,9 +1,9 @@
 #include "effects/tracks/bullet_track_fly_to_target.h"
 
-#include "core/glog.h"
 #include "effects/bullet.h"
 #include "engine/time.h"
 #include "engine/transform.h"
+#include "util/log.h"
 
 void BulletTrackFlyToTarget::InitWith(engine::Component* target, const glm::vec3& dest, float hitRange, float speed,
                                       float speedAcc, Callback callback) {
@@ -17,7 +17,7 @@ void BulletTrackFlyToTarget::InitWith(engine::Component* target, const glm::vec3
     _bombOnHit = true;
     _bullet = nullptr;
     if (speed <= 0 && speedAcc <= 0)
-        GLog::LogError("[BulletTrackFlyToTarget] InitWith: speed {0} and acceleration {1} never reach the target",
+        util::LogError("[BulletTrackFlyToTarget] InitWith: speed {0} and acceleration {1} never reach the target",
                        speed, speedAcc);
 }
 

@@ -1,9 +1,9 @@
 #include "effects/tracks/bullet_track_serial_list.h"
 
-#include "core/glog.h"
 #include "effects/bullet.h"
 #include "effects/effect.h"
 #include "effects/tracks/bullet_track_keep_tail.h"
+#include "util/log.h"
 
 void BulletTrackSerialList::InitWith(OnTraceStart onTraceStart) {
     _onTraceStart = std::move(onTraceStart);
@@ -25,13 +25,13 @@ bool BulletTrackSerialList::Holds(const IBulletTrack* track) const {
 
 void BulletTrackSerialList::AddTrack(TrackPtr track) {
     if (!track) {
-        GLog::LogError("[BulletTrackSerialList] AddTrack: no track");
+        util::LogError("[BulletTrackSerialList] AddTrack: no track");
         return;
     }
     // A list inside itself would start and destroy itself without end.
     auto* list = dynamic_cast<const BulletTrackSerialList*>(track.get());
     if (track.get() == this || (list && list->Holds(this))) {
-        GLog::LogError("[BulletTrackSerialList] AddTrack: a list cannot run itself");
+        util::LogError("[BulletTrackSerialList] AddTrack: a list cannot run itself");
         return;
     }
     _traceList.push_back(std::move(track));

@@ -48,7 +48,7 @@ public:
     void Start() override { StartCoroutine(Spawn()); }
 
 private:
-    Task Spawn() {
+    Task<> Spawn() {
         for (int32_t i = 0; i < count; ++i) {
             co_await WaitForSeconds(interval);
             auto shot = GameObject::Create("Shot" + std::to_string(i), transform());

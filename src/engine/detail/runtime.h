@@ -18,7 +18,7 @@
 namespace engine::detail {
 
 struct TaskState {
-    Task root;
+    Task<> root;
     std::coroutine_handle<> resume;  // innermost suspended frame of the chain
     Component* owner = nullptr;
     WaitKind wait = WaitKind::None;
