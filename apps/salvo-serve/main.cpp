@@ -13,8 +13,10 @@
 
 #include "engine/log.h"
 #include "serve/content_server.h"
+#include "util/time_zone.h"
 
 int main(int argc, char** argv) {
+    util::PinTimeZone();  // before any thread: libzip converts entry times through mktime
     CLI::App app{"salvo-serve: serves releases built by salvo-pack over HTTPS: the version gateway "
                  "(/api/ver/get2) and the release trees (/res/<name>/...). See docs/serve.md."};
     std::vector<std::string> releases, faults, channels;

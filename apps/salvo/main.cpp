@@ -6,8 +6,10 @@
 #include "api_command.h"
 #include "engine/demo/engine_demo.h"
 #include "run_command.h"
+#include "util/time_zone.h"
 
 int main(int argc, char** argv) {
+    util::PinTimeZone();  // before any thread: libzip converts entry times through mktime
     CLI::App app{"Salvo client framework"};
     app.require_subcommand(1);
 
