@@ -3,8 +3,11 @@
 // synchronous path through the manifest.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <zip.h>
@@ -18,6 +21,7 @@
 #include "manifest/xmanifest.h"
 #include "register_floors.h"
 #include "util/log.h"
+#include "util/time_zone.h"
 
 namespace {
 
@@ -73,6 +77,28 @@ void BM_BundleOpenAndUnload(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BundleOpenAndUnload);
+
+// The same open with TZ unset (glibc looks at /etc/localtime again for each
+// entry's time libzip converts) and with the zone pinned as the programs pin it
+// at start-up (util::PinTimeZone).
+void BM_BundleOpenByTimeZone(benchmark::State& state) {
+    auto& f = Shared();
+    const char* given = std::getenv("TZ");
+    const std::optional<std::string> before = given ? std::optional<std::string>(given) : std::nullopt;
+    ::unsetenv("TZ");
+    if (state.range(0) == 1) util::PinTimeZone();
+    else ::tzset();
+    for (auto _ : state) {
+        auto b = engine::AssetBundle::LoadFromFile(f.bundle);
+        benchmark::DoNotOptimize(b);
+        b->Unload(false);
+    }
+    state.SetLabel(state.range(0) == 1 ? "TZ pinned" : "TZ unset");
+    if (before) ::setenv("TZ", before->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+}
+BENCHMARK(BM_BundleOpenByTimeZone)->ArgName("pinned")->Arg(0)->Arg(1);
 
 void BM_LoadAssetInMemory(benchmark::State& state) {
     auto& f = Shared();

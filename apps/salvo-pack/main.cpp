@@ -10,6 +10,7 @@
 #include "pack/release_keys.h"
 #include "pack/salvo_pack.h"
 #include "register_floors.h"
+#include "util/time_zone.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void DrawProgress(size_t done, size_t total, const std::string& item) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    util::PinTimeZone();  // before any thread: libzip converts entry times through mktime
     salvo::RegisterFloors();
     CLI::App app{"salvo-pack: builds a project folder into an app package (OUT/package, see docs/package.md)\n"
                  "and a content release for one version and platform (OUT/release, see docs/release.md)."};

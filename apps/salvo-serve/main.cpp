@@ -14,8 +14,10 @@
 #include "serve/content_server.h"
 #include "register_floors.h"
 #include "util/log.h"
+#include "util/time_zone.h"
 
 int main(int argc, char** argv) {
+    util::PinTimeZone();  // before any thread: libzip converts entry times through mktime
     salvo::RegisterFloors();
     CLI::App app{"salvo-serve: serves releases built by salvo-pack over HTTPS: the version gateway "
                  "(/api/ver/get2) and the release trees (/res/<name>/...). See docs/serve.md."};

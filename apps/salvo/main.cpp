@@ -7,8 +7,10 @@
 #include "engine/demo/engine_demo.h"
 #include "run_command.h"
 #include "register_floors.h"
+#include "util/time_zone.h"
 
 int main(int argc, char** argv) {
+    util::PinTimeZone();  // before any thread: libzip converts entry times through mktime
     salvo::RegisterFloors();
     CLI::App app{"Salvo client framework"};
     app.require_subcommand(1);

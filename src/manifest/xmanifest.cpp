@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_set>
 
 #include "engine/resources.h"
 #include "util/log.h"
@@ -255,21 +256,37 @@ std::shared_ptr<XManifest::SpritePack> XManifest::FindPackBySprite(std::string_v
 
 std::deque<XManifest::EntryDiff> XManifest::GenerateManifestDiff(const XManifestInfo& newer) const {
     std::deque<EntryDiff> queue;
+    // A name listed twice counts once, the first time, as when a manifest is
+    // loaded: two downloads of one name would land on one file.
+    std::unordered_set<std::string_view> seen;
+    auto first = [&seen](std::string_view kind, const Entry& remote) {
+        if (seen.insert(remote.name).second) return true;
+        LogDuplicate(kind, remote.name);
+        return false;
+    };
+    seen.reserve(newer.packs.size());
     for (const auto& remote : newer.packs) {
+        if (!first("pack", *remote)) continue;
         auto local = _packs.find(remote->name);
         if (!local || (local->checksum != remote->checksum && local->packageType == PackageType::None))
             queue.push_back({EntryType::Pack, local, remote});
     }
+    seen.clear();
     for (const auto& remote : newer.files) {
+        if (!first("file", *remote)) continue;
         auto local = _files.find(remote->name);
         if (!local || local->checksum != remote->checksum) queue.push_back({EntryType::File, local, remote});
     }
+    seen.clear();
     for (const auto& remote : newer.scenes) {
+        if (!first("scene", *remote)) continue;
         auto local = _scenes.find(remote->name);
         if (!local || (local->bundle != remote->bundle && local->packageType == PackageType::None))
             queue.push_back({EntryType::Scene, local, remote});
     }
+    seen.clear();
     for (const auto& remote : newer.spritePacks) {
+        if (!first("sprite pack", *remote)) continue;
         auto local = _spritePacks.find(remote->name);
         if (!local || local->realName != remote->realName) queue.push_back({EntryType::SpritePack, local, remote});
     }

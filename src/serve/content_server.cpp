@@ -114,6 +114,8 @@ bool ContentServer::Start(std::string& error) {
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     server_->set_keep_alive_max_count(100000);
     server_->set_keep_alive_timeout(5);
+    // Without it each answer on a reused connection waits for the client's delayed ACK (about 40 ms).
+    server_->set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
     server_->Get(".*", handler);
     server_->Post(".*", handler);

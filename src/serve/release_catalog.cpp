@@ -29,7 +29,12 @@ std::shared_ptr<Release> Load(const std::string& name, const fs::path& dir, std:
     std::stringstream text;
     text << in.rdbuf();
     rapidjson::Document doc;
-    if (!engine::json::Parse(doc, text.str()) || !doc.IsObject() || !doc.HasMember("MainVersion") || !doc["MainVersion"].IsInt() ||
+    // Every game reads the gateway's answer as UTF-8 and refuses it otherwise.
+    if (!engine::json::Parse<rapidjson::kParseValidateEncodingFlag>(doc, text.str())) {
+        error = "version.json of " + dir.string() + " is not UTF-8 JSON";
+        return nullptr;
+    }
+    if (!doc.IsObject() || !doc.HasMember("MainVersion") || !doc["MainVersion"].IsInt() ||
         !doc.HasMember("SubVersion") || !doc["SubVersion"].IsInt()) {
         error = "version.json of " + dir.string() + " is not a version record";
         return nullptr;

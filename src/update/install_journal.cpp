@@ -149,7 +149,9 @@ bool IsSafeEntryName(const std::string& name) {
     while (start <= name.size()) {
         size_t end = name.find('/', start);
         if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
+        // "." and empty segments name a folder (or the same file twice), never a file.
+        if (end == start || name.compare(start, end - start, ".") == 0 || name.compare(start, end - start, "..") == 0)
+            return false;
         start = end + 1;
     }
     return true;

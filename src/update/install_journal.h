@@ -86,5 +86,5 @@ public:
 };
 
 // An entry name from the server that may become a path below the data folder:
-// not empty, relative, no ".." segment, no backslash, colon or NUL.
+// not empty, relative, no empty, "." or ".." segment, no backslash, colon or NUL.
 bool IsSafeEntryName(const std::string& name);

@@ -82,3 +82,50 @@ for name,text in {'numbers':'[0.1,2.2250738585072011e-308,4.9e-324,1.79769313486
 for i,f in enumerate(['{0:D300000}','{0,-2147483648}','{0:0.'+'#'*600+'}','a {1:0.00} b {2,5} {2,-5}|','{3:X8}{0:x}','{1:F2}{1:N2}{1:P1}','{{0}} }} {9}','{5:#,##0.##}{1:000.0}','{4:0.0}{6}{7:G}','{0:E3}']): put('format','f%d.txt'%i,f)
 # byte ranges: two bytes of size, then the header
 for i,h in enumerate(['bytes=0-9','bytes=10-','bytes=-30','Bytes=0-1','bytes=5-2','bytes=0-1,5-6','bytes=--1','bytes=99999999999999999999-','items=0-1','bytes=-0']): put('byte_range','r%d'%i,b'\x00\x65'+h.encode())
+# signed releases: SETTING \0 MANIFEST \0 SIGNATURE, signed with the key of tests/fuzz/release_signature.cpp
+import subprocess, tempfile
+fuzz_key=b'-----BEGIN PRIVATE KEY-----\nMC4CAQAwBQYDK2VwBCIEIMFVBTTVN/wMlzNJnSLTrgx1OVoIEOKnjuDMtkC3/q1D\n-----END PRIVATE KEY-----\n'
+fuzz_pub='GRbeBJQVp0su9LDJdLYIS/A5+ceIvD5fyg2RXq47fpU='
+other_pub='YSOoKeJaNL/hwKn+dCUBJCwtOSck/yifHvMcLVbe8X8='
+def sign(message):
+    with tempfile.TemporaryDirectory() as d:
+        open(d+'/k.pem','wb').write(fuzz_key); open(d+'/m','wb').write(message)
+        return subprocess.run(['openssl','pkeyutl','-sign','-inkey',d+'/k.pem','-rawin','-in',d+'/m'],check=True,capture_output=True).stdout
+import base64
+def seed(name): return open(os.path.join(root,'manifest_parse',name),'rb').read()
+released=seed('release.json')
+sig=base64.b64encode(sign(released))
+for name,setting,message,signature in [('signed',fuzz_pub,released,sig+b'\n'),
+        ('two-keys','["%s", "%s"]'%(other_pub,fuzz_pub),released,b'  '+sig),
+        ('other-key',other_pub,released,sig),('unsigned',fuzz_pub,released,b''),
+        ('short',fuzz_pub,b'{}',base64.b64encode(sign(b'{}'))),('bad-setting','[1, "x"]',b'{}',sig)]:
+    put('release_signature',name,setting.encode()+b'\0'+message+b'\0'+signature)
+# remote manifest against the installed one: LOCAL \0 REMOTE
+packaged=seed('packaged.json')
+put('manifest_diff','update',packaged+b'\0'+released)
+put('manifest_diff','same',released+b'\0'+released)
+put('manifest_diff','from-nothing',b'{"packs":[],"files":[],"scenes":[],"spritePacks":[],"bundleRules":null}\0'+released)
+put('manifest_diff','background','{"packs":[{"name":"a","checksum":1,"location":2,"packageType":2,"files":["x.prefab"],"dependencies":[]}],"files":[],"scenes":[{"name":"S","bundle":"a","packageType":1}],"spritePacks":[],"bundleRules":null}\0{"packs":[{"name":"a","checksum":2,"location":2,"files":["x.prefab"],"dependencies":["b"]}],"files":[{"name":"f","checksum":3,"size":1}],"scenes":[{"name":"S","bundle":"b"}],"spritePacks":[{"name":"p","realName":"r"}],"bundleRules":[]}')
+# HTTP answers: a byte of kind (1 stream, 2 resume), then lines; "\x01" lines are body bytes
+for name,kind,answer in [('whole',0,'HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n\x01hello'),
+        ('folded',0,'HTTP/1.1 200 OK\r\nX-Pad: a\r\n \r\nContent-Length: 5\r\n\r\n\x01hello'),
+        ('resumed',2,'HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-14/15\r\nContent-Length: 5\r\n\r\n\x01hello'),
+        ('resumed-folded',2,'HTTP/1.1 206 Partial Content\r\nX-Pad: a\r\n \r\nContent-Range: bytes 10-14/15\r\n\r\n\x01hello'),
+        ('ignored-range',2,'HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n\x01hello'),
+        ('redirect',0,'HTTP/1.1 302 Found\r\nLocation: /b\r\n\r\n\x01moved\nHTTP/2 200 \r\ncontent-length: 2\r\n\r\n\x01ok'),
+        ('interim',0,'HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n\r\n\x01a\n\x01b'),
+        ('trailer',2,'HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-11/12\r\n\r\n\x01ab\nContent-Range: bytes 0-1/2\r\n\r\n'),
+        ('error',0,'HTTP/1.1 404 Not Found\r\n\r\n\x01missing'),
+        ('stream',1,'HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n\x01hello'),
+        ('stream-resumed',3,'HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-14/15\r\n\r\n\x01hello'),
+        ('stream-folded',3,'HTTP/1.1 206 Partial Content\r\n \r\nContent-Range: bytes 10-14/15\r\n\r\n\x01hello'),
+        ('stream-whole-already',3,'HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */10\r\n\r\n')]:
+    put('http_answer',name,bytes([kind])+answer.encode())
+# salvo-serve's record of a release: NAME \0 FOLDER \0 VERSION_JSON
+version=seed_version=open(os.path.join(root,'gateway_answer','version.json'),'rb').read()
+for name,rname,folder,text in [('unnamed','','release',version),('named','next','1.0.1010',version),
+        ('latin1-folder','',b'caf\xe9','{"MainVersion":100,"SubVersion":1}'),
+        ('latin1-name',b'caf\xe9','release',version),
+        ('minimal','x','r','{"MainVersion":100,"SubVersion":1}')]:
+    enc=lambda v: v if isinstance(v,bytes) else v.encode()
+    put('serve_records',name,enc(rname)+b'\0'+enc(folder)+b'\0'+enc(text))

@@ -89,6 +89,27 @@ TEST_F(ManifestTest, GenerateManifestDiffTreatsAbsentListsAsEmpty) {
     EXPECT_EQ("f", queue.front().remote->name);
 }
 
+// A newer manifest naming an entry twice: one download, of the first, as a
+// manifest that lists a name twice keeps the first when it is loaded.
+TEST_F(ManifestTest, GenerateManifestDiffQueuesANameListedTwiceOnce) {
+    LogCapture log;
+    manifest().Add(MakeFile("kept", 1));
+    M::XManifestInfo newer = M::XManifestInfo::Init();
+    newer.packs = {Pack("p", 1), Pack("p", 2)};
+    newer.files = {MakeFile("f", 1), MakeFile("f", 2), MakeFile("kept", 1), MakeFile("kept", 3)};
+    newer.scenes = {Scene("s", "p"), Scene("s", "q")};
+    newer.spritePacks = {MakeSpritePack("sp", "r"), MakeSpritePack("sp", "t")};
+    newer.files.push_back(MakeFile("p", 7));  // the same name in another kind is another entry
+
+    std::deque<M::EntryDiff> queue = manifest().GenerateManifestDiff(newer);
+    std::vector<std::pair<std::string, uint32_t>> queued;
+    for (const M::EntryDiff& d : queue) queued.emplace_back(d.remote->name, d.remote->checksum);
+    EXPECT_EQ(queued, (std::vector<std::pair<std::string, uint32_t>>{{"p", 1}, {"f", 1}, {"p", 7}, {"s", 0}, {"sp", 0}}));
+    EXPECT_EQ(queue[3].remote, newer.scenes[0]);
+    EXPECT_EQ(queue[4].remote, newer.spritePacks[0]);
+    EXPECT_EQ(log.Count("listed twice, the first one is kept"), 5);
+}
+
 TEST_F(ManifestTest, UpdateWithMergesPackDataAndRulesThenSaves) {
     using T = M::PackageType;
     auto base = Pack("base", 1);

@@ -271,4 +271,42 @@ TEST(ReleaseCatalogTest, RefusesDuplicateAndBadNamesAndMissingRecords) {
     EXPECT_EQ(catalog.Current()->subVersion, 2);
 }
 
+// A release the catalogue takes is served as UTF-8, whatever its folder is called.
+TEST(ReleaseCatalogTest, RefusesARecordThatIsNotUtf8) {
+    struct Case {
+        const char* name;
+        std::string release;  // "NAME=" or empty
+        std::string folder;
+        std::string record;
+        bool taken;
+    };
+    const std::string latin1Record = R"({"MainVersion":100,"SubVersion":1,"Env":"caf)" "\xe9" R"("})";
+    const std::string latin1Key = "{\"MainVersion\":100,\"SubVersion\":1,\"Man\xda" "est\":0}";
+    const Case cases[] = {
+        {"plain", "", "release", Record(100, 1), true},
+        {"folder not UTF-8", "", "caf\xe9", Record(100, 1), true},
+        {"value not UTF-8", "", "release", latin1Record, false},
+        {"key not UTF-8", "", "release", latin1Key, false},
+        {"name not UTF-8", "caf\xe9=", "release", Record(100, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write(c.folder + "/version.json", c.record);
+        serve::ReleaseCatalog catalog;
+        std::string error;
+        EXPECT_EQ(catalog.Add(c.release + (dir / c.folder).string(), error), c.taken) << error;
+        if (!c.taken) {
+            EXPECT_NE(error.find(c.release.empty() ? (dir / c.folder).string() : c.release.substr(0, 4)),
+                      std::string::npos)
+                << error;
+            continue;
+        }
+        rapidjson::Document answer;
+        const std::string body = catalog.GatewayAnswer({});
+        EXPECT_FALSE(answer.Parse<rapidjson::kParseValidateEncodingFlag>(body.c_str(), body.size()).HasParseError())
+            << body;
+    }
+}
+
 }  // namespace

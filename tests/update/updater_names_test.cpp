@@ -8,11 +8,13 @@ namespace updater_test {
 namespace {
 
 TEST(EntryNames, OnlyPlainRelativeNamesAreSafe) {
-    for (const char* name : {"main.lua", "lua/main.lua", "a/b/c.bin", "x..y", "..x", "a/..b/c", "./a"})
+    for (const char* name : {"main.lua", "lua/main.lua", "a/b/c.bin", "x..y", "..x", "a/..b/c", ".a", "a/.b"})
         EXPECT_TRUE(IsSafeEntryName(name)) << name;
     for (const std::string& name : {std::string(""), std::string("/etc/x"), std::string(".."), std::string("../x"),
                                     std::string("a/../../x"), std::string("a/.."), std::string("a\\b"),
-                                    std::string("c:x"), std::string("a\0b", 3)})
+                                    std::string("c:x"), std::string("a\0b", 3), std::string("."),
+                                    std::string("./a"), std::string("a/."), std::string("a/./b"), std::string("a//b"),
+                                    std::string("a/"), std::string("/")})
         EXPECT_FALSE(IsSafeEntryName(name)) << name;
 }
 
@@ -26,6 +28,9 @@ TEST_F(UpdaterTest, UnsafeEntryNameFailsTheRunAndWritesNothing) {
         "c:" + outside.filename().string(),                      // drive letter
         std::string("lua/a\0", 6) + "/../../" + outside.filename().string(),  // NUL
         "",                                                      // empty
+        ".",                                                     // the data folder itself
+        "lua//main.lua",                                         // an empty segment
+        "lua/./main.lua",                                        // a second name for a file
     };
     for (const std::string& bad : names) {
         SCOPED_TRACE(bad);

@@ -109,16 +109,23 @@ bool StartResponse(Transfer& t) {
     return true;
 }
 
+}  // namespace
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     size_t length = size * count;
     std::string_view line(data, length);
     auto& r = t.response;
+    // Once the final response is under way, later lines are a chunked body's
+    // trailers: they neither start a response again nor change this one.
+    if (r.started) return length;
     if (StartsWithNoCase(line, "HTTP/")) {
         r = Transfer::Response{};
         r.status = ParseStatusLine(line);
         t.skippingRedirectBody = false;
-    } else if (Trim(line).empty()) {
+    } else if (line == "\r\n" || line == "\n") {
+        // Only the empty line ends the headers; a line of white space is a
+        // folded continuation of the one before.
         if (r.status < 200) return length;  // 1xx interim answer
         if (r.status >= 300 && r.status < 400 && r.hasLocation) {
             t.skippingRedirectBody = true;  // curl follows it
@@ -166,6 +173,8 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     t.downloaded.fetch_add(static_cast<int64_t>(length));
     return length;
 }
+
+namespace {
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->cancelRequested.load() ? 1 : 0;

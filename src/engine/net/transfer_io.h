@@ -16,6 +16,12 @@ void DestroyEasyHandle(Transfer& transfer, CURL* easy);
 // Publishes the outcome of a transfer curl has ended with `result`.
 void FinishTransfer(Transfer& transfer, CURLcode result);
 
+// curl's header and body callbacks (`user` is the Transfer): one header line
+// at a time, status lines and the empty line that ends the headers included.
+// Exposed so answers can be fed to them without a network.
+size_t OnHeader(char* data, size_t size, size_t count, void* user);
+size_t OnWrite(char* data, size_t size, size_t count, void* user);
+
 // Publishes an outcome decided without curl (cancelled before it started, shutdown).
 void FinishTransfer(Transfer& transfer, HttpError error, const std::string& text);
 
