@@ -96,6 +96,7 @@ void EffectMgr::DestroyBullet(Bullet* bullet, bool destroyed) {
     if (!destroyed && bullet->gid == 0 && bullet->gameObject() && !bullet->gameObject()->activeSelf()) return;
     if (!destroyed) {
         if (BulletCache* cache = FindBulletCache(bullet->resPath)) {
+            cache->createTime = Now();  // an end is a use: a busy cache is not idle
             cache->Queue().push(engine::Ref<Bullet>(bullet));
             _Park(*bullet->gameObject());
         } else if (bullet->gameObject()) {
@@ -122,6 +123,7 @@ void EffectMgr::DestroyAllBullet() {
         Bullet* bullet = ref.get();
         if (!bullet) return;
         if (BulletCache* cache = self.FindBulletCache(bullet->resPath)) {
+            cache->createTime = Now();
             cache->Queue().push(ref);
             self._Park(*bullet->gameObject());
         } else {

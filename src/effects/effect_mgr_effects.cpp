@@ -185,6 +185,7 @@ void EffectMgr::DestroyEffect(Effect* effect, bool destroyed) {
     if (!destroyed) {
         XEffectCache* cache = FindEffectCache(effect->resPath);
         if (cache) {
+            cache->createTime = Now();  // an end is a use: a busy cache is not idle
             cache->Queue().push(engine::Ref<Effect>(effect));
             _Park(*effect->gameObject());
         } else if (effect->gameObject()) {
