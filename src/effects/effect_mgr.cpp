@@ -224,8 +224,11 @@ engine::Task EffectMgr::_Preload(std::vector<std::string> resList, std::vector<s
     for (size_t i = 0; i < results->size() && i < loadList.size(); ++i) {
         auto cache = _TryGetCache(list, loadList[i]);
         if (!cache) continue;
-        cache->config = engine::AssetCast<Config>((*results)[i]);
-        cache->queue = std::make_unique<Queue>();
+        auto config = engine::AssetCast<Config>((*results)[i]);
+        // Instances parked from the same configuration stay usable; those of a replaced one go.
+        if (cache->queue && config != cache->config) DestroyQueued(*cache->queue, 0);
+        if (!cache->queue) cache->queue = std::make_unique<Queue>();
+        cache->config = std::move(config);
         cache->loading = false;
     }
     if (callback) callback(true);

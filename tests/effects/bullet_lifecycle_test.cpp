@@ -142,4 +142,19 @@ TEST_F(BulletLife, ADecalCopyLeavesTheHitSoundToTheHitEffect) {
     EXPECT_EQ(playing(wall->gameObject()), 0);  // no second hit sound from the decal
 }
 
+// Ending a bullet is a use of its cache: a pool in use is not trimmed as idle.
+TEST_F(BulletLife, EndingABulletKeepsItsCacheFromBeingIdle) {
+    Mgr()._bulletQueueTimeThreshold = 2;
+    Mgr()._maxBullectQueueCount = 1;
+    std::vector<Bullet*> flying;
+    for (int i = 0; i < 3; ++i)
+        flying.push_back(Fire("fx/hit.asset", std::make_shared<StraightTrack>(glm::vec3(0, 0, 1), 1, 100)));
+    Seconds(1.5f);
+    for (Bullet* b : flying) b->Bomb();
+    StepUntil([&] { return Parked("fx/hit.asset") == 3; });
+    Seconds(0.8f);  // 2.6 s after the spawns, under 1 s after the ends
+    Fire("fx/sounding.asset", std::make_shared<StraightTrack>(glm::vec3(0, 0, 1), 1, 100));
+    EXPECT_EQ(Parked("fx/hit.asset"), 3u);
+}
+
 }  // namespace
