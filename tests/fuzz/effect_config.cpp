@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
+#include "engine/ref.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -39,7 +40,9 @@ void FireBullet(const std::shared_ptr<BulletConfig>& config, engine::GameObject&
     bullet->Bomb(&target.transform());
     bullet->Bomb(glm::vec3(1, 2, 3));
     bullet->Bomb();
+    engine::Ref<Bullet> alive(bullet);
     Frames(2);
+    if (!alive.get()) return;  // ended with no pool of its own: destroyed
     bullet->Launch(nullptr, nullptr);  // again, as from its pool
     bullet->Bomb();
     Frames(2);
