@@ -159,6 +159,9 @@ void Bullet::EndFlightAndPool() {
 
 void Bullet::OnDestroy() {
     if (gid > 0) EffectMgr::Instance().DestroyBullet(this, true);
+    // Its effects are its own wherever they are placed; those outside it would stay behind.
+    for (engine::Ref<Effect>* ref : {&_fireEffect, &_flyEffect, &_hitEffect, &_decalEffect})
+        if (Effect* e = ref->get(); e && !e->transform()->IsChildOf(transform())) engine::Destroy(e->gameObject());
 }
 
 void Bullet::OnTriggerEnter(engine::Collider* other) {

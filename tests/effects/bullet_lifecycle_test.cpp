@@ -157,4 +157,17 @@ TEST_F(BulletLife, EndingABulletKeepsItsCacheFromBeingIdle) {
     EXPECT_EQ(Parked("fx/hit.asset"), 3u);
 }
 
+TEST_F(BulletLife, ADestroyedBulletTakesItsEffectsWithIt) {
+    auto spot = engine::GameObject::Create("spot");
+    Bullet* b = Fire("fx/hit.asset", std::make_shared<StraightTrack>(glm::vec3(0, 0, 1), 1, 100));
+    b->Bomb(&spot->transform());  // the hit effect under another object
+    std::vector<engine::Ref<engine::GameObject>> effects;
+    for (Effect* e : {b->GetFireEffect(), b->GetFlyEffect(), b->GetHiEffect(), b->GetHitDecal()})
+        if (e) effects.emplace_back(e->gameObject());
+    ASSERT_EQ(effects.size(), 4u);
+    engine::Destroy(b->gameObject());
+    Frame();
+    for (auto& go : effects) EXPECT_EQ(go.get(), nullptr);
+}
+
 }  // namespace
