@@ -4,6 +4,7 @@
 #include "audio/audio_entity.h"
 #include "audio/audio_mgr.h"
 #include "audio/game_sound.h"
+#include "core/glog.h"
 #include "lua/lua_class.h"
 
 SALVO_LUA_MODULE(audio) {
@@ -12,7 +13,14 @@ SALVO_LUA_MODULE(audio) {
         .Base<engine::DataAsset>()
         .Property("clip", [](const AudioConfig& c) { return c.clip.shared(); })
         .Field("loop", &AudioConfig::loop)
-        .Field("volume", &AudioConfig::volume)
+        // The category indexes the volume levels: anything else is refused and the value kept.
+        .Property("volume", [](const AudioConfig& c) { return c.volume; },
+                  [](AudioConfig& c, int64_t v) {
+                      if (v < 0 || v >= static_cast<int64_t>(V::END))
+                          return GLog::LogError("AudioConfig.volume: {0} is not a volume category (0 to 2) of {1}; it stays {2}",
+                                                v, c.GetName(), static_cast<int32_t>(c.volume));
+                      c.volume = static_cast<V>(v);
+                  })
         .Enum<V>("VolumeType", {{"NORMAL", V::NORMAL}, {"MINOR", V::MINOR}, {"FREQUENT", V::FREQUENT}, {"END", V::END}});
     lua::Class<AudioMgr::AudioProp>("AudioMgr.AudioProp")
         .Field("define", &AudioMgr::AudioProp::define)

@@ -43,7 +43,9 @@ void AudioMgr::RegisterConfig(int32_t id, const std::string& define, const std::
                               bool ignorePause) {
     AudioMgr& self = Instance();
     if (self.idMap_.contains(id)) throw std::invalid_argument("an audio config with id " + std::to_string(id) + " is registered");
-    if (self.defineMap_.contains(define)) throw std::invalid_argument("an audio config with define " + define + " is registered");
+    // A sound played from an asset only lends its name: a registration takes the name over.
+    if (auto it = self.defineMap_.find(define); it != self.defineMap_.end() && it->second->define)
+        throw std::invalid_argument("an audio config with define " + define + " is registered");
     auto prop = std::make_shared<AudioProp>();
     prop->define = define;
     prop->id = id;
@@ -51,7 +53,7 @@ void AudioMgr::RegisterConfig(int32_t id, const std::string& define, const std::
     prop->cache = cache;
     prop->ignorePause = ignorePause;
     self.idMap_.emplace(id, prop);
-    self.defineMap_.emplace(define, prop);
+    self.defineMap_.insert_or_assign(define, prop);
 }
 
 void AudioMgr::Play(int32_t id, std::function<void(int32_t)>) {
@@ -126,7 +128,8 @@ void AudioMgr::MakeEntity(const PropPtr& prop, const std::shared_ptr<AudioConfig
 void AudioMgr::Play(const std::shared_ptr<AudioConfig>& config, std::function<void(const PropPtr&)> callback) {
     if (!config) return;
     AudioMgr& self = Instance();
-    PropPtr& slot = self.defineMap_[config->GetName()];
+    // Assets keep their own records: one named like a registered define does not take its id.
+    PropPtr& slot = self.configMap_[config->GetName()];
     if (!slot) {
         slot = std::make_shared<AudioProp>();
         slot->id = ConfigID++;
@@ -134,6 +137,7 @@ void AudioMgr::Play(const std::shared_ptr<AudioConfig>& config, std::function<vo
         slot->cache = true;
         slot->ignorePause = true;
         slot->config = config;
+        self.defineMap_.try_emplace(config->GetName(), slot);  // playable by name unless a define has it
     }
     PropPtr prop = slot;
     if (AudioEntity* entity = prop->audio.get()) {
@@ -175,6 +179,7 @@ void AudioMgr::Mute(bool mute) { GameSound::mute = mute; }
 
 void AudioMgr::Clear() {
     defineMap_.clear();
+    configMap_.clear();
     idMap_.clear();
 }
 

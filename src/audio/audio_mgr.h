@@ -62,4 +62,6 @@ private:
 
     std::unordered_map<std::string, PropPtr> defineMap_;
     std::unordered_map<int32_t, PropPtr> idMap_;
+    // Sounds registered by playing an asset, by asset name.
+    std::unordered_map<std::string, PropPtr> configMap_;
 };

@@ -3,6 +3,7 @@
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/json_fields.h"
+#include "engine/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
 
@@ -28,13 +29,16 @@ void GameSound::OnEnable() {
 
 void GameSound::Start() {
     if (autoPlay) return;
+    // The defines are read at each play: a script may change them after start.
+    engine::Ref<GameSound> self(this);
     if (auto* button = GetComponent<engine::ui::Button>()) {
-        std::string define = soundDefine;
-        button->onClick.AddListener([define] { PlayDefine(define); });
+        button->onClick.AddListener([self] {
+            if (GameSound* s = self.get()) PlayDefine(s->soundDefine);
+        });
     } else if (auto* toggle = GetComponent<engine::ui::Toggle>()) {
         // On plays the first sound, off the second.
-        toggle->onValueChanged.AddListener([on = soundDefine, off = soundDefine2](bool isOn) {
-            PlayDefine(isOn ? on : off);
+        toggle->onValueChanged.AddListener([self](bool isOn) {
+            if (GameSound* s = self.get()) PlayDefine(isOn ? s->soundDefine : s->soundDefine2);
         });
     }
 }

@@ -5,6 +5,7 @@
 #include "effects/effect.h"
 #include "effects/effect_mgr.h"
 #include "effects/tracks/bullet_track.h"
+#include "core/glog.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/time.h"
@@ -29,8 +30,14 @@ engine::Ref<Effect> Bullet::MakeEffect(const engine::Prefab* prefab, const std::
 }
 
 void Bullet::InitWithCfg(const std::shared_ptr<BulletConfig>& config) {
+    if (!config) {
+        GLog::LogError("Bullet.InitWithCfg: no configuration for {0}; the bullet keeps its own", gameObject()->name());
+        return;
+    }
+    // A second set-up replaces the effects of the first, which nothing else owns.
+    for (engine::Ref<Effect>* old : {&_fireEffect, &_flyEffect, &_hitEffect, &_decalEffect})
+        if (Effect* e = old->get()) engine::Destroy(e->gameObject());
     _config = config;
-    if (!config) return;
     _fireEffect = MakeEffect(config->fireEffectPrefab.get(), config->fireAudio.shared());
     _flyEffect = MakeEffect(config->flyEffectPrefab.get(), config->flyAudio.shared());
     _hitEffect = MakeEffect(config->hitEffectPrefab.get(), config->hitAudio.shared());
@@ -44,16 +51,47 @@ void Bullet::InitWithCfg(const std::shared_ptr<BulletConfig>& config) {
     }
     _rigidbodyMass = config->bulletMass;
     _bulletForce = config->bulletHitForce;
+    WatchHitEffect();
+}
+
+void Bullet::WatchHitEffect() {
+    Effect* hit = _hitEffect.get();
+    if (!hit) return;
+    engine::Ref<Bullet> self(this);
+    hit->eventCallBack = [self](Effect* e, Effect::EffectEventType type) {
+        if (type != Effect::EffectEventType::FINISHED) return;
+        Bullet* b = self.get();
+        if (!b) return;
+        b->_hitOver = true;
+        e->transform()->SetParent(b->transform(), true);
+        if (b->_flyOver) b->EndFlightAndPool();
+    };
+}
+
+void Bullet::EndLostHit() {
+    if (_hitOver || !_hitShown) return;
     if (Effect* hit = _hitEffect.get()) {
-        hit->eventCallBack = [self](Effect* e, Effect::EffectEventType type) {
-            if (type != Effect::EffectEventType::FINISHED) return;
-            Bullet* b = self.get();
-            if (!b) return;
-            b->_hitOver = true;
-            e->transform()->SetParent(b->transform(), true);
-            if (b->_flyOver) b->EndFlightAndPool();
-        };
+        engine::GameObject* go = hit->gameObject();
+        if (go->activeInHierarchy()) return;  // still playing
+        // Frozen under a deactivated target: it ends here, back under the bullet.
+        hit->Stop();
+        go->SetActive(false);
+        go->transform().SetParent(transform(), true);
     }
+    _hitShown = false;
+    _hitOver = true;
+}
+
+Effect* Bullet::ShowHit() {
+    Effect* hit = _hitEffect.get();
+    if (!hit) return nullptr;
+    // A new presentation: it restarts even when an earlier one (a ricochet's) is still on.
+    engine::GameObject* go = hit->gameObject();
+    if (go->activeSelf()) go->SetActive(false);
+    go->SetActive(true);
+    _hitShown = true;
+    _hitOver = false;
+    return hit;
 }
 
 void Bullet::Launch(engine::Transform* owner, TrackPtr track) {
@@ -73,6 +111,11 @@ void Bullet::Launch(engine::Transform* owner, TrackPtr track) {
         fly->Initialize(gameObject(), _config->flyEffectPrefab.get(), Effect::LOOP_TIME);
         fly->gameObject()->SetActive(true);
     }
+    if (!_hitEffect && _config->hitEffectPrefab) {
+        // The last one went down with the object it was shown under.
+        _hitEffect = MakeEffect(_config->hitEffectPrefab.get(), _config->hitAudio.shared());
+        WatchHitEffect();
+    }
     if (Effect* hit = _hitEffect.get()) hit->gameObject()->SetActive(false);
     if (Effect* decal = _decalEffect.get()) decal->gameObject()->SetActive(false);
     reflectCount = 0;
@@ -81,11 +124,13 @@ void Bullet::Launch(engine::Transform* owner, TrackPtr track) {
     chainCount = 0;
     _flyOver = false;
     _hitOver = false;
+    _hitShown = false;
     _hitedEid.clear();
     if (_bulletFlyTrack) _bulletFlyTrack->Start(this, _flyEffect.get());
 }
 
 void Bullet::Update() {
+    EndLostHit();
     if (!_bulletFlyTrack) {
         // Bomb() ended the flight itself: with the hit presentation over too, nothing else would pool it.
         if (_flyOver && _hitOver && gid > 0) EffectMgr::Instance().DestroyBullet(this, false);
@@ -114,6 +159,9 @@ void Bullet::EndFlightAndPool() {
 
 void Bullet::OnDestroy() {
     if (gid > 0) EffectMgr::Instance().DestroyBullet(this, true);
+    // Its effects are its own wherever they are placed; those outside it would stay behind.
+    for (engine::Ref<Effect>* ref : {&_fireEffect, &_flyEffect, &_hitEffect, &_decalEffect})
+        if (Effect* e = ref->get(); e && !e->transform()->IsChildOf(transform())) engine::Destroy(e->gameObject());
 }
 
 void Bullet::OnTriggerEnter(engine::Collider* other) {
@@ -125,11 +173,8 @@ bool Bullet::hasHitedEid(int32_t eid) const {
 }
 
 void Bullet::Bomb(engine::GameObject* target, const engine::RaycastHit& hitInfo, bool isReflect, bool isChained) {
-    Effect* hit = _hitEffect.get();
-    if (hit) {
-        hit->gameObject()->SetActive(true);
-        hit->Initialize(gameObject(), hitInfo.point, kIdentity, _config->hitEffectPrefab.get(), 0);
-    }
+    Effect* hit = ShowHit();
+    if (hit) hit->Initialize(gameObject(), hitInfo.point, kIdentity, _config->hitEffectPrefab.get(), 0);
     engine::Collider* struck = hitInfo.collider.get();
     if (_decalEffect && struck && struck->gameObject()->layer() != kNoDecalLayer) LeaveDecal(target, hitInfo);
     if (!hit && !isReflect && !isChained) _hitOver = true;
@@ -144,27 +189,31 @@ void Bullet::LeaveDecal(engine::GameObject* target, const engine::RaycastHit& hi
     t.LookAt(hitInfo.point - hitInfo.normal);
     if (target) t.SetParent(&target->transform(), true);
     t.Translate(glm::vec3(0, 0, -0.01f), engine::Space::Self);
-    if (Effect* e = copy->GetComponent<Effect>()) e->DestroyWhenEnded();
+    if (Effect* e = copy->GetComponent<Effect>()) {
+        e->DestroyWhenEnded();
+        // The hit effect already plays the hit sound; the decal sounds only in its place.
+        if (_hitEffect) e->audioConfig = nullptr;
+    }
+    if (_hitEffect)
+        for (engine::AudioSource* source : copy->GetComponents<engine::AudioSource>()) source->SetEnabled(false);
     copy->SetActive(true);
 }
 
 void Bullet::Bomb(engine::Transform* trans) {
-    Effect* hit = _hitEffect.get();
+    Effect* hit = ShowHit();
     if (!hit) {
         _hitOver = true;
         return;
     }
-    hit->gameObject()->SetActive(true);
     hit->Initialize(trans ? trans->gameObject() : nullptr, _config->hitEffectPrefab.get(), 0);
 }
 
 void Bullet::Bomb(const glm::vec3& pos) {
-    Effect* hit = _hitEffect.get();
+    Effect* hit = ShowHit();
     if (!hit) {
         _hitOver = true;
         return;
     }
-    hit->gameObject()->SetActive(true);
     hit->Initialize(gameObject(), pos, kIdentity, _config->hitEffectPrefab.get(), 0);
     hit->transform()->SetParent(transform(), true);
 }

@@ -71,7 +71,12 @@ public:
 
 private:
     engine::Ref<Effect> MakeEffect(const engine::Prefab* prefab, const std::shared_ptr<AudioConfig>& audio);
-    void OnHitFinished();
+    // The hit effect reports its end to the bullet.
+    void WatchHitEffect();
+    // Activates (restarts) the hit effect for a new presentation; null without one.
+    Effect* ShowHit();
+    // A shown hit effect destroyed or frozen with the object it was placed under ends the presentation.
+    void EndLostHit();
     void EndFlightAndPool();
     void LeaveDecal(engine::GameObject* target, const engine::RaycastHit& hitInfo);
 
@@ -83,5 +88,6 @@ private:
     engine::Ref<engine::Transform> _owner;
     bool _flyOver = false;
     bool _hitOver = false;
+    bool _hitShown = false;  // the hit effect is showing a presentation that has not ended
     TrackPtr _bulletFlyTrack;
 };

@@ -66,7 +66,7 @@ void EffectMgr::InitialCacheStrategy() {
 }
 
 template <class C>
-std::shared_ptr<C> EffectMgr::_TryGetCache(const std::vector<std::shared_ptr<C>>& list, const std::string& path) {
+std::shared_ptr<C> EffectMgr::_TryGetCache(const std::vector<std::shared_ptr<C>>& list, std::string_view path) {
     for (const auto& cache : list) {
         if (cache->effectPath == path) {
             cache->createTime = Now();
@@ -194,9 +194,9 @@ void EffectMgr::_Park(engine::GameObject& go) {
 
 // The cache helpers serve both lists, from the effect and the bullet files.
 template std::shared_ptr<EffectMgr::XEffectCache> EffectMgr::_TryGetCache(
-    const std::vector<std::shared_ptr<XEffectCache>>&, const std::string&);
+    const std::vector<std::shared_ptr<XEffectCache>>&, std::string_view);
 template std::shared_ptr<EffectMgr::BulletCache> EffectMgr::_TryGetCache(
-    const std::vector<std::shared_ptr<BulletCache>>&, const std::string&);
+    const std::vector<std::shared_ptr<BulletCache>>&, std::string_view);
 template void EffectMgr::_RemoveCache(std::vector<std::shared_ptr<XEffectCache>>&, const XEffectCache*);
 template void EffectMgr::_RemoveCache(std::vector<std::shared_ptr<BulletCache>>&, const BulletCache*);
 
@@ -224,8 +224,11 @@ engine::Task<> EffectMgr::_Preload(std::vector<std::string> resList, std::vector
     for (size_t i = 0; i < results->size() && i < loadList.size(); ++i) {
         auto cache = _TryGetCache(list, loadList[i]);
         if (!cache) continue;
-        cache->config = engine::AssetCast<Config>((*results)[i]);
-        cache->queue = std::make_unique<Queue>();
+        auto config = engine::AssetCast<Config>((*results)[i]);
+        // Instances parked from the same configuration stay usable; those of a replaced one go.
+        if (cache->queue && config != cache->config) DestroyQueued(*cache->queue, 0);
+        if (!cache->queue) cache->queue = std::make_unique<Queue>();
+        cache->config = std::move(config);
         cache->loading = false;
     }
     if (callback) callback(true);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -61,9 +62,10 @@ public:
     void PreloadEffectPrefabs(const std::vector<std::string>& resList, PreloadCallback callback);
     void PreloadBulletPrefabs(const std::vector<std::string>& resList, PreloadCallback callback);
 
+    // Paths are views: a ready cache answers without copying them (spawning allocates nothing).
     static void Generate(engine::GameObject* parent, const glm::vec3& position, const glm::quat& rotation,
-                         const std::string& effectPath, float time, EffectCallback callback);
-    static void Generate(engine::GameObject* parent, const std::string& effectPath, float time,
+                         std::string_view effectPath, float time, EffectCallback callback);
+    static void Generate(engine::GameObject* parent, std::string_view effectPath, float time,
                          EffectCallback callback);
     static void Generate(engine::GameObject* parent, const std::shared_ptr<EffectConfig>& config,
                          EffectCallback callback);
@@ -71,7 +73,7 @@ public:
     static Effect* GetEffect(int32_t id);
     void SetMaxEffectCount(const std::string& effectPath, int32_t maxCount);
 
-    static void GenerateBullet(const std::string& path, engine::Transform* owner, const glm::vec3& position,
+    static void GenerateBullet(std::string_view path, engine::Transform* owner, const glm::vec3& position,
                                TrackPtr track, int32_t bulletId, BulletCallback loadDone);
     static Bullet* GetBullet(int32_t id);
     static void DestroyBullet(int32_t id);
@@ -117,10 +119,10 @@ private:
     EffectMgr() = default;
 
     template <class Place>
-    static void _Generate(const std::string& key, const std::shared_ptr<EffectConfig>& config, Place place,
+    static void _Generate(std::string_view key, const std::shared_ptr<EffectConfig>& config, Place place,
                           EffectCallback callback);
     template <class C>
-    static std::shared_ptr<C> _TryGetCache(const std::vector<std::shared_ptr<C>>& list, const std::string& path);
+    static std::shared_ptr<C> _TryGetCache(const std::vector<std::shared_ptr<C>>& list, std::string_view path);
     template <class C>
     static void _AddCache(std::vector<std::shared_ptr<C>>& list, int32_t maxCacheCount, const std::string& path,
                           const std::shared_ptr<C>& cache);

@@ -16,18 +16,18 @@ constexpr int32_t kIncomingTestLayers = ~(1 << 13);
 
 }  // namespace
 
-void EffectMgr::GenerateBullet(const std::string& path, engine::Transform* owner, const glm::vec3& position,
+void EffectMgr::GenerateBullet(std::string_view path, engine::Transform* owner, const glm::vec3& position,
                                TrackPtr track, int32_t bulletId, BulletCallback loadDone) {
     EffectMgr& self = Instance();
     // A ready cache serves within the call, as the frame task's first step would,
     // without the task (spawning in battle allocates nothing).
     if (auto cache = _TryGetCache(self._bulletCacheList, path); cache && !cache->loading) {
-        Bullet* bullet = cache->config ? self._GenerateBullet(path, *cache) : nullptr;
+        Bullet* bullet = cache->config ? self._GenerateBullet(cache->effectPath, *cache) : nullptr;
         self._LaunchBullet(bullet, owner, position, track, bulletId, loadDone);
         return;
     }
     engine::Ref<engine::Transform> ownerRef(owner);
-    CoroutineHelper::Run(self._GetBullet(path, [ownerRef, position, track, bulletId, loadDone](Bullet* bullet) {
+    CoroutineHelper::Run(self._GetBullet(std::string(path), [ownerRef, position, track, bulletId, loadDone](Bullet* bullet) {
         Instance()._LaunchBullet(bullet, ownerRef.get(), position, track, bulletId, loadDone);
     }));
 }
@@ -96,6 +96,7 @@ void EffectMgr::DestroyBullet(Bullet* bullet, bool destroyed) {
     if (!destroyed && bullet->gid == 0 && bullet->gameObject() && !bullet->gameObject()->activeSelf()) return;
     if (!destroyed) {
         if (BulletCache* cache = FindBulletCache(bullet->resPath)) {
+            cache->createTime = Now();  // an end is a use: a busy cache is not idle
             cache->Queue().push(engine::Ref<Bullet>(bullet));
             _Park(*bullet->gameObject());
         } else if (bullet->gameObject()) {
@@ -122,6 +123,7 @@ void EffectMgr::DestroyAllBullet() {
         Bullet* bullet = ref.get();
         if (!bullet) return;
         if (BulletCache* cache = self.FindBulletCache(bullet->resPath)) {
+            cache->createTime = Now();
             cache->Queue().push(ref);
             self._Park(*bullet->gameObject());
         } else {

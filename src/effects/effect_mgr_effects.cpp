@@ -133,11 +133,11 @@ void EffectMgr::_AddEffectMap(Effect* effect) {
 // A ready cache answers within the call without building the deferred callback,
 // so spawning in battle allocates nothing; otherwise the request waits for the load.
 template <class Place>
-void EffectMgr::_Generate(const std::string& key, const std::shared_ptr<EffectConfig>& config, Place place,
+void EffectMgr::_Generate(std::string_view key, const std::shared_ptr<EffectConfig>& config, Place place,
                           EffectCallback callback) {
     EffectMgr& self = Instance();
     if (auto cache = _TryGetCache(self._cacheList, key); cache && !cache->loading) {
-        Effect* effect = self._GenerateEffect(key, *cache);
+        Effect* effect = self._GenerateEffect(cache->effectPath, *cache);
         if (effect) place(*effect, *cache);
         if (callback) callback(effect);
         return;
@@ -147,18 +147,18 @@ void EffectMgr::_Generate(const std::string& key, const std::shared_ptr<EffectCo
         if (callback) callback(effect);
     };
     if (config) self._DoGenerate(config, std::move(done));
-    else self._DoGenerate(key, std::move(done));
+    else self._DoGenerate(std::string(key), std::move(done));
 }
 
 void EffectMgr::Generate(engine::GameObject* parent, const glm::vec3& position, const glm::quat& rotation,
-                         const std::string& effectPath, float time, EffectCallback callback) {
+                         std::string_view effectPath, float time, EffectCallback callback) {
     engine::Ref<engine::GameObject> owner(parent);
     _Generate(effectPath, nullptr, [owner, position, rotation, time](Effect& effect, XEffectCache& cache) {
         effect.Initialize(owner.get(), position, rotation, cache.config->prefab.get(), time);
     }, std::move(callback));
 }
 
-void EffectMgr::Generate(engine::GameObject* parent, const std::string& effectPath, float time,
+void EffectMgr::Generate(engine::GameObject* parent, std::string_view effectPath, float time,
                          EffectCallback callback) {
     engine::Ref<engine::GameObject> owner(parent);
     _Generate(effectPath, nullptr, [owner, time](Effect& effect, XEffectCache& cache) {
@@ -185,6 +185,7 @@ void EffectMgr::DestroyEffect(Effect* effect, bool destroyed) {
     if (!destroyed) {
         XEffectCache* cache = FindEffectCache(effect->resPath);
         if (cache) {
+            cache->createTime = Now();  // an end is a use: a busy cache is not idle
             cache->Queue().push(engine::Ref<Effect>(effect));
             _Park(*effect->gameObject());
         } else if (effect->gameObject()) {

@@ -33,11 +33,12 @@ void BindEffectMgr() {
         .Method("InitialCacheStrategy", &EffectMgr::InitialCacheStrategy)
         .Method("PreloadEffectPrefabs", &EffectMgr::PreloadEffectPrefabs)
         .Method("PreloadBulletPrefabs", &EffectMgr::PreloadBulletPrefabs)
-        .Static("Generate", [](GO* parent, const V3& position, const V3& rotation, const std::string& path, float time,
+        // Paths are taken as views of the Lua strings: a spawn from a ready cache copies nothing.
+        .Static("Generate", [](GO* parent, const V3& position, const V3& rotation, std::string_view path, float time,
                                EffectCb cb) {
             EffectMgr::Generate(parent, position, engine::Transform::EulerToQuat(rotation), path, time, std::move(cb));
         })
-        .Static("Generate", [](GO* parent, const std::string& path, float time, EffectCb cb) {
+        .Static("Generate", [](GO* parent, std::string_view path, float time, EffectCb cb) {
             EffectMgr::Generate(parent, path, time, std::move(cb));
         })
         .Static("Generate", [](GO* parent, EffectConfig* config, EffectCb cb) {
@@ -46,7 +47,7 @@ void BindEffectMgr() {
         .Static("Destroy", &EffectMgr::Destroy)
         .Static("GetEffect", &EffectMgr::GetEffect)
         .Method("SetMaxEffectCount", &EffectMgr::SetMaxEffectCount)
-        .Static("GenerateBullet", [](const std::string& path, engine::Transform* owner, const V3& position,
+        .Static("GenerateBullet", [](std::string_view path, engine::Transform* owner, const V3& position,
                                      std::shared_ptr<IBulletTrack> track, int32_t bulletId,
                                      std::function<void(Bullet*)> loadDone) {
             EffectMgr::GenerateBullet(path, owner, position, std::move(track), bulletId, std::move(loadDone));

@@ -1,5 +1,7 @@
 #include "engine/json_fields.h"
 
+#include <limits>
+
 #include "engine/transform.h"
 
 namespace engine::json {
@@ -21,7 +23,12 @@ bool Numbers(const rapidjson::Value* v, float* out, rapidjson::SizeType n) {
 
 float Float(const rapidjson::Value& obj, const char* key, float def) {
     auto* v = Member(obj, key);
-    return v && v->IsNumber() ? v->GetFloat() : def;
+    if (!v || !v->IsNumber()) return def;
+    // Past the float range: an infinity, not an undefined conversion.
+    const double d = v->GetDouble();
+    if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
 }
 int32_t Int(const rapidjson::Value& obj, const char* key, int32_t def) {
     auto* v = Member(obj, key);

@@ -83,7 +83,7 @@ void BindParticleSystem() {
         .Property("maxParticles", [](const ParticleSystem& p) { return p.main.maxParticles; },
                   [](ParticleSystem& p, int32_t v) { p.main.maxParticles = v; })
         .Property("emissionRate", [](const ParticleSystem& p) { return p.emission.rateOverTime; },
-                  [](ParticleSystem& p, float v) { p.emission.rateOverTime = v; })
+                  [](ParticleSystem& p, float v) { p.emission.SetRateOverTime(v); })
         .Property("renderer", &ParticleSystem::renderer);
 }
 

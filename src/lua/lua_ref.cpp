@@ -6,6 +6,14 @@
 #include "lua/lua_core.h"
 
 namespace lua {
+
+namespace {
+thread_local int quietDepth = 0;
+}  // namespace
+
+QuietFailures::QuietFailures() { ++quietDepth; }
+QuietFailures::~QuietFailures() { --quietDepth; }
+
 namespace detail {
 
 EnvCore& EnvCore::From(lua_State* L) { return **static_cast<EnvCore**>(lua_getextraspace(L)); }
@@ -34,7 +42,7 @@ int Traceback(lua_State* L) {
 }
 
 static void LogFailure(std::string_view what, const std::string& error) {
-    util::LogError("[Lua] {0}: {1}", what, error);
+    if (quietDepth == 0) util::LogError("[Lua] {0}: {1}", what, error);
 }
 
 namespace {

@@ -20,6 +20,15 @@ namespace detail {
 struct EnvCore;
 }
 
+// While one lives on this thread, failed calls are not logged: the caller reports them itself.
+class QuietFailures {
+public:
+    QuietFailures();
+    ~QuietFailures();
+    QuietFailures(const QuietFailures&) = delete;
+    QuietFailures& operator=(const QuietFailures&) = delete;
+};
+
 template <class R>
 struct CallResult {
     bool ok = false;

@@ -29,6 +29,20 @@ public:
         return _delegate.Call<R>(funName, args...).value;
     }
 
+    // As Action and CallLua, with a failure handed back instead of logged.
+    template <class... A>
+    lua::CallResult<void> TryAction(const std::string& funName, const A&... args) {
+        if (!HasFunc(funName)) return {true, {}};
+        lua::QuietFailures quiet;
+        return _delegate.Call<void>(funName, args...);
+    }
+    template <class R, class... A>
+    lua::CallResult<R> TryCall(const std::string& funName, const A&... args) {
+        if (!HasFunc(funName)) return {true, R{}, {}};
+        lua::QuietFailures quiet;
+        return _delegate.Call<R>(funName, args...);
+    }
+
     const lua::LuaTable& table() const { return _delegate; }
 
 private:

@@ -249,6 +249,74 @@ TEST_F(Audio, GameSoundOnAToggleSoundsItsFirstDefineSwitchingOnAndItsSecondSwitc
     EXPECT_EQ(Entities(), 3);
 }
 
+TEST_F(Audio, GameSoundPlaysItsDefinesAsTheyAreWhenItPlays) {
+    std::vector<std::string> played;
+    GameSound::Play = [&](const std::string& define) { played.push_back(define); };
+    auto button = engine::GameObject::Create("button");
+    auto* press = button->AddComponent<engine::ui::Button>();
+    auto* onButton = button->AddComponent<GameSound>();
+    onButton->soundDefine = "old";
+    auto toggleObject = engine::GameObject::Create("toggle");
+    auto* toggle = toggleObject->AddComponent<engine::ui::Toggle>();
+    auto* onToggle = toggleObject->AddComponent<GameSound>();
+    onToggle->soundDefine = "old on";
+    onToggle->soundDefine2 = "old off";
+    Frame();  // started: listeners subscribed
+    onButton->soundDefine = "click";
+    onToggle->soundDefine = "on";
+    onToggle->soundDefine2 = "off";
+    EXPECT_TRUE(press->Press());
+    EXPECT_TRUE(toggle->Press());
+    EXPECT_TRUE(toggle->Press());
+    EXPECT_EQ(played, (std::vector<std::string>{"click", "on", "off"}));
+    engine::Destroy(button.get());
+    Frame();
+    GameSound::Play = nullptr;
+}
+
+TEST_F(Audio, AnAssetNamedLikeADefineKeepsItsOwnRecord) {
+    AudioMgr::RegisterConfig(7, "beep", "sfx/minor.asset", false, false);
+    auto config = XLoader::Load<AudioConfig>("sfx/beep.asset");
+    ASSERT_TRUE(config);
+    AudioMgr::PropPtr got;
+    AudioMgr::Play(config, [&](const AudioMgr::PropPtr& p) { got = p; });
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->id, 10000);
+    EXPECT_FALSE(got->define);
+    EXPECT_EQ((*AudioMgr::Instance().FindDefine("beep"))->id, 7);  // the registration keeps its name
+    AudioMgr::PropPtr again;
+    AudioMgr::Play(config, [&](const AudioMgr::PropPtr& p) { again = p; });
+    EXPECT_EQ(again, got);
+    // An asset played first lends its name until a script registers it.
+    auto minor = XLoader::Load<AudioConfig>("sfx/minor.asset");
+    AudioMgr::Play(minor, nullptr);
+    ASSERT_NE(AudioMgr::Instance().FindDefine("minor"), nullptr);
+    EXPECT_NO_THROW(AudioMgr::RegisterConfig(8, "minor", "sfx/minor.asset", false, false));
+    EXPECT_EQ((*AudioMgr::Instance().FindDefine("minor"))->id, 8);
+    EXPECT_THROW(AudioMgr::RegisterConfig(9, "minor", "sfx/minor.asset", false, false), std::invalid_argument);
+}
+
+TEST_F(Audio, ScriptsCannotSetAVolumeOutsideTheCategories) {
+    auto config = XLoader::Load<AudioConfig>("sfx/minor.asset");
+    ASSERT_TRUE(config);
+    lua::LuaEnv env;
+    env.SetGlobal("cfg", config.get());
+    for (int bad : {-1, 3, 100}) {
+        testing_support::LogCapture log;
+        auto r = env.DoString("cfg.volume = " + std::to_string(bad));
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(log.Errors().size(), 1u) << bad;
+        EXPECT_EQ(config->volume, AudioConfig::VolumeType::MINOR) << bad;
+    }
+    auto r = env.DoString("cfg.volume = AudioConfig.VolumeType.FREQUENT");
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(config->volume, AudioConfig::VolumeType::FREQUENT);
+    AudioMgr::Play(config, nullptr);
+    Frame();
+    ASSERT_EQ(Entities(true), 1);
+    EXPECT_TRUE(Entity(0)->audioSource()->isPlaying());
+}
+
 TEST_F(Audio, AmbientRepeatsAClipOnlyWhenBothDrawsGiveIt) {
     auto clip = XLoader::Load<engine::AudioClip>("sfx/tone.wav");
     ASSERT_TRUE(clip);

@@ -238,4 +238,35 @@ TEST_F(EffectPool, PreloadLoadsEveryPathOnce) {
     EXPECT_NE(e, nullptr);  // ready: answered within the call
 }
 
+TEST_F(EffectPool, RepeatedPreloadsKeepTheParkedInstancesInUse) {
+    std::vector<Effect*> live;
+    for (int i = 0; i < 5; ++i) live.push_back(Spawn(Path(7)));
+    for (Effect* e : live) Mgr().DestroyEffect(e, false);
+    for (int round = 0; round < 4; ++round) {
+        bool done = false;
+        Mgr().PreloadEffectPrefabs({Path(7)}, [&](bool) { done = true; });
+        StepUntil([&] { return done; });
+        Frame();
+        EXPECT_EQ(container->transform().childCount(), 5) << round;  // none stranded
+        EXPECT_EQ(Mgr().FindEffectCache(Path(7))->queue->size(), 5u) << round;
+    }
+    EXPECT_EQ(Spawn(Path(7)), live[0]);
+}
+
+// Ending an instance is a use of its cache: a pool in use is not trimmed as idle.
+TEST_F(EffectPool, EndingAnInstanceKeepsItsCacheFromBeingIdle) {
+    Mgr()._effectQueueTimeThreshold = 2;
+    Mgr()._maxEffectQueueCount = 2;
+    for (int i = 0; i < 6; ++i) Spawn(Path(8), 1.5f);
+    Seconds(1.6f);  // all six ended and parked
+    auto* cache = Mgr().FindEffectCache(Path(8));
+    ASSERT_EQ(cache->queue->size(), 6u);
+    Seconds(0.9f);  // 2.5 s after the spawns, 0.9 s after the ends
+    Spawn(Path(9));
+    EXPECT_EQ(cache->queue->size(), 6u);
+    Seconds(2.2f);
+    Spawn(Path(10));
+    EXPECT_EQ(cache->queue->size(), 2u);  // idle now
+}
+
 }  // namespace

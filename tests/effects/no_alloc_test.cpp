@@ -10,6 +10,7 @@
 #include "effects/tracks/bullet_track_keep_tail.h"
 #include "effects/tracks/bullet_track_serial_list.h"
 #include "effects_fixture.h"
+#include "lua/lua_env.h"
 #include "test_track.h"
 
 namespace {
@@ -191,6 +192,69 @@ TEST_F(NoAlloc, LaunchingOnPooledTrajectoriesAfterWarmUpAllocatesNothing) {
     EXPECT_EQ(counted, 0);
     EXPECT_EQ(pool.pooledCount(BulletTrackCache::CacheID::BulletTrackAimToPoint), 32u);
     EXPECT_EQ(pool.pooledCount(BulletTrackCache::CacheID::BulletTrackKeepTail), 32u);
+    BulletTrackCache::ResetForTests();
+}
+
+// The same from Lua, with paths too long to sit in a short string: a spawn
+// without callbacks copies nothing of its arguments.
+TEST_F(NoAlloc, SpawningFromLuaWithoutCallbacksAfterWarmUpAllocatesNothing) {
+    const std::string effect = "fx/combat/effects/impact_spark_small.asset";
+    const std::string bullet = "fx/combat/bullets/rifle_standard_round.asset";
+    AddConfigs({{effect, effects_test::EffectAsset("spark")}, {bullet, effects_test::BulletAsset(false)}}, "combat");
+    int loaded = 0;
+    Mgr().PreloadEffectPrefabs({effect}, [&](bool) { ++loaded; });
+    Mgr().PreloadBulletPrefabs({bullet}, [&](bool) { ++loaded; });
+    StepUntil([&] { return loaded == 2; });
+    BulletTrackCache::ResetForTests();
+    lua::LuaEnv env;
+    env.SetGlobal("EFFECT", effect);
+    env.SetGlobal("BULLET", bullet);
+    auto made = env.DoString<lua::LuaFunction>(R"(
+        local origin, euler, target = Vector3(0, 0, 0), Vector3(0, 90, 0), Vector3(0, 0, 50)
+        local pool, ids = BulletTrackCache.Instance, BulletTrackCache.CacheID
+        return function(n)
+            for i = 1, n do
+                EffectMgr.Generate(nil, origin, euler, EFFECT, 1, nil)
+                EffectMgr.Generate(nil, EFFECT, 1, nil)
+                local track = pool:Get(ids.BulletTrackAimToPoint)
+                track:InitWith(1, target, 5, 10, 0)
+                EffectMgr.GenerateBullet(BULLET, nil, origin, track, i, nil)
+            end
+        end
+    )");
+    ASSERT_TRUE(made.ok) << made.error;
+    const lua::LuaFunction spawn = made.value;
+    auto recycle = [&](int n) {
+        for (int32_t id = firstId; id < firstId + n; ++id) {
+            if (Effect* e = EffectMgr::GetEffect(id)) EffectMgr::Destroy(e->gid);
+            if (Bullet* b = EffectMgr::GetBullet(id)) {
+                b->Bomb();
+                EffectMgr::DestroyBullet(b->gid);
+            }
+        }
+        firstId += n;
+    };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(spawn.Call(16).ok);
+        Frame();
+        recycle(48);
+    }
+    long counted = 0;
+    for (int i = 0; i < 5; ++i) {
+        {
+            CountAllocations window;
+            spawn.Call(16);
+            counted += allocations;
+        }
+        Frame();
+        {
+            CountAllocations window;
+            recycle(48);
+            counted += allocations;
+        }
+    }
+    EXPECT_EQ(counted, 0);
+    EXPECT_EQ(Mgr().nextId(), firstId);
     BulletTrackCache::ResetForTests();
 }
 

@@ -85,6 +85,25 @@ TEST_F(TracksLua, ALuaTrajectoryWithoutFunctionsNeverEndsItsFlight) {
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
 }
 
+TEST_F(TracksLua, AFailingLuaTrajectoryLogsItsErrorOnceThenACount) {
+    auto r = env.DoString(R"(
+        local d = LuaTableDelegate.New()
+        d:Bind({Update = function(dt) error('broken step') end, CanRemove = function() return ended end})
+        track = BulletTrackCache.Instance:Get(BulletTrackCache.CacheID.BulletTrackLuaDelegate)
+        track:InitWith(d)
+        EffectMgr.GenerateBullet('fx/shot.asset', nil, Vector3(0, 0, 0), track, 1, function(b) bullet = b end)
+    )");
+    ASSERT_TRUE(r.ok) << r.error;
+    for (int i = 0; i < 120; ++i) Step();
+    EXPECT_EQ(log.Count("broken step"), 1);
+    EXPECT_EQ(log.Count("stack traceback"), 1);
+    EXPECT_EQ(log.Count("100 failed calls"), 1);
+    ASSERT_TRUE(env.DoString("ended = true; bullet:Die()").ok);
+    StepsUntil([&] { return env.DoString<bool>("return bullet.gid == 0").value; }, 10);
+    EXPECT_EQ(log.Count("trajectory ended after"), 1);
+    EXPECT_LE(log.Errors().size(), 3u);
+}
+
 // The road of one bullet: the script generates it with a trajectory from the pool;
 // its configuration loads; it flies, strikes a BulletDestructible, shows its hit
 // effect and decal, and returns to its pool with its trajectory.

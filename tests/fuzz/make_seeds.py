@@ -50,6 +50,20 @@ put('scene','prefab.json','{"name": "main", "children": [{"name": "title"}]}')
 for f in glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../sample')+'/project/Assets/Linked/**/*.asset', recursive=True): put('data_asset',os.path.basename(f),open(f,'rb').read())
 put('data_asset','atlas.spriteatlas','{"tag": "icons", "width": 64, "height": 32, "sprites": [{"name": "gun", "rect": [0, 0, 32, 32], "pivot": [0.5, 1]}]}')
 put('data_asset','deep.json',deep(300,'{"class":"X","fields":','}'))
+# effect, bullet and sound configurations
+here=os.path.dirname(os.path.abspath(__file__))
+burst='{"type": "ParticleSystem", "fields": {"duration": 0.2, "loop": false, "startLifetime": 0.1, "rateOverTime": 1e12, "bursts": [{"time": 0, "count": 3}]}}'
+put('effect_config','effect.asset','{"class": "EffectConfig", "fields": {"prefab": {"name": "spark", "components": ['+burst+']}, "audio": {"name": "s", "clip": "x.wav", "volume": 7}, "sortingOrder": 2, "onlyFollowPosition": true}}')
+put('effect_config','bullet.asset','{"class": "BulletConfig", "fields": {"fireEffectPrefab": {"name": "f"}, "flyEffectPrefab": {"name": "fly", "components": [{"type": "SphereCollider", "fields": {"isTrigger": true}}]}, "hitEffectPrefab": {"name": "hit", "components": ['+burst+']}, "hitDecalPrefab": {"name": "d"}, "bulletMass": 1e40, "bulletHitForce": -1, "hitAudio": {"name": "h", "loop": true}}}')
+put('effect_config','sound.asset','{"class": "AudioConfig", "fields": {"clip": "missing.wav", "loop": true, "volume": -1}}')
+put('effect_config','paths.asset','{"class": "BulletConfig", "fields": {"hitEffectPrefab": "fx/missing", "hitAudio": "sfx/missing.asset"}}')
+# sound files
+for f in glob.glob(here+'/../../sample/combat/Assets/Linked/BundledRes/combat/*.wav'): put('audio_file',os.path.basename(f),open(f,'rb').read())
+# Ogg seeds (a whole tone and its first half) are kept beside the corpus: Python writes no Vorbis.
+for f in glob.glob(here+'/corpus-extra/audio_file/*'): put('audio_file',os.path.basename(f),open(f,'rb').read())
+# components
+put('scene_components','empty.json','{}')
+put('scene_components','fields.json','{"enabled": true, "size": [1, 2, 3], "radius": 2, "center": [0, 1, 0], "isTrigger": true, "mass": 0, "rateOverTime": 3e38, "duration": 0, "loop": true, "maxParticles": 100000, "soundDefine": "x", "autoPlay": true, "interval": -1, "text": "t", "fontSize": 1e9}')
 # zips
 def z(entries, method=zipfile.ZIP_DEFLATED):
     b=io.BytesIO()

@@ -4,6 +4,7 @@
 // (a missing "CanRemove" never ends the flight).
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "effects/tracks/bullet_track.h"
 #include "effects/tracks/bullet_track_cache.h"
@@ -14,7 +15,7 @@ class BulletTrackLuaDelegate final : public IBulletTrack {
 public:
     static constexpr auto kCacheId = BulletTrackCache::CacheID::BulletTrackLuaDelegate;
 
-    void InitWith(std::shared_ptr<LuaTableDelegate> d) { _delegate = std::move(d); }
+    void InitWith(std::shared_ptr<LuaTableDelegate> d);
 
     bool CanRemove() override;
     void Start(Bullet* b, Effect* e) override;
@@ -24,5 +25,10 @@ public:
     int32_t cacheId() const override { return int32_t(kCacheId); }
 
 private:
+    void Failed(const std::string& funName, const std::string& error);
+    // The count of failures after the first, once the flight is over.
+    void ReportRepeats();
+
     std::shared_ptr<LuaTableDelegate> _delegate;
+    int32_t _failures = 0;
 };

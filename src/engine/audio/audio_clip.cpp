@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "engine/audio/ogg_headers.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -72,18 +75,35 @@ std::string BaseName(const std::string& path) {
 AudioClip::AudioClip(std::string name, int32_t channels, int32_t frequency, std::vector<float> data)
     : Asset(std::move(name)), channels_(channels), frequency_(frequency), data_(std::move(data)) {}
 
-std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    return Decode(file, info, BaseName(path), path);
-}
+namespace {
 
-std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
+std::shared_ptr<AudioClip> Open(std::span<const uint8_t> bytes, const std::string& name, const std::string& origin) {
+    if (!audio::VorbisHeadersWhole(bytes)) {
+        Log::Error("[AudioClip] " + origin + " cannot be read: damaged Ogg Vorbis headers");
+        return nullptr;
+    }
     MemoryFile mem{bytes};
     SF_VIRTUAL_IO io{&MemLength, &MemSeek, &MemRead, &MemWrite, &MemTell};
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &mem);
-    return Decode(file, info, name, name);
+    return Decode(file, info, name, origin);
+}
+
+}  // namespace
+
+// Read whole, so the Ogg headers are checked as for bytes.
+std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Error("[AudioClip] " + path + " cannot be read: no such file");
+        return nullptr;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Open(bytes, BaseName(path), path);
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
+    return Open(bytes, name, name);
 }
 
 namespace {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/component_registry.h"
 #include "engine/json_fields.h"
+#include "engine/log.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 
@@ -119,16 +121,35 @@ void ParticleSystem::Add(float age) {
     ages_.push_back(age);
 }
 
+void ParticleSystem::EmissionModule::SetRateOverTime(float rate) {
+    if (!std::isfinite(rate)) {
+        Log::Error("[ParticleSystem] rateOverTime " + std::to_string(rate) + " is not a finite number; it stays " +
+                   std::to_string(rateOverTime));
+        return;
+    }
+    rateOverTime = rate;
+}
+
 void ParticleSystem::EmitOver(float from, float to, float ageAtTo) {
     if (!emission.enabled) return;
-    if (emission.rateOverTime > 0) {
+    const double rate = emission.rateOverTime;
+    if (rate > 0 && std::isfinite(rate)) {
         // Particle i of a cycle is born at i / rate: counted from the cycle time, not
-        // summed per frame, so the frame length changes nothing.
-        const double rate = emission.rateOverTime;
+        // summed per frame, so the frame length changes nothing. Only those still alive
+        // at `to` (from two before: Add drops the dead) and no more than there is room
+        // for are visited, so a step costs at most maxParticles whatever the rate.
         constexpr double kSlack = 1e-4;
-        const int64_t first = int64_t(std::ceil(from * rate - kSlack));
-        const int64_t end = int64_t(std::ceil(to * rate - kSlack));
-        for (int64_t i = first; i < end; ++i) Add(ageAtTo + std::max(to - float(double(i) / rate), 0.0f));
+        const double end = std::ceil(double(to) * rate - kSlack);
+        const double alive = std::floor((double(ageAtTo) + double(to) - double(main.startLifetime)) * rate) - 1;
+        double first = std::ceil(double(from) * rate - kSlack);
+        if (alive > first) first = alive;
+        // Ages are floats: near the lifetime a few more than estimated may be dead.
+        const size_t capacity = size_t(std::max(main.maxParticles, 0));
+        const double tries = 2.0 * double(capacity) + 64;
+        const double span = end - first;
+        const int64_t count = span > 0 ? int64_t(std::min(span, tries)) : 0;
+        for (int64_t k = 0; k < count && ages_.size() < capacity; ++k)
+            Add(ageAtTo + std::max(to - float((first + double(k)) / rate), 0.0f));
     }
     for (const Burst& b : emission.bursts)
         if (b.time >= from && b.time < to)
@@ -147,6 +168,12 @@ void ParticleSystem::Advance(float dt) {
         left -= used;
     }
     const float duration = std::max(main.duration, kMinDuration);
+    // A long step of a looping system: cycles that end more than a lifetime before
+    // its end leave nothing alive, so they are skipped instead of run one by one.
+    if (main.loop && state_ == State::Playing && emitting_ && delayLeft_ <= 0) {
+        const double idle = double(left) - double(duration - cycleTime_) - double(std::max(main.startLifetime, 0.0f)) - duration;
+        if (idle > 0) left = float(double(left) - std::floor(idle / duration) * duration);
+    }
     while (state_ == State::Playing && emitting_ && delayLeft_ <= 0 && left > 0) {
         const float step = std::min(left, duration - cycleTime_);
         left -= step;
@@ -177,7 +204,7 @@ void ReadParticleSystem(ParticleSystem& p, const rapidjson::Value& f) {
     m.playOnAwake = json::Bool(f, "playOnAwake", m.playOnAwake);
     m.maxParticles = std::clamp(json::Int(f, "maxParticles", m.maxParticles), 0, 100000);
     p.emission.enabled = json::Bool(f, "emission", p.emission.enabled);
-    p.emission.rateOverTime = json::Float(f, "rateOverTime", p.emission.rateOverTime);
+    p.emission.SetRateOverTime(json::Float(f, "rateOverTime", p.emission.rateOverTime));
     if (auto it = f.FindMember("bursts"); it != f.MemberEnd() && it->value.IsArray()) {
         p.emission.bursts.clear();
         for (const auto& b : it->value.GetArray()) {

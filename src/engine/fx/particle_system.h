@@ -49,6 +49,8 @@ public:
         bool enabled = true;
         float rateOverTime = 10.0f;
         std::vector<Burst> bursts;
+        // A rate that is not a finite number is refused with one line (the rate stays).
+        void SetRateOverTime(float rate);
     };
 
     ParticleSystem() = default;

@@ -219,6 +219,12 @@ void World::PlaceCollider(ColliderBody& b, bool force) {
 
 void World::AddBody(Rigidbody& rb) {
     if (rb.state_ || !rb.gameObject()) return;
+    // One body per object: a second would take over the colliders the first one's shape holds.
+    for (Rigidbody* other : rb.gameObject()->GetComponents<Rigidbody>()) {
+        if (other == &rb || !other->state_) continue;
+        Log::Error("[Physics] " + rb.gameObject()->name() + ": a second Rigidbody is ignored");
+        return;
+    }
     auto s = std::make_unique<RigidBodyState>();
     s->owner = &rb;
     RigidBodyState* raw = s.get();
@@ -255,6 +261,7 @@ void World::AttachColliders(Rigidbody& rb) {
     for (Collider* c : rb.gameObject()->GetComponents<Collider>()) {
         ColliderBody* b = c->body_.get();
         if (!b || b->rigidbody == carrier) continue;
+        if (b->rigidbody) MarkBodyDirty(*b->rigidbody);  // its shape is about to go
         b->rigidbody = carrier;
         Reshape(*c);
     }

@@ -1,6 +1,8 @@
 // Audio clips from WAV and Ogg Vorbis files and from bytes; damaged input.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <fstream>
 
 #include "engine/assets/asset_decode.h"
@@ -67,6 +69,33 @@ TEST(AudioClipLoad, DamagedOrMissingFilesAreOneErrorAndNull) {
     EXPECT_EQ(AudioClip::Create("bad", 0, 44100, {}), nullptr);
     EXPECT_EQ(log.Errors().size(), 5u);
     ASSERT_NE(AudioClip::Create("ok", 2, 8000, {0.1f, 0.2f}), nullptr);
+}
+
+// libsndfile leaks the codec set-up of an Ogg stream whose headers it cannot read:
+// such streams are refused before it sees them, each load one error and no growth.
+TEST(AudioClipLoad, DamagedOggHeadersAreRefusedWithoutGrowingTheHeap) {
+    testing_support::TempDir dir;
+    const std::string path = (dir / "tone.ogg").string();
+    ASSERT_TRUE(audio_test::WriteSound(path, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, audio_test::Sine(22050, 1, 1.0f)));
+    const std::string whole = testing_support::ReadFile(path);
+    struct Case {
+        const char* name;
+        size_t keep;  // bytes kept of the file
+    };
+    for (const Case c : {Case{"half", whole.size() / 2}, Case{"first page", 200}, Case{"magic only", 4}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes(whole.begin(), whole.begin() + std::ptrdiff_t(c.keep));
+        testing_support::LogCapture log;
+        EXPECT_EQ(AudioClip::LoadFromMemory(bytes, "tone"), nullptr);  // the first may set up the libraries
+        const size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(AudioClip::LoadFromMemory(bytes, "tone"), nullptr);
+        const size_t after = mallinfo2().uordblks;
+        EXPECT_LT(after, before + 4096);  // the log lines kept by the capture; a leak was 5.8 KB a load
+        EXPECT_EQ(log.Errors().size(), 21u);
+    }
+    // A whole stream still plays, from bytes and from its file.
+    EXPECT_NE(AudioClip::LoadFromMemory(std::vector<uint8_t>(whole.begin(), whole.end()), "tone"), nullptr);
+    EXPECT_NE(AudioClip::LoadFromFile(path), nullptr);
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 // pause, scaled and unscaled time, children as sub-emitters, reuse on activation.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "engine/engine.h"
 #include "engine/fx/particle_system.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/prefab.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/engine_fixture.h"
@@ -115,6 +121,51 @@ TEST_F(Particles, BurstsPauseClearAndEmit) {
     ps->main.maxParticles = 6;
     ps->Emit(4);
     EXPECT_EQ(ps->particleCount(), 6);
+}
+
+// However large the rate or the step, a frame costs at most what the system can hold.
+TEST_F(Particles, HugeRatesAndStepsFillTheSystemWithoutRunningEveryParticle) {
+    struct Case {
+        float rate;
+        bool loop;
+        float step;
+        int32_t expected;
+    };
+    // The last: births at 0.71 ... 0.99 of the cycle are alive 1e7 s on (lifetime 0.3 s).
+    for (const Case& c : {Case{1e12f, false, 0.1f, 1000}, Case{3e38f, true, 0.1f, 1000}, Case{1e9f, true, 1e7f, 1000},
+                          Case{100.0f, true, 1e7f, 29}}) {
+        SCOPED_TRACE(c.rate);
+        auto* ps = Make();
+        ps->main.startDelay = 0;
+        ps->main.loop = c.loop;
+        ps->emission.rateOverTime = c.rate;
+        ps->Play();
+        ps->Simulate(c.step);
+        EXPECT_EQ(ps->particleCount(), c.expected);
+        engine::Engine::Step(0.02f);
+        EXPECT_LE(ps->particleCount(), 1000);
+        engine::Destroy(ps->gameObject());
+    }
+}
+
+TEST_F(Particles, ARateThatIsNotAFiniteNumberIsRefused) {
+    std::vector<std::string> errors;
+    auto previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(line);
+    });
+    auto prefab = engine::Prefab::Parse(
+        R"({"name": "fx", "components": [{"type": "ParticleSystem", "fields": {"rateOverTime": 1e40}}]})", "fx", "test");
+    ASSERT_TRUE(prefab);
+    auto go = prefab->Instantiate(nullptr);
+    auto* ps = go->GetComponent<ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(ps->emission.rateOverTime, 10.0f);
+    EXPECT_EQ(errors.size(), 1u);
+    ps->emission.SetRateOverTime(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(ps->emission.rateOverTime, 10.0f);
+    EXPECT_EQ(errors.size(), 2u);
+    engine::Log::SetSink(previous);
+    engine::Engine::Step(0.02f);
 }
 
 TEST_F(Particles, ScaledOrUnscaledTime) {

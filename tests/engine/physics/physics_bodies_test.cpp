@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -215,6 +216,35 @@ TEST_F(PhysicsBodies, BodyFallsOntoAFloorAndRests) {
     ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, &hit));
     EXPECT_EQ(hit.collider->name(), "ball");
     EXPECT_EQ(hit.rigidbody(), rb);
+}
+
+// A second body on an object is refused with one line; the first keeps its colliders.
+TEST_F(PhysicsBodies, ASecondRigidbodyIsIgnored) {
+    std::vector<std::string> errors;
+    auto previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(line);
+    });
+    auto floor = GameObject::Create("floor");
+    floor->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 20});
+    floor->transform().SetPosition({0, -0.5f, 0});
+    auto ball = GameObject::Create("ball");
+    ball->transform().SetPosition({0, 3, 0});
+    ball->AddComponent<SphereCollider>();
+    auto* first = ball->AddComponent<Rigidbody>();
+    engine::Engine::Step(0.02f);
+    auto* second = ball->AddComponent<Rigidbody>();
+    for (int i = 0; i < 150; ++i) engine::Engine::Step(0.02f);
+    engine::Log::SetSink(previous);
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, &hit));
+    EXPECT_EQ(hit.rigidbody(), first);
+    engine::Destroy(first);
+    engine::Destroy(second);
+    engine::Engine::Step(0.02f);
+    engine::Destroy(ball.get());
+    engine::Engine::Step(0.02f);
 }
 
 TEST_F(PhysicsBodies, KinematicBodyFollowsItsTransformAndPushes) {
