@@ -49,7 +49,7 @@ void BindVirtualList() {
         .Field("endPos", &ListItem::endPos)
         .Field("size", &ListItem::size)
         .Method("Export", [](const ListItem& item, lua::LuaRef table) {
-            if (!item.Export(table)) throw std::runtime_error("ListItem.Export: the record has no object");
+            if (!item.Export(table)) throw std::runtime_error("the record has no object");
             return table;
         });
     lua::Class<VirtualList>("VirtualList")
@@ -66,14 +66,14 @@ void BindVirtualList() {
         .Property("count", &VirtualList::count)
         .Method("SetDelegate", &VirtualList::SetDelegate)
         .Method("Fill", [](VirtualList& l, int32_t length, bool keepPosition) {
-            if (!l.Fill(length, keepPosition)) throw std::runtime_error("VirtualList.Fill: a template name is not registered");
+            if (!l.Fill(length, keepPosition)) throw std::runtime_error("a template name is not registered");
         })
         .Method("ResetPosForChanged", [](VirtualList& l) {
             if (!l.ResetPosForChanged())
-                throw std::runtime_error("VirtualList.ResetPosForChanged: a template name is not registered");
+                throw std::runtime_error("a template name is not registered");
         })
         .Method("Insert", [](VirtualList& l, int32_t index) {
-            if (!l.Insert(index)) throw std::runtime_error("VirtualList.Insert: the template name is not registered");
+            if (!l.Insert(index)) throw std::runtime_error("the template name is not registered");
         })
         .Method("Remove", &VirtualList::Remove)
         .Method("Clear", &VirtualList::Clear)
@@ -83,7 +83,7 @@ void BindVirtualList() {
         .Method("GetItemByIndex", [](const VirtualList& l, int32_t index) {
             auto item = l.GetItemByIndex(index);
             if (!item)
-                throw std::out_of_range("VirtualList.GetItemByIndex: index " + std::to_string(index) + " is outside 0.." +
+                throw std::out_of_range("index " + std::to_string(index) + " is outside 0.." +
                                         std::to_string(l.count() - 1));
             return item;
         })

@@ -245,6 +245,10 @@ void VirtualList::Remove(int32_t index) {
     if (GameObject* go = item.gameObject.get()) _RecycleItemGameObject(item.prefabName, go);
     item.gameObject = nullptr;
     _itemList.erase(_itemList.begin() + index);
+    // The records of the old range after `index` moved one place back: narrow
+    // the old range with them so the ones that leave the view give their objects back.
+    if (_activeItemStartIndex > index) --_activeItemStartIndex;
+    if (_activeItemEndIndex >= index) --_activeItemEndIndex;
     _RecalPos(index);
     _ShowContentAt(containerPosition(), true);
 }
