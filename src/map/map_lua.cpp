@@ -1,11 +1,40 @@
 // The map's records, path mover and components as scripts see them.
 // Scripts have no quaternions: camera rotations travel as Euler angles.
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "core/glog.h"
 #include "engine/transform.h"
 #include "lua/lua_class.h"
 #include "map/fixed_move_controller.h"
 #include "map/map_data.h"
 #include "map/map_data_bezier.h"
 #include "map/map_main_raw_image_ani.h"
+
+namespace {
+
+bool Finite(float v) { return std::isfinite(v); }
+bool Finite(const glm::vec3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+bool Finite(const std::vector<glm::vec3>& list) {
+    return std::all_of(list.begin(), list.end(), [](const glm::vec3& v) { return Finite(v); });
+}
+
+// A number field that refuses what is not finite (NaN, infinities) with one
+// line naming the field, keeping its value: the mover and the camera that
+// follows it would carry such a value on.
+template <class T, class M>
+lua::Class<T>& FiniteField(lua::Class<T>& c, const char* owner, const char* field, M T::*member) {
+    using Arg = std::conditional_t<std::is_same_v<M, float>, float, const M&>;
+    return c.Property(
+        field, [member](const T& self) { return self.*member; },
+        [member, owner, field](T& self, Arg value) {
+            if (Finite(value)) self.*member = value;
+            else GLog::LogError("[{0}] {1}: a value that is not finite is refused; the field keeps its value", owner, field);
+        });
+}
+
+}  // namespace
 
 SALVO_LUA_MODULE(map) {
     lua::Class<MapMainRawImageAni>("MapMainRawImageAni")
@@ -44,23 +73,27 @@ SALVO_LUA_MODULE(map) {
         .Method("GetObject", &MapBlindage::GetObject);
 
     using SetCamera = MapPoint::SetCamera;
-    lua::Class<SetCamera>("MapPoint.SetCamera")
-        .Constructor<>()
-        .Field("cameraPos", &SetCamera::cameraPos)
+    lua::Class<SetCamera> setCamera("MapPoint.SetCamera");
+    setCamera.Constructor<>()
         .Property("cameraRot", [](const SetCamera& s) { return engine::Transform::QuatToEuler(s.cameraRot); },
-                  [](SetCamera& s, const glm::vec3& euler) { s.cameraRot = engine::Transform::EulerToQuat(euler); })
+                  [](SetCamera& s, const glm::vec3& euler) {
+                      if (Finite(euler)) s.cameraRot = engine::Transform::EulerToQuat(euler);
+                      else GLog::LogError("[MapPoint.SetCamera] cameraRot: a value that is not finite is refused; the field keeps its value");
+                  })
         .Method("SetCameraData", [](SetCamera& s, const glm::vec3& pos, const glm::vec3& euler) {
-            s.SetCameraData(pos, engine::Transform::EulerToQuat(euler));
+            if (Finite(pos) && Finite(euler)) s.SetCameraData(pos, engine::Transform::EulerToQuat(euler));
+            else GLog::LogError("[MapPoint.SetCamera] SetCameraData: a pose that is not finite is refused; the pose is kept");
         });
+    FiniteField(setCamera, "MapPoint.SetCamera", "cameraPos", &SetCamera::cameraPos);
 
-    lua::Class<MapPoint>("MapPoint")
-        .Constructor<>()
+    lua::Class<MapPoint> point("MapPoint");
+    FiniteField(point, "MapPoint", "pos", &MapPoint::pos);
+    FiniteField(point, "MapPoint", "rotation", &MapPoint::rotation);
+    point.Constructor<>()
         .Field("type", &MapPoint::type)
         .Field("showType", &MapPoint::showType)
         .Field("cover", &MapPoint::cover)
-        .Field("pos", &MapPoint::pos)
         .Field("cameraSet", &MapPoint::cameraSet)
-        .Field("rotation", &MapPoint::rotation)
         .Field("right", &MapPoint::right)
         .Field("id", &MapPoint::id)
         .Field("blindage", &MapPoint::blindage)
@@ -82,31 +115,30 @@ SALVO_LUA_MODULE(map) {
         .Method("RemovePoint", &MapSpawn::RemovePoint)
         .Method("GetPoint", &MapSpawn::GetPoint);
 
-    lua::Class<MapPathPoint>("MapPathPoint")
-        .Constructor<>()
-        .Field("sp", &MapPathPoint::sp)
-        .Field("ctrlPs", &MapPathPoint::ctrlPs)
-        .Field("type", &MapPathPoint::type)
-        .Field("dist", &MapPathPoint::dist)
-        .Field("banRotation", &MapPathPoint::banRotation)
-        .Field("speed", &MapPathPoint::speed);
+    lua::Class<MapPathPoint> pathPoint("MapPathPoint");
+    pathPoint.Constructor<>();
+    FiniteField(pathPoint, "MapPathPoint", "sp", &MapPathPoint::sp);
+    FiniteField(pathPoint, "MapPathPoint", "ctrlPs", &MapPathPoint::ctrlPs);
+    pathPoint.Field("type", &MapPathPoint::type);
+    FiniteField(pathPoint, "MapPathPoint", "dist", &MapPathPoint::dist);
+    pathPoint.Field("banRotation", &MapPathPoint::banRotation);
+    FiniteField(pathPoint, "MapPathPoint", "speed", &MapPathPoint::speed);
 
-    lua::Class<MapRoomPath>("MapRoomPath")
-        .Constructor<>()
-        .Field("totalDist", &MapRoomPath::totalDist)
-        .Field("path", &MapRoomPath::path)
-        .Field("id", &MapRoomPath::id);
+    lua::Class<MapRoomPath> roomPath("MapRoomPath");
+    roomPath.Constructor<>();
+    FiniteField(roomPath, "MapRoomPath", "totalDist", &MapRoomPath::totalDist);
+    roomPath.Field("path", &MapRoomPath::path).Field("id", &MapRoomPath::id);
 
-    lua::Class<MapRoom>("MapRoom")
-        .Constructor<>()
+    lua::Class<MapRoom> room("MapRoom");
+    room.Constructor<>()
         .Field("id", &MapRoom::id)
         .Field("spawn", &MapRoom::spawn)
         .Field("point", &MapRoom::point)
         .Field("gate", &MapRoom::gate)
-        .Field("paths", &MapRoom::paths)
-        .Field("pos", &MapRoom::pos)
-        .Field("rot", &MapRoom::rot)
-        .Method("Init", &MapRoom::Init)
+        .Field("paths", &MapRoom::paths);
+    FiniteField(room, "MapRoom", "pos", &MapRoom::pos);
+    FiniteField(room, "MapRoom", "rot", &MapRoom::rot);
+    room.Method("Init", &MapRoom::Init)
         .Method("GetSpawn", &MapRoom::GetSpawn)
         .Method("Visit", &MapRoom::Visit)
         .Method("IsVisited", &MapRoom::IsVisited);
@@ -133,14 +165,14 @@ SALVO_LUA_MODULE(map) {
 
     lua::Class<MapEditorNodeObject>("MapEditorNodeObject").Base<engine::Component>();
 
-    lua::Class<FixedMoveController>("FixedMoveController")
-        .Base<engine::Component>()
-        .Field("speed", &FixedMoveController::speed)
-        .Field("turnSpeed", &FixedMoveController::turnSpeed)
-        .Field("onPassPointCallBack", &FixedMoveController::onPassPointCallBack)
-        .Field("onNearEndCallBack", &FixedMoveController::onNearEndCallBack)
-        .Field("rollDistance", &FixedMoveController::rollDistance)
-        .Field("isVehicleCtrl", &FixedMoveController::isVehicleCtrl)
+    lua::Class<FixedMoveController> mover("FixedMoveController");
+    mover.Base<engine::Component>();
+    FiniteField(mover, "FixedMoveController", "speed", &FixedMoveController::speed);
+    FiniteField(mover, "FixedMoveController", "turnSpeed", &FixedMoveController::turnSpeed);
+    mover.Field("onPassPointCallBack", &FixedMoveController::onPassPointCallBack)
+        .Field("onNearEndCallBack", &FixedMoveController::onNearEndCallBack);
+    FiniteField(mover, "FixedMoveController", "rollDistance", &FixedMoveController::rollDistance);
+    mover.Field("isVehicleCtrl", &FixedMoveController::isVehicleCtrl)
         .Method("Move", &FixedMoveController::Move)
         .Method("Stop", &FixedMoveController::Stop)
         .Method("Contiune", &FixedMoveController::Continue)

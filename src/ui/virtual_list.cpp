@@ -1,6 +1,7 @@
 #include "ui/virtual_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/glog.h"
 #include "engine/component_registry.h"
@@ -181,7 +182,16 @@ bool VirtualList::QueryItem(const ItemPtr& record) {
     }
     item.prefabName = std::move(prefab);
     item.tag = _delegate.HasFunc(kTag) ? _delegate.CallLua<std::string>(kTag) : std::string();
-    item.size = _delegate.HasFunc(kSize) ? _delegate.CallLua<float>(kSize) : found->second.defaultSize;
+    item.size = found->second.defaultSize;
+    if (_delegate.HasFunc(kSize)) {
+        const float size = _delegate.CallLua<float>(kSize);
+        // A size that is not a finite length would break every position after it.
+        if (std::isfinite(size) && size >= 0.0f)
+            item.size = size;
+        else
+            GLog::LogError("[VirtualList] {0}: OnGetItemSize gave {1} for entry {2}, not a finite length; it takes the "
+                           "template's {3}", name(), size, item.index, item.size);
+    }
     return true;
 }
 

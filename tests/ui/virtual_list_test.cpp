@@ -517,3 +517,25 @@ TEST_F(VirtualListTest, ErrorsRaisedToScriptsNameTheOperationOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VirtualListTest, SizesThatAreNoLengthTakeTheTemplatesSize) {
+    for (const char* size : {"0/0", "-5", "math.huge", "-math.huge"}) {
+        SCOPED_TRACE(size);
+        VirtualList* list = MakeList({});
+        list->SetDelegate(Table(std::string("return {OnGetItemSize = function() return ") + size + " end}"));
+        testing_support::LogCapture log;
+        ASSERT_TRUE(list->Fill(30, false));
+        EXPECT_EQ(log.Errors().size(), 30u);
+        EXPECT_NE(log.Errors().front().find("OnGetItemSize"), std::string::npos) << log.Errors().front();
+        EXPECT_FLOAT_EQ(list->totalSize(), 3000.0f);
+        list->MoveToPos(1050.0f);
+        EXPECT_EQ(list->activeItemStartIndex(), 10);
+        EXPECT_EQ(list->activeItemEndIndex(), 20);
+        engine::Destroy(list->gameObject());
+        Frames(1);
+    }
+}
+
+}  // namespace
