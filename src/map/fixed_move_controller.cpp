@@ -26,6 +26,7 @@ void ReadFields(FixedMoveController& m, const rapidjson::Value& f, engine::Scene
 constexpr float kSamePoint = 9.99999944e-11f;
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 // The first point of `line` holding a number that is not finite, or -1.
 int32_t FirstNonFinitePoint(const MapPath& line) {
@@ -168,12 +169,15 @@ void FixedMoveController::TurnAlong(const glm::vec3& c, float time) {
     if (_line[size_t(_destIndex)]->banRotation) return;
     if (isVehicleCtrl && d == glm::vec3(0.0f)) return;
     const float maxDegrees = turnSpeed * time;
-    tr->SetRotation(engine::motion::RotateTowards(tr->rotation(), engine::motion::LookRotation(d), maxDegrees));
+    // A course whose length overflows a float has no direction: no turn then.
+    const glm::quat heading = engine::motion::RotateTowards(tr->rotation(), engine::motion::LookRotation(d), maxDegrees);
+    if (!Finite(heading)) return;
+    tr->SetRotation(heading);
     if (isVehicleCtrl || c.y == p.y) return;
     const float a = engine::motion::AngleBetween(glm::vec3(d.x, c.y - p.y, d.z), d);
     const glm::vec3 euler = engine::Transform::QuatToEuler(tr->rotation());
     const glm::quat pitched = engine::Transform::EulerToQuat({c.y > p.y ? -a : a, euler.y, euler.z});
-    tr->SetRotation(engine::motion::RotateTowards(tr->rotation(), pitched, maxDegrees));
+    if (const glm::quat r = engine::motion::RotateTowards(tr->rotation(), pitched, maxDegrees); Finite(r)) tr->SetRotation(r);
 }
 
 void FixedMoveController::Step(float time) {
@@ -190,8 +194,15 @@ void FixedMoveController::Step(float time) {
     engine::Transform* tr = transform();
     _lastPoint = tr->position();
     const glm::vec3 now = engine::motion::MoveTowards(_lastPoint, c, step);
+    const float moved = glm::length(now - _lastPoint);
+    // Points so far apart that their distance overflows a float lead nowhere.
+    if (!Finite(now) || !std::isfinite(moved)) {
+        GLog::LogError("[FixedMoveController] {0}: the path leads beyond finite coordinates; the move stops", name());
+        _started = false;
+        return;
+    }
     tr->SetPosition(now);
-    _passDis += glm::length(now - _lastPoint);
+    _passDis += moved;
     if (glm::length(now - _destPoint) < 0.01f) {
         if (!MoveNextPoint()) Arrive();
         return;

@@ -50,6 +50,12 @@ put('scene','prefab.json','{"name": "main", "children": [{"name": "title"}]}')
 for f in glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../sample')+'/project/Assets/Linked/**/*.asset', recursive=True): put('data_asset',os.path.basename(f),open(f,'rb').read())
 put('data_asset','atlas.spriteatlas','{"tag": "icons", "width": 64, "height": 32, "sprites": [{"name": "gun", "rect": [0, 0, 32, 32], "pivot": [0.5, 1]}]}')
 put('data_asset','deep.json',deep(300,'{"class":"X","fields":','}'))
+# battle maps: the sample's, and paths the mover cannot follow
+put('map_data','battle01.asset',open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'../../sample/project/Assets/Linked/BundledRes/map/battle01.asset'),'rb').read())
+def mapfile(paths): return json.dumps({"class":"MapData","fields":{"spawns":[{"name":"s","points":[{"id":1}]}],"rooms":[{"id":1,"paths":paths},{"id":2,"spawn":0}]}})
+put('map_data','curves.asset',mapfile([{"id":2,"totalDist":9,"path":[{"sp":[0,0,0],"dist":4,"ctrlPs":[[1,0,2],[3,0,2]]},{"sp":[4,1,0],"dist":5,"ctrlPs":[[5,0,1]],"banRotation":True},{"sp":[8,0,3],"speed":3}]}]))
+put('map_data','unfollowable.asset',mapfile([{"id":2,"totalDist":1e39,"path":[{"sp":[0,0,0],"dist":0,"ctrlPs":[[1,0,0],[2,0,0],[3,0,0]]},{"sp":[0,0,0],"dist":-1,"type":42},{"sp":[1e38,0,0],"speed":-5}]},{"id":9,"path":[]}]))
+put('map_data','deep.json',deep(300,'{"class":"MapData","fields":{"rooms":','}}'))
 # zips
 def z(entries, method=zipfile.ZIP_DEFLATED):
     b=io.BytesIO()

@@ -359,6 +359,16 @@ TEST_F(MoverTest, NumbersThatAreNotFiniteNeverReachThePosition) {
     EXPECT_EQ(log.Count("a step of NaN is not finite; the mover stays"), 1);
     EXPECT_EQ(Position(), glm::vec3(0, 0, 0));
     EXPECT_TRUE(std::isfinite(go_->transform().rotation().w));
+
+    // Finite points too far apart for a float to measure: no course to turn along, no step to take.
+    go_->transform().SetRotation(glm::quat(1, 0, 0, 0));
+    MapPath far = Path({{{0, 0, 0}, 0}, {{1e38f, 1, 0}, 0}});  // no length: the far end at once
+    far[1]->speed = -5;  // backwards, away from the point
+    mover_->Move(far, 5, nullptr);
+    Frames(5);
+    EXPECT_EQ(Position(), glm::vec3(0, 0, 0));
+    const glm::quat r = go_->transform().rotation();
+    EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::isfinite(r.w));
 }
 
 }  // namespace
