@@ -51,6 +51,9 @@ SALVO_LUA_MODULE(engine_ui) {
     lua::Class<RawImage>("RawImage")
         .Base<engine::Component>()
         .Property("uvRect", [](const RawImage& r) { return r.uvRect; }, [](RawImage& r, const engine::Rect& v) { r.uvRect = v; })
+        .Property("texture", [](const RawImage& r) { return r.texture; },
+                  [](RawImage& r, const std::shared_ptr<engine::Texture2D>& t) { r.texture = t; })
+        .Method("SetTexture", &RawImage::SetTexture)
         .Method("SetUVRect", [](RawImage& r, float x, float y, float w, float h) { r.uvRect = {x, y, w, h}; });
     lua::Class<Button>("Button")
         .Base<engine::Component>()

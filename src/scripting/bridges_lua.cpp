@@ -158,11 +158,16 @@ void BindBridges() {
         .Base<engine::Component>()
         .Field("names", &ReferGameObjects::names)
         .Field("isDestroyed", &ReferGameObjects::isDestroyed)
-        .Property("monos", [](const ReferGameObjects& r) {
-            std::vector<engine::Object*> out;
-            for (const auto& m : r.monos) out.push_back(m.get());
-            return out;
-        })
+        .Property("monos",
+                  [](const ReferGameObjects& r) {
+                      std::vector<engine::Object*> out;
+                      for (const auto& m : r.monos) out.push_back(m.get());
+                      return out;
+                  },
+                  [](ReferGameObjects& r, const std::vector<engine::Object*>& objects) {
+                      r.monos.assign(objects.begin(), objects.end());
+                  })
+        .Method("Add", [](ReferGameObjects& r, const std::string& name, engine::Object* object) { r.Add(name, object); })
         .Method("Get", &ReferGameObjects::Get)
         .Method("HasKey", &ReferGameObjects::HasKey)
         .Method("Length", &ReferGameObjects::Length)

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/events/scripted_touches.h"
 #include "engine/game_object.h"
+#include "engine/object_template.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/transform.h"
@@ -345,6 +346,40 @@ TEST_F(BridgesTest, ReferGameObjectsNamesAndCache) {
     refer->names.push_back("dangling");  // a name past the end of monos
     Run("GameObject.Find('Holder'):GetComponent('ReferGameObjects'):ExportToLuaTable({})");
     EXPECT_TRUE(log.Contains("no object for dangling"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BridgesTest, ReferencesOfASceneNameObjectsOrTheirComponentsAndScriptsWriteThem) {
+    auto tree = engine::ObjectTemplate::Parse(R"({"name": "Hero", "components": [
+        {"type": "ReferGameObjects", "fields": {"names": ["hand", "body", "lost", "odd"],
+          "monos": [{"path": "Hero/Body/Hand", "component": "Transform"}, "Hero/Body", "Hero/Nowhere",
+                    {"path": "Hero/Body", "component": "Camera"}]}}],
+      "children": [{"name": "Body", "children": [{"name": "Hand"}]}]})", "hero");
+    ASSERT_TRUE(tree);
+    auto hero = tree->Instantiate(nullptr);
+    auto* refer = hero->GetComponent<ReferGameObjects>();
+    ASSERT_TRUE(refer);
+    engine::GameObject* body = hero->transform().GetChild(0)->gameObject();
+    engine::Transform* hand = body->transform().GetChild(0);
+    EXPECT_EQ(refer->Get("hand"), hand) << "a bone's transform, as animation effects want";
+    EXPECT_EQ(refer->Get("body"), body);
+    EXPECT_EQ(refer->Get("lost"), nullptr);
+    EXPECT_EQ(refer->Get("odd"), nullptr);
+    EXPECT_EQ(refer->Length(), 4);
+    EXPECT_TRUE(log.Contains("[ReferGameObjects] no object at 'Hero/Nowhere'"));
+    EXPECT_TRUE(log.Contains("[ReferGameObjects] no Camera on the object at 'Hero/Body'"));
+
+    env->SetGlobal("refer", refer);
+    EXPECT_TRUE(Run<bool>(R"(
+        local body = refer:Get('body')
+        refer.names = {'first', 'second'}
+        refer.monos = {body.transform, body}
+        refer:Add('third', refer:Get('first'))
+        return refer:Length() == 3 and refer:Get('second') == body and refer:Get('third') == body.transform
+    )"));
 }
 
 }  // namespace

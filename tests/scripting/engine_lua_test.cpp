@@ -251,6 +251,8 @@ TEST_F(EngineLuaTest, RectanglesAndSizesReachScriptsWhole) {
         local uv = raw.uvRect
         local size = rect.size
         raw.uvRect = Rect(0, 0.125, 0.5, 0.25)
+        raw.texture = Texture2D(8, 4)
+        assert(raw.texture.width == 8 and raw.texture.height == 4)
         local again = raw.uvRect
         local out = string.format('%g %g %g %g | %g %g | %g %g %g %g', uv.x, uv.y, uv.width, uv.height, size.x, size.y,
             again.x, again.y, again.width, again.height)

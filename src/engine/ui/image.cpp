@@ -31,12 +31,20 @@ void ReadRawImage(RawImage& image, const rapidjson::Value& f, SceneReadContext&)
     const glm::vec4 uv = json::Vec4(f, "uvRect", glm::vec4(image.uvRect.x, image.uvRect.y, image.uvRect.width,
                                                            image.uvRect.height));
     image.uvRect = Rect{uv.x, uv.y, uv.z, uv.w};
+    if (const std::string tag = json::String(f, "texture"); !tag.empty()) image.SetTexture(tag);
 }
 
 [[maybe_unused]] const bool registeredImage = ComponentRegistry::Register<Image>("Image", ReadImage);
 [[maybe_unused]] const bool registeredRaw = ComponentRegistry::Register<RawImage>("RawImage", ReadRawImage);
 
 }  // namespace
+
+void RawImage::SetTexture(const std::string& atlasTag) {
+    Ref<RawImage> self(this);
+    SpriteAtlasManager::RequestAtlas(atlasTag, [self](std::shared_ptr<SpriteAtlas> atlas) {
+        if (RawImage* image = self.get()) image->texture = atlas ? atlas->texture() : nullptr;
+    });
+}
 
 void Image::SetSprite(const std::string& atlasTag, const std::string& name) {
     // The atlas may arrive after this image is gone.
