@@ -3,6 +3,13 @@
 #include "engine/game_object.h"
 
 namespace {
+
+// Content names the bridge on its states: "behaviours": ["StateMachineBridge"].
+[[maybe_unused]] const bool registered = [] {
+    engine::AnimatorBehaviours::Register("StateMachineBridge", [] { return std::make_shared<StateMachineBridge>(); });
+    return true;
+}();
+
 template <class Call>
 void Send(engine::Animator& animator, Call call) {
     engine::GameObject* go = animator.gameObject();
