@@ -1,42 +1,17 @@
 // The map's records, path mover and components as scripts see them.
 // Scripts have no quaternions: camera rotations travel as Euler angles.
-#include <algorithm>
-#include <cmath>
-#include <type_traits>
-
 #include "core/glog.h"
 #include "engine/transform.h"
 #include "lua/lua_class.h"
+#include "map/finite_field_lua.h"
 #include "map/fixed_move_controller.h"
 #include "map/map_data.h"
 #include "map/map_data_bezier.h"
 #include "map/map_main_raw_image_ani.h"
 
-namespace {
-
-bool Finite(float v) { return std::isfinite(v); }
-bool Finite(const glm::vec3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
-bool Finite(const std::vector<glm::vec3>& list) {
-    return std::all_of(list.begin(), list.end(), [](const glm::vec3& v) { return Finite(v); });
-}
-
-// A number field that refuses what is not finite (NaN, infinities) with one
-// line naming the field, keeping its value: the mover and the camera that
-// follows it would carry such a value on.
-template <class T, class M>
-lua::Class<T>& FiniteField(lua::Class<T>& c, const char* owner, const char* field, M T::*member) {
-    using Arg = std::conditional_t<std::is_same_v<M, float>, float, const M&>;
-    return c.Property(
-        field, [member](const T& self) { return self.*member; },
-        [member, owner, field](T& self, Arg value) {
-            if (Finite(value)) self.*member = value;
-            else GLog::LogError("[{0}] {1}: a value that is not finite is refused; the field keeps its value", owner, field);
-        });
-}
-
-}  // namespace
-
 SALVO_LUA_MODULE(map) {
+    using map_lua::Finite;
+    using map_lua::FiniteField;
     lua::Class<MapMainRawImageAni>("MapMainRawImageAni")
         .Base<engine::Component>()
         .Field("isPlay", &MapMainRawImageAni::isPlay)
