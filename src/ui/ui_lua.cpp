@@ -1,7 +1,9 @@
 // The UI lists and widgets as scripts see them.
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
+#include "core/glog.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas_group.h"
@@ -22,6 +24,17 @@
 namespace {
 
 using engine::GameObject;
+
+// The lengths of the list's layout: scripts cannot give them a value that is not finite.
+auto LengthGetter(float VirtualList::*member) {
+    return [member](const VirtualList& l) { return l.*member; };
+}
+auto LengthSetter(float VirtualList::*member, const char* field) {
+    return [member, field](VirtualList& l, float v) {
+        if (std::isfinite(v)) l.*member = v;
+        else GLog::LogError("[VirtualList] {0}: a value that is not finite is refused; the field keeps its value", field);
+    };
+}
 
 template <class T>
 auto RefGetter(engine::Ref<T> ScrollPool::*member) {
@@ -55,11 +68,11 @@ void BindVirtualList() {
     lua::Class<VirtualList>("VirtualList")
         .Base<engine::Component>()
         .Property("layoutType", [](const VirtualList& l) { return l.layoutType; })
-        .Field("padingHead", &VirtualList::padingHead)
-        .Field("padingTail", &VirtualList::padingTail)
-        .Field("spacing", &VirtualList::spacing)
+        .Property("padingHead", LengthGetter(&VirtualList::padingHead), LengthSetter(&VirtualList::padingHead, "padingHead"))
+        .Property("padingTail", LengthGetter(&VirtualList::padingTail), LengthSetter(&VirtualList::padingTail, "padingTail"))
+        .Property("spacing", LengthGetter(&VirtualList::spacing), LengthSetter(&VirtualList::spacing, "spacing"))
         .Property("cellCount", [](const VirtualList& l) { return l.cellCount; })
-        .Field("cellSpacing", &VirtualList::cellSpacing)
+        .Property("cellSpacing", LengthGetter(&VirtualList::cellSpacing), LengthSetter(&VirtualList::cellSpacing, "cellSpacing"))
         .Field("useMask", &VirtualList::useMask)
         .Field("emptyString", &VirtualList::emptyString)
         .Property("emptyTipTextObject", [](const VirtualList& l) { return l.emptyTipTextObject.get(); })

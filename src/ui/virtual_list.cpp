@@ -306,7 +306,13 @@ VirtualList::ItemPtr VirtualList::GetItemByTag(const std::string& tag) const {
     return nullptr;
 }
 
-void VirtualList::MoveToPos(float dest) { _ShowContentAt(dest, false); }
+void VirtualList::MoveToPos(float dest) {
+    if (!std::isfinite(dest)) {
+        GLog::LogError("[VirtualList] {0}: MoveToPos to {1}, not a finite position; the list stays", name(), dest);
+        return;
+    }
+    _ShowContentAt(dest, false);
+}
 
 void VirtualList::MoveToItem(int32_t index) { _ShowContentAt(_GetItemViewPosition(index) + Step(padingHead), false); }
 

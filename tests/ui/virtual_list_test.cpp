@@ -536,6 +536,18 @@ TEST_F(VirtualListTest, SizesThatAreNoLengthTakeTheTemplatesSize) {
         engine::Destroy(list->gameObject());
         Frames(1);
     }
+    // Lengths and positions from scripts that are not finite are refused by name.
+    VirtualList* list = MakeList({});
+    ASSERT_TRUE(list->Fill(30, false));
+    env().SetGlobal("list", list);
+    testing_support::LogCapture log;
+    auto r = env().DoString("list.spacing = 0/0 list.padingHead = math.huge list:MoveToPos(0/0)");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(log.Count("[VirtualList] spacing: a value that is not finite is refused"), 1);
+    EXPECT_EQ(log.Count("[VirtualList] padingHead: a value that is not finite is refused"), 1);
+    EXPECT_EQ(log.Count("MoveToPos to NaN, not a finite position; the list stays"), 1);
+    EXPECT_EQ(list->spacing, 0.0f);
+    EXPECT_EQ(list->containerPosition(), 0.0f);
 }
 
 }  // namespace
