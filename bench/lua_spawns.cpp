@@ -13,7 +13,7 @@
 #include <zip.h>
 
 #include "core/coroutine_helper.h"
-#include "core/glog.h"
+#include "util/log.h"
 #include "counting_allocator.h"
 #include "effects/effect_mgr.h"
 #include "effects/tracks/bullet_track_cache.h"
@@ -148,7 +148,7 @@ BENCHMARK(BM_LuaSpawnFrame)->ArgName("callbacks")->Arg(0)->Arg(1)->Unit(benchmar
 }  // namespace
 
 int main(int argc, char** argv) {
-    GLog::Enable = false;
+    util::SetVerboseLog(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

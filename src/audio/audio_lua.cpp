@@ -4,7 +4,7 @@
 #include "audio/audio_entity.h"
 #include "audio/audio_mgr.h"
 #include "audio/game_sound.h"
-#include "core/glog.h"
+#include "util/log.h"
 #include "lua/lua_class.h"
 
 SALVO_LUA_MODULE(audio) {
@@ -17,7 +17,7 @@ SALVO_LUA_MODULE(audio) {
         .Property("volume", [](const AudioConfig& c) { return c.volume; },
                   [](AudioConfig& c, int64_t v) {
                       if (v < 0 || v >= static_cast<int64_t>(V::END))
-                          return GLog::LogError("AudioConfig.volume: {0} is not a volume category (0 to 2) of {1}; it stays {2}",
+                          return util::LogError("AudioConfig.volume: {0} is not a volume category (0 to 2) of {1}; it stays {2}",
                                                 v, c.GetName(), static_cast<int32_t>(c.volume));
                       c.volume = static_cast<V>(v);
                   })

@@ -2,22 +2,23 @@
 #include "battle/battle_camera.h"
 #include "battle/combat_touch.h"
 #include "lua/lua_class.h"
+#include "map/finite_field_lua.h"
 
 SALVO_LUA_MODULE(battle) {
-    lua::Class<BattleCamera>("BattleCamera")
-        .Base<engine::Component>()
-        .Property("cam", [](const BattleCamera& c) { return c.cam.get(); })
-        .Field("cameraPos", &BattleCamera::cameraPos)
-        .Field("follow", &BattleCamera::follow)
+    using map_lua::FiniteField;
+    lua::Class<BattleCamera> camera("BattleCamera");
+    camera.Base<engine::Component>().Property("cam", [](const BattleCamera& c) { return c.cam.get(); });
+    FiniteField(camera, "BattleCamera", "cameraPos", &BattleCamera::cameraPos);
+    camera.Field("follow", &BattleCamera::follow)
         .Property("target", [](const BattleCamera& c) { return c.target.get(); },
-                  [](BattleCamera& c, engine::Transform* t) { c.SetTarget(t); })
-        .Field("smoothTime", &BattleCamera::smoothTime)
-        .Field("maxSpeed", &BattleCamera::maxSpeed)
-        .Field("angleSpeed", &BattleCamera::angleSpeed)
-        .Field("followDelay", &BattleCamera::followDelay)
-        .Field("playerOffset", &BattleCamera::playerOffset)
-        .Field("lookatOffset", &BattleCamera::lookatOffset)
-        .Method("SetTarget", &BattleCamera::SetTarget)
+                  [](BattleCamera& c, engine::Transform* t) { c.SetTarget(t); });
+    FiniteField(camera, "BattleCamera", "smoothTime", &BattleCamera::smoothTime);
+    camera.Field("maxSpeed", &BattleCamera::maxSpeed);  // +infinity by default: no limit
+    FiniteField(camera, "BattleCamera", "angleSpeed", &BattleCamera::angleSpeed);
+    FiniteField(camera, "BattleCamera", "followDelay", &BattleCamera::followDelay);
+    FiniteField(camera, "BattleCamera", "playerOffset", &BattleCamera::playerOffset);
+    FiniteField(camera, "BattleCamera", "lookatOffset", &BattleCamera::lookatOffset);
+    camera.Method("SetTarget", &BattleCamera::SetTarget)
         .Method("Set", &BattleCamera::Set)
         .Method("Move", &BattleCamera::Move)
         .Method("Follow", &BattleCamera::Follow);

@@ -100,11 +100,12 @@ void CombatTouch::Update() {
     RefreshPointer();
     const glm::vec2 delta = pDa->delta;
     const glm::vec2 position = pDa->position;
-    if (delta == glm::vec2(0.0f)) {
+    // A finger that moved no more than IgnoreDis sideways is resting: a jitter
+    // after a drag still closes the selection after Timeout.
+    if (delta == glm::vec2(0.0f) || std::fabs(delta.x) <= IgnoreDis) {
         if (bStartMove) fMove += engine::Time::unscaledDeltaTime();
         return;
     }
-    if (std::fabs(delta.x) <= IgnoreDis) return;
     fMove = 0;
     const float dx = position.x - vDown.x;
     if (dx < -CenterRadius && (!bEnterSel || !leftDataList.empty())) {

@@ -5,7 +5,7 @@
 #include "effects/effect.h"
 #include "effects/effect_mgr.h"
 #include "effects/tracks/bullet_track.h"
-#include "core/glog.h"
+#include "util/log.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/time.h"
@@ -31,7 +31,7 @@ engine::Ref<Effect> Bullet::MakeEffect(const engine::Prefab* prefab, const std::
 
 void Bullet::InitWithCfg(const std::shared_ptr<BulletConfig>& config) {
     if (!config) {
-        GLog::LogError("Bullet.InitWithCfg: no configuration for {0}; the bullet keeps its own", gameObject()->name());
+        util::LogError("Bullet.InitWithCfg: no configuration for {0}; the bullet keeps its own", gameObject()->name());
         return;
     }
     // A second set-up replaces the effects of the first, which nothing else owns.

@@ -6,6 +6,7 @@ namespace engine {
 
 // Defined beside the types they register.
 void RegisterAnimator();
+void RegisterAnimatorController();
 void RegisterSkeletonDataAsset();
 void RegisterAudioClip();
 void RegisterAudioSource();
@@ -35,6 +36,7 @@ void Register() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterAnimator();
+        RegisterAnimatorController();
         RegisterSkeletonDataAsset();
         RegisterAudioClip();
         RegisterAudioSource();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/asset.h"
+#include "engine/texture.h"
 #include "engine/event.h"
 
 namespace engine {
@@ -55,10 +56,14 @@ public:
     // sprite named without it. Null when there is none.
     std::shared_ptr<Sprite> GetSprite(const std::string& name) const;
     const std::vector<std::shared_ptr<Sprite>>& sprites() const { return sprites_; }
+    // The atlas's picture, of its size: made on first use (most atlases are only
+    // cut into sprites) and shared by everything that shows it whole.
+    std::shared_ptr<Texture2D> texture() const;
 
 private:
     std::string tag_;
     int width_, height_;
+    mutable std::shared_ptr<Texture2D> texture_;
     std::vector<std::shared_ptr<Sprite>> sprites_;
     std::map<std::string, size_t> byName_;
 };

@@ -23,6 +23,20 @@ void ReadFields(FixedMoveController& m, const rapidjson::Value& f, engine::Scene
 // Squared distance under which two points are the same point.
 constexpr float kSamePoint = 9.99999944e-11f;
 
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+// The first point of `line` holding a number that is not finite, or -1.
+int32_t FirstNonFinitePoint(const MapPath& line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const MapPathPoint& p = *line[i];
+        bool ok = Finite(p.sp) && std::isfinite(p.dist) && std::isfinite(p.speed);
+        for (const glm::vec3& c : p.ctrlPs) ok = ok && Finite(c);
+        if (!ok) return int32_t(i);
+    }
+    return -1;
+}
+
 glm::quat FlatLook(const glm::vec3& from, const glm::vec3& to) {
     return engine::motion::LookRotation(glm::vec3(to.x - from.x, 0.0f, to.z - from.z));
 }
@@ -37,10 +51,24 @@ void RegisterFixedMoveController() {
 
 void FixedMoveController::Move(const std::optional<MapPath>& line, float totalDist, std::function<void()> callback) {
     onEventCallBack = std::move(callback);
-    const bool usable = line && !line->empty() &&
-                        std::none_of(line->begin(), line->end(), [](const auto& p) { return p == nullptr; });
+    bool usable = line && !line->empty() &&
+                  std::none_of(line->begin(), line->end(), [](const auto& p) { return p == nullptr; });
     if (line && !line->empty() && !usable)
         util::LogError("[FixedMoveController] {0}: the path holds an empty point; nothing to follow", name());
+    // A number that is not finite would carry the object (and all that follows it) to nowhere.
+    if (const int32_t bad = usable ? FirstNonFinitePoint(*line) : -1; bad >= 0) {
+        util::LogError("[FixedMoveController] {0}: path point {1} holds a number that is not finite; nothing to follow",
+                       name(), bad);
+        usable = false;
+    }
+    if (!std::isfinite(totalDist)) {
+        float sum = 0;
+        if (usable)
+            for (const auto& p : *line) sum += p->dist;
+        util::LogError("[FixedMoveController] {0}: totalDist {1} is not finite; the sum of the points' dist ({2}) is used",
+                       name(), totalDist, sum);
+        totalDist = sum;
+    }
     if (!usable) {
         // Nothing to follow: the mover is where the path ends.
         _line.clear();
@@ -145,26 +173,40 @@ void FixedMoveController::TurnAlong(const glm::vec3& c, float time) {
     if (_line[size_t(_destIndex)]->banRotation) return;
     if (isVehicleCtrl && d == glm::vec3(0.0f)) return;
     const float maxDegrees = turnSpeed * time;
-    tr->SetRotation(engine::motion::RotateTowards(tr->rotation(), engine::motion::LookRotation(d), maxDegrees));
+    // A course whose length overflows a float has no direction: no turn then.
+    const glm::quat heading = engine::motion::RotateTowards(tr->rotation(), engine::motion::LookRotation(d), maxDegrees);
+    if (!Finite(heading)) return;
+    tr->SetRotation(heading);
     if (isVehicleCtrl || c.y == p.y) return;
     const float a = engine::motion::AngleBetween(glm::vec3(d.x, c.y - p.y, d.z), d);
     const glm::vec3 euler = engine::Transform::QuatToEuler(tr->rotation());
     const glm::quat pitched = engine::Transform::EulerToQuat({c.y > p.y ? -a : a, euler.y, euler.z});
-    tr->SetRotation(engine::motion::RotateTowards(tr->rotation(), pitched, maxDegrees));
+    if (const glm::quat r = engine::motion::RotateTowards(tr->rotation(), pitched, maxDegrees); Finite(r)) tr->SetRotation(r);
 }
 
 void FixedMoveController::Step(float time) {
     if (_line.empty() || _destIndex <= 0 || size_t(_destIndex) >= _line.size()) return;  // nothing under way
     const float pointSpeed = _line[size_t(_destIndex)]->speed;
     const float step = (pointSpeed != 0 ? pointSpeed : speed) * time;
+    if (!std::isfinite(step)) {
+        util::LogError("[FixedMoveController] {0}: a step of {1} is not finite; the mover stays", name(), step);
+        return;
+    }
     auto [c, t] = NextCurvePoint(_passDis + step);
     if (step > 0 && _passDis != 0 && t > 0 && t < 1) LookAheadOnCurve(step, c, t);
     TurnAlong(c, time);
     engine::Transform* tr = transform();
     _lastPoint = tr->position();
     const glm::vec3 now = engine::motion::MoveTowards(_lastPoint, c, step);
+    const float moved = glm::length(now - _lastPoint);
+    // Points so far apart that their distance overflows a float lead nowhere.
+    if (!Finite(now) || !std::isfinite(moved)) {
+        util::LogError("[FixedMoveController] {0}: the path leads beyond finite coordinates; the move stops", name());
+        _started = false;
+        return;
+    }
     tr->SetPosition(now);
-    _passDis += glm::length(now - _lastPoint);
+    _passDis += moved;
     if (glm::length(now - _destPoint) < 0.01f) {
         if (!MoveNextPoint()) Arrive();
         return;

@@ -91,7 +91,7 @@ std::shared_ptr<MapRoom> MapData::MoveNext() {
 }
 
 int32_t MapData::CheckMapData() const {
-    return CheckPaths() + CheckCovers() + CheckSpawnRooms() + CheckCoverObjects();
+    return CheckPaths() + CheckCovers() + CheckSpawnRooms() + CheckCoverObjects() + CheckPathShapes() + CheckValues();
 }
 
 int32_t MapData::CheckPaths() const {

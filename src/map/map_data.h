@@ -56,4 +56,7 @@ private:
     int32_t CheckCovers() const;
     int32_t CheckSpawnRooms() const;
     int32_t CheckCoverObjects() const;
+    // map_data_check.cpp: paths the mover can follow, enumerations in range, finite numbers.
+    int32_t CheckPathShapes() const;
+    int32_t CheckValues() const;
 };

@@ -1,6 +1,8 @@
 // Reads a MapData file's "fields" (docs/map.md). A field of the wrong kind is
 // one error line naming where it is and keeps its default; a missing field
 // keeps its default silently. Lists are bounded.
+#include <cmath>
+
 #include <rapidjson/document.h>
 
 #include "engine/json_fields.h"
@@ -31,8 +33,25 @@ public:
         util::LogError("[MapData] {0}: {1} is not {2}; it keeps its default", asset_, at, kind);
     }
 
+    // A number that stays finite as a float (1e39 does not).
+    static bool IsFinite(const rapidjson::Value& x) { return x.IsNumber() && std::isfinite(float(x.GetDouble())); }
+    static bool AllFinite(const rapidjson::Value& list) {
+        for (auto& n : list.GetArray())
+            if (!IsFinite(n)) return false;
+        return true;
+    }
+    // The member's numbers when they are all finite; one error line otherwise.
+    const rapidjson::Value* Finite(const rapidjson::Value* v, const std::string& at) const {
+        if (!v || AllFinite(*v)) return v;
+        Bad(at, "finite");
+        return nullptr;
+    }
+
     void Float(const rapidjson::Value& o, const char* key, const std::string& at, float& out) const {
-        if (auto* v = Get(o, key, at, "a number", [](auto& x) { return x.IsNumber(); })) out = v->GetFloat();
+        const rapidjson::Value* v = Get(o, key, at, "a number", [](auto& x) { return x.IsNumber(); });
+        if (!v) return;
+        if (IsFinite(*v)) out = v->GetFloat();
+        else Bad(at + "." + key, "finite");
     }
     void Int(const rapidjson::Value& o, const char* key, const std::string& at, int32_t& out) const {
         if (auto* v = Get(o, key, at, "a 32-bit integer", [](auto& x) { return x.IsInt(); })) out = v->GetInt();
@@ -54,7 +73,7 @@ public:
         return v.IsArray() && v.Size() == 3 && v[0].IsNumber() && v[1].IsNumber() && v[2].IsNumber();
     }
     void Vec3(const rapidjson::Value& o, const char* key, const std::string& at, glm::vec3& out) const {
-        if (Get(o, key, at, "an [x, y, z] list", IsVec3)) out = engine::json::Vec3(o, key, out);
+        if (Finite(Get(o, key, at, "an [x, y, z] list", IsVec3), at + "." + key)) out = engine::json::Vec3(o, key, out);
     }
     void Rotation(const rapidjson::Value& o, const char* key, const std::string& at, glm::quat& out) const {
         auto isRotation = [](const rapidjson::Value& v) {
@@ -63,8 +82,9 @@ public:
                 if (!n.IsNumber()) return false;
             return true;
         };
-        if (Get(o, key, at, "Euler angles [x, y, z] or a quaternion [x, y, z, w]", isRotation))
-            out = engine::json::Rotation(o, key, out);
+        const rapidjson::Value* v =
+            Finite(Get(o, key, at, "Euler angles [x, y, z] or a quaternion [x, y, z, w]", isRotation), at + "." + key);
+        if (v) out = engine::json::Rotation(o, key, out);
     }
     // Each entry of a bounded list; entries of the wrong kind are reported and skipped.
     template <class Each>
@@ -82,6 +102,7 @@ public:
     void Vec3List(const rapidjson::Value& o, const char* key, const std::string& at, std::vector<glm::vec3>& out) const {
         List(o, key, at, [&](const rapidjson::Value& v, const std::string& where) {
             if (!IsVec3(v)) return Bad(where, "an [x, y, z] list");
+            if (!AllFinite(v)) return Bad(where, "finite");
             out.emplace_back(v[0].GetFloat(), v[1].GetFloat(), v[2].GetFloat());
         });
     }

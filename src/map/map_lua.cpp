@@ -1,13 +1,17 @@
 // The map's records, path mover and components as scripts see them.
 // Scripts have no quaternions: camera rotations travel as Euler angles.
+#include "util/log.h"
 #include "engine/transform.h"
 #include "lua/lua_class.h"
+#include "map/finite_field_lua.h"
 #include "map/fixed_move_controller.h"
 #include "map/map_data.h"
 #include "map/map_data_bezier.h"
 #include "map/map_main_raw_image_ani.h"
 
 SALVO_LUA_MODULE(map) {
+    using map_lua::Finite;
+    using map_lua::FiniteField;
     lua::Class<MapMainRawImageAni>("MapMainRawImageAni")
         .Base<engine::Component>()
         .Field("isPlay", &MapMainRawImageAni::isPlay)
@@ -44,23 +48,27 @@ SALVO_LUA_MODULE(map) {
         .Method("GetObject", &MapBlindage::GetObject);
 
     using SetCamera = MapPoint::SetCamera;
-    lua::Class<SetCamera>("MapPoint.SetCamera")
-        .Constructor<>()
-        .Field("cameraPos", &SetCamera::cameraPos)
+    lua::Class<SetCamera> setCamera("MapPoint.SetCamera");
+    setCamera.Constructor<>()
         .Property("cameraRot", [](const SetCamera& s) { return engine::Transform::QuatToEuler(s.cameraRot); },
-                  [](SetCamera& s, const glm::vec3& euler) { s.cameraRot = engine::Transform::EulerToQuat(euler); })
+                  [](SetCamera& s, const glm::vec3& euler) {
+                      if (Finite(euler)) s.cameraRot = engine::Transform::EulerToQuat(euler);
+                      else util::LogError("[MapPoint.SetCamera] cameraRot: a value that is not finite is refused; the field keeps its value");
+                  })
         .Method("SetCameraData", [](SetCamera& s, const glm::vec3& pos, const glm::vec3& euler) {
-            s.SetCameraData(pos, engine::Transform::EulerToQuat(euler));
+            if (Finite(pos) && Finite(euler)) s.SetCameraData(pos, engine::Transform::EulerToQuat(euler));
+            else util::LogError("[MapPoint.SetCamera] SetCameraData: a pose that is not finite is refused; the pose is kept");
         });
+    FiniteField(setCamera, "MapPoint.SetCamera", "cameraPos", &SetCamera::cameraPos);
 
-    lua::Class<MapPoint>("MapPoint")
-        .Constructor<>()
+    lua::Class<MapPoint> point("MapPoint");
+    FiniteField(point, "MapPoint", "pos", &MapPoint::pos);
+    FiniteField(point, "MapPoint", "rotation", &MapPoint::rotation);
+    point.Constructor<>()
         .Field("type", &MapPoint::type)
         .Field("showType", &MapPoint::showType)
         .Field("cover", &MapPoint::cover)
-        .Field("pos", &MapPoint::pos)
         .Field("cameraSet", &MapPoint::cameraSet)
-        .Field("rotation", &MapPoint::rotation)
         .Field("right", &MapPoint::right)
         .Field("id", &MapPoint::id)
         .Field("blindage", &MapPoint::blindage)
@@ -82,31 +90,30 @@ SALVO_LUA_MODULE(map) {
         .Method("RemovePoint", &MapSpawn::RemovePoint)
         .Method("GetPoint", &MapSpawn::GetPoint);
 
-    lua::Class<MapPathPoint>("MapPathPoint")
-        .Constructor<>()
-        .Field("sp", &MapPathPoint::sp)
-        .Field("ctrlPs", &MapPathPoint::ctrlPs)
-        .Field("type", &MapPathPoint::type)
-        .Field("dist", &MapPathPoint::dist)
-        .Field("banRotation", &MapPathPoint::banRotation)
-        .Field("speed", &MapPathPoint::speed);
+    lua::Class<MapPathPoint> pathPoint("MapPathPoint");
+    pathPoint.Constructor<>();
+    FiniteField(pathPoint, "MapPathPoint", "sp", &MapPathPoint::sp);
+    FiniteField(pathPoint, "MapPathPoint", "ctrlPs", &MapPathPoint::ctrlPs);
+    pathPoint.Field("type", &MapPathPoint::type);
+    FiniteField(pathPoint, "MapPathPoint", "dist", &MapPathPoint::dist);
+    pathPoint.Field("banRotation", &MapPathPoint::banRotation);
+    FiniteField(pathPoint, "MapPathPoint", "speed", &MapPathPoint::speed);
 
-    lua::Class<MapRoomPath>("MapRoomPath")
-        .Constructor<>()
-        .Field("totalDist", &MapRoomPath::totalDist)
-        .Field("path", &MapRoomPath::path)
-        .Field("id", &MapRoomPath::id);
+    lua::Class<MapRoomPath> roomPath("MapRoomPath");
+    roomPath.Constructor<>();
+    FiniteField(roomPath, "MapRoomPath", "totalDist", &MapRoomPath::totalDist);
+    roomPath.Field("path", &MapRoomPath::path).Field("id", &MapRoomPath::id);
 
-    lua::Class<MapRoom>("MapRoom")
-        .Constructor<>()
+    lua::Class<MapRoom> room("MapRoom");
+    room.Constructor<>()
         .Field("id", &MapRoom::id)
         .Field("spawn", &MapRoom::spawn)
         .Field("point", &MapRoom::point)
         .Field("gate", &MapRoom::gate)
-        .Field("paths", &MapRoom::paths)
-        .Field("pos", &MapRoom::pos)
-        .Field("rot", &MapRoom::rot)
-        .Method("Init", &MapRoom::Init)
+        .Field("paths", &MapRoom::paths);
+    FiniteField(room, "MapRoom", "pos", &MapRoom::pos);
+    FiniteField(room, "MapRoom", "rot", &MapRoom::rot);
+    room.Method("Init", &MapRoom::Init)
         .Method("GetSpawn", &MapRoom::GetSpawn)
         .Method("Visit", &MapRoom::Visit)
         .Method("IsVisited", &MapRoom::IsVisited);
@@ -133,14 +140,14 @@ SALVO_LUA_MODULE(map) {
 
     lua::Class<MapEditorNodeObject>("MapEditorNodeObject").Base<engine::Component>();
 
-    lua::Class<FixedMoveController>("FixedMoveController")
-        .Base<engine::Component>()
-        .Field("speed", &FixedMoveController::speed)
-        .Field("turnSpeed", &FixedMoveController::turnSpeed)
-        .Field("onPassPointCallBack", &FixedMoveController::onPassPointCallBack)
-        .Field("onNearEndCallBack", &FixedMoveController::onNearEndCallBack)
-        .Field("rollDistance", &FixedMoveController::rollDistance)
-        .Field("isVehicleCtrl", &FixedMoveController::isVehicleCtrl)
+    lua::Class<FixedMoveController> mover("FixedMoveController");
+    mover.Base<engine::Component>();
+    FiniteField(mover, "FixedMoveController", "speed", &FixedMoveController::speed);
+    FiniteField(mover, "FixedMoveController", "turnSpeed", &FixedMoveController::turnSpeed);
+    mover.Field("onPassPointCallBack", &FixedMoveController::onPassPointCallBack)
+        .Field("onNearEndCallBack", &FixedMoveController::onNearEndCallBack);
+    FiniteField(mover, "FixedMoveController", "rollDistance", &FixedMoveController::rollDistance);
+    mover.Field("isVehicleCtrl", &FixedMoveController::isVehicleCtrl)
         .Method("Move", &FixedMoveController::Move)
         .Method("Stop", &FixedMoveController::Stop)
         .Method("Contiune", &FixedMoveController::Continue)

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include <rapidjson/document.h>
+
 #include "core/defines.h"
 #include "pack/pack_names.h"
 #include "manifest/xmanifest.h"
@@ -129,6 +131,39 @@ private:
             if (auto scene = AddScene(SceneName(f.relative), projectPath); !scene) return scene;
             plan_.bundledScenes.push_back({SceneName(f.relative), name});
         }
+        if (f.relative.ends_with(kAtlasSuffix))
+            if (auto atlas = AddAtlas(f, projectPath, name); !atlas) return atlas;
+        return {};
+    }
+
+    // The atlas's tag (its "tag", else its file name) and optional "packable" paths.
+    util::Status AddAtlas(const SourceFile& f, const std::string& projectPath, const std::string& bundle) {
+        auto bytes = ReadSourceFile(f.absolute, projectPath);
+        if (!bytes) return bytes.failure();
+        rapidjson::Document doc;
+        doc.Parse(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        if (doc.HasParseError() || !doc.IsObject()) return util::Failure{projectPath + ": not a sprite atlas description"};
+        BundledAtlas atlas;
+        const std::string file = f.relative.substr(f.relative.rfind('/') + 1);
+        atlas.tag = file.substr(0, file.size() - std::string_view(kAtlasSuffix).size());
+        if (auto tag = doc.FindMember("tag"); tag != doc.MemberEnd()) {
+            if (!tag->value.IsString() || tag->value.GetStringLength() == 0)
+                return util::Failure{projectPath + ": \"tag\" is not a name"};
+            atlas.tag = tag->value.GetString();
+        }
+        if (auto packable = doc.FindMember("packable"); packable != doc.MemberEnd()) {
+            if (!packable->value.IsArray()) return util::Failure{projectPath + ": \"packable\" is not a list of paths"};
+            atlas.packable.emplace();
+            for (const auto& path : packable->value.GetArray()) {
+                if (!path.IsString()) return util::Failure{projectPath + ": \"packable\" is not a list of paths"};
+                atlas.packable->push_back(path.GetString());
+            }
+        }
+        auto [it, added] = atlasTags_.emplace(atlas.tag, projectPath);
+        if (!added) return util::Failure{projectPath + ": sprite atlas tag \"" + atlas.tag + "\" is also " + it->second};
+        atlas.realName = f.relative;
+        atlas.bundle = bundle;
+        plan_.bundledAtlases.push_back(std::move(atlas));
         return {};
     }
 
@@ -175,6 +210,7 @@ private:
     std::map<std::string, std::string> keys_;        // fast-index key -> project path
     std::map<std::string, std::string> resources_;   // name below Resources/ -> project path
     std::map<std::string, std::string> sceneNames_;  // scene name -> project path
+    std::map<std::string, std::string> atlasTags_;   // sprite atlas tag -> project path
     std::map<std::string, PlannedBundle> bundles_;
     std::map<std::string, std::string> bundleEntries_;  // bundle + "/" + lower-case path -> project path
 };

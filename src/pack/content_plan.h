@@ -3,6 +3,7 @@
 // written: every Lua module, loose file, bundle and scene with its source, and
 // every collision or bad name found on the way.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ struct BundledScene {
     std::string bundle;
 };
 
+// A sprite atlas inside a bundle: listed among the manifest's sprite packs,
+// so images that name its tag find it.
+struct BundledAtlas {
+    std::string tag;        // the atlas's "tag", else its file name
+    std::string realName;   // asset path ("ui/bg.spriteatlas")
+    std::string bundle;
+    std::optional<std::vector<std::string>> packable;  // the atlas's optional "packable" paths
+};
+
 struct ContentPlan {
     std::vector<PlannedFile> luaModules;
     std::vector<PlannedFile> resourceFiles;   // listed in the manifest, location Resource
@@ -42,12 +52,14 @@ struct ContentPlan {
     std::vector<PlannedBundle> bundles;       // by name
     std::vector<PlannedScene> scenes;         // the package's Scenes/
     std::vector<BundledScene> bundledScenes;  // scenes inside bundles, for the manifest
+    std::vector<BundledAtlas> bundledAtlases;  // sprite atlases inside bundles, for the manifest
 
     // A failure naming the file on bad input.
     static util::Result<ContentPlan> Make(const PackProject& project);
 };
 
 constexpr const char* kSceneSuffix = ".scene.json";
+constexpr const char* kAtlasSuffix = ".spriteatlas";
 constexpr const char* kStartScene = "Loader";
 
 }  // namespace pack

@@ -55,6 +55,7 @@ public:
         for (const PlannedBundle& b : plan_.bundles)
             if (auto added = AddBundle(b, manifest); !added) return added.failure();
         AddBundledScenes(manifest);
+        AddBundledAtlases(manifest);
         if (auto scenes = CopyScenes(); !scenes) return scenes.failure();
         if (auto settings = CopySettings(); !settings) return settings.failure();
         auto checksum = PutManifest(manifest);
@@ -214,6 +215,22 @@ private:
             scene->cacheType = (*pack)->cacheType;
             scene->packageType = (*pack)->packageType;
             manifest.scenes.push_back(std::move(scene));
+        }
+    }
+
+    // Images name an atlas by tag; the game finds the tag among the sprite packs.
+    void AddBundledAtlases(XManifest::XManifestInfo& manifest) {
+        for (const BundledAtlas& a : plan_.bundledAtlases) {
+            auto pack = std::find_if(manifest.packs.begin(), manifest.packs.end(),
+                                     [&](const auto& p) { return p->name == a.bundle; });
+            auto sprites = std::make_shared<XManifest::SpritePack>();
+            sprites->name = a.tag;
+            sprites->realName = a.realName;
+            sprites->packable = a.packable;
+            sprites->location = (*pack)->location;
+            sprites->cacheType = (*pack)->cacheType;
+            sprites->packageType = (*pack)->packageType;
+            manifest.spritePacks.push_back(std::move(sprites));
         }
     }
 

@@ -74,9 +74,16 @@ void BindAnimation() {
         .Field("floatParameter", &AnimationEvent::floatParameter)
         .Field("intParameter", &AnimationEvent::intParameter)
         .Field("objectReferenceParameter", &AnimationEvent::objectReferenceParameter);
+    lua::Class<engine::AnimatorController>("AnimatorController")
+        .Base<engine::DataAsset>()
+        .Field("defaultState", &engine::AnimatorController::defaultState)
+        .Property("stateCount", [](const engine::AnimatorController& c) { return int32_t(c.states.size()); });
     lua::Class<Animator>("Animator")
         .Base<Component>()
         .Field("speed", &Animator::speed)
+        // Scripts give an animator its controller, loaded as a data asset (XLoader.Load(path, AnimatorController)).
+        .Property("runtimeAnimatorController", &Animator::runtimeAnimatorController,
+                  [](Animator& a, const std::shared_ptr<engine::AnimatorController>& c) { a.SetController(c); })
         .Method("SetFloat", &Animator::SetFloat)
         .Method("SetInteger", &Animator::SetInteger)
         .Method("SetBool", &Animator::SetBool)
@@ -158,11 +165,16 @@ void BindBridges() {
         .Base<engine::Component>()
         .Field("names", &ReferGameObjects::names)
         .Field("isDestroyed", &ReferGameObjects::isDestroyed)
-        .Property("monos", [](const ReferGameObjects& r) {
-            std::vector<engine::Object*> out;
-            for (const auto& m : r.monos) out.push_back(m.get());
-            return out;
-        })
+        .Property("monos",
+                  [](const ReferGameObjects& r) {
+                      std::vector<engine::Object*> out;
+                      for (const auto& m : r.monos) out.push_back(m.get());
+                      return out;
+                  },
+                  [](ReferGameObjects& r, const std::vector<engine::Object*>& objects) {
+                      r.monos.assign(objects.begin(), objects.end());
+                  })
+        .Method("Add", [](ReferGameObjects& r, const std::string& name, engine::Object* object) { r.Add(name, object); })
         .Method("Get", &ReferGameObjects::Get)
         .Method("HasKey", &ReferGameObjects::HasKey)
         .Method("Length", &ReferGameObjects::Length)

@@ -6,10 +6,29 @@
 #include "engine/game_object.h"
 #include "engine/json_fields.h"
 #include "util/log.h"
+#include "engine/transform.h"
 
 namespace {
 
-// "names": ["Name", ...] and "monos": ["path/of/object", ...], parallel; a path
+// One entry of "monos": "path/of/object" names the object; {"path": "...",
+// "component": "Transform"} names a component of it (a bone's Transform to spawn
+// effects at). Null when nothing is there: one error line.
+engine::Object* ReadReference(const rapidjson::Value& entry, engine::SceneReadContext& ctx) {
+    const std::string path = entry.IsString() ? entry.GetString() : engine::json::String(entry, "path");
+    const std::string component = entry.IsObject() ? engine::json::String(entry, "component") : std::string();
+    engine::GameObject* go = path.empty() ? nullptr : ctx.FindObject(path);
+    if (!go) {
+        util::LogError("[ReferGameObjects] no object at '{0}'", path);
+        return nullptr;
+    }
+    if (component.empty()) return go;
+    // Every object has its transform; it is not among the components found by name.
+    engine::Component* found = component == "Transform" ? &go->transform() : go->GetComponent(component);
+    if (!found) util::LogError("[ReferGameObjects] no {0} on the object at '{1}'", component, path);
+    return found;
+}
+
+// "names": ["Name", ...] and "monos": [reference, ...], parallel; a reference
 // that finds nothing keeps its place with no object, so the names stay aligned.
 void ReadRefer(ReferGameObjects& r, const rapidjson::Value& f, engine::SceneReadContext& ctx) {
     const auto names = f.FindMember("names");
@@ -17,11 +36,7 @@ void ReadRefer(ReferGameObjects& r, const rapidjson::Value& f, engine::SceneRead
     if (names == f.MemberEnd() || !names->value.IsArray()) return;
     for (const auto& name : names->value.GetArray()) r.names.push_back(name.IsString() ? name.GetString() : "");
     if (monos == f.MemberEnd() || !monos->value.IsArray()) return;
-    for (const auto& path : monos->value.GetArray()) {
-        engine::GameObject* go = path.IsString() ? ctx.FindObject(path.GetString()) : nullptr;
-        if (!go) util::LogError("[ReferGameObjects] no object at '{0}'", path.IsString() ? path.GetString() : "");
-        r.monos.emplace_back(go);
-    }
+    for (const auto& entry : monos->value.GetArray()) r.monos.emplace_back(ReadReference(entry, ctx));
 }
 
 }  // namespace

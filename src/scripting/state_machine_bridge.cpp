@@ -3,6 +3,7 @@
 #include "engine/game_object.h"
 
 namespace {
+
 template <class Call>
 void Send(engine::Animator& animator, Call call) {
     engine::GameObject* go = animator.gameObject();
@@ -21,3 +22,10 @@ void StateMachineBridge::OnStateEnter(engine::Animator& animator, const engine::
 void StateMachineBridge::OnStateExit(engine::Animator& animator, const engine::AnimatorStateInfo& state, int32_t) {
     Send(animator, [&](AnimatorStateListener& l) { l.OnAnimatorStateExit(state); });
 }
+
+namespace scripting {
+// Content names the bridge on its states: "behaviours": ["StateMachineBridge"].
+void RegisterStateMachineBridge() {
+    engine::AnimatorBehaviours::Register("StateMachineBridge", [] { return std::make_shared<StateMachineBridge>(); });
+}
+}  // namespace scripting

@@ -1,7 +1,9 @@
 // The UI lists and widgets as scripts see them.
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
+#include "util/log.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas_group.h"
@@ -22,6 +24,17 @@
 namespace {
 
 using engine::GameObject;
+
+// The lengths of the list's layout: scripts cannot give them a value that is not finite.
+auto LengthGetter(float VirtualList::*member) {
+    return [member](const VirtualList& l) { return l.*member; };
+}
+auto LengthSetter(float VirtualList::*member, const char* field) {
+    return [member, field](VirtualList& l, float v) {
+        if (std::isfinite(v)) l.*member = v;
+        else util::LogError("[VirtualList] {0}: a value that is not finite is refused; the field keeps its value", field);
+    };
+}
 
 template <class T>
 auto RefGetter(engine::Ref<T> ScrollPool::*member) {
@@ -49,31 +62,31 @@ void BindVirtualList() {
         .Field("endPos", &ListItem::endPos)
         .Field("size", &ListItem::size)
         .Method("Export", [](const ListItem& item, lua::LuaRef table) {
-            if (!item.Export(table)) throw std::runtime_error("ListItem.Export: the record has no object");
+            if (!item.Export(table)) throw std::runtime_error("the record has no object");
             return table;
         });
     lua::Class<VirtualList>("VirtualList")
         .Base<engine::Component>()
         .Property("layoutType", [](const VirtualList& l) { return l.layoutType; })
-        .Field("padingHead", &VirtualList::padingHead)
-        .Field("padingTail", &VirtualList::padingTail)
-        .Field("spacing", &VirtualList::spacing)
+        .Property("padingHead", LengthGetter(&VirtualList::padingHead), LengthSetter(&VirtualList::padingHead, "padingHead"))
+        .Property("padingTail", LengthGetter(&VirtualList::padingTail), LengthSetter(&VirtualList::padingTail, "padingTail"))
+        .Property("spacing", LengthGetter(&VirtualList::spacing), LengthSetter(&VirtualList::spacing, "spacing"))
         .Property("cellCount", [](const VirtualList& l) { return l.cellCount; })
-        .Field("cellSpacing", &VirtualList::cellSpacing)
+        .Property("cellSpacing", LengthGetter(&VirtualList::cellSpacing), LengthSetter(&VirtualList::cellSpacing, "cellSpacing"))
         .Field("useMask", &VirtualList::useMask)
         .Field("emptyString", &VirtualList::emptyString)
         .Property("emptyTipTextObject", [](const VirtualList& l) { return l.emptyTipTextObject.get(); })
         .Property("count", &VirtualList::count)
         .Method("SetDelegate", &VirtualList::SetDelegate)
         .Method("Fill", [](VirtualList& l, int32_t length, bool keepPosition) {
-            if (!l.Fill(length, keepPosition)) throw std::runtime_error("VirtualList.Fill: a template name is not registered");
+            if (!l.Fill(length, keepPosition)) throw std::runtime_error("a template name is not registered");
         })
         .Method("ResetPosForChanged", [](VirtualList& l) {
             if (!l.ResetPosForChanged())
-                throw std::runtime_error("VirtualList.ResetPosForChanged: a template name is not registered");
+                throw std::runtime_error("a template name is not registered");
         })
         .Method("Insert", [](VirtualList& l, int32_t index) {
-            if (!l.Insert(index)) throw std::runtime_error("VirtualList.Insert: the template name is not registered");
+            if (!l.Insert(index)) throw std::runtime_error("the template name is not registered");
         })
         .Method("Remove", &VirtualList::Remove)
         .Method("Clear", &VirtualList::Clear)
@@ -83,7 +96,7 @@ void BindVirtualList() {
         .Method("GetItemByIndex", [](const VirtualList& l, int32_t index) {
             auto item = l.GetItemByIndex(index);
             if (!item)
-                throw std::out_of_range("VirtualList.GetItemByIndex: index " + std::to_string(index) + " is outside 0.." +
+                throw std::out_of_range("index " + std::to_string(index) + " is outside 0.." +
                                         std::to_string(l.count() - 1));
             return item;
         })

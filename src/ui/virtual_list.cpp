@@ -1,6 +1,7 @@
 #include "ui/virtual_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/component_registry.h"
 #include "engine/json_fields.h"
@@ -188,7 +189,16 @@ bool VirtualList::QueryItem(const ItemPtr& record) {
     }
     item.prefabName = std::move(prefab);
     item.tag = _delegate.HasFunc(kTag) ? _delegate.CallLua<std::string>(kTag) : std::string();
-    item.size = _delegate.HasFunc(kSize) ? _delegate.CallLua<float>(kSize) : found->second.defaultSize;
+    item.size = found->second.defaultSize;
+    if (_delegate.HasFunc(kSize)) {
+        const float size = _delegate.CallLua<float>(kSize);
+        // A size that is not a finite length would break every position after it.
+        if (std::isfinite(size) && size >= 0.0f)
+            item.size = size;
+        else
+            util::LogError("[VirtualList] {0}: OnGetItemSize gave {1} for entry {2}, not a finite length; it takes the "
+                           "template's {3}", name(), size, item.index, item.size);
+    }
     return true;
 }
 
@@ -252,6 +262,10 @@ void VirtualList::Remove(int32_t index) {
     if (GameObject* go = item.gameObject.get()) _RecycleItemGameObject(item.prefabName, go);
     item.gameObject = nullptr;
     _itemList.erase(_itemList.begin() + index);
+    // The records of the old range after `index` moved one place back: narrow
+    // the old range with them so the ones that leave the view give their objects back.
+    if (_activeItemStartIndex > index) --_activeItemStartIndex;
+    if (_activeItemEndIndex >= index) --_activeItemEndIndex;
     _RecalPos(index);
     _ShowContentAt(containerPosition(), true);
 }
@@ -299,7 +313,13 @@ VirtualList::ItemPtr VirtualList::GetItemByTag(const std::string& tag) const {
     return nullptr;
 }
 
-void VirtualList::MoveToPos(float dest) { _ShowContentAt(dest, false); }
+void VirtualList::MoveToPos(float dest) {
+    if (!std::isfinite(dest)) {
+        util::LogError("[VirtualList] {0}: MoveToPos to {1}, not a finite position; the list stays", name(), dest);
+        return;
+    }
+    _ShowContentAt(dest, false);
+}
 
 void VirtualList::MoveToItem(int32_t index) { _ShowContentAt(_GetItemViewPosition(index) + Step(padingHead), false); }
 

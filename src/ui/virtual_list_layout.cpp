@@ -4,6 +4,7 @@
 
 #include "engine/transform.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "ui/virtual_list.h"
 #include "util/log.h"
 
@@ -55,8 +56,12 @@ int32_t VirtualList::_GetItemIndexAtPosition(float position, int32_t lo, int32_t
 }
 
 void VirtualList::_ShowContentAt(float pos, bool force) {
-    if (RectTransform* c = _listContainer.get())
-        c->anchoredPosition = _isVertical ? glm::vec2(0.0f, pos) : glm::vec2(pos, 0.0f);
+    const glm::vec2 at = _isVertical ? glm::vec2(0.0f, pos) : glm::vec2(pos, 0.0f);
+    // The list deals with its own moves here: the scroll view need not report them back.
+    if (auto* scroll = _scrollRect.get(); scroll && scroll->content.get() == _listContainer.get())
+        scroll->SetContentAnchoredPositionWithoutNotify(at);
+    else if (RectTransform* c = _listContainer.get())
+        c->anchoredPosition = at;
     const int32_t n = count();
     int32_t first = _GetItemIndexAtPosition(-pos, 0, n - 1);
     int32_t last = _GetItemIndexAtPosition(Step(_viewSize) - pos, 0, n - 1);

@@ -159,6 +159,12 @@ public:
     // codePoint in 0xD800..0xDFFF.
     static bool isEmojiCharacter(std::int32_t codePoint);
 
+    // ---- UI hit test (ghelper_ui.cpp) ------------------------------------------------
+    // Whether the screen point (pixels, lower-left origin) touches an element of
+    // the canvas "UI/Canvas" whose topmost element there is not named "...Template...".
+    // False without that canvas.
+    static bool RayCastUI(float x, float y);
+
     // ---- device facts ------------------------------------------------------------
     // System memory below 1100 MB.
     static bool IsLowMemoryDevice();

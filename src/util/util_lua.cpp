@@ -128,6 +128,7 @@ SALVO_LUA_MODULE(util) {
         .Static("FilterEmojiString", [](const std::optional<std::string>& s) { return GHelper::FilterEmojiString(s.value_or("")); })
         .Static("StringHasEmoji", [](const std::optional<std::string>& s) { return GHelper::StringHasEmoji(s.value_or("")); })
         .Static("isEmojiCharacter", &GHelper::isEmojiCharacter)
+        .Static("RayCastUI", &GHelper::RayCastUI)
         .Static("IsLowMemoryDevice", &GHelper::IsLowMemoryDevice)
         .Static("GetPersistentDataPath", &GHelper::GetPersistentDataPath)
         .Static("EncryptText", &GHelper::EncryptText)

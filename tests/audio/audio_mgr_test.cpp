@@ -10,6 +10,7 @@
 #include "audio/audio_mgr.h"
 #include "audio/game_sound.h"
 #include "engine/game_object.h"
+#include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
@@ -333,6 +334,20 @@ TEST_F(Audio, AmbientRepeatsAClipOnlyWhenBothDrawsGiveIt) {
     Seconds(1.6f);
     EXPECT_EQ(ambient->prevIndex(), 0);  // 0 again, redrawn: 0 — taken though it repeats
     EXPECT_EQ(next, 3u);
+}
+
+TEST_F(Audio, AScenesAmbientSoundReadsItsIntervalAndClips) {
+    engine::SceneManager::LoadSceneFromText("Ambient", R"({"objects": [{"name": "wind", "components": [
+        {"type": "AmbientSound", "fields": {"interval": 2.5, "sounds": ["sfx/tone.wav", "sfx/none.wav", "sfx/tone.wav"]}}]}]})",
+                                            engine::LoadSceneMode::Single);
+    engine::GameObject* wind = engine::GameObject::Find("wind");
+    ASSERT_TRUE(wind);
+    auto* ambient = wind->GetComponent<AmbientSound>();
+    ASSERT_TRUE(ambient);
+    EXPECT_FLOAT_EQ(ambient->interval, 2.5f);
+    ASSERT_EQ(ambient->sounds.size(), 2u);
+    EXPECT_EQ(ambient->sounds[0], XLoader::Load<engine::AudioClip>("sfx/tone.wav"));
+    EXPECT_TRUE(log.Contains("sounds: 'sfx/none.wav' did not load as an audio clip; it is left out"));
 }
 
 TEST(AudioLua, ScriptsRegisterPlayAndSetLevels) {

@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/transform.h"
 #include "lua/lua_env.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -145,6 +146,29 @@ TEST_F(BattleCameraTest, ScriptsPlaceAndFollow) {
         return placed and battle.follow and battle.target == unit.transform and battle.cam ~= nil
     )");
     EXPECT_TRUE(r.ok && r.value) << r.error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleCameraTest, ScriptsCannotGiveTheCameraNumbersThatAreNotFinite) {
+    lua::LuaEnv env;
+    env.SetGlobal("cam", battle_);
+    const char* assignments[] = {"cam.smoothTime = 0/0", "cam.angleSpeed = math.huge", "cam.followDelay = -math.huge",
+                                 "cam.playerOffset = Vector3(0, 0/0, 0)", "cam.lookatOffset = Vector3(math.huge, 0, 0)",
+                                 "cam.cameraPos = Vector3(0, 0, 0/0)"};
+    for (const char* a : assignments) {
+        testing_support::LogCapture log;
+        auto r = env.DoString(a);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(log.Count("a value that is not finite is refused; the field keeps its value"), 1) << a;
+    }
+    EXPECT_FLOAT_EQ(battle_->smoothTime, 0.5f);
+    EXPECT_EQ(battle_->playerOffset, glm::vec3(0, 1.8f, -2.6f));
+    auto r = env.DoString("cam.smoothTime = 0.25 cam.maxSpeed = math.huge");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FLOAT_EQ(battle_->smoothTime, 0.25f);
 }
 
 }  // namespace

@@ -152,17 +152,27 @@ TEST_F(CombatTouchTest, ASideWithNothingToChooseCountsAsTheCentre) {
     EXPECT_EQ(log_, (std::vector<std::string>{"enter", "3", "0"}));
 }
 
-TEST_F(CombatTouchTest, SmallHorizontalMovesNeitherChooseNorRest) {
-    Listen({-1});
-    Press();
-    DragTo(-40);
-    DragTo(-41);  // 1 pixel: no choice, and no rest either
-    DragTo(-40);
-    Frames(5);
-    EXPECT_TRUE(touch_->bEnterSel) << "0.625 s of rest";
-    Frames(2);
-    EXPECT_FALSE(touch_->bEnterSel);
-    EXPECT_EQ(log_, (std::vector<std::string>{"enter", "-1", "exit"}));
+TEST_F(CombatTouchTest, MovesUpToIgnoreDisCountAsRest) {
+    // Each case jitters the finger by `step` pixels every frame after a drag.
+    struct Case {
+        float step;
+        bool closes;
+    } cases[] = {{1.0f, true}, {2.0f, true}, {3.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        log_.clear();
+        Listen({-1});
+        Press();
+        DragTo(-40);
+        for (int i = 0; i < 6; ++i) DragTo(i % 2 ? -40.0f : -40.0f - c.step);  // 0.75 s
+        EXPECT_TRUE(touch_->bEnterSel) << "the rest is counted up to the frame that closes";
+        DragTo(-40.0f - c.step);
+        EXPECT_EQ(touch_->bEnterSel, !c.closes);
+        const std::vector<std::string> closed{"enter", "-1", "exit"}, open{"enter", "-1"};
+        EXPECT_EQ(log_, c.closes ? closed : open) << "small moves choose nothing";
+        ScriptedTouches::Up(0);
+        Frames(2);
+    }
 }
 
 TEST_F(CombatTouchTest, ACallbackThatReopensTheSelectionMidWalkDoesNotBreakIt) {

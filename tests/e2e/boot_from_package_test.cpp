@@ -15,6 +15,8 @@
 #include "engine/net/http_client.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/game_object.h"
+#include "engine/ui/image.h"
 #include "loading/asset_bundle_manager.h"
 #include "loading/buffer_asset.h"
 #include "loading/xloader.h"
@@ -120,6 +122,41 @@ TEST_F(BootFromPackage, BootsAndLoadsModuleBundledAssetAndLooseFile) {
     ASSERT_TRUE(sceneLoaded);
     EXPECT_EQ(map->CheckMapData(), 0);
     for (const auto& blindage : map->blindages) EXPECT_NE(blindage->GetObject(), nullptr) << blindage->hierarchy;
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+}
+
+TEST_F(BootFromPackage, ImagesOfABundledSceneFindTheirBundledAtlas) {
+    std::ofstream(project() / "Assets/Linked/BundledRes/config/bg.spriteatlas")
+        << R"({"tag": "bg", "width": 64, "height": 32, "sprites": [{"name": "back", "rect": [0, 0, 32, 32]}]})";
+    std::ofstream(project() / "Assets/Linked/BundledRes/scenes/Gallery.scene.json") << R"({"objects": [{"name": "UI",
+        "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+        {"name": "Back", "components": [{"type": "RectTransform"}, {"type": "Image", "fields": {"sprite": "bg/back"}}]},
+        {"name": "Whole", "components": [{"type": "RectTransform"}, {"type": "RawImage", "fields": {"texture": "bg"}}]}]}]})";
+    ASSERT_TRUE(Build());
+    auto& manifest = XManifest::Instance();
+    ASSERT_NE(engine::SceneManager::LoadScene("Loader"), nullptr);
+    Frames(10);
+    bool ready = false;
+    CoroutineHelper::Run([](bool& done) -> engine::Task<> {
+        co_await XLoader::Initialize();
+        done = true;
+    }(ready));
+    Frames(3);
+    ASSERT_TRUE(ready);
+    auto pack = manifest.GetSpritePack("bg");
+    ASSERT_TRUE(pack) << "the atlas is listed by its tag";
+    EXPECT_EQ(pack->realName, "config/bg.spriteatlas");
+
+    bool sceneLoaded = false;
+    XLoader::LoadSceneAsync("Gallery", [&](bool loaded) { sceneLoaded = loaded; });
+    Frames(10);
+    ASSERT_TRUE(sceneLoaded);
+    auto* image = engine::GameObject::Find("UI/Back")->GetComponent<engine::ui::Image>();
+    ASSERT_TRUE(image->sprite);
+    EXPECT_EQ(image->sprite->GetName(), "back");
+    auto* whole = engine::GameObject::Find("UI/Whole")->GetComponent<engine::ui::RawImage>();
+    ASSERT_TRUE(whole->texture);
+    EXPECT_EQ(whole->texture->width(), 64);
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }
 

@@ -45,10 +45,12 @@ put('bundle_extra_info','deep.json',deep(300,'{"NotCache":','}'))
 for f in glob.glob(pack+'/package/Scenes/*.json'): put('scene',os.path.basename(f),open(f,'rb').read())
 put('scene','children.json','{"objects":[{"name":"a","active":true,"tag":"t","layer":2,"transform":{"position":[1,2,3],"rotation":[0,90,0],"scale":[1,1,1]},"components":[{"type":"NoSuch","enabled":false,"fields":{}}],"children":[{"name":"b","children":[{"name":"c"}]}]}]}')
 put('scene','deep-children.json','{"objects": ['+'{"name": "n", "children": ['*110+']}'*110+']}')
+put('scene','content.json','{"objects": [{"name": "Hero", "components": [{"type": "Animator", "fields": {"speed": 1.5, "controller": {"defaultState": "Idle", "parameters": [{"name": "go", "type": 9}], "states": [{"name": "Idle", "behaviours": ["StateMachineBridge"], "clip": {"length": 0.5, "loop": true, "events": [{"time": 0.25, "functionName": "OnAnimationEvent", "stringParameter": "hand"}]}, "transitions": [{"destination": "Run", "conditions": [{"mode": 1, "parameter": "go"}]}]}, {"name": "Run", "speed": 2, "clip": {"length": 0.1}, "transitions": [{"destination": "Idle", "hasExitTime": true, "exitTime": 1}]}]}}}, {"type": "ReferGameObjects", "fields": {"names": ["hand", "body"], "monos": [{"path": "Hero/Hand", "component": "Transform"}, "Hero"]}}, {"type": "AmbientSound", "fields": {"interval": 0.5, "sounds": ["sfx/none.wav"]}}, {"type": "RectTransform"}, {"type": "RawImage", "fields": {"texture": "bg", "uvRect": [0, 0, 0.5, 1]}}], "children": [{"name": "Hand"}]}]}')
 put('scene','prefab.json','{"name": "main", "children": [{"name": "title"}]}')
 # data assets and atlases
 for f in glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../sample')+'/project/Assets/Linked/**/*.asset', recursive=True): put('data_asset',os.path.basename(f),open(f,'rb').read())
 put('data_asset','atlas.spriteatlas','{"tag": "icons", "width": 64, "height": 32, "sprites": [{"name": "gun", "rect": [0, 0, 32, 32], "pivot": [0.5, 1]}]}')
+put('data_asset','controller.asset','{"class": "AnimatorController", "fields": {"defaultState": "A", "parameters": [{"name": "f", "type": 1, "default": 0.5}, {"name": "t", "type": 9}], "states": [{"name": "A", "clip": {"length": 1, "loop": true, "events": [{"time": 0.5, "functionName": "X", "intParameter": 3, "floatParameter": 1.5}]}, "behaviours": ["StateMachineBridge", "None"], "transitions": [{"destination": "B", "conditions": [{"mode": 3, "parameter": "f", "threshold": 0.2}, {"mode": 1, "parameter": "t"}]}]}, {"name": "B", "speed": -1}]}}')
 put('data_asset','deep.json',deep(300,'{"class":"X","fields":','}'))
 # effect, bullet and sound configurations
 here=os.path.dirname(os.path.abspath(__file__))
@@ -64,6 +66,12 @@ for f in glob.glob(here+'/corpus-extra/audio_file/*'): put('audio_file',os.path.
 # components
 put('scene_components','empty.json','{}')
 put('scene_components','fields.json','{"enabled": true, "size": [1, 2, 3], "radius": 2, "center": [0, 1, 0], "isTrigger": true, "mass": 0, "rateOverTime": 3e38, "duration": 0, "loop": true, "maxParticles": 100000, "soundDefine": "x", "autoPlay": true, "interval": -1, "text": "t", "fontSize": 1e9}')
+# battle maps: the sample's, and paths the mover cannot follow
+put('map_data','battle01.asset',open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'../../sample/project/Assets/Linked/BundledRes/map/battle01.asset'),'rb').read())
+def mapfile(paths): return json.dumps({"class":"MapData","fields":{"spawns":[{"name":"s","points":[{"id":1}]}],"rooms":[{"id":1,"paths":paths},{"id":2,"spawn":0}]}})
+put('map_data','curves.asset',mapfile([{"id":2,"totalDist":9,"path":[{"sp":[0,0,0],"dist":4,"ctrlPs":[[1,0,2],[3,0,2]]},{"sp":[4,1,0],"dist":5,"ctrlPs":[[5,0,1]],"banRotation":True},{"sp":[8,0,3],"speed":3}]}]))
+put('map_data','unfollowable.asset',mapfile([{"id":2,"totalDist":1e39,"path":[{"sp":[0,0,0],"dist":0,"ctrlPs":[[1,0,0],[2,0,0],[3,0,0]]},{"sp":[0,0,0],"dist":-1,"type":42},{"sp":[1e38,0,0],"speed":-5}]},{"id":9,"path":[]}]))
+put('map_data','deep.json',deep(300,'{"class":"MapData","fields":{"rooms":','}}'))
 # zips
 def z(entries, method=zipfile.ZIP_DEFLATED):
     b=io.BytesIO()

@@ -3,6 +3,9 @@
 // and manual steps; curves, slopes and the edges of a path.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -317,6 +320,55 @@ TEST_F(MoverTest, APassCallbackMayResetTheMover) {
     Frames(5);
     EXPECT_FALSE(mover_->started());
     EXPECT_EQ(Position(), glm::vec3(0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MoverTest, NumbersThatAreNotFiniteNeverReachThePosition) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::function<void(MapPathPoint&)> spoil;
+    } cases[] = {
+        {"a point at NaN", [&](MapPathPoint& p) { p.sp.x = nan; }},
+        {"a control point at infinity", [&](MapPathPoint& p) { p.ctrlPs = {{1, 0, 0}, {inf, 0, 0}}; }},
+        {"a NaN length", [&](MapPathPoint& p) { p.dist = nan; }},
+        {"an infinite speed", [&](MapPathPoint& p) { p.speed = inf; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapPath path = Path({{{0, 0, 0}, 5}, {{5, 0, 0}, 0}});
+        c.spoil(*path[0]);
+        go_->transform().SetPosition({7, 0, 7});
+        testing_support::LogCapture log;
+        int arrivals = 0;
+        mover_->Move(path, 5, [&] { ++arrivals; });
+        Frames(5);
+        EXPECT_EQ(log.Count("path point 0 holds a number that is not finite; nothing to follow"), 1);
+        EXPECT_EQ(arrivals, 1);
+        EXPECT_EQ(Position(), glm::vec3(7, 0, 7));
+    }
+    // A total that is not finite is replaced by the path's own length.
+    testing_support::LogCapture log;
+    mover_->Move(Path({{{0, 0, 0}, 4}, {{4, 0, 0}, 0}}), nan, nullptr);
+    EXPECT_EQ(log.Count("totalDist NaN is not finite; the sum of the points' dist (4) is used"), 1) << log.Errors().front();
+    EXPECT_FLOAT_EQ(mover_->GetLeftPathLen(), 100);
+    mover_->Step(nan);
+    EXPECT_EQ(log.Count("a step of NaN is not finite; the mover stays"), 1);
+    EXPECT_EQ(Position(), glm::vec3(0, 0, 0));
+    EXPECT_TRUE(std::isfinite(go_->transform().rotation().w));
+
+    // Finite points too far apart for a float to measure: no course to turn along, no step to take.
+    go_->transform().SetRotation(glm::quat(1, 0, 0, 0));
+    MapPath far = Path({{{0, 0, 0}, 0}, {{1e38f, 1, 0}, 0}});  // no length: the far end at once
+    far[1]->speed = -5;  // backwards, away from the point
+    mover_->Move(far, 5, nullptr);
+    Frames(5);
+    EXPECT_EQ(Position(), glm::vec3(0, 0, 0));
+    const glm::quat r = go_->transform().rotation();
+    EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::isfinite(r.w));
 }
 
 }  // namespace

@@ -97,6 +97,16 @@ TEST_F(MapDataTest, FieldsOfTheWrongKindAreNamedAndKeepTheirDefaults) {
          "fields.rooms[0].paths[0].path[0].ctrlPs[1] is not an [x, y, z] list"},
         {R"("spawns": [{"points": [{"blindageGroup": [1, "2"]}]}])", "fields.spawns[0].points[0].blindageGroup[1] is not a 32-bit"},
         {R"("spawns": [{"points": [{"cameraSet": {"cameraRot": [1, 2]}}]}])", "fields.spawns[0].points[0].cameraSet.cameraRot is not Euler"},
+        // Numbers beyond the float range read as infinities: refused by name.
+        {R"("rooms": [{"paths": [{"path": [{"dist": 1e39}]}]}])", "fields.rooms[0].paths[0].path[0].dist is not finite"},
+        {R"("rooms": [{"paths": [{"totalDist": -1e39}]}])", "fields.rooms[0].paths[0].totalDist is not finite"},
+        {R"("rooms": [{"paths": [{"path": [{"sp": [0, 1e39, 0]}]}]}])", "fields.rooms[0].paths[0].path[0].sp is not finite"},
+        {R"("rooms": [{"paths": [{"path": [{"ctrlPs": [[1, 2, 3], [1e39, 0, 0]]}]}]}])",
+         "fields.rooms[0].paths[0].path[0].ctrlPs[1] is not finite"},
+        {R"("rooms": [{"pos": [[1e300, 0, 0]]}])", "fields.rooms[0].pos[0] is not finite"},
+        {R"("spawns": [{"points": [{"rotation": 3.5e38}]}])", "fields.spawns[0].points[0].rotation is not finite"},
+        {R"("spawns": [{"points": [{"cameraSet": {"cameraPos": [0, 0, -1e39]}}]}])",
+         "fields.spawns[0].points[0].cameraSet.cameraPos is not finite"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -216,6 +226,10 @@ TEST_F(MapDataTest, TheCheckReportsEachProblemOnce) {
     auto spawn = [&](const char* point) {
         return covers + R"("spawns": [{"name": "front", "points": [)" + point + R"(]}], "rooms": [{"id": 1}])";
     };
+    const std::string line = R"("totalDist": 4, "path": [{"sp": [0, 0, 0], "dist": 4}, {"sp": [4, 0, 0]}])";
+    auto path = [&](const char* inside) {  // one room with one path back to itself
+        return covers + R"("spawns": [{"name": "s"}], "rooms": [{"id": 1, "paths": [{"id": 1, )" + inside + "}]}]";
+    };
     const Case cases[] = {
         {"1203 without a cover", spawn(R"({"id": 1203})"),
          std::string("MapData has error mappoint, spwan_name:front, point_id: 1203") + suffix},
@@ -223,8 +237,27 @@ TEST_F(MapDataTest, TheCheckReportsEachProblemOnce) {
          std::string("MapData has error mappoint, spwan_name:front, point_id: 305") + suffix},
         {"1203 with a cover", spawn(R"({"id": 1203, "blindage": 0})"), ""},
         {"305 without a cover", spawn(R"({"id": 305})"), ""},
-        {"a path to no room", covers + R"("spawns": [{"name": "s"}], "rooms": [{"id": 1, "paths": [{"id": 4}]}])",
+        {"a path to no room", covers + R"("spawns": [{"name": "s"}], "rooms": [{"id": 1, "paths": [{"id": 4, )" + line + "}]}]",
          std::string("MapData dont contain this room, room_id:4, from: 1") + suffix},
+        // Paths the mover cannot follow.
+        {"a path without points", path(R"("path": [])"), std::string("MapData path has no start point, room_id:1, to:1, points:0") + suffix},
+        {"three control points", path(R"("totalDist": 5, "path": [{"sp": [0, 0, 0], "dist": 5, "ctrlPs": [[1, 0, 0], [2, 0, 0], [3, 0, 0]]}, {"sp": [5, 0, 0]}])"),
+         std::string("MapData path segment has more than 2 control points, room_id:1, to:1, point:0, count:3") + suffix},
+        {"a segment without length", path(R"("totalDist": 5, "path": [{"sp": [0, 0, 0], "dist": 5}, {"sp": [5, 0, 0], "dist": 0}, {"sp": [6, 0, 0]}])"),
+         std::string("MapData path segment has no length, room_id:1, to:1, point:1, dist:0.000000") + suffix},
+        {"a negative segment", path(R"("totalDist": 5, "path": [{"sp": [0, 0, 0], "dist": 6}, {"sp": [5, 0, 0], "dist": -1}, {"sp": [6, 0, 0]}])"),
+         std::string("MapData path segment has no length, room_id:1, to:1, point:1, dist:-1.000000") + suffix},
+        {"a total that is not the sum", path(R"("totalDist": 9, "path": [{"sp": [0, 0, 0], "dist": 4}, {"sp": [4, 0, 0], "dist": 4}, {"sp": [8, 0, 0]}])"),
+         std::string("MapData path totalDist is not the sum of its dist, room_id:1, to:1, totalDist:9.000000, sum:8.000000") + suffix},
+        {"a total within rounding", path(R"("totalDist": 8.000001, "path": [{"sp": [0, 0, 0], "dist": 4}, {"sp": [4, 0, 0], "dist": 4}, {"sp": [8, 0, 0]}])"), ""},
+        {"a cover 99", covers + R"("spawns": [{"name": "s", "points": [{"id": 5, "cover": 99}]}], "rooms": [{"id": 1}])",
+         std::string("MapData value out of range, field:spawns[0].points[0].cover, value:99, range:0..2") + suffix},
+        {"a point type -7", covers + R"("spawns": [{"name": "s"}], "rooms": [{"id": 1, "gate": {"type": -7}}])",
+         std::string("MapData value out of range, field:rooms[0].gate.type, value:-7, range:0..2") + suffix},
+        {"a path type 42", path(R"("totalDist": 4, "path": [{"sp": [0, 0, 0], "dist": 4}, {"sp": [4, 0, 0], "type": 42}])"),
+         std::string("MapData value out of range, field:rooms[0].paths[0].path[1].type, value:42, range:0..2") + suffix},
+        {"a durability 2", R"("blindages": [{"name": "crate", "durability": 2}], "spawns": [{"name": "s"}], "rooms": [{"id": 1}])",
+         std::string("MapData value out of range, field:blindages[0].durability, value:2, range:0..1") + suffix},
         {"a room without its spawn group", covers + R"("spawns": [{"name": "s"}], "rooms": [{"id": 1}, {"id": 2, "spawn": 1}])",
          std::string("MapData room has no spawn group, room_id:2, spawn:1") + suffix},
         {"points that belong to no room",

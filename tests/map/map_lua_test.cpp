@@ -3,9 +3,12 @@
 // its found flag, camera poses as Euler angles.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/engine.h"
 #include "lua/lua_env.h"
 #include "map_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -77,6 +80,51 @@ TEST_F(MapLuaTest, CameraPosesTravelAsEulerAngles) {
     const auto& pose = map_->rooms[0]->point->cameraSet;
     EXPECT_EQ(pose.cameraPos, glm::vec3(1, 2, 3));
     EXPECT_NEAR(glm::degrees(glm::angle(pose.cameraRot)), 90, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapLuaTest, NumbersThatAreNotFiniteAreRefusedByName) {
+    struct Case {
+        const char* assignment;
+        const char* field;
+    } cases[] = {
+        {"map.rooms[1].paths[1].path[1].dist = 0/0", "[MapPathPoint] dist: "},
+        {"map.rooms[1].paths[1].path[1].speed = math.huge", "[MapPathPoint] speed: "},
+        {"map.rooms[1].paths[1].path[1].sp = Vector3(0, 0/0, 0)", "[MapPathPoint] sp: "},
+        {"map.rooms[1].paths[1].path[1].ctrlPs = {Vector3(1, 0, 0), Vector3(-math.huge, 0, 0)}", "[MapPathPoint] ctrlPs: "},
+        {"map.rooms[1].paths[1].totalDist = 0/0", "[MapRoomPath] totalDist: "},
+        {"map.rooms[1].point.pos = Vector3(0/0, 0, 0)", "[MapPoint] pos: "},
+        {"map.rooms[1].point.rotation = -math.huge", "[MapPoint] rotation: "},
+        {"map.rooms[1].point.cameraSet.cameraPos = Vector3(0, 0, 0/0)", "[MapPoint.SetCamera] cameraPos: "},
+        {"map.rooms[1].point.cameraSet.cameraRot = Vector3(0/0, 0, 0)", "[MapPoint.SetCamera] cameraRot: "},
+        {"map.rooms[1].point.cameraSet:SetCameraData(Vector3(0/0, 0, 0), Vector3(0, 0, 0))", "[MapPoint.SetCamera] SetCameraData: "},
+        {"map.rooms[1].pos = {Vector3(0, math.huge, 0)}", "[MapRoom] pos: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        testing_support::LogCapture log;
+        auto r = env_.DoString(c.assignment);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_EQ(log.Errors()[0].rfind(c.field, 0), 0u) << log.Errors()[0];
+    }
+    testing_support::LogCapture log;
+    EXPECT_EQ(map_->CheckMapData(), 0) << "nothing of it reached the map";
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    EXPECT_EQ(map_->rooms[0]->paths[0]->path[0]->dist, 4);
+    EXPECT_TRUE(Check("map.rooms[1].paths[1].path[1].dist = 4.5 return map.rooms[1].paths[1].path[1].dist == 4.5"));
+}
+
+TEST_F(MapLuaTest, TheCheckFindsValuesSetFromCpp) {
+    map_->rooms[0]->paths[0]->path[1]->sp.y = std::numeric_limits<float>::quiet_NaN();
+    map_->spawns[0]->points[0]->rotation = std::numeric_limits<float>::infinity();
+    testing_support::LogCapture log;
+    EXPECT_EQ(map_->CheckMapData(), 2);
+    EXPECT_EQ(log.Count("MapData value is not finite, field:rooms[0].paths[0].path[1].sp, scene_name:Battle01"), 1);
+    EXPECT_EQ(log.Count("MapData value is not finite, field:spawns[0].points[0].rotation, scene_name:Battle01"), 1);
 }
 
 }  // namespace

@@ -55,6 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"MissingStartScene",
                  [](const fs::path& p, auto&) { fs::remove(p / "Assets/Linked/Scenes/Loader.scene.json"); },
                  "Loader.scene.json: missing"},
+        BadInput{"TwoAtlasesOneTag",
+                 [](const fs::path& p, auto&) {
+                     Write(p / (kBundled + "config/a.spriteatlas"), R"({"tag": "icons"})");
+                     Write(p / (kBundled + "config/b.spriteatlas"), R"({"tag": "icons"})");
+                 },
+                 "config/b.spriteatlas: sprite atlas tag \"icons\" is also Assets/Linked/BundledRes/config/a.spriteatlas"},
+        BadInput{"NotAnAtlas", [](const fs::path& p, auto&) { Write(p / (kBundled + "config/a.spriteatlas"), "[1"); },
+                 "config/a.spriteatlas: not a sprite atlas description"},
         BadInput{"NotASceneFile", [](const fs::path& p, auto&) { Write(p / "Assets/Linked/Scenes/notes.txt", "x"); },
                  "Assets/Linked/Scenes/notes.txt: not a scene file"},
         BadInput{"TwoExtensionsOneKey",

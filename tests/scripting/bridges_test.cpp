@@ -10,9 +10,11 @@
 
 #include "engine/anim/animator.h"
 #include "engine/application.h"
+#include "engine/data_asset.h"
 #include "engine/engine.h"
 #include "engine/events/scripted_touches.h"
 #include "engine/game_object.h"
+#include "engine/object_template.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/transform.h"
@@ -345,6 +347,99 @@ TEST_F(BridgesTest, ReferGameObjectsNamesAndCache) {
     refer->names.push_back("dangling");  // a name past the end of monos
     Run("GameObject.Find('Holder'):GetComponent('ReferGameObjects'):ExportToLuaTable({})");
     EXPECT_TRUE(log.Contains("no object for dangling"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BridgesTest, ReferencesOfASceneNameObjectsOrTheirComponentsAndScriptsWriteThem) {
+    auto tree = engine::ObjectTemplate::Parse(R"({"name": "Hero", "components": [
+        {"type": "ReferGameObjects", "fields": {"names": ["hand", "body", "lost", "odd"],
+          "monos": [{"path": "Hero/Body/Hand", "component": "Transform"}, "Hero/Body", "Hero/Nowhere",
+                    {"path": "Hero/Body", "component": "Camera"}]}}],
+      "children": [{"name": "Body", "children": [{"name": "Hand"}]}]})", "hero");
+    ASSERT_TRUE(tree);
+    auto hero = tree->Instantiate(nullptr);
+    auto* refer = hero->GetComponent<ReferGameObjects>();
+    ASSERT_TRUE(refer);
+    engine::GameObject* body = hero->transform().GetChild(0)->gameObject();
+    engine::Transform* hand = body->transform().GetChild(0);
+    EXPECT_EQ(refer->Get("hand"), hand) << "a bone's transform, as animation effects want";
+    EXPECT_EQ(refer->Get("body"), body);
+    EXPECT_EQ(refer->Get("lost"), nullptr);
+    EXPECT_EQ(refer->Get("odd"), nullptr);
+    EXPECT_EQ(refer->Length(), 4);
+    EXPECT_TRUE(log.Contains("[ReferGameObjects] no object at 'Hero/Nowhere'"));
+    EXPECT_TRUE(log.Contains("[ReferGameObjects] no Camera on the object at 'Hero/Body'"));
+
+    env->SetGlobal("refer", refer);
+    EXPECT_TRUE(Run<bool>(R"(
+        local body = refer:Get('body')
+        refer.names = {'first', 'second'}
+        refer.monos = {body.transform, body}
+        refer:Add('third', refer:Get('first'))
+        return refer:Length() == 3 and refer:Get('second') == body and refer:Get('third') == body.transform
+    )"));
+}
+
+}  // namespace
+
+namespace {
+
+// FightController() as content writes it.
+const char* kFightFields = R"({
+  "parameters": [{"name": "attack", "type": 9}],
+  "states": [
+    {"name": "Idle", "behaviours": ["StateMachineBridge"],
+     "clip": {"length": 1, "loop": true, "events": [{"time": 0.5, "functionName": "OnAnimationEvent", "stringParameter": "step"}]},
+     "transitions": [{"destination": "Attack", "conditions": [{"mode": 1, "parameter": "attack"}]}]},
+    {"name": "Attack", "behaviours": ["StateMachineBridge"],
+     "clip": {"length": 0.5, "events": [{"time": 0.2, "functionName": "OnAnimationEffect", "stringParameter": "muzzle"}]},
+     "transitions": [{"destination": "Idle", "hasExitTime": true, "exitTime": 1}]}]})";
+
+TEST_F(BridgesTest, AnimatorsOfContentPlayTheirStatesAndEvents) {
+    struct Case {
+        const char* what;
+        bool fromScript;  // the controller as a data asset given by a script, else inline in the scene
+    } cases[] = {{"inline in the scene", false}, {"a data asset given by a script", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run("journal = {}");
+        const std::string animator = c.fromScript ? R"({"type": "Animator"})"
+                                                  : std::string(R"({"type": "Animator", "fields": {"controller": )") + kFightFields + "}}";
+        auto tree = engine::ObjectTemplate::Parse(R"({"name": "Hero", "components": [)" + animator + R"(,
+            {"type": "ReferGameObjects", "fields": {"names": ["muzzle"], "monos": [{"path": "Hero/Muzzle", "component": "Transform"}]}}],
+            "children": [{"name": "Muzzle"}]})", "hero");
+        ASSERT_TRUE(tree);
+        auto hero = tree->Instantiate(nullptr);
+        engine::GameObject* effectParent = nullptr;
+        LuaBridgeAnimatorEvent::Presentation().makeEffect = [&](engine::Ref<LuaBridgeAnimatorEvent>,
+                                                                 const std::shared_ptr<engine::Object>&,
+                                                                 engine::GameObject* parent) { effectParent = parent; };
+        env->SetGlobal("hero", hero.get());
+        if (c.fromScript) {
+            auto asset = engine::DataAssetRegistry::Read(std::string(R"({"class": "AnimatorController", "fields": )") + kFightFields + "}",
+                                                         "fight", "fight.asset");
+            ASSERT_TRUE(std::dynamic_pointer_cast<engine::AnimatorController>(asset));
+            env->SetGlobal("fight", asset);
+            Run("hero:GetComponent('Animator').runtimeAnimatorController = fight");
+            EXPECT_TRUE(Run<bool>("return hero:GetComponent('Animator').runtimeAnimatorController.stateCount == 2"));
+        }
+        Run(R"(
+            anim = hero:GetComponent('Animator')
+            LuaBridgeBase.Bind(LuaBridgeType.AnimatorEvent, hero, entity, {
+                [11] = function(self, s) note(self, 'Enter ' .. s.name) end,
+                [13] = function(self, e) note(self, 'Event ' .. e.stringParameter) end })
+        )");
+        Frames(6);
+        Run("anim:SetTrigger('attack')");
+        Frames(4);
+        EXPECT_EQ(Journal(), "Enter Idle,Event step,Enter Attack");
+        EXPECT_EQ(effectParent, hero->transform().GetChild(0)->gameObject()) << "the effect spawns at the named bone";
+        engine::Destroy(hero.get());
+        Frames(1);
+    }
 }
 
 }  // namespace

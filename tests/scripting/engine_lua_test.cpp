@@ -14,6 +14,7 @@
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "lua/lua_api_writer.h"
 #include "lua/lua_class.h"
 #include "lua/lua_env.h"
 #include "support/lua_test.h"
@@ -238,3 +239,30 @@ TEST_F(EngineLuaTest, FrameworkComponentsExposeComponentMembers) {
         )")) << type;
     }
 }
+
+namespace {
+
+TEST_F(EngineLuaTest, RectanglesAndSizesReachScriptsWhole) {
+    EXPECT_EQ(Run<std::string>(R"(
+        local go = GameObject.New('picture')
+        local rect = go:AddComponent('RectTransform')
+        rect.sizeDelta = Vector2(400, 300)
+        local raw = go:AddComponent('RawImage')
+        raw:SetUVRect(0.25, 0.5, 0.75, 1)
+        local uv = raw.uvRect
+        local size = rect.size
+        raw.uvRect = Rect(0, 0.125, 0.5, 0.25)
+        raw.texture = Texture2D(8, 4)
+        assert(raw.texture.width == 8 and raw.texture.height == 4)
+        local again = raw.uvRect
+        local out = string.format('%g %g %g %g | %g %g | %g %g %g %g', uv.x, uv.y, uv.width, uv.height, size.x, size.y,
+            again.x, again.y, again.width, again.height)
+        Object.Destroy(go)
+        return out
+    )"), "0.25 0.5 0.75 1 | 400 300 | 0 0.125 0.5 0.25");
+    auto files = lua::LuaAnnotationFiles();
+    EXPECT_NE(files["RawImage.lua"].find("---@field uvRect Rect"), std::string::npos) << files["RawImage.lua"];
+    EXPECT_NE(files["RectTransform.lua"].find("---@field size Vector2"), std::string::npos) << files["RectTransform.lua"];
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 // The scroll pools: 1-based cards, just enough to cover the view plus a line,
 // moved first in first out as the content scrolls.
+#include <functional>
+
 #include "engine/scene.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/scrollbar.h"
@@ -191,6 +193,47 @@ TEST_F(ScrollPoolTest, GridPoolsCountFromOneAlongTheirAxis) {
     EXPECT_EQ(At(cardOf_[4]), glm::vec2(110.0f, 0.0f));
     columns->SetListAtIndex(10);  // column 4
     EXPECT_FLOAT_EQ(columns->scrollList->GetComponent<RectTransform>()->anchoredPosition.x, -330.0f);
+}
+
+TEST_F(ScrollPoolTest, ScriptPlacedContentIsFollowedByTheCards) {
+    // SetListAtIndex writes the content position itself: the cards follow by the next frame.
+    struct Case {
+        const char* name;
+        std::function<ScrollPool*()> make;
+        int32_t dataNum, index;
+        std::vector<int32_t> live;
+    };
+    const Case cases[] = {
+        {"vertical", [&] {
+             auto* p = MakePool<VerticalScrollPool>({400.0f, 500.0f}, {100.0f, 100.0f});
+             p->spacing = 10.0f;
+             return p;
+         }, 100, 50, Range(50, 55)},
+        {"horizontal", [&] {
+             auto* p = MakePool<HorizontalScrollPool>({500.0f, 400.0f}, {100.0f, 100.0f});
+             p->spacing = 10.0f;
+             return p;
+         }, 100, 50, Range(50, 55)},
+        {"grid", [&] {
+             auto* p = MakePool<GridScrollPool>({400.0f, 500.0f}, {100.0f, 100.0f});
+             p->spacing = {10.0f, 10.0f};
+             return p;
+         }, 300, 100, Range(100, 117)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollPool* pool = c.make();
+        pool->InitPool(c.dataNum, Journaling());
+        Frames(1);
+        ASSERT_EQ(pool->curStartIndex, 1);
+        pool->SetListAtIndex(c.index);
+        Frames(1);
+        EXPECT_EQ(pool->curStartIndex, c.live.front());
+        EXPECT_EQ(Live(*pool), c.live);
+        EXPECT_EQ(pool->GetCurView(), c.live);
+        engine::Destroy(pool->gameObject());
+        Frames(1);
+    }
 }
 
 TEST_F(ScrollPoolTest, WithoutAScrollViewCardsArePlacedButDoNotFollow) {

@@ -247,6 +247,54 @@ TEST_F(VirtualListTest, RemoveAndInsertKeepOnlyVisibleRecordsHoldingObjects) {
     EXPECT_EQ(list->count(), 30);
 }
 
+TEST_F(VirtualListTest, RemovingAboveAScrolledViewGivesBackTheObjectsThatLeaveIt) {
+    VirtualList* list = MakeList({});
+    list->SetDelegate(Table(kJournalingDelegate));
+    ASSERT_TRUE(list->Fill(200, false));
+    list->MoveToPos(3000.0f);
+    ExpectOnlyVisibleOwnObjects(*list);
+    Journal();
+    for (int i = 0; i < 30; ++i) {
+        list->Remove(0);
+        ExpectOnlyVisibleOwnObjects(*list);
+    }
+    const auto j = Journal();
+    EXPECT_EQ(std::count_if(j.begin(), j.end(), [](const std::string& l) { return l.rfind("leave ", 0) == 0; }), 30);
+    EXPECT_EQ(std::count(j.begin(), j.end(), "leave 29"), 30) << "each one that slid above the view";
+    EXPECT_EQ(list->listContainer()->transform()->childCount(), 11);
+}
+
+TEST_F(VirtualListTest, AContentPositionWrittenByAScriptUpdatesTheRange) {
+    for (const auto layout : {VirtualListLayoutType::Vertical, VirtualListLayoutType::Horizontal}) {
+        SCOPED_TRACE(layout == VirtualListLayoutType::Vertical ? "vertical" : "horizontal");
+        ListSetup setup;
+        setup.layout = layout;
+        if (layout == VirtualListLayoutType::Horizontal) {
+            setup.view = {1000.0f, 400.0f};
+            setup.templates = {{"Row", {100.0f, 400.0f}}};
+        }
+        VirtualList* list = MakeList(setup);
+        list->SetDelegate(Table(kJournalingDelegate));
+        ASSERT_TRUE(list->Fill(100, false));
+        Frames(1);
+        Journal();
+        const bool vertical = layout == VirtualListLayoutType::Vertical;
+        list->listContainer()->anchoredPosition = vertical ? glm::vec2(0.0f, 2050.0f) : glm::vec2(-2050.0f, 0.0f);
+        Frames(1);
+        EXPECT_EQ(list->activeItemStartIndex(), 20);
+        ExpectOnlyVisibleOwnObjects(*list);
+        const auto j = Journal();
+        EXPECT_NE(std::find(j.begin(), j.end(), "enter 25"), j.end());
+        // The list's own moves are not reported back to it.
+        list->MoveToPos(vertical ? 3000.0f : -3000.0f);
+        Journal();
+        Frames(2);
+        EXPECT_EQ(Journal(), std::vector<std::string>{});
+        engine::Destroy(list->gameObject());
+        Frames(1);
+    }
+}
+
 TEST_F(VirtualListTest, FillKeepsOrResetsThePositionInBothOrientations) {
     for (auto layout : {VirtualListLayoutType::Vertical, VirtualListLayoutType::Horizontal}) {
         ListSetup setup;
@@ -429,6 +477,77 @@ TEST_F(VirtualListTest, ScriptsDriveTheListThroughItsBinding) {
     )");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.value, "22 true false outside 0..49 false no object");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VirtualListTest, ErrorsRaisedToScriptsNameTheOperationOnce) {
+    VirtualList* list = MakeList({});
+    env().SetGlobal("list", list);
+    struct Case {
+        const char* call;
+        const char* name;
+    } cases[] = {
+        {"list:Fill(3, false)", "VirtualList.Fill: "},
+        {"list:ResetPosForChanged()", "VirtualList.ResetPosForChanged: "},
+        {"list:Insert(0)", "VirtualList.Insert: "},
+        {"list:GetItemByIndex(99)", "VirtualList.GetItemByIndex: "},
+        {"list:GetItemByIndex(0):Export({})", "ListItem.Export: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        // Every record names a template that does not exist, except where the case needs records.
+        const bool needsRecords = std::string(c.call).find("GetItemByIndex(0)") != std::string::npos;
+        list->SetDelegate(Table(needsRecords ? "return {OnGetItemName = function() return 'Row' end}"
+                                             : "return {OnGetItemName = function() return 'Nope' end}"));
+        if (needsRecords) {
+            ASSERT_TRUE(list->Fill(30, false));
+            list->MoveToPos(2000.0f);  // record 0 is out of view and holds no object
+        }
+        auto r = env().DoString<std::string>(std::string("local ok, err = pcall(function() ") + c.call +
+                                             " end) return tostring(err)");
+        ASSERT_TRUE(r.ok) << r.error;
+        const std::string& message = r.value;
+        const size_t at = message.find(c.name);
+        ASSERT_NE(at, std::string::npos) << message;
+        EXPECT_EQ(message.find(c.name, at + 1), std::string::npos) << message;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VirtualListTest, SizesThatAreNoLengthTakeTheTemplatesSize) {
+    for (const char* size : {"0/0", "-5", "math.huge", "-math.huge"}) {
+        SCOPED_TRACE(size);
+        VirtualList* list = MakeList({});
+        list->SetDelegate(Table(std::string("return {OnGetItemSize = function() return ") + size + " end}"));
+        testing_support::LogCapture log;
+        ASSERT_TRUE(list->Fill(30, false));
+        EXPECT_EQ(log.Errors().size(), 30u);
+        EXPECT_NE(log.Errors().front().find("OnGetItemSize"), std::string::npos) << log.Errors().front();
+        EXPECT_FLOAT_EQ(list->totalSize(), 3000.0f);
+        list->MoveToPos(1050.0f);
+        EXPECT_EQ(list->activeItemStartIndex(), 10);
+        EXPECT_EQ(list->activeItemEndIndex(), 20);
+        engine::Destroy(list->gameObject());
+        Frames(1);
+    }
+    // Lengths and positions from scripts that are not finite are refused by name.
+    VirtualList* list = MakeList({});
+    ASSERT_TRUE(list->Fill(30, false));
+    env().SetGlobal("list", list);
+    testing_support::LogCapture log;
+    auto r = env().DoString("list.spacing = 0/0 list.padingHead = math.huge list:MoveToPos(0/0)");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(log.Count("[VirtualList] spacing: a value that is not finite is refused"), 1);
+    EXPECT_EQ(log.Count("[VirtualList] padingHead: a value that is not finite is refused"), 1);
+    EXPECT_EQ(log.Count("MoveToPos to NaN, not a finite position; the list stays"), 1);
+    EXPECT_EQ(list->spacing, 0.0f);
+    EXPECT_EQ(list->containerPosition(), 0.0f);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "effects/tracks/bullet_track_lua_delegate.h"
 
-#include "core/glog.h"
+#include "util/log.h"
 #include "effects/bullet.h"
 #include "effects/effect.h"
 #include "scripting/lua_table_delegate.h"
@@ -20,13 +20,13 @@ void BulletTrackLuaDelegate::InitWith(std::shared_ptr<LuaTableDelegate> d) {
 
 // A script error repeats every frame: the first is logged with its traceback, the rest counted.
 void BulletTrackLuaDelegate::Failed(const std::string& funName, const std::string& error) {
-    if (++_failures == 1) GLog::LogError("[Lua] trajectory {0}: {1}", funName, error);
+    if (++_failures == 1) util::LogError("[Lua] trajectory {0}: {1}", funName, error);
     else if (_failures == 100 || _failures % 10000 == 0)
-        GLog::LogError("[Lua] trajectory: {0} failed calls since the first error", _failures);
+        util::LogError("[Lua] trajectory: {0} failed calls since the first error", _failures);
 }
 
 void BulletTrackLuaDelegate::ReportRepeats() {
-    if (_failures > 1) GLog::LogError("[Lua] trajectory ended after {0} failed calls", _failures);
+    if (_failures > 1) util::LogError("[Lua] trajectory ended after {0} failed calls", _failures);
     _failures = 0;
 }
 

@@ -6,12 +6,30 @@
 #include <cmath>
 
 #include "engine/component_registry.h"
+#include "engine/json_fields.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/time.h"
 
 namespace engine {
 namespace {
+
+// "speed", and "controller": the fields of an animator controller, inline.
+void ReadAnimator(Animator& a, const rapidjson::Value& f, SceneReadContext& ctx) {
+    const float speed = json::Float(f, "speed", a.speed);
+    if (std::isfinite(speed)) a.speed = speed;
+    else Log::Error("[Animator] " + ctx.self().name() + ": speed is not finite; it stays " + std::to_string(a.speed));
+    const auto controller = f.FindMember("controller");
+    if (controller == f.MemberEnd() || controller->value.IsNull()) return;
+    if (!controller->value.IsObject()) {
+        Log::Error("[Animator] " + ctx.self().name() + ": controller is not an object of controller fields; none is set");
+        return;
+    }
+    auto c = std::make_shared<AnimatorController>();
+    c->SetName(ctx.self().name());
+    c->ReadFields(controller->value, "Animator of " + ctx.self().name());
+    a.SetController(std::move(c));
+}
 
 constexpr int32_t kMaxLoopsPerFrame = 64;  // a tiny looping clip cannot stall the frame
 
@@ -33,7 +51,7 @@ int32_t IndexOf(const AnimatorController& c, const std::string& name) {
 }  // namespace
 
 void RegisterAnimator() {
-    ComponentRegistry::Register<Animator>("Animator");
+    ComponentRegistry::Register<Animator>("Animator", ReadAnimator);
 }
 
 bool AnimatorStateInfo::IsName(const std::string& n) const {

@@ -3,11 +3,15 @@
 // of entry and exit, and transitions on parameters, triggers and exit time.
 // Shared by every animator that plays it; behaviours are shared too.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <rapidjson/fwd.h>
+
 #include "engine/anim/animation_clip.h"
+#include "engine/data_asset.h"
 
 namespace engine {
 
@@ -61,8 +65,12 @@ struct AnimatorParameter {
     float defaultValue = 0.0f;
 };
 
-class AnimatorController final {
+// A data asset ("AnimatorController", docs/assets.md), so content ships it in
+// bundles; scene files may also carry one inline in an Animator's fields.
+class AnimatorController final : public DataAsset {
 public:
+    static constexpr const char* kAssetTypeName = "AnimatorController";
+
     std::string name;
     std::vector<AnimatorState> states;
     std::vector<AnimatorParameter> parameters;
@@ -71,6 +79,21 @@ public:
     AnimatorState& AddState(std::string stateName, std::shared_ptr<AnimationClip> clip = nullptr);
     const AnimatorState* FindState(const std::string& stateName) const;
     void AddParameter(std::string paramName, AnimatorControllerParameterType type, float defaultValue = 0.0f);
+
+    // The states, parameters and default state from a description's fields; a
+    // malformed part is one error line naming where it is (`origin` first) and is
+    // left out or keeps its default.
+    void ReadFields(const rapidjson::Value& fields, const std::string& origin);
+};
+
+// Behaviours that content names on states ("behaviours": ["StateMachineBridge"]),
+// registered by the floor that defines them.
+class AnimatorBehaviours final {
+public:
+    using Factory = std::function<std::shared_ptr<StateMachineBehaviour>()>;
+    static void Register(const std::string& name, Factory factory);
+    // Null for a name never registered.
+    static std::shared_ptr<StateMachineBehaviour> Make(const std::string& name);
 };
 
 }  // namespace engine

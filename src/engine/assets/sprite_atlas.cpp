@@ -32,6 +32,11 @@ SpriteAtlas::SpriteAtlas(std::string name, std::string tag, int width, int heigh
     for (size_t i = 0; i < sprites_.size(); ++i) byName_.emplace(sprites_[i]->GetName(), i);
 }
 
+std::shared_ptr<Texture2D> SpriteAtlas::texture() const {
+    if (!texture_) texture_ = std::make_shared<Texture2D>(width_, height_);
+    return texture_;
+}
+
 std::shared_ptr<SpriteAtlas> SpriteAtlas::Parse(const std::string& text, const std::string& name,
                                                 const std::string& origin) {
     rapidjson::Document doc;

@@ -78,6 +78,12 @@ Rect UIRaycast::ScreenRect(const ui::RectTransform& r) {
     return Rect{lower.x, lower.y, local.width * scale, local.height * scale};
 }
 
+GameObject* UIRaycast::HitUnder(const GameObject& canvas, const glm::vec2& screenPoint) {
+    GameObject* top = nullptr;
+    Walk(const_cast<GameObject*>(&canvas), screenPoint, top);
+    return top;
+}
+
 GameObject* UIRaycast::Hit(const glm::vec2& screenPoint) {
     const auto canvases = RootCanvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {

@@ -22,6 +22,8 @@ class UIRaycast final {
 public:
     // The topmost element under the screen point, or null.
     static GameObject* Hit(const glm::vec2& screenPoint);
+    // The same among the elements of one canvas's tree only (its ray caster).
+    static GameObject* HitUnder(const GameObject& canvas, const glm::vec2& screenPoint);
     // The element's rectangle in screen pixels (lower-left origin).
     static Rect ScreenRect(const ui::RectTransform& rect);
 };

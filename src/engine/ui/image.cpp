@@ -31,6 +31,7 @@ void ReadRawImage(RawImage& image, const rapidjson::Value& f, SceneReadContext&)
     const glm::vec4 uv = json::Vec4(f, "uvRect", glm::vec4(image.uvRect.x, image.uvRect.y, image.uvRect.width,
                                                            image.uvRect.height));
     image.uvRect = Rect{uv.x, uv.y, uv.z, uv.w};
+    if (const std::string tag = json::String(f, "texture"); !tag.empty()) image.SetTexture(tag);
 }
 
 }  // namespace
@@ -38,6 +39,13 @@ void ReadRawImage(RawImage& image, const rapidjson::Value& f, SceneReadContext&)
 void RegisterImage() {
     ComponentRegistry::Register<Image>("Image", ReadImage);
     ComponentRegistry::Register<RawImage>("RawImage", ReadRawImage);
+}
+
+void RawImage::SetTexture(const std::string& atlasTag) {
+    Ref<RawImage> self(this);
+    SpriteAtlasManager::RequestAtlas(atlasTag, [self](std::shared_ptr<SpriteAtlas> atlas) {
+        if (RawImage* image = self.get()) image->texture = atlas ? atlas->texture() : nullptr;
+    });
 }
 
 void Image::SetSprite(const std::string& atlasTag, const std::string& name) {

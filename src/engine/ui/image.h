@@ -30,6 +30,10 @@ class RawImage : public Graphic {
 public:
     std::shared_ptr<Texture2D> texture;
     Rect uvRect{0.0f, 0.0f, 1.0f, 1.0f};
+
+    // Shows the whole picture of the atlas tagged `atlasTag`, bound late like
+    // Image::SetSprite (scene files: "texture": "tag").
+    void SetTexture(const std::string& atlasTag);
 };
 
 }  // namespace engine::ui

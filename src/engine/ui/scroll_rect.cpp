@@ -176,10 +176,33 @@ void ScrollRect::SetContentAnchoredPosition(glm::vec2 position) {
     MoveContent(position);
 }
 
+void ScrollRect::SetContentAnchoredPositionWithoutNotify(glm::vec2 position) {
+    RectTransform* c = content.get();
+    if (!c) return;
+    c->anchoredPosition = position;
+    reportedPosition_ = position;
+    positionKnown_ = true;
+    UpdateScrollbars();
+}
+
 void ScrollRect::MoveContent(const glm::vec2& position) {
     RectTransform* c = content.get();
     if (!c || position == c->anchoredPosition) return;
     c->anchoredPosition = position;
+    reportedPosition_ = position;
+    positionKnown_ = true;
+    UpdateScrollbars();
+    onValueChanged.Invoke(normalizedPosition());
+}
+
+void ScrollRect::ReportOutsideMoves() {
+    RectTransform* c = content.get();
+    if (!c) return;
+    const glm::vec2 position = c->anchoredPosition;
+    const bool moved = positionKnown_ && position != reportedPosition_;
+    reportedPosition_ = position;
+    positionKnown_ = true;
+    if (!moved) return;
     UpdateScrollbars();
     onValueChanged.Invoke(normalizedPosition());
 }
@@ -248,6 +271,8 @@ void ScrollRect::LateUpdate() {
     if (!vertical) velocity_.y = 0.0f;
     prevPosition_ = c->anchoredPosition;
     UpdateScrollbars();
+    // Scripts and pools place the content by writing its position: listeners hear of it here.
+    ReportOutsideMoves();
 }
 
 void ScrollRect::UpdateScrollbars() {

@@ -62,6 +62,10 @@ public:
     // Moves the content (disabled axes keep their value); onValueChanged runs
     // when it moved.
     void SetContentAnchoredPosition(glm::vec2 position);
+    // Moves the content for a listener that has already dealt with the move:
+    // onValueChanged stays silent. A content moved by writing its position
+    // directly is reported at the next LateUpdate.
+    void SetContentAnchoredPositionWithoutNotify(glm::vec2 position);
 
     void OnBeginDrag(const PointerEventData& data) override;
     void OnDrag(const PointerEventData& data) override;
@@ -88,6 +92,8 @@ private:
     // Moves the content as given and tells the listeners.
     void MoveContent(const glm::vec2& position);
     void UpdateScrollbars();
+    // onValueChanged for a content moved since the last report by writing its position.
+    void ReportOutsideMoves();
     void Subscribe(Ref<Scrollbar>& slot, int32_t& id, Scrollbar* scrollbar, int axis);
 
     Ref<Scrollbar> horizontalScrollbar_, verticalScrollbar_;
@@ -96,6 +102,9 @@ private:
     glm::vec2 pointerStart_{0.0f};
     glm::vec2 contentStart_{0.0f};
     glm::vec2 prevPosition_{0.0f};
+    // The content position listeners last heard of (or were spared).
+    glm::vec2 reportedPosition_{0.0f};
+    bool positionKnown_ = false;
     bool dragging_ = false;
     bool updatingScrollbars_ = false;
 };

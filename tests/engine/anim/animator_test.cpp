@@ -8,7 +8,9 @@
 
 #include "engine/anim/animator.h"
 #include "engine/engine.h"
+#include "engine/data_asset.h"
 #include "engine/game_object.h"
+#include "engine/scene.h"
 #include "support/test_env.h"
 
 namespace {
@@ -164,6 +166,61 @@ TEST_F(AnimatorTest, EventWithoutReceiverIsLoggedAndDestroyingInsideABehaviourIs
 
 TEST(AnimatorHash, StringToHashIsCrc32OfTheName) {
     EXPECT_EQ(engine::Animator::StringToHash("Idle"), int32_t(0x7C161A2Bu));
+}
+
+}  // namespace
+
+namespace {
+
+// The controller description: each malformed part is one line naming it, and the rest is read.
+TEST(AnimatorControllerFields, APartOfTheWrongKindIsNamedAndLeftOut) {
+    struct Case {
+        const char* fields;
+        const char* names;
+        size_t states, parameters;
+    } cases[] = {
+        {R"("parameters": [{"name": "a", "type": 2}])", "fields.parameters[0].type is not 1 (float)", 0, 0},
+        {R"("parameters": [{"name": "a", "type": 9}, 3])", "fields.parameters[1] is not an object", 0, 1},
+        {R"("states": [{"name": "S", "clip": {"length": -1}}])", "fields.states[0].clip.length is not a finite number", 1, 0},
+        {R"("states": [{"name": "S", "clip": {"events": [{"time": 1e39}]}}])", "fields.states[0].clip.events[0].time is not a finite", 1, 0},
+        {R"("states": [{"name": "S", "behaviours": ["Nope"]}])", "fields.states[0].behaviours[0] names no registered behaviour", 1, 0},
+        {R"("states": [{"name": "S", "transitions": [{"conditions": [{"mode": 5}]}]}])",
+         "fields.states[0].transitions[0].conditions[0].mode is not 1 (if)", 1, 0},
+        {R"("states": [{"name": "S"}], "defaultState": "T")", "fields.defaultState names no state", 1, 0},
+        {R"("states": {"name": "S"})", "fields.states is not a list", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        testing_support::LogCapture log;
+        auto asset = engine::DataAssetRegistry::Read(std::string(R"({"class": "AnimatorController", "fields": {)") + c.fields + "}}",
+                                                     "hero", "hero.asset");
+        auto controller = std::dynamic_pointer_cast<engine::AnimatorController>(asset);
+        ASSERT_TRUE(controller);
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find(std::string("[AnimatorController] hero: ") + c.names), std::string::npos) << log.Errors()[0];
+        EXPECT_EQ(controller->states.size(), c.states);
+        EXPECT_EQ(controller->parameters.size(), c.parameters);
+    }
+}
+
+TEST(AnimatorControllerFields, ASceneAnimatorPlaysItsInlineController) {
+    engine::Engine::Reset();
+    engine::SceneManager::LoadSceneFromText("Anim", R"({"objects": [{"name": "Hero", "components": [
+        {"type": "Animator", "fields": {"speed": 2, "controller": {"defaultState": "Walk", "parameters": [{"name": "run", "type": 4}],
+          "states": [{"name": "Idle"}, {"name": "Walk", "clip": {"length": 1, "loop": true},
+                     "transitions": [{"destination": "Idle", "conditions": [{"mode": 2, "parameter": "run"}]}]}]}}}]}]})",
+                                            engine::LoadSceneMode::Single);
+    auto* animator = engine::GameObject::Find("Hero")->GetComponent<Animator>();
+    ASSERT_TRUE(animator && animator->runtimeAnimatorController());
+    EXPECT_FLOAT_EQ(animator->speed, 2);
+    animator->SetBool("run", true);
+    engine::Engine::Step(0.1f);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo().name, "Walk");
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo().normalizedTime, 0.2f, 1e-4f);
+    animator->SetBool("run", false);
+    engine::Engine::Step(0.1f);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo().name, "Idle");
+    engine::Engine::Reset();
 }
 
 }  // namespace

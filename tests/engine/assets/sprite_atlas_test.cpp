@@ -1,6 +1,10 @@
 // Sprite atlases: sprites by name and the late binding of atlases by tag.
 #include "engine/sprite_atlas.h"
 #include "engine/assets/assets_fixture.h"
+#include "engine/game_object.h"
+#include "engine/object_template.h"
+#include "engine/transform.h"
+#include "engine/ui/image.h"
 
 namespace assets_test {
 namespace {
@@ -54,6 +58,26 @@ TEST_F(SpriteAtlasTest, ARequestedAtlasBindsWhenTheHandlerDeliversIt) {
 
     atlas.reset();  // bound weakly: gone once nothing holds it
     EXPECT_FALSE(SpriteAtlasManager::GetBoundAtlas("ui"));
+}
+
+TEST_F(SpriteAtlasTest, ARawImageOfASceneShowsTheWholeAtlas) {
+    auto atlas = SpriteAtlas::Parse(R"({"tag": "bg", "width": 64, "height": 32, "sprites": [{"name": "back"}]})", "bg", "test");
+    ASSERT_TRUE(atlas);
+    SpriteAtlasManager::atlasRequested.Add([&](std::string tag, SpriteAtlasManager::Deliver deliver) {
+        if (tag == "bg") deliver(atlas);
+    });
+    auto tree = engine::ObjectTemplate::Parse(R"({"name": "pictures", "children": [
+        {"name": "a", "components": [{"type": "RawImage", "fields": {"texture": "bg", "uvRect": [0, 0, 0.5, 1]}}]},
+        {"name": "b", "components": [{"type": "RawImage", "fields": {"texture": "bg"}}]}]})", "pictures");
+    ASSERT_TRUE(tree);
+    auto go = tree->Instantiate(nullptr);
+    auto* a = go->transform().GetChild(0)->GetComponent<engine::ui::RawImage>();
+    auto* b = go->transform().GetChild(1)->GetComponent<engine::ui::RawImage>();
+    ASSERT_TRUE(a && b && a->texture);
+    EXPECT_EQ(a->texture->width(), 64);
+    EXPECT_EQ(a->texture->height(), 32);
+    EXPECT_EQ(a->texture, b->texture) << "one picture for the atlas";
+    EXPECT_EQ(a->texture, atlas->texture());
 }
 
 TEST_F(SpriteAtlasTest, WithoutAHandlerARequestIsAnErrorLine) {
