@@ -2,7 +2,7 @@
 #include "battle/battle_camera.h"
 #include "battle/combat_touch.h"
 #include "lua/lua_class.h"
-#include "map/finite_field_lua.h"
+#include "map/lua/finite_field.h"
 
 SALVO_LUA_MODULE(battle) {
     using map_lua::FiniteField;

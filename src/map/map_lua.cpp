@@ -3,7 +3,7 @@
 #include "util/log.h"
 #include "engine/transform.h"
 #include "lua/lua_class.h"
-#include "map/finite_field_lua.h"
+#include "map/lua/finite_field.h"
 #include "map/fixed_move_controller.h"
 #include "map/map_data.h"
 #include "map/map_data_bezier.h"

@@ -63,7 +63,7 @@ TEST_F(SpriteAtlasTest, ARequestedAtlasBindsWhenTheHandlerDeliversIt) {
 TEST_F(SpriteAtlasTest, ARawImageOfASceneShowsTheWholeAtlas) {
     auto atlas = SpriteAtlas::Parse(R"({"tag": "bg", "width": 64, "height": 32, "sprites": [{"name": "back"}]})", "bg", "test");
     ASSERT_TRUE(atlas);
-    SpriteAtlasManager::atlasRequested.Add([&](std::string tag, SpriteAtlasManager::Deliver deliver) {
+    SpriteAtlasManager::atlasRequested.Add([&](const std::string& tag, const SpriteAtlasManager::Deliver& deliver) {
         if (tag == "bg") deliver(atlas);
     });
     auto tree = engine::ObjectTemplate::Parse(R"({"name": "pictures", "children": [
