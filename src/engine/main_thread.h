@@ -10,13 +10,16 @@ public:
     // Any thread.
     static void Post(std::function<void()> work);
     // True on the thread that runs the frame loop (the thread that first
-    // touched the engine, or the one Engine::Reset ran on).
+    // touched the engine, or the one the last root was cleared on).
     static bool IsMainThread();
 
     // Main thread: runs what was posted so far; work posted meanwhile waits.
     static void Drain();
-    static void Reset();
     static void BindToCurrentThread();
+    // Main thread: ties the queue to the root in force, so what is still posted
+    // when the root goes is dropped then. A state that starts a thread posting
+    // here calls it first, so the queue outlives what that thread posts.
+    static void Join();
 };
 
 }  // namespace engine

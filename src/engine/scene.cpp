@@ -9,6 +9,7 @@
 #include "engine/detail/runtime.h"
 #include "engine/detail/scene_builder.h"
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace engine {
 
@@ -45,10 +46,23 @@ std::optional<std::string> ReadPackageScene(const std::string& name) {
     return ss.str();
 }
 
-SceneManager::SceneSource& Source() {
-    static SceneManager::SceneSource source = ReadPackageScene;
-    return source;
-}
+}  // namespace
+
+// Where scene text comes from during a run; the scene events' handlers go with it.
+struct detail::SceneRun {
+    SceneManager::SceneSource source = ReadPackageScene;
+    SceneRun() = default;
+    SceneRun(const SceneRun&) = delete;
+    SceneRun& operator=(const SceneRun&) = delete;
+    ~SceneRun() {
+        SceneManager::sceneLoaded.Clear();
+        SceneManager::sceneUnloaded.Clear();
+    }
+};
+detail::SceneRun& detail::Scenes() { return Services::Current().Get<SceneRun>(); }
+
+namespace {
+SceneManager::SceneSource& Source() { return detail::Scenes().source; }
 
 std::vector<std::pair<int32_t, std::function<void()>>>& UnloadHooks() {
     static std::vector<std::pair<int32_t, std::function<void()>>> hooks;
