@@ -19,8 +19,8 @@
 #include "engine/game_object.h"
 #include "engine/object_template.h"
 #include "engine/resources.h"
-#include "support/test_env.h"
 #include "support/engine_fixture.h"
+#include "support/test_env.h"
 
 namespace boot_ui_test {
 

@@ -15,8 +15,8 @@
 #include "engine/settings.h"
 #include "engine/time.h"
 #include "lua/lua_env.h"
-#include "support/test_env.h"
 #include "support/engine_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 

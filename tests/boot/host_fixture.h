@@ -32,9 +32,9 @@
 #include "lua/lua_env.h"
 #include "manifest/xmanifest.h"
 #include "scripting/lua_file_picker.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 #include "update/updater.h"
-#include "support/engine_fixture.h"
 
 namespace host_test {
 

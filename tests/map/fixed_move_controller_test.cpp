@@ -14,8 +14,8 @@
 #include "map/fixed_move_controller.h"
 #include "map/map_data_bezier.h"
 #include "map_fixture.h"
-#include "support/test_env.h"
 #include "support/engine_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 

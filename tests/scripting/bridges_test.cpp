@@ -24,9 +24,9 @@
 #include "scripting/lua_bridge_dragable_3d.h"
 #include "scripting/lua_bridge_press_ui.h"
 #include "scripting/refer_game_objects.h"
+#include "support/engine_fixture.h"
 #include "support/lua_test.h"
 #include "support/test_env.h"
-#include "support/engine_fixture.h"
 
 namespace {
 

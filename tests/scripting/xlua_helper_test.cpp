@@ -11,8 +11,8 @@
 #include "lua/lua_class.h"
 #include "lua/lua_env.h"
 #include "scripting/lua_table_delegate.h"
-#include "support/test_env.h"
 #include "support/engine_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 

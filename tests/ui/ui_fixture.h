@@ -16,9 +16,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "lua/lua_env.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 #include "ui/virtual_list.h"
-#include "support/engine_fixture.h"
 
 namespace ui_test {
 

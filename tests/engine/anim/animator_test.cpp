@@ -9,8 +9,8 @@
 #include "engine/anim/animator.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
-#include "support/test_env.h"
 #include "support/engine_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 

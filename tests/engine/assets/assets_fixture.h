@@ -12,8 +12,8 @@
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "support/bundle_builder.h"
-#include "support/test_env.h"
 #include "support/engine_fixture.h"
+#include "support/test_env.h"
 
 namespace assets_test {
 

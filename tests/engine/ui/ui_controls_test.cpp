@@ -7,8 +7,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "support/test_env.h"
 #include "support/engine_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 

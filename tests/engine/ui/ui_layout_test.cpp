@@ -10,8 +10,8 @@
 #include "engine/settings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
-#include "support/test_env.h"
 #include "support/engine_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 
