@@ -51,7 +51,6 @@ void MainThread::Post(std::function<void()> work) {
 }
 
 bool MainThread::IsMainThread() {
-    Join();
     auto& q = Q();
     std::lock_guard lock(q.idMutex);
     if (!q.bound) {

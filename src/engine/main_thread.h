@@ -9,8 +9,8 @@ class MainThread final {
 public:
     // Any thread.
     static void Post(std::function<void()> work);
-    // True on the thread that runs the frame loop (the thread that first
-    // touched the engine, or the one the last root was cleared on).
+    // Any thread: true on the thread that runs the frame loop (the thread that
+    // first asked or ran a frame, or the one the last run ended on).
     static bool IsMainThread();
 
     // Main thread: runs what was posted so far; work posted meanwhile waits.

@@ -4,6 +4,7 @@
 
 #include "engine/application.h"
 #include "engine/events/event_system.h"
+#include "engine/main_thread.h"
 #include "engine/services.h"
 
 namespace engine::detail {
@@ -11,6 +12,7 @@ namespace engine::detail {
 Runtime& Runtime::Get() { return Services::Current().Get<Runtime>(); }
 
 Runtime::Runtime() {
+    MainThread::Join();  // what is posted while the scenes go still has a queue, and is dropped after
     Life();
     Scenes();
     EventSystem::Prepare();

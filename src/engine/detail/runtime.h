@@ -45,8 +45,9 @@ SceneRun& Scenes();
 
 struct Runtime {
     static constexpr bool kGoesFirst = true;
-    // Builds the states whose handlers and fields scripts reach through static
-    // members, so they go after the scenes and start over with every run.
+    // Builds the run's share of the main-thread queue and the states whose
+    // handlers and fields scripts reach through static members, so they go
+    // after the scenes and start over with every run.
     Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
