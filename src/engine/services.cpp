@@ -4,29 +4,21 @@
 #include <cstdlib>
 
 namespace engine {
-namespace {
 
-// Atomic for the worker threads that ask which root is in force (they read,
-// only main builds and destroys roots).
-std::atomic<Services*> inForce{nullptr};
-
-}  // namespace
-
-Services::Services() : previous_(inForce.load()) { inForce = this; }
+Services::Services() : previous_(inForce_.load()) { inForce_ = this; }
 
 Services::~Services() {
     Clear();
-    if (inForce == this) inForce = previous_;
+    if (inForce_ == this) inForce_ = previous_;
 }
 
-Services& Services::Current() {
-    if (Services* root = inForce.load(std::memory_order_acquire)) return *root;
+Services& Services::Fallback() {
     // Code that runs before any main built a root (or a program with none)
     // still finds one. It is never destroyed: objects may still reach their
     // states while the process's statics are torn down.
     static Services* fallback = [] {
         auto* root = new Services;
-        inForce = nullptr;  // stays the fallback: a root built later is in force over it
+        inForce_ = nullptr;  // stays the fallback: a root built later is in force over it
         return root;
     }();
     return *fallback;

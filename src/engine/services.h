@@ -34,7 +34,10 @@ public:
 
     // The root in force: the newest one alive, or a process-wide one built on
     // first use for code that runs before main builds its own.
-    static Services& Current();
+    static Services& Current() {
+        if (Services* root = inForce_.load(std::memory_order_acquire)) return *root;
+        return Fallback();
+    }
 
     // The state S of this root, built on first use. S needs a default constructor.
     template <class S>
@@ -88,6 +91,10 @@ private:
         return slot;
     }
     static std::size_t NextSlot();
+    static Services& Fallback();
+    // Atomic for the worker threads that ask which root is in force (they read,
+    // only main builds and destroys roots).
+    static inline std::atomic<Services*> inForce_{nullptr};
     void* Build(std::size_t slot, Make make, Destroy destroy, bool goesFirst);
     void Drop(std::size_t slot);
     void DestroyAt(std::size_t index);

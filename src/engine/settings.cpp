@@ -6,8 +6,6 @@
 
 namespace engine {
 
-detail::SettingsState& detail::Settings() { return Services::Current().Get<SettingsState>(); }
-
 void Screen::SetResolution(int32_t width, int32_t height) {
     auto& s = detail::Settings();
     s.width = width;

@@ -8,6 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/services.h"
+
 namespace engine {
 
 struct Rect {
@@ -49,7 +51,7 @@ struct SettingsState {
     int32_t qualityLevel = 3;
     DeviceProfile profile;
 };
-SettingsState& Settings();
+inline SettingsState& Settings() { return Services::Current().Get<SettingsState>(); }
 }  // namespace detail
 
 class Screen final {

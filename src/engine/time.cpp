@@ -12,8 +12,6 @@ double WallSeconds() {
 }
 }  // namespace
 
-detail::TimeState& detail::Times() { return Services::Current().Get<TimeState>(); }
-
 double Time::timeAsDouble() {
     const auto& t = detail::Times();
     return t.inFixedStep ? t.fixedTime : t.time;

@@ -5,6 +5,8 @@
 // unscaled time; Engine::RunRealtime makes it the wall clock.
 #include <cstdint>
 
+#include "engine/services.h"
+
 namespace engine {
 
 namespace detail {
@@ -23,7 +25,7 @@ struct TimeState {
     bool wallClock = false;
     double wallClockStart = 0;
 };
-TimeState& Times();
+inline TimeState& Times() { return Services::Current().Get<TimeState>(); }
 }  // namespace detail
 
 class Time final {
