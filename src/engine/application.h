@@ -17,6 +17,22 @@ enum class NetworkReachability : int {
     ReachableViaLocalAreaNetwork = 2,
 };
 
+namespace detail {
+// The life of a run: quitting, focus, pause and the frame rate asked for. It
+// drops the handlers of the life events when it goes.
+struct LifeState {
+    int32_t targetFrameRate = -1;
+    bool quitting = false;
+    bool focused = true;
+    bool paused = false;
+    LifeState() = default;
+    LifeState(const LifeState&) = delete;
+    LifeState& operator=(const LifeState&) = delete;
+    ~LifeState();
+};
+LifeState& Life();
+}  // namespace detail
+
 class Application final {
 public:
     static RuntimePlatform Platform() { return platform_; }
@@ -43,8 +59,8 @@ public:
     static void SetInternetReachability(NetworkReachability r) { reachability_ = r; }
 
     // Frames per second the realtime loop aims for; -1 is the platform default (60 here).
-    static int32_t targetFrameRate() { return targetFrameRate_; }
-    static void SetTargetFrameRate(int32_t fps) { targetFrameRate_ = fps; }
+    static int32_t targetFrameRate() { return detail::Life().targetFrameRate; }
+    static void SetTargetFrameRate(int32_t fps) { detail::Life().targetFrameRate = fps; }
 
     // App identity, set by the host.
     static const std::string& version() { return version_; }
@@ -56,30 +72,27 @@ public:
     // component of an active object, then `quitting` runs; the frame loops stop
     // at the end of the frame. A second call does nothing.
     static void Quit();
-    static bool isQuitting() { return quitting_; }
+    static bool isQuitting() { return detail::Life().quitting; }
     static inline Event<> quitting;
 
     // Focus and pause changes, raised by the host or a test on the main thread
     // (a platform thread posts them through MainThread::Post): OnApplicationFocus /
     // OnApplicationPause reach every enabled component of an active object, then
     // the event runs. Setting the current value again does nothing.
-    static bool isFocused() { return focused_; }
+    static bool isFocused() { return detail::Life().focused; }
     static void SetFocus(bool hasFocus);
-    static bool isPaused() { return paused_; }
+    static bool isPaused() { return detail::Life().paused; }
     static void SetPause(bool paused);
     static inline Event<bool> focusChanged;
     static inline Event<bool> pauseChanged;
 
-    // Restores the life-event state (not the folders and platform).
+    // Restores the life-event state (not the folders and platform) and drops
+    // the handlers of the life events; a new root does the same.
     static void ResetState();
 
 private:
-    static inline int32_t targetFrameRate_ = -1;
     static inline std::string version_ = "1.0.0";
     static inline std::string identifier_ = "com.salvo.game";
-    static inline bool quitting_ = false;
-    static inline bool focused_ = true;
-    static inline bool paused_ = false;
     static inline RuntimePlatform platform_ = RuntimePlatform::Android;
     static inline std::string dataPath_;
     static inline std::string builtinPath_;

@@ -2,6 +2,7 @@
 #include "engine/application.h"
 #include "engine/detail/runtime.h"
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace engine {
 
@@ -12,34 +13,37 @@ void ReportListener(const char* what) { Log::Error(std::string("[Application] An
 }  // namespace
 
 void Application::Quit() {
-    if (quitting_) return;
-    quitting_ = true;
+    if (detail::Life().quitting) return;
+    detail::Life().quitting = true;
     Lifecycle::Broadcast([](Component& c) { c.OnApplicationQuit(); });
     quitting.InvokeGuarded(ReportListener);
 }
 
 void Application::SetFocus(bool hasFocus) {
-    if (focused_ == hasFocus) return;
-    focused_ = hasFocus;
+    if (detail::Life().focused == hasFocus) return;
+    detail::Life().focused = hasFocus;
     Lifecycle::Broadcast([hasFocus](Component& c) { c.OnApplicationFocus(hasFocus); });
     focusChanged.InvokeGuarded(ReportListener, hasFocus);
 }
 
 void Application::SetPause(bool paused) {
-    if (paused_ == paused) return;
-    paused_ = paused;
+    if (detail::Life().paused == paused) return;
+    detail::Life().paused = paused;
     Lifecycle::Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
     pauseChanged.InvokeGuarded(ReportListener, paused);
 }
 
+detail::LifeState& detail::Life() { return Services::Current().Get<LifeState>(); }
+
+detail::LifeState::~LifeState() {
+    Application::quitting.Clear();
+    Application::focusChanged.Clear();
+    Application::pauseChanged.Clear();
+}
+
 void Application::ResetState() {
-    quitting_ = false;
-    focused_ = true;
-    paused_ = false;
-    targetFrameRate_ = -1;
-    quitting.Clear();
-    focusChanged.Clear();
-    pauseChanged.Clear();
+    detail::Life();  // the handlers go even when this run never asked
+    Services::Current().Reset<detail::LifeState>();
 }
 
 }  // namespace engine

@@ -7,18 +7,19 @@
 #include <cstdio>
 
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace engine {
 namespace {
 
+// The page of the run; the provider belongs to whoever installed it and stays.
 struct PanelState {
-    DebugPanel::Provider provider;
     std::vector<DebugPanel::Option> options;
 };
-
-PanelState& State() {
-    static PanelState state;
-    return state;
+PanelState& State() { return Services::Current().Get<PanelState>(); }
+DebugPanel::Provider& InstalledProvider() {
+    static DebugPanel::Provider provider;
+    return provider;
 }
 
 DebugPanel::Option* FindMutable(const std::string& category, const std::string& name) {
@@ -83,14 +84,14 @@ bool Apply(const DebugPanel::Option& o, std::string shown) {
 
 }  // namespace
 
-void DebugPanel::SetOptionProvider(Provider provider) { State().provider = std::move(provider); }
-bool DebugPanel::HasOptionProvider() { return static_cast<bool>(State().provider); }
+void DebugPanel::SetOptionProvider(Provider provider) { InstalledProvider() = std::move(provider); }
+bool DebugPanel::HasOptionProvider() { return static_cast<bool>(InstalledProvider()); }
 
 int32_t DebugPanel::BuildOptionPage() {
     auto& s = State();
     // The provider may run script code that rebuilds the page itself: build aside.
     std::vector<Option> page;
-    if (s.provider) page = s.provider();
+    if (InstalledProvider()) page = InstalledProvider()();
     s.options = std::move(page);
     return static_cast<int32_t>(s.options.size());
 }
@@ -140,7 +141,5 @@ bool DebugPanel::Invoke(const std::string& category, const std::string& name) {
     if (auto onChange = o->onChange) onChange(std::string());
     return true;
 }
-
-void DebugPanel::Reset() { State().options.clear(); }
 
 }  // namespace engine

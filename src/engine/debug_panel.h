@@ -47,9 +47,6 @@ public:
     static bool Step(const std::string& category, const std::string& name, int32_t steps);
     // Presses a Function entry; false (one error line) for anything else.
     static bool Invoke(const std::string& category, const std::string& name);
-
-    // Empties the page; the provider stays (it belongs to whoever installed it).
-    static void Reset();
 };
 
 }  // namespace engine

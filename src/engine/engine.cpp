@@ -23,6 +23,7 @@
 #include "engine/render/shader_globals.h"
 #include "engine/random.h"
 #include "engine/resources.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/time.h"
 
@@ -33,9 +34,6 @@ using detail::RT;
 using detail::Runtime;
 
 namespace {
-
-// Engine::SetFrameObserver.
-std::function<void(double)> frameObserver;
 
 void RunStarts(Runtime& rt) {
     auto& queue = rt.pendingStart;
@@ -109,28 +107,31 @@ void Engine::Step(float unscaledDt) {
         Log::Error("[Engine] Step was called inside a frame");
         return;
     }
-    if (!frameObserver) return RunFrame(unscaledDt);
+    if (!RT().frameObserver) return RunFrame(unscaledDt);
     const auto start = std::chrono::steady_clock::now();
     RunFrame(unscaledDt);
-    if (frameObserver) frameObserver(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (auto& observer = RT().frameObserver) observer(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
-void Engine::SetFrameObserver(std::function<void(double seconds)> observer) { frameObserver = std::move(observer); }
+void Engine::SetFrameObserver(std::function<void(double seconds)> observer) {
+    RT().frameObserver = std::move(observer);
+}
 
 void Engine::RunFrame(float unscaledDt) {
     Runtime& rt = RT();
     if (!(unscaledDt >= 0)) unscaledDt = 0;  // also catches NaN
     MainThread::IsMainThread();               // the loop's thread is the main thread unless one was bound
 
-    Time::frameCount_++;
-    Time::unscaledDeltaTime_ = unscaledDt;
-    Time::deltaTime_ = unscaledDt * Time::timeScale_;
-    Time::unscaledTime_ += unscaledDt;
-    Time::time_ += Time::deltaTime_;
+    detail::TimeState& time = detail::Times();
+    time.frameCount++;
+    time.unscaledDeltaTime = unscaledDt;
+    time.deltaTime = unscaledDt * time.timeScale;
+    time.unscaledTime += unscaledDt;
+    time.time += time.deltaTime;
 
     rt.phase = FramePhase::Begin;
     // Sounds started last frame begin at that frame's time.
-    AudioOutput::Advance(Time::unscaledTime_);
+    AudioOutput::Advance(time.unscaledTime);
     ScriptedTouches::Advance();
     Input::BeginFrame();
     MainThread::Drain();
@@ -141,15 +142,15 @@ void Engine::RunFrame(float unscaledDt) {
     EventSystem::Process();
 
     rt.phase = FramePhase::FixedUpdate;
-    const double fixedDt = Time::fixedDeltaTime_;
-    rt.fixedAccumulator += std::min<double>(Time::deltaTime_, Time::maximumDeltaTime_);
+    const double fixedDt = time.fixedDeltaTime;
+    rt.fixedAccumulator += std::min<double>(time.deltaTime, time.maximumDeltaTime);
     while (rt.fixedAccumulator + 1e-9 >= fixedDt) {
         rt.fixedAccumulator -= fixedDt;
-        Time::fixedTime_ += fixedDt;
-        Time::inFixedStep_ = true;
+        time.fixedTime += fixedDt;
+        time.inFixedStep = true;
         RunPass(rt, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
         if (auto* world = physics::World::IfExists()) world->Step(static_cast<float>(fixedDt));
-        Time::inFixedStep_ = false;
+        time.inFixedStep = false;
     }
 
     rt.phase = FramePhase::Start;
@@ -178,18 +179,16 @@ void Engine::RunFrame(float unscaledDt) {
 }
 
 namespace {
-std::chrono::steady_clock::time_point spareTimeEnd{};  // past
-
 // The frame that starts now may spare the time up to three quarters of its length after `frameStart`.
 struct SpareTime {
     SpareTime(std::chrono::steady_clock::time_point frameStart, std::chrono::steady_clock::duration length) {
-        spareTimeEnd = frameStart + length - length / 4;
+        RT().spareTimeEnd = frameStart + length - length / 4;
     }
-    ~SpareTime() { spareTimeEnd = {}; }
+    ~SpareTime() { RT().spareTimeEnd = {}; }
 };
 }  // namespace
 
-std::chrono::steady_clock::time_point Engine::SpareTimeEnd() { return spareTimeEnd; }
+std::chrono::steady_clock::time_point Engine::SpareTimeEnd() { return RT().spareTimeEnd; }
 
 int32_t Engine::RunFixed(float dt, int32_t frames) {
     using Clock = std::chrono::steady_clock;
@@ -219,9 +218,9 @@ int32_t Engine::RunRealtime(double maxSeconds, int32_t maxFrames) {
     const int32_t fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
     const auto frameLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     const auto start = Clock::now();
-    Time::wallClockStart_ =
-        std::chrono::duration<double>(start.time_since_epoch()).count() - Time::unscaledTime_;
-    Time::wallClock_ = true;
+    detail::Times().wallClockStart =
+        std::chrono::duration<double>(start.time_since_epoch()).count() - detail::Times().unscaledTime;
+    detail::Times().wallClock = true;
     auto last = start;
     auto next = start;
     int32_t ran = 0;
@@ -239,7 +238,7 @@ int32_t Engine::RunRealtime(double maxSeconds, int32_t maxFrames) {
         if (next < Clock::now()) next = Clock::now();  // running late: do not try to catch up
         std::this_thread::sleep_until(next);
     }
-    Time::wallClock_ = false;
+    detail::Times().wallClock = false;
     return ran;
 }
 
@@ -255,57 +254,11 @@ Engine::Stats Engine::stats() {
 }
 
 void Engine::Reset() {
-    Runtime& rt = RT();
-    if (rt.phase != FramePhase::Idle) {
+    if (RT().phase != FramePhase::Idle) {
         Log::Error("[Engine] Reset was called inside a frame; it runs between frames only");
         return;
     }
-    rt.phase = FramePhase::Destroy;
-    // Everything goes with OnDisable/OnDestroy, as at the end of the process.
-    std::vector<Scene*> scenes = rt.loadedScenes;
-    if (rt.persistentScene) scenes.push_back(rt.persistentScene);
-    for (Scene* scene : scenes) Lifecycle::Unload(*scene);
-    rt.pendingDestroy.clear();
-    rt.delayedDestroy.clear();
-    detail::StopAllTasks();
-    rt.ReleaseDead();
-    rt.tasks.clear();
-    rt.taskHoles = false;
-    rt.behaviours.clear();
-    rt.behaviourHoles = false;
-    rt.pendingStart.clear();
-    rt.frameJobs.clear();
-    rt.loadedScenes.clear();
-    rt.activeScene = nullptr;
-    rt.persistentScene = nullptr;
-    rt.allScenes.clear();
-    rt.fixedAccumulator = 0;
-    rt.stats = Stats{};
-    rt.phase = FramePhase::Idle;
-
-    Physics::Reset();
-    EventSystem::Reset();
-    ScriptedTouches::Reset();
-    AudioOutput::Reset();
-    AudioClip::ReleaseCreated();
-    RenderTexture::SetActive(nullptr);
-    Shader::Reset();
-    Random::Reset();
-    // After the objects (they may hold bundles) and before MainThread, which drops
-    // what the loader thread posts while it drains.
-    Assets::Reset();
-    Time::Reset();
-    Input::Reset();
-    MainThread::Reset();
-    Screen::Reset();
-    QualitySettings::Reset();
-    SystemInfo::Reset();
-    DebugPanel::Reset();
-    Application::ResetState();
-    SceneManager::ResetSceneSource();
-    SceneManager::sceneLoaded.Clear();
-    SceneManager::sceneUnloaded.Clear();
-    frameObserver = nullptr;
+    Services::Current().Clear();
 }
 
 }  // namespace engine

@@ -48,7 +48,7 @@ public:
 
     // Called after every frame with the wall time the frame took (its work,
     // not the pause before the next one); empty stops it. For frame-time
-    // statistics; Reset clears it.
+    // statistics; it ends with the run.
     static void SetFrameObserver(std::function<void(double seconds)> observer);
 
     // Inside a frame of RunFixed or RunRealtime: the wall-clock instant until
@@ -62,10 +62,11 @@ public:
     static FramePhase phase();
     static bool InFrame() { return phase() != FramePhase::Idle; }
 
-    // Destroys every object and scene, stops every task, resets the asset layer
-    // (Assets::Reset) and restores time, input, settings and application state to
-    // their start values. Between frames only (inside a frame: one error line,
-    // nothing happens).
+    // Starts the run over: clears the root in force (Services::Current), so every
+    // scene unloads with OnDisable/OnDestroy, every task stops, and every state
+    // (time, input, settings, assets, application life...) is built afresh on
+    // its next use. Between frames only (inside a frame: one error line, nothing
+    // happens).
     static void Reset();
 
     // Counters for tools and tests.

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "engine/services.h"
+
 namespace engine {
 namespace {
 struct KeyEvent {
@@ -11,7 +13,7 @@ struct KeyEvent {
     bool down;
 };
 struct State {
-    std::mutex mutex;  // injection may come from a host thread
+    std::mutex mutex;  // injection may come from a host thread once the frame loop built the state
     std::vector<KeyEvent> injected;
     std::vector<KeyCode> held, down, up;
     std::vector<Touch> touches, nextTouches;
@@ -19,10 +21,7 @@ struct State {
     glm::vec2 mouse{0.0f}, nextMouse{0.0f};
     std::vector<KeyCode> tapRelease;  // keys tapped last frame, released this one
 };
-State& S() {
-    static State s;
-    return s;
-}
+State& S() { return Services::Current().Get<State>(); }
 bool Has(const std::vector<KeyCode>& v, KeyCode k) { return std::find(v.begin(), v.end(), k) != v.end(); }
 }  // namespace
 
@@ -100,20 +99,6 @@ void Input::BeginFrame() {
         s.touchesInjected = false;
     }
     s.mouse = s.nextMouse;
-}
-
-void Input::Reset() {
-    auto& s = S();
-    std::lock_guard lock(s.mutex);
-    s.injected.clear();
-    s.held.clear();
-    s.down.clear();
-    s.up.clear();
-    s.touches.clear();
-    s.nextTouches.clear();
-    s.touchesInjected = false;
-    s.tapRelease.clear();
-    s.mouse = s.nextMouse = glm::vec2(0.0f);
 }
 
 }  // namespace engine

@@ -56,8 +56,6 @@ public:
     static bool GetMouseButtonUp(int32_t button) { return GetKeyUp(KeyCode(int32_t(KeyCode::Mouse0) + button)); }
     static glm::vec2 mousePosition();
     static void SetMousePosition(glm::vec2 position);
-
-    static void Reset();
     // Engine: applies the injected events for the frame that begins.
     static void BeginFrame();
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace engine {
 namespace {
@@ -23,7 +24,23 @@ Queue& Q() {
     static Queue* q = new Queue;  // reachable by worker threads until the process ends
     return *q;
 }
+
+// A run's share of the queue: what was posted during it goes with it.
+struct Run {
+    Run() { Q(); }
+    ~Run() {
+        auto& q = Q();
+        {
+            std::lock_guard lock(q.mutex);
+            q.pending.clear();
+            q.empty = true;
+        }
+        MainThread::BindToCurrentThread();
+    }
+};
 }  // namespace
+
+void MainThread::Join() { Services::Current().Get<Run>(); }
 
 void MainThread::Post(std::function<void()> work) {
     if (!work) return;
@@ -51,6 +68,7 @@ void MainThread::BindToCurrentThread() {
 }
 
 void MainThread::Drain() {
+    Join();
     auto& q = Q();
     if (q.empty) return;
     q.batch.clear();
@@ -67,16 +85,6 @@ void MainThread::Drain() {
         }
     }
     q.batch.clear();
-}
-
-void MainThread::Reset() {
-    auto& q = Q();
-    {
-        std::lock_guard lock(q.mutex);
-        q.pending.clear();
-        q.empty = true;
-    }
-    BindToCurrentThread();
 }
 
 }  // namespace engine

@@ -9,14 +9,17 @@ class MainThread final {
 public:
     // Any thread.
     static void Post(std::function<void()> work);
-    // True on the thread that runs the frame loop (the thread that first
-    // touched the engine, or the one Engine::Reset ran on).
+    // Any thread: true on the thread that runs the frame loop (the thread that
+    // first asked or ran a frame, or the one the last run ended on).
     static bool IsMainThread();
 
     // Main thread: runs what was posted so far; work posted meanwhile waits.
     static void Drain();
-    static void Reset();
     static void BindToCurrentThread();
+    // Main thread: ties the queue to the root in force, so what is still posted
+    // when the root goes is dropped then. A state that starts a thread posting
+    // here calls it first, so the queue outlives what that thread posts.
+    static void Join();
 };
 
 }  // namespace engine

@@ -2,14 +2,16 @@
 
 #include <random>
 
+#include "engine/services.h"
+
 namespace engine {
 
 namespace {
 constexpr uint32_t kStartSeed = 20;
-std::mt19937& Generator() {
-    static std::mt19937 gen(kStartSeed);
-    return gen;
-}
+struct Generator_ {
+    std::mt19937 gen{kStartSeed};
+};
+std::mt19937& Generator() { return Services::Current().Get<Generator_>().gen; }
 }  // namespace
 
 void Random::InitState(uint32_t seed) { Generator().seed(seed); }
@@ -25,7 +27,5 @@ int32_t Random::Range(int32_t min, int32_t max) {
 float Random::value() { return float(double(Generator()()) / 4294967295.0); }
 
 float Random::Range(float min, float max) { return min + (max - min) * value(); }
-
-void Random::Reset() { InitState(kStartSeed); }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 // The engine's random numbers: one generator for the game, seeded the same at
-// every start (Engine::Reset), so runs repeat; InitState reseeds it.
+// every start (each root starts one afresh), so runs repeat; InitState reseeds it.
 #include <cstdint>
 
 namespace engine {
@@ -14,7 +14,6 @@ public:
     static float Range(float min, float max);
     // Uniform in [0, 1].
     static float value();
-    static void Reset();
 };
 
 }  // namespace engine

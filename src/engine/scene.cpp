@@ -9,6 +9,7 @@
 #include "engine/detail/runtime.h"
 #include "engine/detail/scene_builder.h"
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace engine {
 
@@ -45,16 +46,28 @@ std::optional<std::string> ReadPackageScene(const std::string& name) {
     return ss.str();
 }
 
-SceneManager::SceneSource& Source() {
-    static SceneManager::SceneSource source = ReadPackageScene;
-    return source;
-}
+}  // namespace
 
-std::vector<std::pair<int32_t, std::function<void()>>>& UnloadHooks() {
-    static std::vector<std::pair<int32_t, std::function<void()>>> hooks;
-    return hooks;
-}
-int32_t g_lastHookId = 0;
+// Where scene text comes from during a run and what UnloadUnusedAssets runs;
+// the scene events' handlers go with it.
+struct detail::SceneRun {
+    SceneManager::SceneSource source = ReadPackageScene;
+    std::vector<std::pair<int32_t, std::function<void()>>> unloadHooks;
+    int32_t lastHookId = 0;
+    SceneRun() = default;
+    SceneRun(const SceneRun&) = delete;
+    SceneRun& operator=(const SceneRun&) = delete;
+    ~SceneRun() {
+        SceneManager::sceneLoaded.Clear();
+        SceneManager::sceneUnloaded.Clear();
+    }
+};
+detail::SceneRun& detail::Scenes() { return Services::Current().Get<SceneRun>(); }
+
+namespace {
+SceneManager::SceneSource& Source() { return detail::Scenes().source; }
+std::vector<std::pair<int32_t, std::function<void()>>>& UnloadHooks() { return detail::Scenes().unloadHooks; }
+
 
 void ReportListener(const char* what) { Log::Error(std::string("[SceneManager] A scene event listener failed: ") + what); }
 
@@ -209,8 +222,9 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadUnusedAssets() {
 }
 
 int32_t SceneManager::AddUnloadUnusedAssetsHook(std::function<void()> hook) {
-    UnloadHooks().emplace_back(++g_lastHookId, std::move(hook));
-    return g_lastHookId;
+    auto& run = detail::Scenes();
+    run.unloadHooks.emplace_back(++run.lastHookId, std::move(hook));
+    return run.lastHookId;
 }
 
 void SceneManager::RemoveUnloadUnusedAssetsHook(int32_t id) {

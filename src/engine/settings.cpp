@@ -2,21 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/services.h"
+
 namespace engine {
 
 void Screen::SetResolution(int32_t width, int32_t height) {
-    width_ = width;
-    height_ = height;
-    safeArea_ = Rect{0, 0, static_cast<float>(width), static_cast<float>(height)};
-}
-
-void Screen::Reset() {
-    sleepTimeout_ = SleepTimeout::SystemSetting;
-    width_ = 1920;
-    height_ = 1080;
-    dpi_ = 320;
-    safeArea_ = Rect{0, 0, 1920, 1080};
-    orientation_ = ScreenOrientation::LandscapeLeft;
+    auto& s = detail::Settings();
+    s.width = width;
+    s.height = height;
+    s.safeArea = Rect{0, 0, static_cast<float>(width), static_cast<float>(height)};
 }
 
 const std::vector<std::string>& QualitySettings::names() {
@@ -25,12 +19,7 @@ const std::vector<std::string>& QualitySettings::names() {
 }
 
 void QualitySettings::SetQualityLevel(int32_t index, bool /*applyExpensiveChanges*/) {
-    level_ = std::clamp<int32_t>(index, 0, static_cast<int32_t>(names().size()) - 1);
-}
-
-void QualitySettings::Reset() {
-    vSyncCount_ = 1;
-    level_ = 3;
+    detail::Settings().qualityLevel = std::clamp<int32_t>(index, 0, static_cast<int32_t>(names().size()) - 1);
 }
 
 }  // namespace engine

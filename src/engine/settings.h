@@ -8,6 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/services.h"
+
 namespace engine {
 
 struct Rect {
@@ -25,46 +27,6 @@ enum class ScreenOrientation : int32_t {
     Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4, AutoRotation = 5,
 };
 
-class Screen final {
-public:
-    static int32_t sleepTimeout() { return sleepTimeout_; }
-    static void SetSleepTimeout(int32_t value) { sleepTimeout_ = value; }
-    static int32_t width() { return width_; }
-    static int32_t height() { return height_; }
-    static void SetResolution(int32_t width, int32_t height);
-    static float dpi() { return dpi_; }
-    static void SetDpi(float dpi) { dpi_ = dpi; }
-    // The part of the screen not covered by notches and rounded corners, in pixels.
-    static Rect safeArea() { return safeArea_; }
-    static void SetSafeArea(Rect area) { safeArea_ = area; }
-    static ScreenOrientation orientation() { return orientation_; }
-    static void SetOrientation(ScreenOrientation o) { orientation_ = o; }
-    static void Reset();
-
-private:
-    static inline int32_t sleepTimeout_ = SleepTimeout::SystemSetting;
-    static inline int32_t width_ = 1920;
-    static inline int32_t height_ = 1080;
-    static inline float dpi_ = 320;
-    static inline Rect safeArea_{0, 0, 1920, 1080};
-    static inline ScreenOrientation orientation_ = ScreenOrientation::LandscapeLeft;
-};
-
-class QualitySettings final {
-public:
-    static int32_t vSyncCount() { return vSyncCount_; }
-    static void SetVSyncCount(int32_t count) { vSyncCount_ = count; }
-    static int32_t GetQualityLevel() { return level_; }
-    // Out-of-range levels are clamped to the table.
-    static void SetQualityLevel(int32_t index, bool applyExpensiveChanges = true);
-    static const std::vector<std::string>& names();
-    static void Reset();
-
-private:
-    static inline int32_t vSyncCount_ = 1;
-    static inline int32_t level_ = 3;
-};
-
 // What the device reports about itself; the host sets a profile, tests too.
 struct DeviceProfile {
     std::string deviceModel = "Salvo Headless";
@@ -76,21 +38,59 @@ struct DeviceProfile {
     std::string deviceUniqueIdentifier = "00000000000000000000000000000000";
 };
 
+namespace detail {
+// What Screen, QualitySettings and SystemInfo hold during a run.
+struct SettingsState {
+    int32_t sleepTimeout = SleepTimeout::SystemSetting;
+    int32_t width = 1920;
+    int32_t height = 1080;
+    float dpi = 320;
+    Rect safeArea{0, 0, 1920, 1080};
+    ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
+    int32_t vSyncCount = 1;
+    int32_t qualityLevel = 3;
+    DeviceProfile profile;
+};
+inline SettingsState& Settings() { return Services::Current().Get<SettingsState>(); }
+}  // namespace detail
+
+class Screen final {
+public:
+    static int32_t sleepTimeout() { return detail::Settings().sleepTimeout; }
+    static void SetSleepTimeout(int32_t value) { detail::Settings().sleepTimeout = value; }
+    static int32_t width() { return detail::Settings().width; }
+    static int32_t height() { return detail::Settings().height; }
+    static void SetResolution(int32_t width, int32_t height);
+    static float dpi() { return detail::Settings().dpi; }
+    static void SetDpi(float dpi) { detail::Settings().dpi = dpi; }
+    // The part of the screen not covered by notches and rounded corners, in pixels.
+    static Rect safeArea() { return detail::Settings().safeArea; }
+    static void SetSafeArea(Rect area) { detail::Settings().safeArea = area; }
+    static ScreenOrientation orientation() { return detail::Settings().orientation; }
+    static void SetOrientation(ScreenOrientation o) { detail::Settings().orientation = o; }
+};
+
+class QualitySettings final {
+public:
+    static int32_t vSyncCount() { return detail::Settings().vSyncCount; }
+    static void SetVSyncCount(int32_t count) { detail::Settings().vSyncCount = count; }
+    static int32_t GetQualityLevel() { return detail::Settings().qualityLevel; }
+    // Out-of-range levels are clamped to the table.
+    static void SetQualityLevel(int32_t index, bool applyExpensiveChanges = true);
+    static const std::vector<std::string>& names();
+};
+
 class SystemInfo final {
 public:
-    static const std::string& deviceModel() { return profile_.deviceModel; }
-    static const std::string& deviceName() { return profile_.deviceName; }
-    static const std::string& processorType() { return profile_.processorType; }
-    static int32_t processorCount() { return profile_.processorCount; }
-    static int32_t systemMemorySize() { return profile_.systemMemorySize; }
-    static const std::string& operatingSystem() { return profile_.operatingSystem; }
-    static const std::string& deviceUniqueIdentifier() { return profile_.deviceUniqueIdentifier; }
-    static const DeviceProfile& profile() { return profile_; }
-    static void SetDeviceProfile(DeviceProfile profile) { profile_ = std::move(profile); }
-    static void Reset() { profile_ = DeviceProfile{}; }
-
-private:
-    static inline DeviceProfile profile_;
+    static const std::string& deviceModel() { return profile().deviceModel; }
+    static const std::string& deviceName() { return profile().deviceName; }
+    static const std::string& processorType() { return profile().processorType; }
+    static int32_t processorCount() { return profile().processorCount; }
+    static int32_t systemMemorySize() { return profile().systemMemorySize; }
+    static const std::string& operatingSystem() { return profile().operatingSystem; }
+    static const std::string& deviceUniqueIdentifier() { return profile().deviceUniqueIdentifier; }
+    static const DeviceProfile& profile() { return detail::Settings().profile; }
+    static void SetDeviceProfile(DeviceProfile profile) { detail::Settings().profile = std::move(profile); }
 };
 
 }  // namespace engine

@@ -84,7 +84,6 @@ public:
     static std::shared_ptr<SpriteAtlas> GetBoundAtlas(const std::string& tag);
     static bool IsPending(const std::string& tag);
     // Forgets bound atlases, pending requests and handlers.
-    static void Reset();
 };
 
 }  // namespace engine

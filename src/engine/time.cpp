@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "engine/services.h"
+
 namespace engine {
 namespace {
 double WallSeconds() {
@@ -10,23 +12,18 @@ double WallSeconds() {
 }
 }  // namespace
 
-double Time::timeAsDouble() { return inFixedStep_ ? fixedTime_ : time_; }
-float Time::deltaTime() { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
-
-double Time::realtimeSinceStartupAsDouble() {
-    return wallClock_ ? WallSeconds() - wallClockStart_ : unscaledTime_;
+double Time::timeAsDouble() {
+    const auto& t = detail::Times();
+    return t.inFixedStep ? t.fixedTime : t.time;
+}
+float Time::deltaTime() {
+    const auto& t = detail::Times();
+    return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
 }
 
-void Time::Reset() {
-    time_ = unscaledTime_ = fixedTime_ = 0;
-    deltaTime_ = unscaledDeltaTime_ = 0;
-    timeScale_ = 1;
-    fixedDeltaTime_ = 0.02f;
-    maximumDeltaTime_ = 1.0f / 3.0f;
-    frameCount_ = 0;
-    inFixedStep_ = false;
-    wallClock_ = false;
-    wallClockStart_ = 0;
+double Time::realtimeSinceStartupAsDouble() {
+    const auto& t = detail::Times();
+    return t.wallClock ? WallSeconds() - t.wallClockStart : t.unscaledTime;
 }
 
 }  // namespace engine

@@ -105,8 +105,9 @@ public:
     // Time stamps are seconds from 1970-01-01 00:00:00 read on the same clock as
     // the DateTime they come from: no time-zone shift either way.
 
-    // Server time minus device time, in seconds. Scripts read and write it.
-    static inline std::int32_t serverTimeOffset = 0;
+    // Server time minus device time, in seconds, for the run. Scripts read and write it.
+    static std::int32_t serverTimeOffset();
+    static void SetServerTimeOffset(std::int32_t seconds);
     // Origin of iclock.
     static inline const DateTime utc_time{};
 

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <limits>
 
+#include "engine/services.h"
 #include "util/log.h"
 #include "util/format.h"
 #include "util/ghelper.h"
@@ -20,10 +21,13 @@ GHelper::DeviceTime SystemNow() {
     return now;
 }
 
-GHelper::DeviceClock& Clock() {
-    static GHelper::DeviceClock clock = SystemNow;
-    return clock;
-}
+// The clocks of the run: the device's (replaced by tests) and the server's offset from it.
+struct ClockState {
+    GHelper::DeviceClock clock = SystemNow;
+    std::int32_t serverTimeOffset = 0;
+};
+ClockState& Clocks() { return engine::Services::Current().Get<ClockState>(); }
+GHelper::DeviceClock& Clock() { return Clocks().clock; }
 
 std::int32_t ClampToInt32(std::int64_t value, std::string_view operation) {
     constexpr auto lo = std::numeric_limits<std::int32_t>::min();
@@ -59,13 +63,14 @@ DateTime GHelper::TimeStampToDateTime(std::int32_t timeStamp) {
 }
 
 std::int32_t GHelper::ServerTime() {
-    return ClampToInt32(static_cast<std::int64_t>(DateTimeToTimeStamp(LocalNow())) + serverTimeOffset, "ServerTime");
+    return ClampToInt32(static_cast<std::int64_t>(DateTimeToTimeStamp(LocalNow())) + serverTimeOffset(),
+                        "ServerTime");
 }
 
 DateTime GHelper::ServerDateTime() { return TimeStampToDateTime(ServerTime()); }
 
 void GHelper::SyncTimeFromServer(std::int32_t serverTime) {
-    serverTimeOffset =
+    Clocks().serverTimeOffset =
         ClampToInt32(static_cast<std::int64_t>(serverTime) - DateTimeToTimeStamp(LocalNow()), "SyncTimeFromServer");
 }
 
@@ -90,8 +95,10 @@ std::int32_t GHelper::GetHoursCount(const DateTime& dtStart, const DateTime& dtE
 
 std::string GHelper::NoCacheUrl(const std::string& url) { return Format("{0}?r={1}", url, ServerTime()); }
 
+std::int32_t GHelper::serverTimeOffset() { return Clocks().serverTimeOffset; }
+void GHelper::SetServerTimeOffset(std::int32_t seconds) { Clocks().serverTimeOffset = seconds; }
+
 void GHelper::Reset() {
-    serverTimeOffset = 0;
-    SetDeviceClock(nullptr);
+    engine::Services::Current().Reset<ClockState>();
     deviceCryptKey_.clear();
 }

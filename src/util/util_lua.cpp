@@ -105,7 +105,7 @@ SALVO_LUA_MODULE(util) {
         .Static("CompressBytes", &CompressBytes)
         .Static("CreateDirectory", &GHelper::CreateDirectory)
         .Static("ListFile", &GHelper::ListFile)
-        .StaticField("serverTimeOffset", &GHelper::serverTimeOffset)
+        .StaticProperty("serverTimeOffset", &GHelper::serverTimeOffset, &GHelper::SetServerTimeOffset)
         .StaticField("utc_time", &GHelper::utc_time)
         .Static("LocalNow", &GHelper::LocalNow)
         .Static("DateTimeToTimeStamp", &GHelper::DateTimeToTimeStamp)

@@ -13,15 +13,15 @@
 #include "engine/transform.h"
 #include "lua/lua_env.h"
 #include "support/test_env.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
 constexpr float kFrame = 0.125f;  // exact in binary: delays end on a frame
 
-class BattleCameraTest : public ::testing::Test {
+class BattleCameraTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         go_ = engine::GameObject::Create("BattleCamera");
         camera_ = go_->AddComponent<engine::Camera>();
         battle_ = go_->AddComponent<BattleCamera>();
@@ -29,10 +29,7 @@ protected:
     void TearDown() override {
         go_.reset();
         target_.reset();
-        engine::Engine::Reset();
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(kFrame);
+        EngineTest::TearDown();
     }
     static MapPoint::SetCamera Pose(glm::vec3 pos, glm::vec3 euler) {
         MapPoint::SetCamera s;
@@ -56,31 +53,31 @@ TEST_F(BattleCameraTest, SetPlacesTheCameraAtThePoseAtOnce) {
 TEST_F(BattleCameraTest, MoveReachesThePoseAfterItsTimeTheShortWayRound) {
     battle_->Set(Pose({0, 0, 0}, {0, 350, 0}));
     battle_->Move(Pose({8, 4, 0}, {30, 10, 0}), 1.0f);
-    Frames(4);  // half way, evenly (the tween's default easing is linear)
+    Frames(4, kFrame);  // half way, evenly (the tween's default easing is linear)
     EXPECT_NEAR(glm::distance(Cam().position(), glm::vec3(4, 2, 0)), 0, 1e-4f);
     EXPECT_NEAR(Cam().eulerAngles().y, 0, 1e-3f) << "350 to 10 through 0, not through 180";
     EXPECT_NEAR(Cam().eulerAngles().x, 15, 1e-3f);
     EXPECT_EQ(battle_->cameraPos, glm::vec3(0)) << "cameraPos follows on completion";
     EXPECT_TRUE(battle_->moving());
-    Frames(4);
+    Frames(4, kFrame);
     EXPECT_EQ(Cam().position(), glm::vec3(8, 4, 0));
     EXPECT_LT(engine::motion::Angle(Cam().rotation(), engine::Transform::EulerToQuat({30, 10, 0})), 0.01f);
     EXPECT_EQ(battle_->cameraPos, glm::vec3(8, 4, 0));
     EXPECT_FALSE(battle_->moving());
-    Frames(2);
+    Frames(2, kFrame);
     EXPECT_EQ(Cam().position(), glm::vec3(8, 4, 0));
 }
 
 TEST_F(BattleCameraTest, APlacementEndsARunningMove) {
     battle_->Move(Pose({8, 0, 0}, {0, 0, 0}), 1.0f);
-    Frames(2);
+    Frames(2, kFrame);
     battle_->Move(Pose({0, 0, 8}, {0, 0, 0}), 0.5f);
-    Frames(4);
+    Frames(4, kFrame);
     EXPECT_EQ(Cam().position(), glm::vec3(0, 0, 8)) << "the newer move wins";
     battle_->Move(Pose({5, 5, 5}, {0, 0, 0}), 1.0f);
-    Frames(1);
+    Frames(1, kFrame);
     battle_->Set(Pose({-1, 0, 0}, {0, 0, 0}));
-    Frames(8);
+    Frames(8, kFrame);
     EXPECT_EQ(Cam().position(), glm::vec3(-1, 0, 0));
 }
 
@@ -91,9 +88,9 @@ TEST_F(BattleCameraTest, FollowingSmoothsThePositionAfterTheDelay) {
     battle_->SetTarget(&target_->transform());
     battle_->followDelay = 1.0f;
     battle_->Follow(true);
-    Frames(7);
+    Frames(7, kFrame);
     EXPECT_EQ(Cam().position(), glm::vec3(0)) << "still during the delay";
-    Frames(1);
+    Frames(1, kFrame);
     EXPECT_NE(Cam().position(), glm::vec3(0)) << "the delay is over";
 
     // Goal: the offset (0, 1.8, -2.6) in the target's space, behind it along -X.
@@ -107,7 +104,7 @@ TEST_F(BattleCameraTest, FollowingSmoothsThePositionAfterTheDelay) {
     float worst = 0;
     glm::quat before = Cam().rotation();
     for (int i = 0; i < 16; ++i) {
-        Frames(1);
+        Frames(1, kFrame);
         t += kFrame;
         const float w = 2.0f / battle_->smoothTime;
         const glm::vec3 expected = goal + (start - goal) * (1 + w * t) * std::exp(-w * t);
@@ -117,7 +114,7 @@ TEST_F(BattleCameraTest, FollowingSmoothsThePositionAfterTheDelay) {
         EXPECT_EQ(battle_->cameraPos, Cam().position());
     }
     EXPECT_LT(worst, 0.05f) << "the smoothing follows the spring";
-    Frames(80);
+    Frames(80, kFrame);
     EXPECT_LT(glm::distance(Cam().position(), goal), 1e-3f);
     const glm::vec3 look = target_->transform().TransformPoint(battle_->lookatOffset);  // (17, 0, 10)
     EXPECT_LT(glm::distance(look, glm::vec3(17, 0, 10)), 1e-4f);
@@ -126,7 +123,7 @@ TEST_F(BattleCameraTest, FollowingSmoothsThePositionAfterTheDelay) {
 
     battle_->Follow(false);
     target_->transform().SetPosition({50, 0, 0});
-    Frames(4);
+    Frames(4, kFrame);
     EXPECT_LT(glm::distance(Cam().position(), goal), 1e-3f) << "not following";
 }
 

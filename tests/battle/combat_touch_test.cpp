@@ -14,6 +14,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "lua/lua_env.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -22,10 +23,9 @@ using engine::ScriptedTouches;
 constexpr float kFrame = 0.125f;
 const glm::vec2 kPress{960, 540};
 
-class CombatTouchTest : public ::testing::Test {
+class CombatTouchTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         canvas_ = engine::GameObject::Create("Canvas");
         canvas_->AddComponent<engine::ui::Canvas>();
         canvas_->AddComponent<engine::ui::RectTransform>();
@@ -33,23 +33,20 @@ protected:
         area->AddComponent<engine::ui::RectTransform>()->sizeDelta = {1920, 1080};
         area->AddComponent<engine::ui::Image>();
         touch_ = area->AddComponent<CombatTouch>();
-        Frames(1);
+        Frames(1, kFrame);
     }
     void TearDown() override {
         canvas_.reset();
-        engine::Engine::Reset();
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(kFrame);
+        EngineTest::TearDown();
     }
     // A finger to `dx` pixels right of the press point (left when negative).
     static void DragTo(float dx) {
         ScriptedTouches::Move(0, kPress + glm::vec2(dx, 0));
-        Frames(1);
+        Frames(1, kFrame);
     }
     void Press() {
         ScriptedTouches::Down(0, kPress);
-        Frames(1);
+        Frames(1, kFrame);
     }
     // C++ stand-ins for the script's callbacks.
     void Listen(std::vector<int32_t> choices) {
@@ -91,14 +88,14 @@ TEST_F(CombatTouchTest, ADragWalksThroughTheScriptsChoicesPastTheDeadBand) {
     DragTo(0);     // back in the band: the centre value
     DragTo(60);
     EXPECT_EQ(heard(), (std::vector<std::string>{"enter", "-7", "-1", "-3", "99", "5"}));
-    Frames(6);  // resting 0.75 s
+    Frames(6, kFrame);  // resting 0.75 s
     EXPECT_EQ(heard().back(), "5");
-    Frames(1);
+    Frames(1, kFrame);
     EXPECT_EQ(heard().back(), "exit") << "closed after resting for the timeout";
     EXPECT_EQ(touch_->index_L, -1);
     EXPECT_EQ(touch_->index_R, -1);
     ScriptedTouches::Up(0);
-    Frames(2);
+    Frames(2, kFrame);
     EXPECT_EQ(heard().size(), 7u) << "a closed selection is not closed again";
 }
 
@@ -122,7 +119,7 @@ TEST_F(CombatTouchTest, SlotsOfTheLeftListByDragDistance) {
         DragTo(c.drag);
         EXPECT_EQ(log_, c.heard) << c.drag;
         ScriptedTouches::Up(0);
-        Frames(2);
+        Frames(2, kFrame);
     }
     Press();
     DragTo(-45);
@@ -135,10 +132,10 @@ TEST_F(CombatTouchTest, ReleasingClosesTheSelectionOnce) {
     DragTo(40);
     EXPECT_TRUE(touch_->bEnterSel);
     ScriptedTouches::Up(0);
-    Frames(1);
+    Frames(1, kFrame);
     EXPECT_EQ(log_, (std::vector<std::string>{"enter", "2", "exit"}));
     EXPECT_FALSE(touch_->bEnterSel);
-    Frames(1);
+    Frames(1, kFrame);
     EXPECT_EQ(touch_->index_R, -1) << "the frame after the release resets the indexes";
     EXPECT_EQ(log_.size(), 3u);
 }
@@ -171,7 +168,7 @@ TEST_F(CombatTouchTest, MovesUpToIgnoreDisCountAsRest) {
         const std::vector<std::string> closed{"enter", "-1", "exit"}, open{"enter", "-1"};
         EXPECT_EQ(log_, c.closes ? closed : open) << "small moves choose nothing";
         ScriptedTouches::Up(0);
-        Frames(2);
+        Frames(2, kFrame);
     }
 }
 
@@ -216,7 +213,7 @@ TEST_F(CombatTouchTest, ACallbackThatReopensTheSelectionMidWalkDoesNotBreakIt) {
         DragTo(c.next);
         EXPECT_EQ(log_, c.after);
         ScriptedTouches::Up(0);
-        Frames(2);
+        Frames(2, kFrame);
     }
     touch_->onEnter = nullptr;
     touch_->onChange = nullptr;

@@ -19,6 +19,7 @@
 #include "engine/game_object.h"
 #include "engine/object_template.h"
 #include "engine/resources.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 
 namespace boot_ui_test {
@@ -27,10 +28,9 @@ inline std::string SampleFile(const std::string& relative) {
     return testing_support::ReadFile(std::string(SALVO_SOURCE_DIR) + "/sample/project/Assets/Linked/" + relative);
 }
 
-class BootUiTest : public ::testing::Test {
+class BootUiTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         engine::Application::SetPersistentDataPath(data_.str());
         rapidjson::Document scene;
         scene.Parse(SampleFile("Scenes/Loader.scene.json").c_str());
@@ -48,16 +48,13 @@ protected:
     }
     void TearDown() override {
         ui_.reset();
-        engine::Engine::Reset();
+        EngineTest::TearDown();
         engine::Assets::Reset();
         engine::Application::SetPersistentDataPath("");
         engine::Application::SetPackageRoot("");
         PrefsHelper::Clear();
         Region::Reset();
         UILocalize::Clear();
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(1.0f / 60.0f);
     }
     static engine::GameObject* Find(const std::string& path) { return engine::GameObject::Find(path); }
 

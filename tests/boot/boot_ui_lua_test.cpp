@@ -31,7 +31,7 @@ TEST_F(BootUiLuaTest, ScriptsOpenFillAndCloseADialog) {
     )");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.value, "cancel confirm");
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_TRUE(env.DoString<bool>("return PreBreakingWindow.ShowBreakingWindow() ~= nil").value);
 }
 

@@ -39,7 +39,7 @@ protected:
 
     DownloadObb* StartScreen() {
         auto* obb = holder_->AddComponent<DownloadObb>();
-        Frames(1);  // Start
+        Frames(1, 1.0f / 60.0f);  // Start
         return obb;
     }
     std::string Text(const std::string& path) const {
@@ -79,7 +79,7 @@ TEST_F(DownloadObbTest, SimulatedDownloadRunsPausesOffWifiAndFinishesWithTheRest
     EXPECT_EQ("0.0%", Text("UI/Canvas/booting/progress/value"));
     EXPECT_THAT(BridgeCalls(), testing::HasSubstr("\"call\":\"startDownloadObb\""));
 
-    Frames(30);  // half a second of the simulated 2 s download
+    Frames(30, 1.0f / 60.0f);  // half a second of the simulated 2 s download
     EXPECT_EQ("Downloading", Text("UI/Canvas/booting/progress/title"));
     EXPECT_EQ("downloading 4.0MB/S", Text("UI/Canvas/booting/progress/info"));
     const std::string before = Text("UI/Canvas/booting/progress/value");
@@ -87,24 +87,24 @@ TEST_F(DownloadObbTest, SimulatedDownloadRunsPausesOffWifiAndFinishesWithTheRest
 
     // Only a mobile network: paused with the consent dialog, the button offers to resume.
     engine::Application::SetInternetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
-    Frames(2);
+    Frames(2, 1.0f / 60.0f);
     EXPECT_EQ(DownloadObb::kNeedsCellularConsent, obb->state);
     EXPECT_EQ("Resume", Text("UI/Canvas/booting/btn/Text"));
     ASSERT_EQ(1, OpenDialogs());
     EXPECT_TRUE(log_.Contains("setObbDownloadPausedByWifi:1"));
     const std::string paused = Text("UI/Canvas/booting/progress/value");
-    Frames(60);
+    Frames(60, 1.0f / 60.0f);
     EXPECT_EQ(paused, Text("UI/Canvas/booting/progress/value")) << "no progress while paused";
 
     // The player allows the mobile network: the dialog closes and the download goes on.
     ASSERT_TRUE(engine::ui::Click("UI/Canvas/prebreaking/Buttons/Confirm"));
-    Frames(2);
+    Frames(2, 1.0f / 60.0f);
     EXPECT_THAT(BridgeCalls(), testing::HasSubstr("onObbResumeDownloadOnCell"));
     EXPECT_EQ(DownloadObb::kRunning, obb->state);
     EXPECT_EQ("Pause", Text("UI/Canvas/booting/btn/Text"));
     EXPECT_EQ(0, OpenDialogs());
 
-    Frames(200);
+    Frames(200, 1.0f / 60.0f);
     EXPECT_EQ("100.0%", Text("UI/Canvas/booting/progress/value"));
     EXPECT_FALSE(Find("UI/Canvas/booting/btn")->activeSelf()) << "hidden at the end";
     ASSERT_EQ(1, OpenDialogs());
@@ -121,10 +121,10 @@ TEST_F(DownloadObbTest, SimulatedDownloadRunsPausesOffWifiAndFinishesWithTheRest
 TEST_F(DownloadObbTest, WifiComingBackClosesTheConsentDialog) {
     DownloadObb* obb = StartScreen();
     engine::Application::SetInternetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
-    Frames(2);
+    Frames(2, 1.0f / 60.0f);
     ASSERT_EQ(1, OpenDialogs());
     engine::Application::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
-    Frames(2);
+    Frames(2, 1.0f / 60.0f);
     EXPECT_EQ(DownloadObb::kRunning, obb->state);
     EXPECT_EQ(0, OpenDialogs());
     EXPECT_EQ("Pause", Text("UI/Canvas/booting/btn/Text"));
@@ -132,18 +132,18 @@ TEST_F(DownloadObbTest, WifiComingBackClosesTheConsentDialog) {
 
 TEST_F(DownloadObbTest, ButtonPausesAndContinuesThroughTheBridge) {
     DownloadObb* obb = StartScreen();
-    Frames(5);
+    Frames(5, 1.0f / 60.0f);
     ASSERT_TRUE(engine::ui::Click("UI/Canvas/booting/btn"));
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_THAT(BridgeCalls(), testing::HasSubstr("onObbContinueDownload"));
     EXPECT_EQ(2, obb->state) << "paused at the player's request";
     EXPECT_EQ("Resume", Text("UI/Canvas/booting/btn/Text"));
     EXPECT_EQ(0, OpenDialogs()) << "no consent needed";
     const std::string paused = Text("UI/Canvas/booting/progress/value");
-    Frames(30);
+    Frames(30, 1.0f / 60.0f);
     EXPECT_EQ(paused, Text("UI/Canvas/booting/progress/value"));
     ASSERT_TRUE(engine::ui::Click("UI/Canvas/booting/btn"));
-    Frames(30);
+    Frames(30, 1.0f / 60.0f);
     EXPECT_EQ(DownloadObb::kRunning, obb->state);
     EXPECT_NE(paused, Text("UI/Canvas/booting/progress/value"));
 }
@@ -182,7 +182,7 @@ TEST_F(DownloadObbTest, NativeMessagesByName) {
     EXPECT_EQ("Whether to download in non-wifi environment?", DialogText());
     EXPECT_EQ("download", DialogTitle());
     ASSERT_TRUE(holder_->SendMessage("setObbDownloadPausedByWifi", "-1"));
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(0, OpenDialogs()) << "1 then -1 closes the consent dialog";
     EXPECT_EQ("Pause", Text("UI/Canvas/booting/btn/Text"));
     ASSERT_TRUE(holder_->SendMessage("setObbDownloadPausedByWifi", "3"));

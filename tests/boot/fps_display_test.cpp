@@ -15,6 +15,7 @@
 #include "engine/settings.h"
 #include "engine/time.h"
 #include "lua/lua_env.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 
 namespace {
@@ -65,10 +66,9 @@ TEST(FPSDisplayFile, NameFromTheLocalTimeWithoutLeadingZeros) {
     engine::Application::SetPersistentDataPath("");
 }
 
-class FPSDisplayTest : public ::testing::Test {
+class FPSDisplayTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         engine::Screen::SetResolution(1080, 1920);
         engine::Application::SetPersistentDataPath(data_.str());
         go_ = engine::GameObject::Create("FPS");
@@ -76,11 +76,8 @@ protected:
     }
     void TearDown() override {
         go_.reset();
-        engine::Engine::Reset();
+        EngineTest::TearDown();
         engine::Application::SetPersistentDataPath("");
-    }
-    static void Frames(int n, float dt) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(dt);
     }
     static void Touch(glm::vec2 screenPosition, engine::TouchPhase phase) {
         engine::Input::SetTouches({engine::Touch{0, screenPosition, {0, 0}, phase}});

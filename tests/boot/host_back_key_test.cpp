@@ -19,7 +19,7 @@ class HostBackKeyTest : public HostTest {
 protected:
     void TapBack() {
         engine::Input::TapKey(engine::KeyCode::Escape);
-        Frames(2);  // down in one frame, up in the next
+        Frames(2, 1.0f / 60.0f);  // down in one frame, up in the next
     }
 };
 
@@ -36,7 +36,7 @@ TEST_P(HostBackKeyPlatformTest, ForwardedOnAndroidOnly) {
     PrefsHelper::SetInt("ReqNet", 1);  // an installation that probed already: no probe wait on iOS
     Script("main", kRegisterTwoHandlers);
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     TapBack();
     EXPECT_EQ(LuaGlobal<std::string>("presses"), GetParam().expected);
@@ -54,13 +54,13 @@ INSTANTIATE_TEST_SUITE_P(Platforms, HostBackKeyPlatformTest,
 TEST_F(HostBackKeyTest, PressWithoutHandlerIsDroppedNotReplayed) {
     Script("main", "presses = ''");
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     TapBack();  // nobody listens
     EXPECT_TRUE(Game::onAndroidBackKey.empty());
 
     ASSERT_TRUE(Game::currentLuaEnv()->DoString(
         "XLuaHelper.RegistOnAndroidBackKey(function() presses = presses .. 'x' end)").ok);
-    Frames(2);
+    Frames(2, 1.0f / 60.0f);
     EXPECT_EQ(LuaGlobal<std::string>("presses"), "");
     TapBack();
     EXPECT_EQ(LuaGlobal<std::string>("presses"), "x");
@@ -73,7 +73,7 @@ TEST_F(HostBackKeyTest, CleanupForgetsHandlersAndAFailingHandlerDoesNotStopTheOt
         XLuaHelper.RegistOnAndroidBackKey(function() presses = presses .. "b" end)
     )");
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     TapBack();
     EXPECT_EQ(LuaGlobal<std::string>("presses"), "b");
     EXPECT_TRUE(log_.Contains("handler failed"));

@@ -21,11 +21,11 @@ using ::testing::ElementsAre;
 TEST_F(HostTest, BootStepsRunInOrderAndTheFirstFourteenWithinTheFirstFrame) {
     Script("main", "booted = _ANDROID == true and _PUBLISH == true and _OVERSEAS == true");
     Boot();
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
     EXPECT_EQ(Game::currentLuaEnv(), nullptr);
 
-    Frames(5);
+    Frames(5, 1.0f / 60.0f);
     EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     EXPECT_TRUE(LuaGlobal<bool>("booted"));
@@ -36,7 +36,7 @@ TEST_F(HostTest, BootStepsRunInOrderAndTheFirstFourteenWithinTheFirstFrame) {
 TEST_F(HostTest, BootAppliesEngineSettingsAndKeepsHostAndUiAcrossLoads) {
     LuaBridgeAnimatorEvent::Presentation() = {};
     Boot();
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);
     EXPECT_EQ(engine::QualitySettings::vSyncCount(), 0);
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
@@ -71,7 +71,7 @@ TEST_F(HostTest, BootScreenShowsVersionAndTheScriptsCloseIt) {
         if _G.closeNow then XLuaHelper.CloseBootScreen() end
     )");
     Boot();
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     BootScreen* screen = Game::booting.get();
     ASSERT_NE(screen, nullptr);
     engine::GameObject* panel = engine::GameObject::Find("UI/Canvas/booting");
@@ -83,7 +83,7 @@ TEST_F(HostTest, BootScreenShowsVersionAndTheScriptsCloseIt) {
     EXPECT_EQ(Game::booting.get(), screen);
     EXPECT_EQ(panel->GetComponents<BootScreen>().size(), 1u);
 
-    Frames(5);
+    Frames(5, 1.0f / 60.0f);
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     EXPECT_EQ(screen->version(), "version 1.0.1009");  // reported by the update driver
     EXPECT_EQ(screen->value(), "42.5%");
@@ -93,7 +93,7 @@ TEST_F(HostTest, BootScreenShowsVersionAndTheScriptsCloseIt) {
     // The scripts close it: the panel and the notice template go.
     ASSERT_TRUE(Game::currentLuaEnv()->DoString("XLuaHelper.CloseBootScreen()").ok);
     EXPECT_EQ(Game::booting.get(), nullptr);
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(engine::GameObject::Find("UI/Canvas/booting"), nullptr);
     EXPECT_EQ(engine::GameObject::Find("UI/Canvas/prebreaking"), nullptr);
 
@@ -107,7 +107,7 @@ TEST_F(HostTest, WithoutBootPanelTheBootGoesOnWithoutScreen) {
     package_.Write("Scenes/Loader.scene.json", kLoaderSceneWithoutBootPanel);
     Script("main", "XLuaHelper.UpdateBootingProgress(0.5, 'x'); XLuaHelper.CloseBootScreen(); ran = true");
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     EXPECT_EQ(Game::booting.get(), nullptr);
     EXPECT_EQ(Game::UIResolution, glm::vec2(0.0f, 0.0f));
     EXPECT_TRUE(LuaGlobal<bool>("ran"));
@@ -116,7 +116,7 @@ TEST_F(HostTest, WithoutBootPanelTheBootGoesOnWithoutScreen) {
 
 TEST_F(HostTest, ProgressCallbackFollowsTheStages) {
     Boot();
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     BootScreen* screen = Game::booting.get();
     ASSERT_NE(screen, nullptr);
     using Stage = Updater::UpdateStage;
@@ -148,15 +148,15 @@ namespace {
 TEST_F(HostTest, FrameTickRunsCallbacksQueuedByOtherThreads) {
     Script("main", "");
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     int ran = 0;
     std::thread worker([&ran] { CallbackHelp::CallOnMainThread([&ran] { ++ran; }); });
     worker.join();
     EXPECT_EQ(ran, 0);
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(ran, 1);
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(ran, 1);
 }
 

@@ -22,13 +22,13 @@ TEST_P(HostDisposeLuaTest, ClosesAfterTheCallingScriptReturns) {
     const DisposeCase& c = GetParam();
     Script("main", c.mainSource);
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     if (c.pressBack) engine::Input::TapKey(engine::KeyCode::Escape);
 
     int calledInFrame = -1;
     for (int frame = 0; frame < 10 && Game::currentLuaEnv(); ++frame) {
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
         if (calledInFrame < 0 && log_.Count("went on") > 0) calledInFrame = frame;
     }
     ASSERT_GE(calledInFrame, 0) << "the script never called";
@@ -40,7 +40,7 @@ TEST_P(HostDisposeLuaTest, ClosesAfterTheCallingScriptReturns) {
     const int resumes = log_.Count("task resumed");
     for (int i = 0; i < 3; ++i) {
         engine::Input::TapKey(engine::KeyCode::Escape);
-        Frames(2);
+        Frames(2, 1.0f / 60.0f);
     }
     EXPECT_EQ(log_.Count("task resumed"), resumes) << "a frame task resumed on the closed state";
     EXPECT_EQ(log_.Count("pressed after dispose"), 0);

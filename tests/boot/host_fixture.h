@@ -31,6 +31,7 @@
 #include "platform/sdk_services.h"
 #include "platform/ump_sdk.h"
 #include "scripting/lua_file_picker.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 #include "update/updater.h"
 #include "util/log.h"
@@ -55,10 +56,9 @@ inline const char* kLoaderSceneWithoutBootPanel = R"({
   "objects": [ { "name": "Game", "components": [ { "type": "Game" } ] } ]
 })";
 
-class HostTest : public ::testing::Test {
+class HostTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         engine::Application::SetPackageRoot(package_.str());
         engine::Application::SetPersistentDataPath(data_.str());
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
@@ -74,7 +74,7 @@ protected:
         Game::DisposeLuaEnv();
         // SDKs first (their threads end), then the scene, then the queues.
         PlatformServices::Reset();
-        engine::Engine::Reset();
+        EngineTest::TearDown();
         // Scripts are assets now: forget them with the manifest, so the next test reads its own.
         engine::Assets::Reset();
         XManifest::Instance().Reset();
@@ -112,9 +112,6 @@ protected:
     std::vector<std::string> scripts_;
 
     void Boot() { ASSERT_NE(engine::SceneManager::LoadScene("Loader"), nullptr); }
-    static void Frames(int count, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < count; ++i) engine::Engine::Step(dt);
-    }
 
     // Boot step lines ("[Game] boot 5 LogDeviceInfo") -> their numbers, in order.
     std::vector<int> StepNumbers() const {

@@ -127,9 +127,9 @@ TEST_F(HostProbeTest, AndroidSendsNothingAndGoesOnOneFrameLater) {
     CountingGateway gateway;
     GameConfig::versionRequestUrl = gateway.Url();
     Boot();
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_FALSE(log_.Contains("[Game] boot 15 "));
-    Frames(2);  // the probe's one frame, then the boot goes on
+    Frames(2, 1.0f / 60.0f);  // the probe's one frame, then the boot goes on
     EXPECT_TRUE(log_.Contains("[Game] boot 15 "));
     ASSERT_TRUE(FinishUpdate());
     EXPECT_EQ(gateway.hits.load(), 1);  // the update driver's version request only

@@ -53,9 +53,9 @@ class HostQuitTest : public HostTest {
 protected:
     engine::Coroutine StartDownload() {
         Boot();
-        Frames(5);
+        Frames(5, 1.0f / 60.0f);
         engine::Coroutine download = DownloadHelper::Download(server_.Url(), (data_ / "dl").string());
-        Frames(2);
+        Frames(2, 1.0f / 60.0f);
         return download;
     }
     StallingServer server_;

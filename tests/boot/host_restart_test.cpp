@@ -14,8 +14,8 @@ class HostRestartTest : public HostTest {
 protected:
     // Frames until the running restart has finished (or a bound is hit).
     bool FinishRestart() {
-        for (int i = 0; i < 20 && GameReloader::goReloader; ++i) Frames(1);
-        Frames(6);  // the new host's probe and update hand-off
+        for (int i = 0; i < 20 && GameReloader::goReloader; ++i) Frames(1, 1.0f / 60.0f);
+        Frames(6, 1.0f / 60.0f);  // the new host's probe and update hand-off
         return !GameReloader::goReloader;
     }
     int Count(const std::string& fragment) const { return log_.Count(fragment); }
@@ -28,7 +28,7 @@ TEST_F(HostRestartTest, ScriptRestartBootsAFreshHostWithAFreshEnvironment) {
         GameReloader.RestartGame({ "Game", "UI" })
     )");
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     ASSERT_TRUE(GameReloader::goReloader);
     EXPECT_TRUE(Game::onAndroidBackKey.empty());  // cleaned up at once
     lua::LuaEnv* first = Game::currentLuaEnv();
@@ -58,7 +58,7 @@ TEST_F(HostRestartTest, ScriptRestartBootsAFreshHostWithAFreshEnvironment) {
 TEST_F(HostRestartTest, OnlyNamedRootsOfThePersistentSceneAreDestroyed) {
     Script("main", "");
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     auto keep = engine::GameObject::Create("Keep");
     engine::DontDestroyOnLoad(keep.get());
     auto lower = engine::GameObject::Create("game");  // names compare case-sensitively
@@ -74,7 +74,7 @@ TEST_F(HostRestartTest, OnlyNamedRootsOfThePersistentSceneAreDestroyed) {
 TEST_F(HostRestartTest, RestartDuringRestartCleansUpAgainButReloadsOnce) {
     Script("main", "");
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     GameReloader::RestartGame({"Game", "UI"});
     engine::GameObject* reloader = GameReloader::goReloader.get();
     ASSERT_NE(reloader, nullptr);
@@ -89,7 +89,7 @@ TEST_F(HostRestartTest, RestartDuringRestartCleansUpAgainButReloadsOnce) {
     EXPECT_EQ(GameReloader::goReloader.get(), reloader);
 
     // A third call frames later, while the reload is still on its way.
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     ASSERT_TRUE(GameReloader::goReloader);
     XLuaHelper::RegisterOnAndroidBackKey([] {});
     GameReloader::RestartGame({"Game"});
@@ -108,7 +108,7 @@ TEST_F(HostRestartTest, RestartDuringRestartCleansUpAgainButReloadsOnce) {
 TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
     Script("main", "account = {}");
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     SDKAccount::Init(LuaGlobal<lua::LuaTable>("account"));
     ASSERT_TRUE(SDKAccount::Table().IsTable());
     int ticks = 0;
@@ -126,7 +126,7 @@ TEST_F(HostRestartTest, CleanupStopsHelperTasksAndForgetsScriptTables) {
     EXPECT_FALSE(task.IsRunning());
     EXPECT_TRUE(SDKAccount::Table().IsNil());
     const int stopped = ticks;
-    Frames(3);
+    Frames(3, 1.0f / 60.0f);
     EXPECT_EQ(ticks, stopped);
     EXPECT_FALSE(runner);  // the runner's object goes with it, not one more per restart
     EXPECT_EQ(engine::GameObject::Find("COROUTINES"), nullptr);
@@ -175,7 +175,7 @@ TEST_F(HostRestartTest, SeveralRestartsLeaveOneHostAndNoDelegates) {
         for i = 1, 1000 do big[i] = { i } end
     )");
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     for (int round = 0; round < 4; ++round) {
         GameReloader::RestartGame({"Game", "UI"});
         ASSERT_TRUE(FinishRestart()) << "round " << round;

@@ -20,7 +20,7 @@ TEST_P(HostScriptErrorTest, ReachesTheLogWithTraceback) {
     Script("broken.module", "local x = = 1");
 
     Boot();
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     const auto errors = log_.Errors();
     ASSERT_FALSE(errors.empty());
     std::string all;
@@ -32,7 +32,7 @@ TEST_P(HostScriptErrorTest, ReachesTheLogWithTraceback) {
     // The host goes on ticking; the environment stays for the scripts' inspection.
     EXPECT_EQ(HostCount(), 1);
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
-    Frames(2);
+    Frames(2, 1.0f / 60.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(

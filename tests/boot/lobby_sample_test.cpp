@@ -22,7 +22,7 @@ TEST_F(LobbySample, RunsToItsEnd) {
               nullptr);
     auto r = env().DoString(testing_support::ReadFile(root / "Code/Lua/main.lua"), "main");
     ASSERT_TRUE(r.ok) << r.error;
-    for (int i = 0; i < 600 && !log_.Contains("[lobby] done"); ++i) Frames(1);
+    for (int i = 0; i < 600 && !log_.Contains("[lobby] done"); ++i) Frames(1, 1.0f / 60.0f);
     for (const char* line : {"[lobby] empty tip shown: true", "[lobby] 10000 entries, rows 0..9",
                              "[lobby] invited Player", "at the end: entries 9991..9999 hold rows",
                              "[lobby] back at the start: entries 0..9 hold rows", "[lobby] done"})

@@ -35,7 +35,7 @@ TEST_F(PreBreakingWindowTest, OneButtonFormHidesCancelAndClickingDoesNotClose) {
 
     EXPECT_TRUE(Click(kConfirm));
     EXPECT_EQ(confirmed, 1);
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_FALSE(w->IsDestroyed());  // the callback decides
 
     // The two-button form does not bring a hidden cancel back.
@@ -76,12 +76,12 @@ TEST_F(PreBreakingWindowTest, CloseMeAndCloseAllLeaveTheTemplate) {
     a->ShowBreakingInfo("T", "C", "OK", [a] { a->CloseMe(); });
     engine::Ref<PreBreakingWindow> ra(a), rb(b), rc(c);
     EXPECT_TRUE(Click(kConfirm));  // the first live dialog is a
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_FALSE(ra);
     EXPECT_TRUE(rb);
 
     PreBreakingWindow::CloseBreakingWindow();
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_FALSE(rb);
     EXPECT_FALSE(rc);
     EXPECT_NE(Find("UI/Canvas/prebreaking"), nullptr);
@@ -94,7 +94,7 @@ TEST_F(PreBreakingWindowTest, NoDialogOnceTheTemplateIsGone) {
     // What the host's CloseBootScreen does with the notice window.
     engine::Destroy(Find("UI/Canvas/prebreaking"));
     engine::Ref<PreBreakingWindow> dialog(open);
-    Frames(1);  // destroys take effect at the end of the frame
+    Frames(1, 1.0f / 60.0f);  // destroys take effect at the end of the frame
     EXPECT_TRUE(dialog);  // the template went, not the dialog beside it
     EXPECT_EQ(PreBreakingWindow::ShowBreakingWindow(), nullptr);
 }

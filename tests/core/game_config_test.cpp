@@ -84,7 +84,7 @@ TEST_F(GameConfigTest, VersionRequestUrl) {
               "&time=1700003600",
               GameConfig::MakeVersionRequestUrl());
 
-    GHelper::serverTimeOffset = -3605;
+    GHelper::SetServerTimeOffset(-3605);
     engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
     GameConfig::versionRequestForce = "1";
     GameConfig::channel = "gp";

@@ -13,12 +13,21 @@
 #include "engine/game_object.h"
 #include "engine/settings.h"
 #include "engine/time.h"
+#include "support/json_writer.h"
 
 namespace effects_test {
 
-// An effect configuration with its template written in place.
+// An effect configuration with its template written in place; `extra` adds
+// fields (JSON text that starts with a comma).
 inline std::string EffectAsset(const std::string& templateName, const std::string& extra = "") {
-    return R"({"class": "EffectConfig", "fields": {"prefab": {"name": ")" + templateName + R"("})" + extra + "}}";
+    using testing_support::Json;
+    return Json()
+               .Object()
+               .Field("class", "EffectConfig")
+               .Key("fields").Object()
+               .Key("prefab").Object().Field("name", templateName).End()
+               .str() +
+           extra + "}}";
 }
 
 // A particle system that plays for `seconds` once and lives no longer.

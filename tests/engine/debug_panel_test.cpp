@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 
 namespace {
 
 using engine::DebugPanel;
 
-class DebugPanelTest : public ::testing::Test {
+class DebugPanelTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         DebugPanel::SetOptionProvider([this] {
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override {
         DebugPanel::SetOptionProvider({});
-        engine::Engine::Reset();
+        EngineTest::TearDown();
     }
     int builds_ = 0;
     std::vector<std::string> changes_;

@@ -7,18 +7,14 @@
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "support/engine_fixture.h"
 
 namespace engine_test {
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public testing_support::EngineTest {
 protected:
-    void SetUp() override { engine::Engine::Reset(); }
-    void TearDown() override { engine::Engine::Reset(); }
-    // Outlives the objects: Reset in TearDown still reaches recorders.
+    // Outlives the objects: the root cleared in TearDown still reaches recorders.
     std::vector<std::string> j;
-    static void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(dt);
-    }
 };
 
 // Appends "<name>.<Event>" to a shared journal.

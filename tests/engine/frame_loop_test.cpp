@@ -59,19 +59,19 @@ TEST_F(FrameLoopTest, FixedStepsFollowScaledTimeWithACap) {
 TEST_F(FrameLoopTest, KeyDownLastsOneFrame) {
     Input::PressKey(KeyCode::Escape);
     EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));  // from the next frame on
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
     EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
     EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
     Input::ReleaseKey(KeyCode::Escape);
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
     Input::TapKey(KeyCode::Space);
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
     EXPECT_FALSE(Input::GetKey(KeyCode::Space));
 }
@@ -124,9 +124,9 @@ TEST_F(FrameLoopTest, PostedWorkRunsAtTheStartOfTheNextFrameInOrder) {
         engine::MainThread::Post([&] { order.push_back(3); });  // waits a frame
     });
     EXPECT_TRUE(order.empty());
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ((std::vector<int>{1, 2}), order);
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ((std::vector<int>{1, 2, 3}), order);
 }
 

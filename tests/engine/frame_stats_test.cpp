@@ -56,16 +56,16 @@ class FrameObserverTest : public engine_test::EngineTest {};
 TEST_F(FrameObserverTest, EveryFrameIsReportedUntilTheObserverIsClearedOrReset) {
     std::vector<double> seen;
     engine::Engine::SetFrameObserver([&](double seconds) { seen.push_back(seconds); });
-    Frames(3);
+    Frames(3, 0.1f);
     ASSERT_EQ(seen.size(), 3u);
     for (double s : seen) EXPECT_GE(s, 0.0);
     engine::Engine::SetFrameObserver(nullptr);
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ(seen.size(), 3u);
 
     engine::Engine::SetFrameObserver([&](double seconds) { seen.push_back(seconds); });
     engine::Engine::Reset();
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ(seen.size(), 3u);
 }
 

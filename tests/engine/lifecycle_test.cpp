@@ -132,9 +132,9 @@ TEST_F(LifecycleTest, DestroyComponentLeavesObjectAndStopsUpdates) {
 TEST_F(LifecycleTest, DestroyWithDelayUsesScaledTime) {
     auto go = GameObject::Create("A");
     engine::Destroy(go, 0.25f);
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_FALSE(go->IsDestroyed());
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_TRUE(go->IsDestroyed());
 }
 
@@ -153,7 +153,7 @@ TEST_F(LifecycleTest, ExceptionInUpdateIsLoggedAndOthersStillRun) {
     int others = 0;
     GameObject::Create("Bad")->AddComponent<Hook>([](Hook&) { throw std::runtime_error("boom"); });
     GameObject::Create("Good")->AddComponent<Hook>([&](Hook&) { ++others; });
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ(2, others);
     EXPECT_EQ(2, log.Count("boom"));
 }
@@ -196,7 +196,7 @@ TEST_F(LifecycleTest, DestroyedBeforeStartNeverStarts) {
     auto other = GameObject::Create("B");
     other->AddComponent<Recorder>(&j, "b", false);
     engine::DestroyImmediate(other);
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ((Journal{"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnDestroy", "b.Awake", "b.OnEnable", "b.OnDisable",
                        "b.OnDestroy"}),
               j);
@@ -238,7 +238,7 @@ TEST_F(LifecycleTest, DeactivatingFromOnEnableStopsTheActivation) {
     EXPECT_FALSE(go->activeSelf());
     EXPECT_FALSE(go->activeInHierarchy());
     EXPECT_TRUE(j.empty());  // the second component was never enabled
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_TRUE(j.empty());
 }
 

@@ -129,11 +129,11 @@ TEST_F(SceneTest, AsyncLoadCompletesOnALaterFrame) {
 TEST_F(SceneTest, AsyncLoadWaitsForSceneActivation) {
     auto op = SceneManager::LoadSceneAsync("Extra");
     op->SetAllowSceneActivation(false);
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_FALSE(op->isDone());
     EXPECT_FLOAT_EQ(0.9f, op->progress());
     op->SetAllowSceneActivation(true);
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_TRUE(op->isDone());
     EXPECT_NE(nullptr, GameObject::Find("ExtraRoot"));
 }
@@ -147,7 +147,7 @@ TEST_F(SceneTest, UnloadSceneAsyncAndUnusedAssetHooks) {
     auto assets = SceneManager::UnloadUnusedAssets();
     EXPECT_FALSE(unload->isDone());
     EXPECT_EQ(0, freed);
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_TRUE(unload->isDone());
     EXPECT_TRUE(assets->isDone());
     EXPECT_EQ(1, freed);
@@ -240,13 +240,13 @@ TEST_F(SceneTest, UnloadedScenesAreReleasedAtTheEndOfTheFrame) {
     for (int i = 0; i < 50; ++i) {
         SceneManager::LoadScene(i % 2 ? "Loader" : "ReLoader");
         SceneManager::LoadScene("Extra", LoadSceneMode::Additive);
-        Frames(1);
+        Frames(1, 0.1f);
     }
     // The loaded pair and the persistent scene.
     EXPECT_EQ(3, Engine::stats().scenesHeld);
     auto unload = SceneManager::UnloadSceneAsync("Extra");
     SceneManager::LoadScene("Loader");  // unloads "Extra" before the job runs
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_TRUE(unload->isDone());
     EXPECT_EQ(2, Engine::stats().scenesHeld);
     EXPECT_EQ("Loader", SceneManager::GetActiveScene()->name());
@@ -263,7 +263,7 @@ TEST_F(SceneTest, ObjectMadeWhileItsSceneUnloadsDoesNotOutliveIt) {
     SceneManager::LoadScene("Extra");
     GameObject::Find("ExtraRoot")->AddComponent<Spawner>();
     SceneManager::LoadScene("Loader");
-    Frames(2);
+    Frames(2, 0.1f);
     ASSERT_TRUE(Spawner::spawned);
     EXPECT_TRUE(Spawner::spawned->IsDestroyed());
     EXPECT_EQ(nullptr, Spawner::spawned->scene());

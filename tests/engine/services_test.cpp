@@ -63,4 +63,34 @@ TEST(Services, AFreshRootStartsFromNothingAndTheOldOneComesBackAfter) {
     EXPECT_EQ(outer.Get<Beneath>().value, 0);
 }
 
+// Holds what the others serve: it goes before them whenever it was built.
+struct Top {
+    static constexpr bool kGoesFirst = true;
+    ~Top() { Journal().push_back("top saw " + std::to_string(engine::Services::Current().Get<Beneath>().value)); }
+};
+
+TEST(Services, AStateThatGoesFirstGoesBeforeThoseBuiltAfterIt) {
+    Journal().clear();
+    {
+        engine::Services root;
+        root.Get<Top>();
+        root.Get<Beneath>().value = 4;  // built after Top, still there while Top goes
+    }
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"top saw 4", "beneath"}));
+}
+
+TEST(Services, ResetDestroysOneStateAndTheNextUseBuildsItAfresh) {
+    Journal().clear();
+    engine::Services root;
+    root.Get<Beneath>().value = 5;
+    root.Get<Late>();
+    root.Reset<Beneath>();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"beneath"}));
+    EXPECT_EQ(root.Find<Beneath>(), nullptr);
+    EXPECT_NE(root.Find<Late>(), nullptr);
+    EXPECT_EQ(root.Get<Beneath>().value, 0);
+    root.Reset<Above>();  // never built: nothing happens
+    EXPECT_EQ(root.size(), 2u);
+}
+
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(TaskTest, FirstStepRunsInsideStartThenOneStepPerFrameBetweenUpdateAndLate
     auto handle = runner->StartCoroutine(Steps(j, 2));
     EXPECT_EQ((Journal{"step0"}), j);
     EXPECT_TRUE(handle.IsRunning());
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ((Journal{"step0", "U", "step1", "L", "U", "end", "L"}), j);
     EXPECT_FALSE(handle.IsRunning());
 }
@@ -79,15 +79,15 @@ TEST_F(TaskTest, TimeScaleHoldsScaledWaitsOnly) {
     Time::SetTimeScale(0.0f);
     runner->StartCoroutine(WaitScaled(scaled, 0.3f));
     runner->StartCoroutine(WaitUnscaled(unscaled, 0.3f));
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ(0, unscaled);
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(1, unscaled);
     EXPECT_EQ(0, scaled);
     Time::SetTimeScale(2.0f);
-    Frames(1);  // 0.2 s of scaled time
+    Frames(1, 0.1f);  // 0.2 s of scaled time
     EXPECT_EQ(0, scaled);
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(1, scaled);
 }
 
@@ -95,7 +95,7 @@ TEST_F(TaskTest, ZeroSecondWaitStillWaitsOneFrame) {
     int done = 0;
     runner->StartCoroutine(WaitScaled(done, 0.0f));
     EXPECT_EQ(0, done);
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(1, done);
 }
 
@@ -108,7 +108,7 @@ Task<> EndOfFrame(Journal& j) {
 
 TEST_F(TaskTest, EndOfFrameResumesAfterLateUpdate) {
     runner->StartCoroutine(EndOfFrame(j));  // between frames: the next frame's end
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ((Journal{"U", "L", "eof", "U", "L", "eof2"}), j);
 }
 
@@ -120,12 +120,12 @@ Task<> AwaitOp(std::shared_ptr<engine::AsyncOperation> op, Journal& j) {
 TEST_F(TaskTest, OperationCompletedByWorkerThreadResumesTaskNextFrame) {
     auto op = std::make_shared<engine::AsyncOperation>();
     runner->StartCoroutine(AwaitOp(op, j));
-    Frames(1);
+    Frames(1, 0.1f);
     std::thread worker([op] { op->Complete(); });
     worker.join();
     EXPECT_FALSE(op->isDone());  // carried to the main thread
     j.clear();
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ((Journal{"U", "op done", "L"}), j);
 }
@@ -151,7 +151,7 @@ Task<> Parent(Journal& j) {
 TEST_F(TaskTest, NestedTaskRunsInlineAndParentResumesWhenItEnds) {
     runner->StartCoroutine(Parent(j));
     EXPECT_EQ((Journal{"parent start", "child start"}), j);
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ((Journal{"parent start", "child start", "U", "child end", "parent after child", "L", "U", "parent end",
                        "L"}),
               j);
@@ -228,14 +228,14 @@ TEST_F(TaskTest, StopCoroutineDestroysTheFrameIncludingNestedOnes) {
     auto ha = runner->StartCoroutine(Forever(a));
     auto hb = runner->StartCoroutine(ParentOfForever(b));
     runner->StartCoroutine(Forever(c));
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ(3, a);
     runner->StopCoroutine(ha);
     runner->StopCoroutine(hb);
     EXPECT_EQ(-100, a);
     EXPECT_EQ(-100, b);
     EXPECT_FALSE(ha.IsRunning());
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(4, c);
     runner->StopAllCoroutines();
     EXPECT_EQ(-100, c);
@@ -249,14 +249,14 @@ TEST_F(TaskTest, TasksStopWhenTheirObjectIsDeactivatedOrDestroyed) {
     go->SetActive(true);
     runner->StartCoroutine(Forever(b));
     engine::Destroy(go);
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(-100, b);
 }
 
 TEST_F(TaskTest, DisablingTheComponentAloneKeepsItsTasks) {
     runner->StartCoroutine(Forever(a));
     runner->SetEnabled(false);
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ(3, a);
 }
 
@@ -279,7 +279,7 @@ Task<> StopsItself(engine::Component& owner, int& after) {
 TEST_F(TaskTest, ATaskStoppingItselfEndsAtItsNextSuspension) {
     int after = 0;
     runner->StartCoroutine(StopsItself(*runner, after));
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ(1, after);
 }
 
@@ -297,13 +297,13 @@ TEST_F(TaskTest, ExceptionEndsOnlyThatTaskWithOneErrorLine) {
     testing_support::LogCapture log;
     auto h = runner->StartCoroutine(Throws(j));
     runner->StartCoroutine(Forever(a));
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_FALSE(h.IsRunning());
     EXPECT_EQ(2, a);
     EXPECT_EQ(1, log.Count("task failed"));
     j.clear();
     runner->StartCoroutine(SurvivesChild(j));
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ((Journal{"before", "U", "parent goes on", "L"}), j);
 }
 
@@ -316,7 +316,7 @@ TEST_F(TaskTest, WaitingOnAnotherStartedTask) {
     Journal inner;
     auto first = runner->StartCoroutine(Steps(inner, 2));
     runner->StartCoroutine(WaitOther(first, inner));
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_EQ((Journal{"step0", "step1", "end", "other ended"}), inner);
 }
 
@@ -329,10 +329,10 @@ TEST_F(TaskTest, WaitUntilChecksOncePerFrame) {
     bool flag = false;
     Journal inner;
     runner->StartCoroutine(Until(flag, inner));
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_TRUE(inner.empty());
     flag = true;
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ((Journal{"flag"}), inner);
 }
 

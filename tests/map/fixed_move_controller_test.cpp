@@ -17,16 +17,16 @@
 #include "map/fixed_move_controller.h"
 #include "map/map_data_bezier.h"
 #include "map_fixture.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 
 namespace {
 
 constexpr float kFrame = 0.1f;
 
-class MoverTest : public ::testing::Test {
+class MoverTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         map_ = map_test::Read(map_test::kWalkMap);
         ASSERT_TRUE(map_);
         go_ = engine::GameObject::Create("unit");
@@ -36,10 +36,7 @@ protected:
     }
     void TearDown() override {
         go_.reset();
-        engine::Engine::Reset();
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(kFrame);
+        EngineTest::TearDown();
     }
     // Path points from (position, dist) pairs.
     static MapPath Path(std::vector<std::pair<glm::vec3, float>> points) {
@@ -59,7 +56,7 @@ protected:
         mover_->Move(path, total, [&] { arrived = true; });
         int frames = 0;
         while (!arrived && frames < limit) {
-            Frames(1);
+            Frames(1, kFrame);
             ++frames;
         }
         return frames;
@@ -97,7 +94,7 @@ TEST_F(MoverTest, AScriptWalksTheWholeMapRoomByRoom) {
     )");
     ASSERT_TRUE(r.ok) << r.error;
     testing_support::LogCapture log;
-    Frames(160);
+    Frames(160, kFrame);
     const auto events = env.GetGlobal<std::vector<std::string>>("events");
     const std::vector<std::string> expected = {
         "0.00 start 10",  "0.00 room 20",
@@ -122,26 +119,26 @@ TEST_F(MoverTest, PauseAndStopKeepThePositionAndDelayTheArrival) {
     const MapPath& path = map_->rooms[0]->paths[0]->path;
     int arrivals = 0;
     mover_->Move(path, 10, [&] { ++arrivals; });
-    Frames(10);
+    Frames(10, kFrame);
     EXPECT_NEAR(Position().x, 2.0f, 1e-4f);
     mover_->Pause();
-    Frames(10);
+    Frames(10, kFrame);
     EXPECT_NEAR(Position().x, 2.0f, 1e-4f) << "paused";
     mover_->Resume();
-    Frames(10);
+    Frames(10, kFrame);
     EXPECT_NEAR(Position().x, 4.0f, 1e-4f);
     mover_->Stop();
-    Frames(5);
+    Frames(5, kFrame);
     EXPECT_NEAR(Position().x, 4.0f, 1e-4f) << "stopped";
     mover_->Step(0.5f);  // driven by hand: 1 unit at 2 per second
     EXPECT_NEAR(Position().x, 5.0f, 1e-4f);
     mover_->Continue();
-    Frames(24);
+    Frames(24, kFrame);
     EXPECT_EQ(arrivals, 0);
-    Frames(1);
+    Frames(1, kFrame);
     EXPECT_EQ(arrivals, 1) << "the last 5 units take 25 frames";
     EXPECT_LT(glm::distance(Position(), glm::vec3(10, 0, 0)), 0.01f);
-    Frames(5);
+    Frames(5, kFrame);
     EXPECT_EQ(arrivals, 1);
 }
 
@@ -158,14 +155,14 @@ TEST_F(MoverTest, APathWithNothingToFollowArrivesAtOnce) {
     };
     for (const Case& c : cases) {
         mover_->Move(map_->rooms[0]->paths[0]->path, 10, nullptr);
-        Frames(5);  // part of a real path walked: something was ahead
+        Frames(5, kFrame);  // part of a real path walked: something was ahead
         ASSERT_GT(mover_->GetLeftPathLen(), 0) << c.what;
         go_->transform().SetPosition({7, 0, 7});
         int arrivals = 0;
         mover_->Move(c.line, 10, [&] { ++arrivals; });
         EXPECT_EQ(arrivals, 1) << c.what;
         EXPECT_TRUE(mover_->reached()) << c.what;
-        Frames(3);
+        Frames(3, kFrame);
         EXPECT_EQ(arrivals, 1) << c.what;
         EXPECT_EQ(Position(), c.at) << c.what;
         if (!c.line || c.line->empty()) {
@@ -185,13 +182,13 @@ TEST_F(MoverTest, LeftPathLengthRunsFromAHundredToNothingOnEveryPath) {
     for (int round = 0; round < 2; ++round) {
         mover_->Move(a, 10, nullptr);
         EXPECT_FLOAT_EQ(mover_->GetLeftPathLen(), 100) << round;
-        Frames(20);  // at B: 6 of 10 ahead
+        Frames(20, kFrame);  // at B: 6 of 10 ahead
         EXPECT_NEAR(mover_->GetLeftPathLen(), 60, 1e-3f) << round;
-        Frames(30);
+        Frames(30, kFrame);
         EXPECT_NEAR(mover_->GetLeftPathLen(), 0, 1e-3f) << round;
         mover_->Move(c, 16, nullptr);  // no Reset between the paths
         EXPECT_FLOAT_EQ(mover_->GetLeftPathLen(), 100) << round;
-        Frames(80);
+        Frames(80, kFrame);
         EXPECT_NEAR(mover_->GetLeftPathLen(), 0, 1e-3f) << round;
     }
     mover_->Move(a, 0, nullptr);
@@ -207,7 +204,7 @@ TEST_F(MoverTest, ASegmentFollowsItsBezierCurve) {
     const std::vector<glm::vec3> curve{{0, 0, 0}, {5, 0, 10}, {10, 2, 0}};
     float farthest = 0;
     for (int i = 0; i < 40 && !arrived; ++i) {
-        Frames(1);
+        Frames(1, kFrame);
         float nearest = 1e9f;
         for (int s = 0; s <= 1000; ++s) {
             const float t = float(s) / 1000;
@@ -227,7 +224,7 @@ TEST_F(MoverTest, SegmentEdges) {
         MapPath path = Path({{{0, 0, 0}, 0}, {{4, 0, 0}, 0}});
         path[0]->ctrlPs = {{2, 0, 8}};
         mover_->Move(path, 4, nullptr);
-        Frames(3);
+        Frames(3, kFrame);
         EXPECT_NEAR(glm::distance(Position(), glm::vec3(0.6f, 0, 0)), 0, 1e-4f);
     }
     {  // three control points: no curve point, the mover stays
@@ -235,7 +232,7 @@ TEST_F(MoverTest, SegmentEdges) {
         path[0]->ctrlPs = {{1, 0, 1}, {2, 0, 1}, {3, 0, 1}};
         bool arrived = false;
         mover_->Move(path, 4, [&] { arrived = true; });
-        Frames(20);
+        Frames(20, kFrame);
         EXPECT_EQ(Position(), glm::vec3(0, 0, 0));
         EXPECT_FALSE(arrived);
     }
@@ -258,7 +255,7 @@ TEST_F(MoverTest, NearEndFiresOnceOnTheLastSegmentOnly) {
     mover_->Move(path, 15.1f, [&] { arrived = true; });
     while (!arrived && frame < 200) {
         ++frame;
-        Frames(1);
+        Frames(1, kFrame);
     }
     ASSERT_TRUE(arrived);
     EXPECT_EQ(nearFrames, std::vector<int>{51}) << "the first frame of the last segment";
@@ -270,14 +267,14 @@ TEST_F(MoverTest, APathLeftAfterItsNearEndSilencesTheNextOneUntilAnArrival) {
     mover_->onNearEndCallBack = [&] { ++nears; };
     mover_->rollDistance = 5;
     mover_->Move(Path({{{0, 0, 0}, 6}, {{6, 0, 0}, 0}}), 6, nullptr);
-    Frames(10);  // within 5 of the end: told once
+    Frames(10, kFrame);  // within 5 of the end: told once
     EXPECT_EQ(nears, 1);
     mover_->Move(Path({{{0, 0, 0}, 6}, {{0, 0, 6}, 0}}), 6, nullptr);  // abandoned before its end
-    Frames(40);
+    Frames(40, kFrame);
     EXPECT_EQ(nears, 1) << "still marked from the abandoned path";
     EXPECT_TRUE(mover_->reached());
     mover_->Move(Path({{{0, 0, 0}, 6}, {{-6, 0, 0}, 0}}), 6, nullptr);
-    Frames(40);
+    Frames(40, kFrame);
     EXPECT_EQ(nears, 2) << "the arrival cleared the mark";
 }
 
@@ -295,7 +292,7 @@ TEST_F(MoverTest, TheBodyPitchesWithTheSlopeExceptInAVehicle) {
         mover_->isVehicleCtrl = c.vehicle;
         mover_->turnSpeed = c.turnSpeed;
         mover_->Move(Path({{{0, 0, 0}, 50}, {{0, 30, 40}, 0}}), 50, nullptr);  // 3 up for 4 ahead
-        Frames(10);
+        Frames(10, kFrame);
         const float radians = glm::radians(c.pitch);
         const glm::vec3 expected(0, std::sin(radians), std::cos(radians));
         EXPECT_NEAR(glm::distance(go_->transform().forward(), expected), 0, 1e-4f) << c.vehicle << " " << c.turnSpeed;
@@ -306,18 +303,18 @@ TEST_F(MoverTest, TheBodyPitchesWithTheSlopeExceptInAVehicle) {
 TEST_F(MoverTest, TurningIsLimitedToTheTurnSpeed) {
     mover_->turnSpeed = 90;
     mover_->Move(Path({{{0, 0, 0}, 50}, {{-50, 0, 0}, 0}}), 50, nullptr);  // a quarter turn to the left
-    Frames(1);
+    Frames(1, kFrame);
     EXPECT_NEAR(go_->transform().eulerAngles().y, 360 - 9, 0.01f);
-    Frames(9);
+    Frames(9, kFrame);
     EXPECT_NEAR(go_->transform().eulerAngles().y, 270, 0.01f);
-    Frames(5);
+    Frames(5, kFrame);
     EXPECT_NEAR(go_->transform().eulerAngles().y, 270, 0.01f);
 }
 
 TEST_F(MoverTest, APassCallbackMayResetTheMover) {
     mover_->onPassPointCallBack = [&](int32_t) { mover_->Reset(); };
     mover_->Move(map_->rooms[0]->paths[0]->path, 10, nullptr);
-    Frames(5);
+    Frames(5, kFrame);
     EXPECT_FALSE(mover_->started());
     EXPECT_EQ(Position(), glm::vec3(0, 0, 0));
 }

@@ -10,17 +10,14 @@
 #include "engine/scene.h"
 #include "map/map_data_bezier.h"
 #include "map_fixture.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 
 namespace {
 
 using testing_support::LogCapture;
 
-class MapDataTest : public ::testing::Test {
-protected:
-    void SetUp() override { engine::Engine::Reset(); }
-    void TearDown() override { engine::Engine::Reset(); }
-};
+class MapDataTest : public testing_support::EngineTest {};
 
 TEST_F(MapDataTest, LoadingResolvesCoversSpawnsAndRooms) {
     LogCapture log;

@@ -10,13 +10,13 @@
 #include "engine/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "lua/lua_env.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
-class MapImageTest : public ::testing::Test {
+class MapImageTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         go_ = engine::GameObject::Create("Map");
         go_->AddComponent<engine::ui::RectTransform>()->sizeDelta = {400, 300};
         raw_ = go_->AddComponent<engine::ui::RawImage>();
@@ -26,10 +26,7 @@ protected:
     }
     void TearDown() override {
         go_.reset();
-        engine::Engine::Reset();
-    }
-    static void Frames(int n, float dt) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(dt);
+        EngineTest::TearDown();
     }
     std::shared_ptr<engine::GameObject> go_;
     engine::ui::RawImage* raw_ = nullptr;

@@ -9,18 +9,17 @@
 #include "lua/lua_env.h"
 #include "map_fixture.h"
 #include "support/test_env.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
-class MapLuaTest : public ::testing::Test {
+class MapLuaTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         map_ = map_test::Read(map_test::kWalkMap);
         ASSERT_TRUE(map_);
         env_.SetGlobal("map", map_);
     }
-    void TearDown() override { engine::Engine::Reset(); }
     bool Check(const char* code) {
         auto r = env_.DoString<bool>(code);
         EXPECT_TRUE(r.ok) << r.error;

@@ -26,6 +26,7 @@
 #include "scripting/lua_bridge_dragable_3d.h"
 #include "scripting/lua_bridge_press_ui.h"
 #include "scripting/refer_game_objects.h"
+#include "support/engine_fixture.h"
 #include "support/lua_test.h"
 #include "support/test_env.h"
 
@@ -34,10 +35,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class BridgesTest : public ::testing::Test {
+class BridgesTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         env = std::make_unique<lua::LuaEnv>();
         // Every bound function notes its event and whether the entity came first.
         Run(testing_support::kEntityJournalLua);
@@ -45,16 +45,13 @@ protected:
     void TearDown() override {
         LuaBridgeAnimatorEvent::Presentation() = {};
         env.reset();
-        engine::Engine::Reset();
+        EngineTest::TearDown();
     }
     template <class R = void>
     R Run(const std::string& code) {
         return testing_support::RunLua<R>(*env, code);
     }
     std::string Journal() { return Run<std::string>("return joined()"); }
-    static void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(dt);
-    }
     // A 200 x 100 element in the middle of a 1920 x 1080 canvas.
     static engine::GameObject* MakeButton() {
         auto canvas = engine::GameObject::Create("Canvas");
@@ -75,7 +72,7 @@ TEST_F(BridgesTest, ApplicationBridgeForwardsOnlyTheBoundSlots) {
         bridge = LuaBridgeBase.Bind(LuaBridgeType.Application, go, entity, {
             [BehaviourFunc.Tick] = function(self, dt) note(self, string.format('Tick %.2f', dt)) end })
     )");
-    Frames(2);
+    Frames(2, 0.1f);
     engine::Application::SetFocus(false);
     engine::Application::SetPause(true);
     EXPECT_EQ(Journal(), "Tick 0.10,Tick 0.10") << "focus and pause have no function, so nothing is called";
@@ -90,12 +87,12 @@ TEST_F(BridgesTest, ApplicationBridgeForwardsOnlyTheBoundSlots) {
             [4] = function(self, p) note(self, 'Pause ' .. tostring(p)) end,
             [5] = function(self) note(self, 'Quit') end })
     )");
-    Frames(1);
+    Frames(1, 0.1f);
     engine::Application::SetFocus(true);
     engine::Application::SetPause(false);
     engine::Application::Quit();
     Run("Object.Destroy(all.gameObject)");
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(Journal(), "Begin,Focus true,Pause false,Quit,Destroyed");
 }
 
@@ -105,9 +102,9 @@ TEST_F(BridgesTest, BindChecksKindAndEntity) {
             [0] = function(self) note(self, 'Begin') end, [2] = function(self) note(self, 'Tick') end,
             [1] = function(self) note(self, 'Destroyed') end })
     )");
-    Frames(2);
+    Frames(2, 0.1f);
     Run("Object.Destroy(base.gameObject)");
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(Journal(), "Begin,Destroyed") << "a base bridge forwards only Begin and Destroyed";
 
     auto bad = env->DoString("LuaBridgeBase.Bind(7, GameObject('C'), entity, {})");
@@ -120,7 +117,7 @@ TEST_F(BridgesTest, BindChecksKindAndEntity) {
             [0] = function(self) note(self, 'Begin') end, [2] = function(self) note(self, 'Tick') end })
         LuaBridgeBase.Bind(LuaBridgeType.Base, GameObject('E'), entity, { [17] = function() end, [-1] = print })
     )");
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ(Journal(), "");
     EXPECT_TRUE(log.Contains("LuaComponent.Initilize: initilize with nil lua table"));
     EXPECT_TRUE(log.Contains("no event number 17"));
@@ -132,7 +129,7 @@ TEST_F(BridgesTest, LuaErrorIsReportedAndBridgeKeepsItsBindings) {
         LuaBridgeBase.Bind(LuaBridgeType.Application, GameObject('App'), entity, {
             [2] = function(self) n = n + 1; error('boom') end })
     )");
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_EQ(Run<int>("return n"), 3);
     EXPECT_TRUE(log.Contains("boom"));
 }
@@ -151,7 +148,7 @@ TEST_F(BridgesTest, DragableUIFollowsAScriptedDrag) {
             {"time": 0.3, "phase": "move", "x": 1100, "y": 540},
             {"time": 0.4, "phase": "up", "x": 1100, "y": 540} ] ]])
     )");
-    Frames(7);
+    Frames(7, 0.1f);
     EXPECT_EQ(Journal(), "BeginDrag 1000.0,Drag 1000.0 35.0,Drag 1100.0 100.0,EndDrag 1100.0 false")
         << "the 5 px move stays under the drag threshold";
     EXPECT_EQ(engine::ScriptedTouches::pending(), 0);
@@ -171,16 +168,16 @@ TEST_F(BridgesTest, PressUIForwardsDownAndUpAndDropsTheLongPressFlag) {
         ScriptedTouches.Down(2, 10, 10)   -- outside the element
         ScriptedTouches.Down(1, 1000, 560)
     )");
-    Frames(1);
+    Frames(1, 0.1f);
     Run("ScriptedTouches.Up(2) ScriptedTouches.Up(1, 0, 0) press:LongPress(true)");
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(Journal(), "Down 1,Up 1") << "up reaches the pressed element even off it";
     auto* bridge = button->GetComponent<LuaBridgePressUI>();
     ASSERT_NE(bridge, nullptr);
     EXPECT_TRUE(bridge->bStart);
-    Frames(4);
+    Frames(4, 0.1f);
     EXPECT_TRUE(bridge->bStart) << "0.4 s after LongPress";
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_FALSE(Run<bool>("return press.bStart"));
 }
 
@@ -198,15 +195,15 @@ TEST_F(BridgesTest, Dragable3DDragsFromDownToUpThroughTheCamera) {
             [8] = function(self, d) note(self, 'End') end })
         ScriptedTouches.Down(0, 100, 100)   -- misses the crate
     )");
-    Frames(1);
+    Frames(1, 0.1f);
     // The finger lifts in the first frame and comes down on the crate in the second.
     Run("ScriptedTouches.Up(0) ScriptedTouches.Down(0, 960, 540)");
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_TRUE(Run<bool>("return drag.isDraging"));
     Run("ScriptedTouches.Move(0, 980, 500)");
-    Frames(1);
+    Frames(1, 0.1f);
     Run("ScriptedTouches.Up(0)");
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ(Journal(), "Begin 8.7,Drag 960,540,Drag 980,500,End");
 
     // Screen centre at the depth of the origin is the origin; a corner lies on the same plane.
@@ -264,18 +261,18 @@ TEST_F(BridgesTest, AnimatorStatesAndEventsReachTheAnimationBridge) {
             [13] = function(self, e) note(self, 'Event ' .. e.stringParameter) end,
             [14] = function(self, fx) note(self, 'Effect ' .. fx.gameObject.name) end })
     )");
-    Frames(6);  // Idle to 0.6 s: the step at 0.5
+    Frames(6, 0.1f);  // Idle to 0.6 s: the step at 0.5
     Run("anim:SetTrigger('attack')");
-    Frames(1);  // 0.7 s, then the trigger takes the transition
+    Frames(1, 0.1f);  // 0.7 s, then the trigger takes the transition
     EXPECT_FALSE(Run<bool>("return anim:GetBool('attack')")) << "the transition used the trigger";
-    Frames(6);  // Attack: effect at 0.2, shake at 0.4, leaves at 0.5
+    Frames(6, 0.1f);  // Attack: effect at 0.2, shake at 0.4, leaves at 0.5
     EXPECT_EQ(Journal(), "Enter Idle,Event step,Exit Idle 0.7,Enter Attack,Effect Muzzle,Exit Attack 1.0,Enter Idle");
     EXPECT_EQ(effectParent, muzzle.get()) << "the reference named by the event is a transform";
     EXPECT_EQ(vibrations, 1);
 
     // Double speed: the idle step comes after 0.3 s instead of 0.5 s.
     Run("journal = {} anim.speed = 2 anim:Play('Idle')");
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_EQ(Journal(), "Exit Idle 0.1,Enter Idle,Event step");
 }
 

@@ -17,6 +17,7 @@
 #include "lua/lua_api_writer.h"
 #include "lua/lua_class.h"
 #include "lua/lua_env.h"
+#include "support/engine_fixture.h"
 #include "support/lua_test.h"
 #include "support/test_env.h"
 
@@ -45,10 +46,9 @@ SALVO_LUA_MODULE(engine_lua_test) {
 
 namespace {
 
-class EngineLuaTest : public ::testing::Test {
+class EngineLuaTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         engine::ComponentRegistry::Register<LuaProbe>("LuaProbe");
         SALVO_LUA_ADD_MODULE(engine_lua_test);
         env = std::make_unique<lua::LuaEnv>();
@@ -60,7 +60,7 @@ protected:
         engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         engine::Application::SetPersistentDataPath("");
         engine::Application::SetTargetFrameRate(-1);
-        engine::Engine::Reset();
+        EngineTest::TearDown();
     }
     // Runs a chunk that must succeed.
     template <class R = void>

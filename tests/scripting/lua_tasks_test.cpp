@@ -5,11 +5,13 @@
 
 #include "core/coroutine_helper.h"
 #include "engine/engine.h"
+#include "support/engine_fixture.h"
 #include "support/lua_test.h"
 
 namespace {
 
 using ::testing::HasSubstr;
+using testing_support::Frames;
 
 class LuaTasks : public testing_support::LuaTest {
 protected:
@@ -19,9 +21,6 @@ protected:
         env.Dispose();
         engine::Engine::Reset();
         CoroutineHelper::Reset();
-    }
-    static void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(dt);
     }
 };
 
@@ -33,11 +32,11 @@ TEST_F(LuaTasks, RunStartsAFrameTaskThatStopCoroutineStops) {
         end)
     )");
     EXPECT_EQ(1, Eval<int>("ticks")) << "the first step runs inside Run";
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_EQ(4, Eval<int>("ticks"));
     EXPECT_FALSE(Eval<bool>("task.done"));
     Run("CoroutineHelper.StopCoroutine(task)");
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_EQ(4, Eval<int>("ticks"));
     EXPECT_TRUE(Eval<bool>("task.done and task.stopped"));
     Run("CoroutineHelper.StopCoroutine(task); CoroutineHelper.StopCoroutine(nil)");  // stopping again is harmless
@@ -58,11 +57,11 @@ TEST_F(LuaTasks, ALuaTaskWaitsOnWhatItYields) {
             steps[#steps + 1] = 'after inner'
         end))
     )");
-    Frames(3);  // 0.3 s: still waiting
+    Frames(3, 0.1f);  // 0.3 s: still waiting
     EXPECT_EQ("start", Eval<std::string>("table.concat(steps, ',')"));
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ("start,seconds", Eval<std::string>("table.concat(steps, ',')"));
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_EQ("start,seconds,inner,after inner", Eval<std::string>("table.concat(steps, ',')"));
     EXPECT_TRUE(Eval<bool>("task.done and not task.stopped"));
 }
@@ -78,9 +77,9 @@ TEST_F(LuaTasks, YieldkWaitsForACoroutineOrAHandle) {
         local h = CoroutineHelper.Run(function() coroutine.yield(WaitForSeconds(1)) end)
         XLuaHelper.Yieldk(h, function() order[#order + 1] = 'after handle' end)
     )");
-    Frames(4);
+    Frames(4, 0.1f);
     EXPECT_EQ("co done,after co", Eval<std::string>("table.concat(order, ',')"));
-    Frames(8);
+    Frames(8, 0.1f);
     EXPECT_EQ("co done,after co,after handle", Eval<std::string>("table.concat(order, ',')"));
 }
 
@@ -94,7 +93,7 @@ TEST_F(LuaTasks, AnErrorEndsTheTaskWithOneLineAndTraceback) {
     )");
     EXPECT_TRUE(Eval<bool>("other == nil"));
     EXPECT_TRUE(log.Contains("[CoroutineHelper] Run wants a Lua function or coroutine"));
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_TRUE(Eval<bool>("task.done"));
     EXPECT_TRUE(log.Contains("[Lua] coroutine:"));
     EXPECT_TRUE(log.Contains("broken step"));

@@ -11,6 +11,7 @@
 #include "lua/lua_class.h"
 #include "lua/lua_env.h"
 #include "scripting/lua_table_delegate.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 
 namespace {
@@ -26,17 +27,13 @@ struct WithSampleEnum {
     WithSampleEnum() { SALVO_LUA_ADD_MODULE(xlua_helper_test); }
 };
 
-class XLuaHelperTest : private WithSampleEnum, public ::testing::Test {
+class XLuaHelperTest : private WithSampleEnum, public testing_support::EngineTest {
 protected:
-    void SetUp() override { engine::Engine::Reset(); }
     void TearDown() override {
         CoroutineHelper::Destroy();
         env_.Dispose();
-        engine::Engine::Reset();
+        EngineTest::TearDown();
         CoroutineHelper::Reset();
-    }
-    static void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(dt);
     }
     int Count() { return env_.GetGlobal<int>("count"); }
 
@@ -47,9 +44,9 @@ protected:
 TEST_F(XLuaHelperTest, YieldkWithNilRunsTheFunctionInTheNextFrame) {
     ASSERT_TRUE(env_.DoString("count = 0; XLuaHelper.Yieldk(nil, function() count = count + 1 end)").ok);
     EXPECT_EQ(Count(), 0);
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(Count(), 1);
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_EQ(Count(), 1);
 }
 
@@ -62,21 +59,21 @@ TEST_F(XLuaHelperTest, YieldkWaitsOnEveryKindOfWait) {
     )").ok);
     auto flag = [&](const std::string& key) { return env_.DoString<bool>("return done." + key + " == true").value; };
     EXPECT_FALSE(flag("endOfFrame"));
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_TRUE(flag("endOfFrame"));
     EXPECT_FALSE(flag("scaled"));
     engine::Time::SetTimeScale(0.0f);  // scaled time stops, unscaled goes on
-    Frames(4);
+    Frames(4, 0.1f);
     EXPECT_FALSE(flag("scaled"));
     EXPECT_TRUE(flag("realtime"));
     engine::Time::SetTimeScale(1.0f);
-    Frames(4);
+    Frames(4, 0.1f);
     EXPECT_TRUE(flag("scaled"));
 
     // A value that is no wait: one error line, then one frame.
     ASSERT_TRUE(env_.DoString("count = 0; XLuaHelper.Yieldk(42, function() count = 1 end)").ok);
     EXPECT_TRUE(log_.Contains("[XLuaHelper] Yieldk cannot wait on this value"));
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(Count(), 1);
 }
 
@@ -92,9 +89,9 @@ TEST_F(XLuaHelperTest, YieldkRunsAFrameTaskToItsEnd) {
     bool called = false;
     XLuaHelper::Yieldk(task(steps), [&] { called = steps == 3; });
     EXPECT_EQ(steps, 1);
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_FALSE(called);
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_TRUE(called);
 }
 

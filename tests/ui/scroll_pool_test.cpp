@@ -74,7 +74,7 @@ TEST_F(ScrollPoolTest, VerticalPoolCoversTheViewAndMovesCardsFirstInFirstOut) {
     pool->OnInitFinish([&] { ++finished; });
     pool->InitPool(100, Journaling());
     EXPECT_TRUE(calls_.empty());  // start-up waits for the frame's layout
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     // 500 / 110 = 4 remainder 60 > 10: 4 + 1 + 1 cards.
     EXPECT_EQ(pool->poolSize, 6);
     EXPECT_EQ(calls_, Range(1, 6));
@@ -113,7 +113,7 @@ TEST_F(ScrollPoolTest, VerticalPoolCoversTheViewAndMovesCardsFirstInFirstOut) {
 TEST_F(ScrollPoolTest, FewEntriesArePlacedOnceAndNeverMove) {
     auto* pool = MakePool<VerticalScrollPool>({400.0f, 500.0f}, {100.0f, 100.0f});
     pool->InitPool(3, Journaling());
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(calls_, Range(1, 3));
     scroll_->SetContentAnchoredPosition({0.0f, 200.0f});
     EXPECT_EQ(calls_, Range(1, 3));
@@ -124,7 +124,7 @@ TEST_F(ScrollPoolTest, TargetIndexShowsTheCardAtTheTopWithinTheContent) {
     auto* pool = MakePool<VerticalScrollPool>({400.0f, 500.0f}, {100.0f, 100.0f});
     pool->spacing = 10.0f;
     pool->InitPool(100, Journaling(), 20);
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     auto* content = pool->scrollList->GetComponent<RectTransform>();
     EXPECT_FLOAT_EQ(content->anchoredPosition.y, 110.0f * 19.0f);
     EXPECT_EQ(pool->curStartIndex, 20);
@@ -152,7 +152,7 @@ TEST_F(ScrollPoolTest, HorizontalPoolScrollsSideways) {
     pool->spacing = 10.0f;
     pool->SetPadding(5, 5, 0, 0);
     pool->InitPool(50, Journaling());
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(pool->poolSize, 6);
     EXPECT_EQ(At(cardOf_[2]), glm::vec2(115.0f, 0.0f));
     scroll_->SetContentAnchoredPosition({-400.0f, 0.0f});  // (400 - 5 - 100) / 110 = 2 -> index 4
@@ -166,7 +166,7 @@ TEST_F(ScrollPoolTest, GridPoolsCountFromOneAlongTheirAxis) {
     auto* rows = MakePool<GridScrollPool>({330.0f, 500.0f}, {100.0f, 100.0f});
     rows->spacing = {10.0f, 10.0f};
     rows->InitPool(50, Journaling());
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(rows->column, 3);
     EXPECT_EQ(rows->poolSize, 18);  // 3 columns x (4 + 1 + 1) rows
     EXPECT_EQ(calls_, Range(1, 18));
@@ -186,7 +186,7 @@ TEST_F(ScrollPoolTest, GridPoolsCountFromOneAlongTheirAxis) {
     columns->spacing = {10.0f, 10.0f};
     columns->startAxis = GridScrollPool::Axis::Vertical;
     columns->InitPool(50, Journaling());
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(columns->row, 3);
     EXPECT_EQ(columns->poolSize, 18);
     EXPECT_EQ(cardOf_[4]->name(), "obj[2][1]");  // column 2, row 1
@@ -239,7 +239,7 @@ TEST_F(ScrollPoolTest, ScriptPlacedContentIsFollowedByTheCards) {
 TEST_F(ScrollPoolTest, WithoutAScrollViewCardsArePlacedButDoNotFollow) {
     auto* pool = MakePool<VerticalScrollPool>({400.0f, 500.0f}, {100.0f, 100.0f}, false);
     pool->InitPool(20, Journaling());
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(calls_.size(), 6u);
     EXPECT_TRUE(log_.Contains("Can not find componenet <ScrollRect> in gameObject 'scrollRect'"));
 }
@@ -248,14 +248,14 @@ TEST_F(ScrollPoolTest, CardsWithoutASizeCoverTheViewWithOneLine) {
     // A template not laid out yet has no size: no line count may divide by it.
     auto* pool = MakePool<GridScrollPool>({330.0f, 500.0f}, {0.0f, 0.0f});
     pool->InitPool(50, Journaling());
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(pool->column, 1);
     EXPECT_EQ(pool->poolSize, 1);
     scroll_->SetContentAnchoredPosition({0.0f, 400.0f});
     EXPECT_EQ(pool->curStartIndex, 2);  // past the first line of no height
     auto* column = MakePool<VerticalScrollPool>({400.0f, 500.0f}, {0.0f, 0.0f});
     column->InitPool(50, Journaling());
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     scroll_->SetContentAnchoredPosition({0.0f, 400.0f});
     EXPECT_EQ(column->curStartIndex, 2);
 }
@@ -265,7 +265,7 @@ TEST_F(ScrollPoolTest, TheTemplateCanBeTheFirstCard) {
     pool->keepPrefab = false;
     GameObject* card = pool->prefab.get();
     pool->InitPool(10, Journaling());
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(cardOf_[1], card);
     EXPECT_EQ(card->transform().parent(), &pool->scrollList->transform());
 }
@@ -279,7 +279,7 @@ TEST_F(ScrollPoolTest, ScriptsGetOneBasedIndexes) {
         pool:InitPool(40, function(index, card) seen[#seen + 1] = index .. "=" .. card.name end)
     )");
     ASSERT_TRUE(r.ok) << r.error;
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     auto seen = env().DoString<std::vector<std::string>>("return seen");
     ASSERT_TRUE(seen.ok) << seen.error;
     ASSERT_EQ(seen.value.size(), 18u);
@@ -318,7 +318,7 @@ TEST_F(ScrollPoolTest, SceneFilesCarryPoolsAndPageViews) {
     EXPECT_EQ(pool->spacing, glm::vec2(10.0f, 10.0f));
     EXPECT_EQ(pool->padding.top, 5);
     pool->InitPool(30, Journaling());
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(pool->poolSize, 18);
     EXPECT_EQ(At(cardOf_[4]), glm::vec2(0.0f, -115.0f));
     auto* pages = GameObject::Find("UI/Canvas/Pages")->GetComponent<PageView>();

@@ -16,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "lua/lua_env.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 #include "ui/virtual_list.h"
 
@@ -39,10 +40,9 @@ struct ListSetup {
     float padingTail = 0.0f;
 };
 
-class UiTest : public ::testing::Test {
+class UiTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         ui_ = GameObject::Create("UI");
         canvas_ = GameObject::Create("Canvas", &ui_->transform());
         canvas_->AddComponent<engine::ui::Canvas>();
@@ -52,12 +52,9 @@ protected:
         env_.reset();
         ui_.reset();
         canvas_.reset();
-        engine::Engine::Reset();
+        EngineTest::TearDown();
     }
 
-    static void Frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(dt);
-    }
 
     // A UI element under `parent` of `size`, centred on the parent.
     static GameObject* Element(GameObject* parent, const std::string& name, glm::vec2 size) {
@@ -97,13 +94,13 @@ protected:
     // A drag of the first finger from `from` by `by` in `steps` moves, one a frame.
     static void Drag(glm::vec2 from, glm::vec2 by, int steps = 10) {
         engine::ScriptedTouches::Down(0, from);
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
         for (int i = 1; i <= steps; ++i) {
             engine::ScriptedTouches::Move(0, from + by * (float(i) / float(steps)));
-            Frames(1);
+            Frames(1, 1.0f / 60.0f);
         }
         engine::ScriptedTouches::Up(0);
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
     }
 
     std::shared_ptr<GameObject> ui_, canvas_;

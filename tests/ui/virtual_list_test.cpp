@@ -100,7 +100,7 @@ TEST_F(VirtualListTest, DragsThroughTheWholeListAndBackReusingObjects) {
         };
         note();
         auto frame = [&] {
-            Frames(1);
+            Frames(1, 1.0f / 60.0f);
             ExpectOnlyVisibleOwnObjects(*list);
             note();
         };
@@ -133,7 +133,7 @@ TEST_F(VirtualListTest, DragsThroughTheWholeListAndBackReusingObjects) {
         EXPECT_LE(list->listContainer()->transform()->childCount() + list->pooledCount("Row"), 12);
         EXPECT_TRUE(log_.Errors().empty()) << log_.Errors().front();
         engine::Destroy(list->gameObject());
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
     }
 }
 
@@ -214,7 +214,7 @@ TEST_F(VirtualListTest, EmptyListShowsTheTipOnce) {
         ASSERT_TRUE(list->Fill(3, false));
         EXPECT_FALSE(shown->activeSelf());
         engine::Destroy(list->gameObject());
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
     }
 }
 
@@ -322,7 +322,7 @@ TEST_F(VirtualListTest, FillKeepsOrResetsThePositionInBothOrientations) {
         if (layout == VirtualListLayoutType::Vertical) EXPECT_FLOAT_EQ(list->containerPosition(), -500.0f);
         else EXPECT_FLOAT_EQ(list->containerPosition(), 0.0f);
         engine::Destroy(list->gameObject());
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
     }
 }
 
@@ -373,10 +373,10 @@ TEST_F(VirtualListTest, ClearKeepsThePoolAndClearPoolDestroysIt) {
     EXPECT_FLOAT_EQ(list->totalSize(), 0.0f);
     EXPECT_FLOAT_EQ(list->listContainer()->size().y, 0.0f);
     EXPECT_EQ(list->pooledCount("Row"), 11);
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_NE(shown.get(), nullptr);
     list->ClearPool();
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(shown.get(), nullptr);
     EXPECT_EQ(list->pooledCount("Row"), 0);
     ASSERT_TRUE(list->Fill(3, false));  // the templates are gone: the entries show nothing
@@ -424,7 +424,7 @@ TEST_F(VirtualListTest, ACopiedListUsesTheCopiesOfItsTemplates) {
     // Rows made after the original is gone are copies of the copy's templates.
     engine::Destroy(original.get());
     original.reset();
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     ASSERT_EQ(originalSmall.get(), nullptr);
     const int64_t created = engine::Engine::stats().objectsCreated;
     ASSERT_TRUE(list->Fill(10, false));

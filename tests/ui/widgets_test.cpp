@@ -58,7 +58,7 @@ TEST_F(PageViewTest, ReleaseSnapsToTheNearestPageAndReportsItOnce) {
     view->OnEndDrag(data);
     EXPECT_EQ(changes_, (std::vector<int32_t>{1}));
     EXPECT_FLOAT_EQ(view->targethorizontal, 0.5f);
-    Frames(20);  // the approach ends after 1 / smooting = 0.25 s
+    Frames(20, 1.0f / 60.0f);  // the approach ends after 1 / smooting = 0.25 s
     EXPECT_TRUE(view->stopMove);
     EXPECT_NEAR(scroll_->horizontalNormalizedPosition(), 0.5f, 1e-4f);
     EXPECT_EQ(changes_.size(), 1u);
@@ -78,16 +78,16 @@ TEST_F(PageViewTest, AFingerDragSnapsWithSensitivity) {
     view->sensitivity = 1.0f;  // the drag carries as far again
     // The view spans x 460..1460 on the screen; drag 400 to the left.
     engine::ScriptedTouches::Down(0, {1200.0f, 540.0f});
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     for (int i = 1; i <= 8; ++i) {
         engine::ScriptedTouches::Move(0, {1200.0f - 50.0f * float(i), 540.0f});
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
     }
     EXPECT_TRUE(view->isDrag);
     const float released = scroll_->horizontalNormalizedPosition();
     EXPECT_NEAR(released, 0.18f, 0.03f);  // 360 of 2000 (the drag starts past the threshold)
     engine::ScriptedTouches::Up(0);
-    Frames(30);
+    Frames(30, 1.0f / 60.0f);
     EXPECT_EQ(changes_, (std::vector<int32_t>{1}));  // 0.18 + 0.18 is nearer 0.5 than 0
     EXPECT_NEAR(scroll_->horizontalNormalizedPosition(), 0.5f, 1e-4f);
 }
@@ -100,19 +100,19 @@ TEST_F(PageViewTest, ScrollbarSnapsToFiveSteps) {
     scrollbar->SetValue(0.3f);
     view->OnPointerUp();
     EXPECT_FLOAT_EQ(view->mTargetValue, 0.25f);
-    Frames(120);
+    Frames(120, 1.0f / 60.0f);
     EXPECT_FLOAT_EQ(scrollbar->value(), 0.25f);
     EXPECT_FALSE(view->mNeedMove);
 
     view->OnButtonClick(5);
     EXPECT_FLOAT_EQ(view->mTargetValue, 1.0f);
-    Frames(6);
+    Frames(6, 1.0f / 60.0f);
     EXPECT_GT(scrollbar->value(), 0.25f);
     EXPECT_LT(scrollbar->value(), 1.0f);  // smoothed, not a jump
     view->OnButtonClick(9);
     EXPECT_TRUE(log_.Contains("!!!!!"));
     EXPECT_FLOAT_EQ(view->mTargetValue, 1.0f);
-    Frames(120);
+    Frames(120, 1.0f / 60.0f);
     EXPECT_FLOAT_EQ(scrollbar->value(), 1.0f);
 }
 
@@ -140,36 +140,36 @@ protected:
 
 TEST_F(WidgetsTest, PressedLookFollowsTheFinger) {
     GameObject* button = MakeButton(true);
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     auto* label = button->transform().Find("Label")->GetComponent<engine::ui::Text>();
     engine::ScriptedTouches::Down(0, {960.0f, 540.0f});
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(At(button, "Icon"), glm::vec2(-50.0f, -6.0f));
     EXPECT_EQ(label->color, glm::vec4(1, 0, 0, 1));
     engine::ScriptedTouches::Move(0, {1500.0f, 540.0f});  // off the button
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(At(button, "Icon"), glm::vec2(-50.0f, 0.0f));
     EXPECT_EQ(label->color, glm::vec4(0, 0, 0, 1));
     engine::ScriptedTouches::Move(0, {970.0f, 540.0f});  // back on while still pressed
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(At(button, "Label"), glm::vec2(0.0f, -6.0f));
     engine::ScriptedTouches::Up(0);
-    Frames(2);
+    Frames(2, 1.0f / 60.0f);
     EXPECT_EQ(At(button, "Label"), glm::vec2(0.0f, 0.0f));
     EXPECT_EQ(label->color, glm::vec4(0, 0, 0, 1));
 
     button->GetComponent<engine::ui::Button>()->interactable = false;
     engine::ScriptedTouches::Down(0, {960.0f, 540.0f});
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(At(button, "Icon"), glm::vec2(-50.0f, 0.0f));
     EXPECT_FALSE(button->GetComponent<ButtonSpriteSwap>()->isPressDown);
 }
 
 TEST_F(WidgetsTest, AButtonWithoutALabelShowsNoPressedLook) {
     GameObject* button = MakeButton(false);
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     engine::ScriptedTouches::Down(0, {960.0f, 540.0f});
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_TRUE(button->GetComponent<ButtonSpriteSwap>()->isPressDown);
     EXPECT_EQ(At(button, "Icon"), glm::vec2(-50.0f, 0.0f));
 }

@@ -22,6 +22,7 @@
 #include "engine/time.h"
 #include "loading/xloader.h"
 #include "support/https_server.h"
+#include "support/json_writer.h"
 #include "support/test_env.h"
 #include "update/updater.h"
 #include "manifest/xmanifest.h"
@@ -161,17 +162,28 @@ protected:
     // resRoot: the content server's root; empty = the loopback server's "res/".
     void PublishGateway(int32_t main, int32_t sub, uint32_t fatCrc, const std::string& extra = "",
                         const std::string& resRoot = "") {
-        std::string record = "{\"MainVersion\":" + std::to_string(main) + ",\"SubVersion\":" + std::to_string(sub) +
-                             ",\"ManifestChecksumGroup\":{\"android\":" + std::to_string(fatCrc) +
-                             ",\"ios\":7},\"ResRoot\":\"" + (resRoot.empty() ? server->Url("res/") : resRoot) +
-                             "\"" + extra + "}";
-        std::string escaped;
-        for (char c : record) {
-            if (c == '"' || c == '\\') escaped += '\\';
-            escaped += c;
-        }
-        site.Write("api/ver/get2", "{\"code\":0,\"message\":\"ok\",\"data\":{\"ver\":{\"default\":\"" + escaped +
-                                       "\"},\"locale\":\"en\",\"channel\":{\"cid\":\"c1\",\"status\":1}}}");
+        using testing_support::Json;
+        // The record's own members, then those of `extra` (JSON text that starts with a comma).
+        const std::string record = Json()
+                                       .Object()
+                                       .Key("MainVersion").Int(main)
+                                       .Key("SubVersion").Int(sub)
+                                       .Key("ManifestChecksumGroup").Object().Key("android").Int(fatCrc).Key("ios").Int(7).End()
+                                       .Field("ResRoot", resRoot.empty() ? server->Url("res/") : resRoot)
+                                       .str() +
+                                   extra + "}";
+        // The gateway hands the record over as a string.
+        site.Write("api/ver/get2", Json()
+                                       .Object()
+                                       .Key("code").Int(0)
+                                       .Field("message", "ok")
+                                       .Key("data").Object()
+                                       .Key("ver").Object().Field("default", record).End()
+                                       .Field("locale", "en")
+                                       .Key("channel").Object().Field("cid", "c1").Key("status").Int(1).End()
+                                       .End()
+                                       .End()
+                                       .str());
     }
 
     // The installed version: its manifest and files in the data folder.

@@ -63,7 +63,7 @@ TEST_F(GHelperClock, ServerTimeFollowsTheDeviceClockFromTheSync) {
 
     GHelper::SyncTimeFromServer(1700000000);
     EXPECT_EQ(GHelper::ServerTime(), 1700000000);
-    EXPECT_EQ(GHelper::serverTimeOffset, -8 * 3600);
+    EXPECT_EQ(GHelper::serverTimeOffset(), -8 * 3600);
     EXPECT_EQ(GHelper::ServerDateTime().ToString(), "2023-11-14 22:13:20.000");
     EXPECT_EQ(GHelper::NoCacheUrl("https://cdn/x/manifest"), "https://cdn/x/manifest?r=1700000000");
     EXPECT_EQ(GHelper::NoCacheUrl("https://cdn/x?a=1"), "https://cdn/x?a=1?r=1700000000");
@@ -74,7 +74,7 @@ TEST_F(GHelperClock, ServerTimeFollowsTheDeviceClockFromTheSync) {
     EXPECT_EQ(GHelper::ServerTime(), 1700003690) << "a clock change shifts it until the next sync";
 
     GHelper::Reset();
-    EXPECT_EQ(GHelper::serverTimeOffset, 0);
+    EXPECT_EQ(GHelper::serverTimeOffset(), 0);
 }
 
 TEST_F(GHelperClock, TimeZoneKeepsWholeHoursTowardZero) {

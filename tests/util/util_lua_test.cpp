@@ -41,7 +41,7 @@ TEST_F(UtilLua, CompressBytesReturnsLengthAndBytesThenUnzips) {
 TEST_F(UtilLua, ClockAndDateTimes) {
     auto r = env.DoString("GHelper.serverTimeOffset = 30");
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(30, GHelper::serverTimeOffset);
+    EXPECT_EQ(30, GHelper::serverTimeOffset());
     EXPECT_EQ(86400, Eval<int>("GHelper.DateTimeToTimeStamp(DateTime.New(1970, 1, 2))"));
     EXPECT_EQ(1971, Eval<int>("GHelper.TimeStampToDateTime(365 * 86400).year"));
     EXPECT_EQ("1970-01-01 00:00:05.000", Eval<std::string>("DateTime(1970, 1, 1, 0, 0, 5):ToString()"));

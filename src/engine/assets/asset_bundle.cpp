@@ -5,6 +5,7 @@
 
 #include "engine/assets/asset_decode.h"
 #include "engine/assets/asset_store.h"
+#include "engine/assets/assets_state.h"
 #include "engine/assets/bundle_archive.h"
 #include "engine/assets/loader_thread.h"
 #include "engine/log.h"
@@ -13,13 +14,16 @@
 namespace engine {
 
 namespace assets {
-// Loaded bundles by normalised file path; a file is loaded at most once.
+// Loaded bundles by normalised file path; a file is loaded at most once. For
+// the whole process: its generation turns away results of loads begun before
+// the asset layer last started over, in whichever run they arrive.
 struct BundleRegistry {
     std::map<std::string, std::shared_ptr<AssetBundle>> loaded;
-    uint64_t generation = 0;  // Reset() turns results of earlier loads away
+    uint64_t generation = 0;
 };
 BundleRegistry& Registry() {
     static BundleRegistry registry;
+    Layer();  // the layer in force forgets these bundles when it goes
     return registry;
 }
 uint64_t BundleGeneration() { return Registry().generation; }

@@ -14,7 +14,6 @@ public:
     static void Forget(const Object* asset);
     static int32_t FreeUnused();
     static int32_t Count();
-    static void Reset();
 };
 
 }  // namespace engine::assets

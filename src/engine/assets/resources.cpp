@@ -9,6 +9,7 @@
 #include "engine/application.h"
 #include "engine/assets/asset_decode.h"
 #include "engine/assets/asset_store.h"
+#include "engine/assets/assets_state.h"
 #include "engine/assets/loader_thread.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 
 namespace assets {
 // Resources taken from files, by file path, while they live.
-std::unordered_map<std::string, std::weak_ptr<Object>>& ResourceIndex() {
-    static std::unordered_map<std::string, std::weak_ptr<Object>> index;
-    return index;
-}
+std::unordered_map<std::string, std::weak_ptr<Object>>& ResourceIndex() { return Layer().resources; }
 }  // namespace assets
 
 namespace {

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include "engine/assets/assets_state.h"
 #include "engine/log.h"
 #include "engine/json_document.h"
 
@@ -81,19 +82,9 @@ std::shared_ptr<Sprite> SpriteAtlas::GetSprite(const std::string& name) const {
 
 // --- late binding -----------------------------------------------------------
 
-namespace {
-struct BindingState {
-    std::unordered_map<std::string, std::weak_ptr<SpriteAtlas>> bound;
-    std::unordered_map<std::string, std::vector<SpriteAtlasManager::Bound>> pending;
-};
-BindingState& Binding() {
-    static BindingState state;
-    return state;
-}
-}  // namespace
 
 void SpriteAtlasManager::RequestAtlas(const std::string& tag, Bound onBound) {
-    auto& b = Binding();
+    auto& b = assets::Layer();
     if (auto atlas = GetBoundAtlas(tag)) {
         if (onBound) onBound(atlas);
         return;
@@ -103,37 +94,31 @@ void SpriteAtlasManager::RequestAtlas(const std::string& tag, Bound onBound) {
         return;
     }
     // Every request asks again: a handler that could not deliver before may now.
-    b.pending[tag].push_back(std::move(onBound));
+    b.pendingAtlases[tag].push_back(std::move(onBound));
     // Bound weakly: the atlas lives while the asset store or a user holds it.
     atlasRequested.Invoke(tag, [tag](std::shared_ptr<SpriteAtlas> atlas) {
-        auto& state = Binding();
+        auto& state = assets::Layer();
         if (!atlas) return;
-        state.bound[tag] = atlas;
-        auto waiting = state.pending.find(tag);
-        if (waiting == state.pending.end()) return;
+        state.boundAtlases[tag] = atlas;
+        auto waiting = state.pendingAtlases.find(tag);
+        if (waiting == state.pendingAtlases.end()) return;
         auto callbacks = std::move(waiting->second);
-        state.pending.erase(waiting);
+        state.pendingAtlases.erase(waiting);
         for (auto& cb : callbacks)
             if (cb) cb(atlas);
     });
 }
 
 std::shared_ptr<SpriteAtlas> SpriteAtlasManager::GetBoundAtlas(const std::string& tag) {
-    auto& b = Binding();
-    auto it = b.bound.find(tag);
-    if (it == b.bound.end()) return nullptr;
+    auto& b = assets::Layer();
+    auto it = b.boundAtlases.find(tag);
+    if (it == b.boundAtlases.end()) return nullptr;
     auto atlas = it->second.lock();
-    if (!atlas) b.bound.erase(it);
+    if (!atlas) b.boundAtlases.erase(it);
     return atlas;
 }
 
-bool SpriteAtlasManager::IsPending(const std::string& tag) { return Binding().pending.count(tag) != 0; }
+bool SpriteAtlasManager::IsPending(const std::string& tag) { return assets::Layer().pendingAtlases.count(tag) != 0; }
 
-void SpriteAtlasManager::Reset() {
-    auto& b = Binding();
-    b.bound.clear();
-    b.pending.clear();
-    atlasRequested.Clear();
-}
 
 }  // namespace engine

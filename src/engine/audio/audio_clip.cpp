@@ -9,6 +9,7 @@
 
 #include "engine/audio/ogg_headers.h"
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace engine {
 
@@ -107,10 +108,11 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(std::span<const uint8_t> by
 }
 
 namespace {
-std::vector<std::shared_ptr<AudioClip>>& Held() {
-    static std::vector<std::shared_ptr<AudioClip>> held;
-    return held;
-}
+// The clips scripts made: theirs until the run ends.
+struct HeldClips {
+    std::vector<std::shared_ptr<AudioClip>> clips;
+};
+std::vector<std::shared_ptr<AudioClip>>& Held() { return Services::Current().Get<HeldClips>().clips; }
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::CreateHeld(const std::string& name, int32_t lengthSamples, int32_t channels,
@@ -124,8 +126,6 @@ std::shared_ptr<AudioClip> AudioClip::CreateHeld(const std::string& name, int32_
     if (clip) Held().push_back(clip);
     return clip;
 }
-
-void AudioClip::ReleaseCreated() { Held().clear(); }
 
 bool AudioClip::SetData(std::span<const float> samples, int32_t offsetSamples) {
     if (offsetSamples < 0 || offsetSamples > this->samples()) {

@@ -23,12 +23,10 @@ public:
     static std::shared_ptr<AudioClip> Create(const std::string& name, int32_t channels, int32_t frequency,
                                              std::vector<float> samples);
 
-    // A silent clip held by the engine (as runtime-made assets are) until
-    // ReleaseCreated, for scripts, whose handles of engine objects only watch them.
+    // A silent clip held by the engine (as runtime-made assets are) until the
+    // run ends, for scripts, whose handles of engine objects only watch them.
     static std::shared_ptr<AudioClip> CreateHeld(const std::string& name, int32_t lengthSamples, int32_t channels,
                                                  int32_t frequency);
-    // Engine::Reset calls it.
-    static void ReleaseCreated();
 
     // Writes interleaved samples from sample frame `offsetSamples` on; what does not
     // fit is dropped. False (one error line) for an offset outside the clip.

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace engine {
 
@@ -21,11 +22,12 @@ struct Output {
     int64_t recorded = 0;
     bool failed = false;
     std::vector<float> buffer;
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() { AudioOutput::StopRecording(); }  // a recording ends with the run, its file complete
 };
-Output& Out() {
-    static Output out;
-    return out;
-}
+Output& Out() { return Services::Current().Get<Output>(); }
 
 constexpr int32_t kChunk = 2048;
 
@@ -91,15 +93,5 @@ void AudioOutput::Advance(double unscaledTime) {
     }
 }
 
-void AudioOutput::Reset() {
-    StopRecording();
-    Output& o = Out();
-    o.clockFrames = 0;
-    o.recorded = 0;
-    o.buffer = {};
-    auto& mixer = audio::Mixer::Get();
-    mixer.listenerPaused = false;
-    mixer.listenerVolume = 1.0f;
-}
 
 }  // namespace engine

@@ -24,8 +24,6 @@ public:
     // Called by the frame loop at the start of a frame: renders the time since the
     // last call on the unscaled clock.
     static void Advance(double unscaledTime);
-    // Ends the recording and forgets the clock (Engine::Reset calls it).
-    static void Reset();
 };
 
 }  // namespace engine

@@ -7,14 +7,12 @@
 #include "engine/component_registry.h"
 #include "engine/json_fields.h"
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace engine {
 
 namespace audio {
-Mixer& Mixer::Get() {
-    static Mixer mixer;
-    return mixer;
-}
+Mixer& Mixer::Get() { return Services::Current().Get<Mixer>(); }
 void Mixer::Add(AudioSource* s) {
     if (std::find(sources.begin(), sources.end(), s) == sources.end()) sources.push_back(s);
 }

@@ -7,13 +7,14 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 #include "engine/time.h"
 
 namespace engine::demo {
 
 DemoReport RunEngineDemo(const DemoOptions& options) {
     DemoReport report;
-    Engine::Reset();
+    const Services run;  // a run of its own: from nothing, and nothing left behind
     std::ifstream in(options.sceneFile, std::ios::binary);
     if (!in) {
         Log::Error("[demo] cannot read scene file '" + options.sceneFile + "'");
@@ -30,7 +31,6 @@ DemoReport RunEngineDemo(const DemoOptions& options) {
     report.objectsCreated = stats.objectsCreated;
     report.objectsDestroyed = stats.objectsDestroyed;
     report.liveObjects = stats.liveObjects;
-    Engine::Reset();
     return report;
 }
 

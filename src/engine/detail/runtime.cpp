@@ -2,12 +2,39 @@
 
 #include <algorithm>
 
+#include "engine/application.h"
+#include "engine/events/event_system.h"
+#include "engine/main_thread.h"
+#include "engine/services.h"
+
 namespace engine::detail {
 
-Runtime& Runtime::Get() {
-    // Never destroyed: objects may still reach it while statics are torn down.
-    static Runtime* runtime = new Runtime;
-    return *runtime;
+Runtime& Runtime::Get() { return Services::Current().Get<Runtime>(); }
+
+Runtime::Runtime() {
+    MainThread::Join();  // what is posted while the scenes go still has a queue, and is dropped after
+    Life();
+    Scenes();
+    EventSystem::Prepare();
+}
+
+Runtime::~Runtime() {
+    phase = FramePhase::Destroy;
+    std::vector<Scene*> scenes = loadedScenes;
+    if (persistentScene) scenes.push_back(persistentScene);
+    for (Scene* scene : scenes) Lifecycle::Unload(*scene);
+    pendingDestroy.clear();
+    delayedDestroy.clear();
+    StopAllTasks();
+    ReleaseDead();
+    // What the objects' destructors reach of the loop goes last.
+    tasks.clear();
+    behaviours.clear();
+    pendingStart.clear();
+    frameJobs.clear();
+    loadedScenes.clear();
+    activeScene = persistentScene = nullptr;
+    allScenes.clear();
 }
 
 Scene* Runtime::NewScene(const std::string& name) {

@@ -1,5 +1,6 @@
 #pragma once
 // Engine-internal state shared by the engine's own files. Not for subsystems.
+#include <chrono>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,23 @@ struct DelayedDestroy {
     double at;
 };
 
+// The scenes, their objects and the frame loop's queues: the state of the root
+// that goes first, since objects reach every other state while they unload.
+struct SceneRun;
+SceneRun& Scenes();
+
 struct Runtime {
+    static constexpr bool kGoesFirst = true;
+    // Builds the run's share of the main-thread queue and the states whose
+    // handlers and fields scripts reach through static members, so they go
+    // after the scenes and start over with every run.
+    Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    // Unloads every scene with OnDisable/OnDestroy, as at the end of the process,
+    // and stops every task.
+    ~Runtime();
+
     // Components receiving Update/LateUpdate/FixedUpdate; null slots are holes
     // closed at the end of the frame.
     std::vector<Component*> behaviours;
@@ -63,6 +80,8 @@ struct Runtime {
     FramePhase phase = FramePhase::Idle;
     double fixedAccumulator = 0;
     Engine::Stats stats;
+    std::function<void(double)> frameObserver;  // Engine::SetFrameObserver
+    std::chrono::steady_clock::time_point spareTimeEnd{};  // Engine::SpareTimeEnd; past outside the loops
 
     // --- helpers shared by the engine's files ---
     static Runtime& Get();

@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
@@ -21,10 +22,25 @@ struct Pointer {
     bool pressed = false;
     Ref<GameObject> hovered;  // the object under the pointer, for enter and exit
 };
-std::map<int32_t, Pointer>& Pointers() {
-    static std::map<int32_t, Pointer> pointers;
-    return pointers;
-}
+// The fingers of the run. The settings scripts reach as fields stay static
+// members and are back to their start values when the run ends.
+struct PointerState {
+    std::map<int32_t, Pointer> pointers;
+    PointerState() = default;
+    PointerState(const PointerState&) = delete;
+    PointerState& operator=(const PointerState&) = delete;
+    ~PointerState() {
+        EventSystem::dragThreshold = 10.0f;
+        EventSystem::enabled = true;
+        EventSystem::raycastMask = ~(1 << 2);
+    }
+};
+std::map<int32_t, Pointer>& Pointers() { return Services::Current().Get<PointerState>().pointers; }
+}  // namespace
+
+void EventSystem::Prepare() { Pointers(); }
+
+namespace {
 
 // The first object from `start` up whose components implement H.
 template <class H>
@@ -168,13 +184,6 @@ void EventSystem::Process() {
                 break;
         }
     }
-}
-
-void EventSystem::Reset() {
-    Pointers().clear();
-    dragThreshold = 10.0f;
-    enabled = true;
-    raycastMask = ~(1 << 2);
 }
 
 }  // namespace engine

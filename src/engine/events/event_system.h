@@ -30,8 +30,8 @@ public:
     static GameObject* RaycastAt(const glm::vec2& screenPoint);
     // Engine: one frame of pointer events.
     static void Process();
-    // Forgets every pressed finger (Engine::Reset).
-    static void Reset();
+    // Builds the run's pointer state, whose end restores the fields above.
+    static void Prepare();
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -26,10 +27,7 @@ struct State {
     std::map<int32_t, Finger> down;
     bool reported = false;  // the last frame's touches came from here
 };
-State& S() {
-    static State s;
-    return s;
-}
+State& S() { return Services::Current().Get<State>(); }
 
 void Insert(double at, const ScriptedTouch& t) {
     auto& q = S().queue;
@@ -171,7 +169,5 @@ void ScriptedTouches::Advance() {
     if (!frame.empty() || s.reported) Input::SetTouches(std::move(frame));
     s.reported = true;
 }
-
-void ScriptedTouches::Reset() { S() = State{}; }
 
 }  // namespace engine

@@ -54,7 +54,6 @@ public:
 
     // Engine: sets the touches of the frame that begins.
     static void Advance();
-    static void Reset();
 };
 
 }  // namespace engine

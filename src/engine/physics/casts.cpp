@@ -271,10 +271,4 @@ int32_t Physics::colliderCount() {
     return w ? w->colliderCount() : 0;
 }
 
-void Physics::Reset() {
-    World::Drop();
-    physics::GlobalSettings() = physics::Settings();
-    LayerMask::Reset();
-}
-
 }  // namespace engine

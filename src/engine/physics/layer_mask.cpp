@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace engine {
 
@@ -16,10 +17,10 @@ std::array<std::string, LayerMask::kLayerCount> DefaultNames() {
     names[5] = "UI";
     return names;
 }
-std::array<std::string, LayerMask::kLayerCount>& Names() {
-    static std::array<std::string, LayerMask::kLayerCount> names = DefaultNames();
-    return names;
-}
+struct LayerNames {
+    std::array<std::string, LayerMask::kLayerCount> names = DefaultNames();
+};
+std::array<std::string, LayerMask::kLayerCount>& Names() { return Services::Current().Get<LayerNames>().names; }
 }  // namespace
 
 int32_t LayerMask::NameToLayer(std::string_view name) {
@@ -49,7 +50,5 @@ bool LayerMask::SetLayerName(int32_t layer, std::string name) {
     Names()[size_t(layer)] = std::move(name);
     return true;
 }
-
-void LayerMask::Reset() { Names() = DefaultNames(); }
 
 }  // namespace engine

@@ -21,7 +21,6 @@ public:
     static int32_t GetMask(std::initializer_list<std::string_view> names);
     // Names (or renames) a layer; false with one error line when out of range.
     static bool SetLayerName(int32_t layer, std::string name);
-    static void Reset();
 };
 
 }  // namespace engine

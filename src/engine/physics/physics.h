@@ -74,8 +74,6 @@ public:
 
     // Colliders in the world (enabled, on active objects).
     static int32_t colliderCount();
-    // Drops the world and restores the default settings (Engine::Reset calls it).
-    static void Reset();
 };
 
 }  // namespace engine

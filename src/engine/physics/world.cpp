@@ -5,6 +5,7 @@
 #include "engine/detail/invoke.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 
@@ -12,10 +13,15 @@ namespace engine::physics {
 
 namespace {
 
-std::unique_ptr<World>& Slot() {
-    static std::unique_ptr<World> world;
-    return world;
-}
+// The world of the run; it goes with the root, before what its bodies reach.
+struct WorldState {
+    std::unique_ptr<World> world;
+    WorldState() = default;
+    WorldState(const WorldState&) = delete;
+    WorldState& operator=(const WorldState&) = delete;
+    ~WorldState() { World::Drop(); }
+};
+std::unique_ptr<World>& Slot() { return Services::Current().Get<WorldState>().world; }
 
 ColliderBody* AsCollider(const btCollisionObject* o) {
     return o->getUserIndex() == kColliderObject ? static_cast<ColliderBody*>(o->getUserPointer()) : nullptr;
@@ -49,17 +55,18 @@ bool Touching(const btPersistentManifold& m) {
 
 }  // namespace
 
-Settings& GlobalSettings() {
-    static Settings settings;
-    return settings;
-}
+Settings& GlobalSettings() { return Services::Current().Get<Settings>(); }
 
 World& World::Get() {
     auto& slot = Slot();
     if (!slot) slot = std::make_unique<World>();
     return *slot;
 }
-World* World::IfExists() { return Slot().get(); }
+World* World::IfExists() {
+    // Components that go after the world find none rather than a new one.
+    auto* state = Services::Current().Find<WorldState>();
+    return state ? state->world.get() : nullptr;
+}
 
 void World::Drop() {
     auto& slot = Slot();

@@ -7,16 +7,17 @@
 
 #include "engine/component_registry.h"
 #include "engine/json_fields.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/transform.h"
 
 namespace engine {
 
 namespace {
-std::vector<Camera*>& Enabled() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
+struct EnabledCameras {
+    std::vector<Camera*> cameras;
+};
+std::vector<Camera*>& Enabled() { return Services::Current().Get<EnabledCameras>().cameras; }
 uint8_t Channel(float v) { return uint8_t(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f)); }
 }  // namespace
 

@@ -3,15 +3,16 @@
 #include <algorithm>
 
 #include "engine/render/camera.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 
 namespace engine {
 
 namespace {
-std::shared_ptr<RenderTexture>& Active() {
-    static std::shared_ptr<RenderTexture> active;
-    return active;
-}
+struct ActiveTarget {
+    std::shared_ptr<RenderTexture> texture;
+};
+std::shared_ptr<RenderTexture>& Active() { return Services::Current().Get<ActiveTarget>().texture; }
 }  // namespace
 
 RenderTexture::RenderTexture(int32_t width, int32_t height, int32_t depth)

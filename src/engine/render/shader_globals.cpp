@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "engine/services.h"
+
 namespace engine {
 namespace {
 
@@ -9,10 +11,7 @@ struct Globals {
     std::map<std::string, float, std::less<>> floats;
     std::map<std::string, glm::vec4, std::less<>> vectors;
 };
-Globals& G() {
-    static Globals g;
-    return g;
-}
+Globals& G() { return Services::Current().Get<Globals>(); }
 
 }  // namespace
 
@@ -26,6 +25,4 @@ glm::vec4 Shader::GetGlobalVector(const std::string& name) {
     const auto it = G().vectors.find(name);
     return it != G().vectors.end() ? it->second : glm::vec4(0.0f);
 }
-void Shader::Reset() { G() = Globals{}; }
-
 }  // namespace engine

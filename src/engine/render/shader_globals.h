@@ -13,7 +13,6 @@ public:
     static float GetGlobalFloat(const std::string& name);
     static void SetGlobalVector(const std::string& name, const glm::vec4& value);
     static glm::vec4 GetGlobalVector(const std::string& name);
-    static void Reset();
 };
 
 }  // namespace engine

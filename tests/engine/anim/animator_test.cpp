@@ -11,6 +11,7 @@
 #include "engine/data_asset.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 
 namespace {
@@ -43,17 +44,15 @@ private:
     std::vector<std::string>* j_;
 };
 
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         go = engine::GameObject::Create("Actor");
         go->AddComponent<Journal>(&j);
         animator = go->AddComponent<Animator>();
         controller = std::make_shared<engine::AnimatorController>();
         journal = std::make_shared<StateJournal>(&j);
     }
-    void TearDown() override { engine::Engine::Reset(); }
     engine::AnimatorState& State(const std::string& name, float length, bool loop,
                                  std::vector<AnimationEvent> events = {}) {
         auto clip = std::make_shared<engine::AnimationClip>();
@@ -70,9 +69,6 @@ protected:
         e.functionName = "Hit";
         e.stringParameter = std::move(tag);
         return e;
-    }
-    static void Frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(dt);
     }
     std::vector<std::string> j;
     std::shared_ptr<engine::GameObject> go;
@@ -95,13 +91,13 @@ TEST_F(AnimatorTest, OneShotClipFiresOnceAndSpeedsScaleTime) {
     State("Shoot", 1.0f, false, {Hit(0.6f, "bang"), Hit(1.0f, "end")}).speed = 2.0f;
     animator->SetController(controller);
     animator->speed = 0.5f;  // together: real time
-    Frames(5);
+    Frames(5, 0.1f);
     EXPECT_EQ(j, (std::vector<std::string>{"Enter Shoot"}));
-    Frames(6);
+    Frames(6, 0.1f);
     EXPECT_EQ(j, (std::vector<std::string>{"Enter Shoot", "Hit bang", "Hit end"}));
     animator->speed = 0.0f;
     const float before = animator->GetCurrentAnimatorStateInfo().normalizedTime;
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_EQ(animator->GetCurrentAnimatorStateInfo().normalizedTime, before) << "speed 0 holds the state";
 }
 
@@ -120,19 +116,19 @@ TEST_F(AnimatorTest, TransitionsFollowParametersTriggersAndExitTime) {
                                 .hasExitTime = true,
                                 .exitTime = 1.0f});
     animator->SetController(controller);
-    Frames(1);
+    Frames(1, 0.1f);
     animator->SetFloat("speed", 1.0f);
-    Frames(1);
+    Frames(1, 0.1f);
     animator->SetFloat("speed", 0.0f);
-    Frames(1);
+    Frames(1, 0.1f);
     animator->SetTrigger("jump");
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_FALSE(animator->GetBool("jump")) << "the transition consumed the trigger";
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ(j, (std::vector<std::string>{"Enter Idle", "Exit Idle", "Enter Walk", "Exit Walk", "Enter Idle",
                                            "Exit Idle", "Enter Jump"}))
         << "the jump waits for the end of its clip";
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_EQ(j.back(), "Enter Idle");
 
     animator->SetBool("speed", true);  // wrong kind
@@ -156,10 +152,10 @@ TEST_F(AnimatorTest, EventWithoutReceiverIsLoggedAndDestroyingInsideABehaviourIs
     auto& boom = State("Boom", 1.0f, false);
     boom.behaviours.push_back(std::make_shared<Killer>());
     animator->SetController(controller);
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_TRUE(log.Contains("AnimationEvent 'Nobody' has no receiver"));
     EXPECT_TRUE(animator->Play("Boom"));
-    Frames(2);
+    Frames(2, 0.1f);
     EXPECT_TRUE(go->IsDestroyed());
     EXPECT_EQ(j.back(), "Enter Boom");
 }

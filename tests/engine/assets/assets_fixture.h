@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "support/bundle_builder.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 
 namespace assets_test {
@@ -32,17 +33,15 @@ inline void RegisterTestConfig() {
     });
 }
 
-class AssetsTest : public ::testing::Test {
+class AssetsTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
-        engine::Assets::Reset();
         RegisterTestConfig();
         engine::Application::SetBuiltinResourcesPath((dir / "res").string());
     }
     void TearDown() override {
         engine::Assets::Reset();
-        engine::Engine::Reset();
+        EngineTest::TearDown();
     }
 
     // One frame, after the loader thread has handed over what it finished.

@@ -15,6 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -41,10 +42,8 @@ private:
     std::vector<std::string>* j_;
 };
 
-class PointerEventsTest : public ::testing::Test {
+class PointerEventsTest : public testing_support::EngineTest {
 protected:
-    void SetUp() override { engine::Engine::Reset(); }
-    void TearDown() override { engine::Engine::Reset(); }
 
     GameObject* Canvas(const std::string& name, int32_t order = 0) {
         auto c = GameObject::Create(name);
@@ -60,9 +59,6 @@ protected:
         r->sizeDelta = size;
         go->AddComponent<engine::ui::Image>();
         return go.get();
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(0.1f);
     }
     std::vector<std::string> j;
 };
@@ -96,22 +92,22 @@ TEST_F(PointerEventsTest, TapClicksAndReleaseElsewhereDoesNot) {
 
     engine::ScriptedTouches::Queue({{0.0f, 0, engine::TouchPhase::Began, {960, 540}},
                                     {0.0f, 0, engine::TouchPhase::Ended, {960, 540}}});
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(j, (std::vector<std::string>{"Button.Down"})) << "down and up of one frame come a frame apart";
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(j, (std::vector<std::string>{"Button.Down", "Button.Up", "Button.Click"}));
 
     j.clear();
     engine::ScriptedTouches::Down(0, {960, 540});
-    Frames(1);
+    Frames(1, 0.1f);
     engine::ScriptedTouches::Up(0, {10, 10});
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ(j, (std::vector<std::string>{"Button.Down", "Button.Up"})) << "released outside: no click";
 
     j.clear();
     engine::ScriptedTouches::Queue({{0.0f, 3, engine::TouchPhase::Began, {960, 540}},
                                     {0.1f, 3, engine::TouchPhase::Canceled, {960, 540}}});
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_EQ(j, (std::vector<std::string>{"Button.Down", "Button.Up"})) << "a canceled touch does not click";
 }
 
@@ -124,7 +120,7 @@ TEST_F(PointerEventsTest, DragStartsPastTheThresholdAndEndsAfterUp) {
                                     {0.2f, 0, engine::TouchPhase::Moved, {990, 540}},
                                     {0.3f, 0, engine::TouchPhase::Moved, {1500, 540}},
                                     {0.4f, 0, engine::TouchPhase::Ended, {1500, 540}}});
-    Frames(6);
+    Frames(6, 0.1f);
     EXPECT_EQ(j, (std::vector<std::string>{"Handle.Down", "Handle.BeginDrag", "Handle.Drag", "Handle.Drag",
                                            "Handle.Up", "Handle.EndDrag"}));
     EXPECT_EQ(engine::ScriptedTouches::fingersDown(), 0);
@@ -140,7 +136,7 @@ TEST_F(PointerEventsTest, HandlerDestroyingItsObjectMidEventIsSafe) {
     button->AddComponent<AllHandlers>(&j);
     engine::ScriptedTouches::Queue({{0.0f, 0, engine::TouchPhase::Began, {960, 540}},
                                     {0.1f, 0, engine::TouchPhase::Ended, {960, 540}}});
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_TRUE(j.empty());
 }
 

@@ -20,6 +20,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/ui_camera.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -28,20 +29,16 @@ using engine::ScriptedTouches;
 using engine::ui::RectTransform;
 using engine::ui::ScrollRect;
 
-class ScrollRectTest : public ::testing::Test {
+class ScrollRectTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        engine::Engine::Reset();
         canvas_ = GameObject::Create("Canvas");
         canvas_->AddComponent<engine::ui::Canvas>();
         canvas_->AddComponent<RectTransform>();
     }
     void TearDown() override {
         canvas_.reset();
-        engine::Engine::Reset();
-    }
-    static void Frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) engine::Engine::Step(dt);
+        EngineTest::TearDown();
     }
     GameObject* Element(GameObject* parent, const std::string& name, glm::vec2 size, bool image = false) {
         auto go = GameObject::Create(name, &parent->transform());
@@ -66,13 +63,13 @@ protected:
     }
     static void DragBy(float dy, int steps = 10) {
         ScriptedTouches::Down(0, {960.0f, 400.0f});
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
         for (int i = 1; i <= steps; ++i) {
             ScriptedTouches::Move(0, {960.0f, 400.0f + dy * float(i) / float(steps)});
-            Frames(1);
+            Frames(1, 1.0f / 60.0f);
         }
         ScriptedTouches::Up(0);
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
     }
     static float Y(ScrollRect* s) { return s->content->anchoredPosition.y; }
 
@@ -91,14 +88,15 @@ TEST_F(ScrollRectTest, MovementTypesAtTheEdges) {
         {ScrollRect::MovementType::Unrestricted, 1800.0f, false, false},
     };
     for (const Case& c : cases) {
+        root_.Clear();
         SetUp();
         ScrollRect* scroll = MakeScroll(c.type);
         scroll->inertia = false;
         ScriptedTouches::Down(0, {960.0f, 300.0f});
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
         for (int i = 1; i <= 20; ++i) {
             ScriptedTouches::Move(0, {960.0f, 300.0f + c.dragged * float(i) / 20.0f});
-            Frames(1);
+            Frames(1, 1.0f / 60.0f);
         }
         const float held = Y(scroll);
         if (c.stopsAtEdge) EXPECT_FLOAT_EQ(held, 1500.0f);
@@ -107,7 +105,7 @@ TEST_F(ScrollRectTest, MovementTypesAtTheEdges) {
             EXPECT_LT(held, 1500.0f + 290.0f);  // pulled against resistance
         } else EXPECT_NEAR(held, 1800.0f - 90.0f, 1.0f);  // the drag starts at the first move past the threshold
         ScriptedTouches::Up(0);
-        Frames(120);
+        Frames(120, 1.0f / 60.0f);
         if (c.springsBack) EXPECT_NEAR(Y(scroll), 1500.0f, 0.5f);
         else EXPECT_FLOAT_EQ(Y(scroll), held);
         EXPECT_FALSE(values_.empty());
@@ -120,10 +118,10 @@ TEST_F(ScrollRectTest, InertiaCoastsAndSlowsDown) {
     DragBy(300.0f, 5);
     const float released = Y(scroll);
     EXPECT_GT(scroll->velocity().y, 0.0f);
-    Frames(10);
+    Frames(10, 1.0f / 60.0f);
     const float later = Y(scroll);
     EXPECT_GT(later, released);
-    Frames(600);
+    Frames(600, 1.0f / 60.0f);
     EXPECT_EQ(scroll->velocity(), glm::vec2(0.0f));
     const float rest = Y(scroll);
     EXPECT_GT(rest, later);
@@ -132,7 +130,7 @@ TEST_F(ScrollRectTest, InertiaCoastsAndSlowsDown) {
     DragBy(200.0f, 4);
     scroll->StopMovement();
     const float stopped = Y(scroll);
-    Frames(10);
+    Frames(10, 1.0f / 60.0f);
     EXPECT_FLOAT_EQ(Y(scroll), stopped);
 }
 
@@ -184,7 +182,7 @@ TEST_F(ScrollRectTest, ShortContentCountsAsViewSized) {
     scroll->content->sizeDelta = {400.0f, 300.0f};
     scroll->inertia = false;
     DragBy(200.0f);
-    Frames(120);
+    Frames(120, 1.0f / 60.0f);
     EXPECT_NEAR(Y(scroll), 0.0f, 0.5f);  // pulled back to its top
 }
 
@@ -221,11 +219,11 @@ TEST_F(ScrollRectTest, GroupsMasksAndHover) {
     back->AddComponent<Hover>(&j);
     masked->AddComponent<Hover>(&j);
     ScriptedTouches::Down(0, {960.0f, 540.0f});
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     ScriptedTouches::Move(0, {1300.0f, 540.0f});
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     ScriptedTouches::Up(0);
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(j, (std::vector<std::string>{"Masked.Enter", "Masked.Exit", "Back.Enter", "Back.Exit"}));
 }
 

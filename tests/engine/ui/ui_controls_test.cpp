@@ -7,16 +7,15 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 
 namespace {
 
 using engine::ui::Button;
 
-class UiControlsTest : public ::testing::Test {
+class UiControlsTest : public testing_support::EngineTest {
 protected:
-    void SetUp() override { engine::Engine::Reset(); }
-    void TearDown() override { engine::Engine::Reset(); }
 
     // UI/Canvas/dialog/ok with a button; the dialog is active or not.
     Button* MakeDialog(bool active) {

@@ -10,6 +10,7 @@
 #include "engine/settings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "support/engine_fixture.h"
 #include "support/test_env.h"
 
 namespace {
@@ -54,13 +55,9 @@ TEST(CanvasScalerTest, ScaleFactorByModeAndScreen) {
     }
 }
 
-class RectLayoutTest : public ::testing::Test {
+class RectLayoutTest : public testing_support::EngineTest {
 protected:
-    void SetUp() override {
-        engine::Engine::Reset();
-        engine::Screen::SetResolution(2400, 1080);
-    }
-    void TearDown() override { engine::Engine::Reset(); }
+    void SetUp() override { engine::Screen::SetResolution(2400, 1080); }
 };
 
 struct LayoutCase {
