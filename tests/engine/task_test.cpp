@@ -177,7 +177,7 @@ Task<> Sums(Journal& j) {
 TEST_F(TaskTest, AwaitingATaskGivesWhatItReturnedWhetherItEndsAtOnceOrFramesLater) {
     runner->StartCoroutine(Sums(j));
     EXPECT_EQ((Journal{"now 2"}), j);
-    Frames(3);
+    Frames(3, 0.1f);
     EXPECT_EQ((Journal{"now 2", "U", "L", "U", "later 4", "L", "U", "moved", "L"}), j);
 }
 
@@ -205,7 +205,7 @@ Task<> AfterUnfinished(Journal& j) {
 TEST_F(TaskTest, ATaskEndedByAnExceptionGivesItsStandInValue) {
     testing_support::LogCapture log;
     runner->StartCoroutine(AfterUnfinished(j));
-    Frames(1);
+    Frames(1, 0.1f);
     EXPECT_EQ((Journal{"int 0", "U", "unfinished", "L"}), j);
     EXPECT_EQ(1, log.Count("no number"));
     EXPECT_EQ(1, log.Count("no outcome"));

@@ -342,7 +342,7 @@ TEST_F(MoverTest, NumbersThatAreNotFiniteNeverReachThePosition) {
         testing_support::LogCapture log;
         int arrivals = 0;
         mover_->Move(path, 5, [&] { ++arrivals; });
-        Frames(5);
+        Frames(5, kFrame);
         EXPECT_EQ(log.Count("path point 0 holds a number that is not finite; nothing to follow"), 1);
         EXPECT_EQ(arrivals, 1);
         EXPECT_EQ(Position(), glm::vec3(7, 0, 7));
@@ -362,7 +362,7 @@ TEST_F(MoverTest, NumbersThatAreNotFiniteNeverReachThePosition) {
     MapPath far = Path({{{0, 0, 0}, 0}, {{1e38f, 1, 0}, 0}});  // no length: the far end at once
     far[1]->speed = -5;  // backwards, away from the point
     mover_->Move(far, 5, nullptr);
-    Frames(5);
+    Frames(5, kFrame);
     EXPECT_EQ(Position(), glm::vec3(0, 0, 0));
     const glm::quat r = go_->transform().rotation();
     EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::isfinite(r.w));

@@ -429,13 +429,13 @@ TEST_F(BridgesTest, AnimatorsOfContentPlayTheirStatesAndEvents) {
                 [11] = function(self, s) note(self, 'Enter ' .. s.name) end,
                 [13] = function(self, e) note(self, 'Event ' .. e.stringParameter) end })
         )");
-        Frames(6);
+        Frames(6, 0.1f);
         Run("anim:SetTrigger('attack')");
-        Frames(4);
+        Frames(4, 0.1f);
         EXPECT_EQ(Journal(), "Enter Idle,Event step,Enter Attack");
         EXPECT_EQ(effectParent, hero->transform().GetChild(0)->gameObject()) << "the effect spawns at the named bone";
         engine::Destroy(hero.get());
-        Frames(1);
+        Frames(1, 0.1f);
     }
 }
 

@@ -224,15 +224,15 @@ TEST_F(ScrollPoolTest, ScriptPlacedContentIsFollowedByTheCards) {
         SCOPED_TRACE(c.name);
         ScrollPool* pool = c.make();
         pool->InitPool(c.dataNum, Journaling());
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
         ASSERT_EQ(pool->curStartIndex, 1);
         pool->SetListAtIndex(c.index);
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
         EXPECT_EQ(pool->curStartIndex, c.live.front());
         EXPECT_EQ(Live(*pool), c.live);
         EXPECT_EQ(pool->GetCurView(), c.live);
         engine::Destroy(pool->gameObject());
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
     }
 }
 

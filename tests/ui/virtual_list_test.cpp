@@ -276,11 +276,11 @@ TEST_F(VirtualListTest, AContentPositionWrittenByAScriptUpdatesTheRange) {
         VirtualList* list = MakeList(setup);
         list->SetDelegate(Table(kJournalingDelegate));
         ASSERT_TRUE(list->Fill(100, false));
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
         Journal();
         const bool vertical = layout == VirtualListLayoutType::Vertical;
         list->listContainer()->anchoredPosition = vertical ? glm::vec2(0.0f, 2050.0f) : glm::vec2(-2050.0f, 0.0f);
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
         EXPECT_EQ(list->activeItemStartIndex(), 20);
         ExpectOnlyVisibleOwnObjects(*list);
         const auto j = Journal();
@@ -288,10 +288,10 @@ TEST_F(VirtualListTest, AContentPositionWrittenByAScriptUpdatesTheRange) {
         // The list's own moves are not reported back to it.
         list->MoveToPos(vertical ? 3000.0f : -3000.0f);
         Journal();
-        Frames(2);
+        Frames(2, 1.0f / 60.0f);
         EXPECT_EQ(Journal(), std::vector<std::string>{});
         engine::Destroy(list->gameObject());
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
     }
 }
 
@@ -534,7 +534,7 @@ TEST_F(VirtualListTest, SizesThatAreNoLengthTakeTheTemplatesSize) {
         EXPECT_EQ(list->activeItemStartIndex(), 10);
         EXPECT_EQ(list->activeItemEndIndex(), 20);
         engine::Destroy(list->gameObject());
-        Frames(1);
+        Frames(1, 1.0f / 60.0f);
     }
     // Lengths and positions from scripts that are not finite are refused by name.
     VirtualList* list = MakeList({});

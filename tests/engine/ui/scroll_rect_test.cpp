@@ -160,19 +160,19 @@ TEST_F(ScrollRectTest, NormalizedPositionScrollbarAndValueChanged) {
 
 TEST_F(ScrollRectTest, AContentMovedByWritingItsPositionIsReportedOnce) {
     ScrollRect* scroll = MakeScroll(ScrollRect::MovementType::Clamped);
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     values_.clear();
     scroll->content->anchoredPosition = {0.0f, 750.0f};  // within bounds, not coasting
-    Frames(1);
+    Frames(1, 1.0f / 60.0f);
     ASSERT_EQ(values_.size(), 1u) << "reported at the next LateUpdate";
     EXPECT_FLOAT_EQ(values_[0].y, 0.5f);
-    Frames(2);
+    Frames(2, 1.0f / 60.0f);
     EXPECT_EQ(values_.size(), 1u) << "once";
     scroll->SetContentAnchoredPosition({0.0f, 375.0f});
-    Frames(2);
+    Frames(2, 1.0f / 60.0f);
     EXPECT_EQ(values_.size(), 2u) << "a move through the scroll view is reported by it alone";
     scroll->SetContentAnchoredPositionWithoutNotify({0.0f, 1125.0f});
-    Frames(2);
+    Frames(2, 1.0f / 60.0f);
     EXPECT_EQ(values_.size(), 2u) << "a listener that moved it itself is not told";
     EXPECT_FLOAT_EQ(Y(scroll), 1125.0f);
 }
