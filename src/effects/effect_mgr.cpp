@@ -230,6 +230,7 @@ engine::Task<> EffectMgr::_Preload(std::vector<std::string> resList, std::vector
         if (!cache->queue) cache->queue = std::make_unique<Queue>();
         cache->config = std::move(config);
         cache->loading = false;
+        cache->AnswerWaiting();
     }
     if (callback) callback(true);
 }

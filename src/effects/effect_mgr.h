@@ -33,6 +33,14 @@ public:
         std::string effectPath;
         bool loading = false;
         float createTime = 0;  // game time of the last use
+        // Requests that came while the first one loads: answered after it, in the
+        // order they came, by the task that loads.
+        std::vector<std::function<void()>> waiting;
+        void AnswerWaiting() {
+            auto answers = std::move(waiting);
+            waiting.clear();
+            for (auto& answer : answers) answer();
+        }
         virtual void Release();
     };
     template <class Config, class Instance>
@@ -138,6 +146,8 @@ private:
 
     engine::Task<> _LoadEffect(std::string effectPath, GenerateDone callback);
     engine::Task<> _LoadEffect(std::shared_ptr<EffectConfig> config, GenerateDone callback);
+    // A request for a cache that is loading: answered once the request that loads it is.
+    void _WaitForEffect(XEffectCache& cache, const std::string& key, GenerateDone callback);
     engine::Task<> _GetBullet(std::string bulletPath, BulletCallback callback);
     // Loads the configurations of the paths whose caches are not loading yet
     // (making the caches that are missing) and gives each cache its pool.

@@ -27,9 +27,16 @@ void EffectMgr::GenerateBullet(std::string_view path, engine::Transform* owner, 
         return;
     }
     engine::Ref<engine::Transform> ownerRef(owner);
-    CoroutineHelper::Run(self._GetBullet(std::string(path), [ownerRef, position, track, bulletId, loadDone](Bullet* bullet) {
+    BulletCallback launch = [ownerRef, position, track, bulletId, loadDone](Bullet* bullet) {
         Instance()._LaunchBullet(bullet, ownerRef.get(), position, track, bulletId, loadDone);
-    }));
+    };
+    if (auto cache = _TryGetCache(self._bulletCacheList, path)) {  // loading: answered after the first request
+        cache->waiting.push_back([c = cache.get(), launch = std::move(launch)] {
+            launch(c->config ? Instance()._GenerateBullet(c->effectPath, *c) : nullptr);
+        });
+        return;
+    }
+    CoroutineHelper::Run(self._GetBullet(std::string(path), std::move(launch)));
 }
 
 void EffectMgr::_LaunchBullet(Bullet* bullet, engine::Transform* owner, const glm::vec3& position,
@@ -57,6 +64,7 @@ engine::Task<> EffectMgr::_GetBullet(std::string bulletPath, BulletCallback call
     while (cache->loading) co_await engine::NextFrame();
     Bullet* bullet = cache->config ? _GenerateBullet(bulletPath, *cache) : nullptr;
     callback(bullet);
+    cache->AnswerWaiting();
 }
 
 Bullet* EffectMgr::_GenerateBullet(const std::string& bulletPath, BulletCache& cache) {

@@ -25,7 +25,18 @@ void EffectMgr::_DoGenerate(const std::string& effectPath, GenerateDone callback
         callback(cache.get(), effect);
         return;
     }
+    if (cache) {
+        _WaitForEffect(*cache, effectPath, std::move(callback));
+        return;
+    }
     CoroutineHelper::Run(_LoadEffect(effectPath, std::move(callback)));
+}
+
+void EffectMgr::_WaitForEffect(XEffectCache& cache, const std::string& key, GenerateDone callback) {
+    cache.waiting.push_back([c = &cache, key, callback = std::move(callback)] {
+        Effect* effect = c->config ? Instance()._GenerateEffect(key, *c) : nullptr;
+        callback(c, effect);
+    });
 }
 
 engine::Task<> EffectMgr::_LoadEffect(std::string effectPath, GenerateDone callback) {
@@ -44,6 +55,7 @@ engine::Task<> EffectMgr::_LoadEffect(std::string effectPath, GenerateDone callb
     co_await WhileLoading(cache);
     Effect* effect = cache->config ? _GenerateEffect(effectPath, *cache) : nullptr;
     callback(cache.get(), effect);
+    cache->AnswerWaiting();
 }
 
 void EffectMgr::_DoGenerate(const std::shared_ptr<EffectConfig>& config, GenerateDone callback) {
@@ -55,6 +67,10 @@ void EffectMgr::_DoGenerate(const std::shared_ptr<EffectConfig>& config, Generat
     if (cache && !cache->loading) {
         Effect* effect = _GenerateEffect(config->GetName(), *cache);
         callback(cache.get(), effect);
+        return;
+    }
+    if (cache) {
+        _WaitForEffect(*cache, config->GetName(), std::move(callback));
         return;
     }
     CoroutineHelper::Run(_LoadEffect(config, std::move(callback)));
@@ -72,6 +88,7 @@ engine::Task<> EffectMgr::_LoadEffect(std::shared_ptr<EffectConfig> config, Gene
     co_await WhileLoading(cache);
     Effect* effect = cache->config ? _GenerateEffect(key, *cache) : nullptr;
     callback(cache.get(), effect);
+    cache->AnswerWaiting();
 }
 
 Effect* EffectMgr::_GenerateEffect(const std::string& key, XEffectCache& cache) {

@@ -156,6 +156,20 @@ TEST_F(EffectPool, TwoRequestsInOneFrameStartOneLoad) {
     EXPECT_TRUE(got[0] && got[1] && got[0] != got[1]);
 }
 
+TEST_F(EffectPool, RequestsOnAColdCacheAreAnsweredInTheOrderTheyCame) {
+    std::vector<int> order;
+    for (int i = 0; i < 3; ++i) EffectMgr::Generate(nullptr, Path(4), 5, [&order, i](Effect*) { order.push_back(i); });
+    StepUntil([&] { return order.size() == 3; });
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+
+    AddConfigs({{"fx/b.asset", effects_test::BulletAsset(false)}}, "bullets");
+    order.clear();
+    for (int i = 0; i < 3; ++i)
+        EffectMgr::GenerateBullet("fx/b.asset", nullptr, glm::vec3(0), nullptr, i, [&order, i](Bullet*) { order.push_back(i); });
+    StepUntil([&] { return order.size() == 3; });
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2})) << "bullets";
+}
+
 TEST_F(EffectPool, MissingTemplateOrConfigurationAnswersNone) {
     EXPECT_EQ(Spawn("fx/empty.asset"), nullptr);
     EXPECT_TRUE(log.Contains("EffectConfig fx/empty.asset effect prefab missing!"));
