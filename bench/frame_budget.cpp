@@ -115,8 +115,11 @@ void BM_ClearCacheSparks(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::unique_ptr<EffectMgr::XEffectCache> cache;
     WorstFrame(
-        state, [&] { cache = ParkSparks(count); }, [&] { EffectMgr::Instance().ClearCache(); });
-    cache.reset();
+        state, [&] { cache = ParkSparks(count); },
+        [&] {
+            EffectMgr::Instance().ClearCache();
+            cache.reset();  // the manager drops its caches, and their pools, as it clears
+        });
 }
 BENCHMARK(BM_ClearCacheSparks)->Arg(2000)->Arg(10000)->Arg(40000)
     ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

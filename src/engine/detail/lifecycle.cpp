@@ -81,10 +81,10 @@ void Lifecycle::DestroyObjectNow(GameObject& go) {
     if (go.parent_ && !go.parent_->destroying_) {
         go.parent_->children_.Remove(go);
         go.parent_ = nullptr;
-        rt.deadObjects.push_back(keep);
+        rt.deadObjects.push_back(std::move(keep));
     } else if (!go.parent_) {
         if (go.scene_) go.scene_->roots_.Remove(go);
-        rt.deadObjects.push_back(keep);
+        rt.deadObjects.push_back(std::move(keep));
     }
 }
 
