@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@ using engine::Transform;
 using Objects = std::vector<GameObject*>;
 
 enum class Level { Children, Roots };
+void PrintTo(Level level, std::ostream* out) { *out << (level == Level::Children ? "children" : "roots"); }
 
 // The list under test: the children of one parent, or the roots of the active scene.
 class SiblingOrderTest : public engine_test::EngineTest, public ::testing::WithParamInterface<Level> {
