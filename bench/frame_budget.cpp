@@ -64,8 +64,14 @@ void BM_DestroySiblings(benchmark::State& state) {
             for (auto* child : children) engine::Destroy(child);
         });
 }
-BENCHMARK(BM_DestroySiblings)->Arg(2000)->Arg(10000)->Arg(20000)->Arg(40000)
-    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroySiblings)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Every root of the scene, first to last.
 void BM_DestroyRoots(benchmark::State& state) {
@@ -75,14 +81,20 @@ void BM_DestroyRoots(benchmark::State& state) {
         state,
         [&] {
             roots.clear();
-            for (int i = 0; i < count; ++i) roots.push_back(engine::GameObject::Create("Root" + std::to_string(i)).get());
+            for (int i = 0; i < count; ++i)
+                roots.push_back(engine::GameObject::Create("Root" + std::to_string(i)).get());
         },
         [&] {
             for (auto* root : roots) engine::Destroy(root);
         });
 }
-BENCHMARK(BM_DestroyRoots)->Arg(2000)->Arg(10000)->Arg(40000)
-    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyRoots)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Parked sparks of one cache under the effect container, the way the pool keeps them.
 std::unique_ptr<EffectMgr::XEffectCache> ParkSparks(int count) {
@@ -107,8 +119,13 @@ void BM_TrimSparks(benchmark::State& state) {
         [&] { EffectMgr::Instance()._CheckReleaseQueueInCacheByTimeThreshold(*cache, -1); });
     cache.reset();
 }
-BENCHMARK(BM_TrimSparks)->Arg(2000)->Arg(10000)->Arg(40000)
-    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrimSparks)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ClearCache with `count` sparks parked: every child of the container goes.
 void BM_ClearCacheSparks(benchmark::State& state) {
@@ -121,8 +138,13 @@ void BM_ClearCacheSparks(benchmark::State& state) {
             cache.reset();  // the manager drops its caches, and their pools, as it clears
         });
 }
-BENCHMARK(BM_ClearCacheSparks)->Arg(2000)->Arg(10000)->Arg(40000)
-    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearCacheSparks)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

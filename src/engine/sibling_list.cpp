@@ -50,7 +50,8 @@ bool SiblingList::Move(const GameObject& go, int32_t index) {
     const auto first = items_.begin() + std::min(from, to);
     const auto last = items_.begin() + std::max(from, to) + 1;
     if (from < to) std::rotate(first, first + 1, last);
-    else std::rotate(first, last - 1, last);
+    else
+        std::rotate(first, last - 1, last);
     Renumber(static_cast<size_t>(std::min(from, to)));
     return true;
 }

@@ -85,8 +85,7 @@ std::vector<int> DestroyOrder(const std::string& kind, int count) {
     std::vector<int> order(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
     if (kind == "backToFront") std::reverse(order.begin(), order.end());
-    if (kind == "evensThenOdds")
-        std::stable_partition(order.begin(), order.end(), [](int i) { return i % 2 == 0; });
+    if (kind == "evensThenOdds") std::stable_partition(order.begin(), order.end(), [](int i) { return i % 2 == 0; });
     if (kind == "shuffled") std::shuffle(order.begin(), order.end(), std::mt19937(7));
     if (kind == "middleOut")
         std::sort(order.begin(), order.end(),
