@@ -94,7 +94,7 @@ void RunDestroys(Runtime& rt) {
     }
     auto& pending = rt.pendingDestroy;
     for (size_t i = 0; i < pending.size(); ++i) {
-        std::shared_ptr<Object> obj = pending[i];
+        std::shared_ptr<Object> obj = std::move(pending[i]);  // the slot is not read again
         DestroyImmediate(obj.get());
     }
     pending.clear();

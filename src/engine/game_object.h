@@ -16,6 +16,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "engine/sibling_list.h"
 
 namespace engine {
 
@@ -133,6 +134,7 @@ private:
     friend struct detail::Runtime;
     friend struct detail::Lifecycle;
     friend class detail::TreeBuilder;
+    friend class SiblingList;
     explicit GameObject(std::string name);
 
     template <class T>
@@ -147,7 +149,8 @@ private:
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::shared_ptr<Component>> components_;
-    std::vector<std::shared_ptr<GameObject>> children_;
+    SiblingList children_;
+    int32_t slot_ = -1;  // among the parent's children or the scene's roots
     std::string tag_ = "Untagged";
     int32_t layer_ = 0;
     HideFlags hideFlags_ = HideFlags::None;

@@ -13,6 +13,7 @@
 
 #include "engine/async_operation.h"
 #include "engine/event.h"
+#include "engine/sibling_list.h"
 
 namespace engine {
 
@@ -36,7 +37,7 @@ public:
     bool isLoaded() const { return loaded_; }
     int32_t rootCount() const { return static_cast<int32_t>(roots_.size()); }
     std::vector<GameObject*> GetRootGameObjects() const;
-    const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
+    const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_.items(); }
 
 private:
     friend struct detail::Runtime;
@@ -46,7 +47,7 @@ private:
     std::string name_;
     int32_t handle_;
     bool loaded_ = true;
-    std::vector<std::shared_ptr<GameObject>> roots_;
+    SiblingList roots_;
 };
 
 class SceneManager final {

@@ -149,18 +149,18 @@ void Transform::SetParent(Transform* newParentT, bool worldPositionStays) {
     std::shared_ptr<GameObject> keep = go->shared();
     Scene* scene = go->scene_;
     if (go->parent_) {
-        std::erase_if(go->parent_->children_, [&](const std::shared_ptr<GameObject>& p) { return p.get() == go; });
+        go->parent_->children_.Remove(*go);
         go->parent_ = nullptr;
     } else {
         Lifecycle::DetachRoot(*go);
     }
     if (newParent) {
         go->parent_ = newParent;
-        newParent->children_.push_back(keep);
+        newParent->children_.PushBack(keep);
         Lifecycle::SetSceneRecursive(*go, newParent->scene_);
     } else {
         if (!scene) scene = detail::RT().EnsureActiveScene();
-        scene->roots_.push_back(keep);
+        scene->roots_.PushBack(keep);
         Lifecycle::SetSceneRecursive(*go, scene);
     }
     if (worldPositionStays) {
@@ -208,22 +208,15 @@ Transform* Transform::Find(std::string_view path) const {
 int32_t Transform::GetSiblingIndex() const {
     GameObject* go = gameObject();
     if (!go) return 0;
-    const auto& list = go->parent_ ? go->parent_->children_ : (go->scene_ ? go->scene_->roots_ : go->children_);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == go) return static_cast<int32_t>(i);
-    return 0;
+    const SiblingList* list = go->parent_ ? &go->parent_->children_ : (go->scene_ ? &go->scene_->roots_ : nullptr);
+    return list ? std::max(list->IndexOf(*go), 0) : 0;
 }
 
 void Transform::SetSiblingIndex(int32_t index) {
     GameObject* go = gameObject();
     if (!go || (!go->parent_ && !go->scene_)) return;
     auto& list = go->parent_ ? go->parent_->children_ : go->scene_->roots_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const std::shared_ptr<GameObject>& p) { return p.get() == go; });
-    if (it == list.end()) return;
-    auto keep = *it;
-    list.erase(it);
-    const auto pos = std::clamp<int32_t>(index, 0, static_cast<int32_t>(list.size()));
-    list.insert(list.begin() + pos, std::move(keep));
+    list.Move(*go, index);
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(INT32_MAX); }

@@ -79,18 +79,12 @@ void Lifecycle::DestroyObjectNow(GameObject& go) {
     // Unlink from the owner that is still alive; a destroyed parent takes its
     // children along when it is released.
     if (go.parent_ && !go.parent_->destroying_) {
-        auto& siblings = go.parent_->children_;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &go; });
-        if (it != siblings.end()) siblings.erase(it);
+        go.parent_->children_.Remove(go);
         go.parent_ = nullptr;
-        rt.deadObjects.push_back(keep);
+        rt.deadObjects.push_back(std::move(keep));
     } else if (!go.parent_) {
-        if (go.scene_) {
-            auto& roots = go.scene_->roots_;
-            auto it = std::find_if(roots.begin(), roots.end(), [&](auto& p) { return p.get() == &go; });
-            if (it != roots.end()) roots.erase(it);
-        }
-        rt.deadObjects.push_back(keep);
+        if (go.scene_) go.scene_->roots_.Remove(go);
+        rt.deadObjects.push_back(std::move(keep));
     }
 }
 
@@ -127,17 +121,17 @@ void Lifecycle::SetSceneRecursive(GameObject& go, Scene* scene) {
 
 void Lifecycle::DetachRoot(GameObject& go) {
     if (!go.scene_) return;
-    std::erase_if(go.scene_->roots_, [&](const std::shared_ptr<GameObject>& p) { return p.get() == &go; });
+    go.scene_->roots_.Remove(go);
 }
 
 void Lifecycle::LinkChild(GameObject& parent, const std::shared_ptr<GameObject>& child) {
     child->parent_ = &parent;
-    parent.children_.push_back(child);
+    parent.children_.PushBack(child);
     SetSceneRecursive(*child, parent.scene_);
 }
 
 void Lifecycle::LinkRoot(Scene& scene, const std::shared_ptr<GameObject>& go) {
-    scene.roots_.push_back(go);
+    scene.roots_.PushBack(go);
     SetSceneRecursive(*go, &scene);
 }
 
@@ -166,12 +160,12 @@ void Lifecycle::Unload(Scene& scene) {
     auto& rt = RT();
     // Twice: objects that OnDestroy made in this scene go with it as well.
     for (int pass = 0; pass < 2 && !scene.roots_.empty(); ++pass) {
-        auto roots = scene.roots_;
+        auto roots = scene.roots_.items();
         for (auto& root : roots) DestroyObjectNow(*root);
     }
     // Roots still listed are mid-destruction: they must not point at the released scene.
     for (auto& root : scene.roots_) SetSceneRecursive(*root, nullptr);
-    scene.roots_.clear();
+    scene.roots_.Clear();
     scene.loaded_ = false;
     std::erase(rt.loadedScenes, &scene);
     if (rt.activeScene == &scene) rt.activeScene = rt.loadedScenes.empty() ? nullptr : rt.loadedScenes.front();
@@ -188,7 +182,7 @@ void Lifecycle::ReleaseTree(GameObject& go, std::vector<std::shared_ptr<GameObje
         }
         ReleaseTree(*child, stillAlive);
     }
-    go.children_.clear();
+    go.children_.Clear();
     for (auto& c : go.components_) c->gameObject_ = nullptr;
     go.parent_ = nullptr;
     go.scene_ = nullptr;

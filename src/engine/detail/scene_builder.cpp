@@ -127,7 +127,7 @@ std::shared_ptr<GameObject> TreeBuilder::BuildNode(const rapidjson::Value& v, Ga
     }
     if (parent) {
         go->parent_ = parent;
-        parent->children_.push_back(go);
+        parent->children_.PushBack(go);
     }
     if (auto it = v.FindMember("components"); it != v.MemberEnd()) {
         for (auto& c : it->value.GetArray()) {
