@@ -32,6 +32,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/prefab.h"
+#include "engine/services.h"
 #include "lua/lua_env.h"
 #include "scripting/lua_table_delegate.h"
 
@@ -95,7 +96,7 @@ std::shared_ptr<EffectConfig> Config() {
 
 void BuildBattle(bool withEffects) {
     engine::Engine::Reset();
-    EffectMgr::ResetForTests();
+    engine::Services::Current().Clear();  // the effect manager from nothing
     auto container = engine::GameObject::Create("Effects");
     EffectMgr::Instance().objectContainer = &container->transform();
     for (const glm::vec3& p : ColliderPositions()) {
@@ -132,7 +133,7 @@ void BM_CombatFrame(benchmark::State& state) {
     state.counters["effects"] = withEffects ? kEffects : 0;
     state.counters["live_effects"] = double(EffectMgr::Instance().liveEffectCount());
     engine::Engine::Reset();
-    EffectMgr::ResetForTests();
+    engine::Services::Current().Clear();  // the effect manager from nothing
 }
 BENCHMARK(BM_CombatFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -268,8 +269,7 @@ std::shared_ptr<IBulletTrack> Track(TrackBattle& battle, Id kind, const glm::vec
 // 5,000 bullets over the nine kinds, in turn, among the 500 boxes.
 void BuildTrackBattle(TrackBattle& battle) {
     engine::Engine::Reset();
-    EffectMgr::ResetForTests();
-    BulletTrackCache::ResetForTests();
+    engine::Services::Current().Clear();  // the effect manager and the trajectory pool from nothing
     for (const glm::vec3& p : ColliderPositions()) {
         auto go = engine::GameObject::Create("box");
         go->transform().SetPosition(p);
@@ -297,8 +297,7 @@ void BuildTrackBattle(TrackBattle& battle) {
 
 void EndTrackBattle(TrackBattle& battle) {
     engine::Engine::Reset();
-    EffectMgr::ResetForTests();
-    BulletTrackCache::ResetForTests();
+    engine::Services::Current().Clear();  // the effect manager and the trajectory pool from nothing
     battle.makeLuaFlight = {};
 }
 

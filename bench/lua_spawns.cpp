@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/resources.h"
+#include "engine/services.h"
 #include "loading/asset_bundle_manager.h"
 #include "loading/xloader.h"
 #include "lua/lua_env.h"
@@ -108,9 +109,7 @@ void Frame() {
 
 void BM_LuaSpawnFrame(benchmark::State& state) {
     const bool withCallbacks = state.range(0) != 0;
-    engine::Engine::Reset();
-    CoroutineHelper::Reset();
-    EffectMgr::ResetForTests();
+    engine::Engine::Reset();  // the root's states too: the effect manager and the frame tasks from nothing
     g_fixture = std::make_unique<Fixture>();  // after the engine's reset, which closes bundles
     auto container = engine::GameObject::Create("Effects");
     EffectMgr::Instance().objectContainer = &container->transform();
@@ -136,11 +135,10 @@ void BM_LuaSpawnFrame(benchmark::State& state) {
         state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
         state.counters["live_bullets"] = static_cast<double>(EffectMgr::Instance().liveBulletCount());
         state.counters["live_effects"] = static_cast<double>(EffectMgr::Instance().liveEffectCount());
-        EffectMgr::ResetForTests();
+        engine::Services::Current().Reset<EffectMgr>();  // its caches hold the fixture's configurations
         BulletTrackCache::Instance().Clear();
         g_fixture.reset();
         engine::Engine::Reset();
-        CoroutineHelper::Reset();
     }
 }
 BENCHMARK(BM_LuaSpawnFrame)->ArgName("callbacks")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -5,11 +5,14 @@
 
 #include "api_command.h"
 #include "engine/demo/engine_demo.h"
+#include "engine/services.h"
 #include "run_command.h"
 #include "register_floors.h"
 #include "util/time_zone.h"
 
 int main(int argc, char** argv) {
+    // The process's state: it goes at the end of main, before the statics it reaches.
+    engine::Services services;
     util::PinTimeZone();  // before any thread: libzip converts entry times through mktime
     salvo::RegisterFloors();
     CLI::App app{"Salvo client framework"};

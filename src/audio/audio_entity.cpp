@@ -38,7 +38,7 @@ void AudioEntity::EnableStep() {
 void AudioEntity::Play() {
     engine::AudioSource* source = audioSource_.get();
     if (!config || !source) return;
-    if (GameSound::mute) {
+    if (GameSound::mute()) {
         Stop();
         return;
     }

@@ -4,6 +4,7 @@
 #include "audio/audio_entity.h"
 #include "audio/audio_mgr.h"
 #include "audio/game_sound.h"
+#include "lua/state_field.h"
 #include "util/log.h"
 #include "lua/lua_class.h"
 
@@ -35,7 +36,7 @@ SALVO_LUA_MODULE(audio) {
         .StaticProperty("Instance", [] { return &AudioMgr::Instance(); })
         .Property("objectContainer", [](const AudioMgr& m) { return m.objectContainer.get(); },
                   [](AudioMgr& m, engine::Transform* t) { m.objectContainer = t; })
-        .StaticField("ConfigID", &AudioMgr::ConfigID)
+        .StaticProperty("ConfigID", StateField<&AudioMgr::ConfigID>::Get, StateField<&AudioMgr::ConfigID>::Set)
         .Static("RegisterConfig", &AudioMgr::RegisterConfig)
         .Static("Play", [](int32_t id) { AudioMgr::Play(id); })
         .Static("Play", [](int32_t id, std::function<void(int32_t)> cb) { AudioMgr::Play(id, std::move(cb)); })
@@ -69,7 +70,7 @@ SALVO_LUA_MODULE(audio) {
         .Field("autoPlay", &GameSound::autoPlay)
         // The manager's hook: scripts may call it with a define or replace it.
         .StaticField("Play", &GameSound::Play)
-        .StaticField("mute", &GameSound::mute);
+        .StaticProperty("mute", StateField<&GameSound::mute>::Get, StateField<&GameSound::mute>::Set);
     lua::Class<AmbientSound>("AmbientSound")
         .Base<engine::Component>()
         .Field("sounds", &AmbientSound::sounds)

@@ -4,16 +4,27 @@
 
 #include "audio/game_sound.h"
 #include "core/coroutine_helper.h"
+#include "core/glog.h"
+#include "core/run.h"
 #include "engine/game_object.h"
 #include "loading/xloader.h"
 #include "util/log.h"
 
 namespace {
 
-std::unique_ptr<AudioMgr>& Slot() {
-    static std::unique_ptr<AudioMgr> instance;
-    return instance;
-}
+// The player's levels and the id counter. The process root holds them: a
+// restart keeps the volume the player chose.
+struct Levels {
+    int32_t configId = 10000;
+    std::array<float, 3> volume{1.0f, 1.0f, 1.0f};
+    // The sound components reach the manager through their hook, installed
+    // once: scripts may replace it.
+    Levels() {
+        GameSound::Play = [](const std::string& define) { AudioMgr::Play(define); };
+    }
+};
+
+Levels& TheLevels() { return engine::Services::Current().Get<Levels>(); }
 
 bool Playing(const AudioEntity& entity) {
     engine::AudioSource* source = entity.audioSource();
@@ -22,22 +33,11 @@ bool Playing(const AudioEntity& entity) {
 
 }  // namespace
 
-AudioMgr& AudioMgr::Instance() {
-    auto& slot = Slot();
-    if (!slot) {
-        slot.reset(new AudioMgr());
-        GameSound::Play = [](const std::string& define) { AudioMgr::Play(define); };
-    }
-    return *slot;
-}
+AudioMgr::AudioMgr() { TheLevels(); }
 
-void AudioMgr::ResetForTests() {
-    Slot().reset();
-    ConfigID = 10000;
-    volumeLevel = {1.0f, 1.0f, 1.0f};
-    GameSound::mute = false;
-    Instance();
-}
+AudioMgr& AudioMgr::Instance() { return core::Run().Get<AudioMgr>(); }
+
+int32_t& AudioMgr::ConfigID() { return TheLevels().configId; }
 
 void AudioMgr::RegisterConfig(int32_t id, const std::string& define, const std::string& resPath, bool cache,
                               bool ignorePause) {
@@ -132,7 +132,7 @@ void AudioMgr::Play(const std::shared_ptr<AudioConfig>& config, std::function<vo
     PropPtr& slot = self.configMap_[config->GetName()];
     if (!slot) {
         slot = std::make_shared<AudioProp>();
-        slot->id = ConfigID++;
+        slot->id = ConfigID()++;
         slot->res = config->GetName();
         slot->cache = true;
         slot->ignorePause = true;
@@ -167,15 +167,15 @@ void AudioMgr::Stop(int32_t id) {
 
 void AudioMgr::SetVolumeLevel(int32_t index, float volume) {
     if (index < 0) throw std::out_of_range("volume level index " + std::to_string(index));
-    if (index < 3) volumeLevel[static_cast<size_t>(index)] = volume;
+    if (index < 3) TheLevels().volume[static_cast<size_t>(index)] = volume;
 }
 
 float AudioMgr::GetVolumeLevel(int32_t index) {
     if (index < 0) throw std::out_of_range("volume level index " + std::to_string(index));
-    return index < 3 ? volumeLevel[static_cast<size_t>(index)] : 1.0f;
+    return index < 3 ? TheLevels().volume[static_cast<size_t>(index)] : 1.0f;
 }
 
-void AudioMgr::Mute(bool mute) { GameSound::mute = mute; }
+void AudioMgr::Mute(bool mute) { GameSound::mute() = mute; }
 
 void AudioMgr::Clear() {
     defineMap_.clear();

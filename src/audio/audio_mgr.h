@@ -15,6 +15,7 @@
 #include "audio/audio_config.h"
 #include "audio/audio_entity.h"
 #include "engine/ref.h"
+#include "engine/services.h"
 #include "engine/transform.h"
 
 class AudioMgr final {
@@ -31,11 +32,12 @@ public:
     };
     using PropPtr = std::shared_ptr<AudioProp>;
 
+    // The run's manager: a restarted game registers its sounds again.
     static AudioMgr& Instance();
 
     engine::Ref<engine::Transform> objectContainer;
-    static inline int32_t ConfigID = 10000;
-    static inline std::array<float, 3> volumeLevel{1.0f, 1.0f, 1.0f};
+    // The next id of a configuration played by itself; it counts on across restarts.
+    static int32_t& ConfigID();
 
     // A repeated id or define throws std::invalid_argument (raised to the caller).
     static void RegisterConfig(int32_t id, const std::string& define, const std::string& resPath, bool cache,
@@ -51,11 +53,10 @@ public:
 
     const PropPtr* FindDefine(const std::string& define) const;
     const PropPtr* FindId(int32_t id) const;
-    // A fresh manager, levels 1, ConfigID 10000, not muted (tests).
-    static void ResetForTests();
 
 private:
-    AudioMgr() = default;
+    friend class engine::Services;
+    AudioMgr();
     void PlayProp(const PropPtr& prop);
     void PlayAudio(const PropPtr& prop);
     void MakeEntity(const PropPtr& prop, const std::shared_ptr<AudioConfig>& config);

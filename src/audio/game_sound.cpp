@@ -4,8 +4,17 @@
 #include "engine/game_object.h"
 #include "engine/json_fields.h"
 #include "engine/ref.h"
+#include "engine/services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
+
+namespace {
+
+struct Mute {
+    bool on = false;
+};
+
+}  // namespace
 
 namespace audio {
 void RegisterGameSound() {
@@ -42,3 +51,5 @@ void GameSound::Start() {
         });
     }
 }
+
+bool& GameSound::mute() { return engine::Services::Current().Get<Mute>().on; }

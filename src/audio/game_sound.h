@@ -14,7 +14,8 @@ public:
     bool autoPlay = false;
 
     static inline std::function<void(const std::string&)> Play;
-    static inline bool mute = false;
+    // The process root holds it: a restart keeps the sound off.
+    static bool& mute();
 
     void OnEnable() override;
     void Start() override;

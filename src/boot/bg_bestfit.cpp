@@ -5,6 +5,7 @@
 
 #include "boot/notch_fit.h"
 #include "engine/component_registry.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/transform.h"
 #include "engine/ui/image.h"
@@ -13,6 +14,19 @@
 
 namespace {
 
+struct CanvasResolution {
+    int32_t x = 750;
+    int32_t y = 1334;
+};
+
+CanvasResolution& Canvas() { return engine::Services::Current().Get<CanvasResolution>(); }
+
+}  // namespace
+
+int32_t& BGBestfit::canvasResolutionX() { return Canvas().x; }
+int32_t& BGBestfit::canvasResolutionY() { return Canvas().y; }
+
+namespace {
 // Pixels of the sprite of an Image, else of the texture of a RawImage.
 std::optional<glm::vec2> SourceSize(const engine::Component& c) {
     if (auto* image = c.GetComponent<engine::ui::Image>(); image && image->sprite)
@@ -41,7 +55,7 @@ void RegisterBgBestfit() {
 
 glm::vec2 BGBestfit::CoverSize(glm::vec2 source, glm::vec2 screen) {
     const double cover = std::max(double(screen.x) / source.x, double(screen.y) / source.y);
-    const double canvas = std::min(double(screen.x) / canvasResolutionX, double(screen.y) / canvasResolutionY);
+    const double canvas = std::min(double(screen.x) / canvasResolutionX(), double(screen.y) / canvasResolutionY());
     const double s = cover / canvas;
     return {static_cast<float>(source.x * s), static_cast<float>(source.y * s)};
 }

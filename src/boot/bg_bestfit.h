@@ -10,9 +10,10 @@
 
 class BGBestfit : public engine::Cloneable<BGBestfit> {
 public:
-    // The UI canvas's reference resolution the size computation assumes.
-    static inline int32_t canvasResolutionX = 750;
-    static inline int32_t canvasResolutionY = 1334;
+    // The UI canvas's reference resolution the size computation assumes;
+    // scripts may change it for the process.
+    static int32_t& canvasResolutionX();
+    static int32_t& canvasResolutionY();
 
     void Start() override;
 

@@ -4,6 +4,7 @@
 #include "boot/pre_breaking_window.h"
 #include "boot/region.h"
 #include "boot/ui_localize.h"
+#include "lua/state_field.h"
 #include "engine/component.h"
 #include "lua/lua_class.h"
 
@@ -24,8 +25,10 @@ SALVO_LUA_MODULE(boot_ui) {
         .Field("key", &UILocalize::key)
         .Field("is_sprite", &UILocalize::is_sprite)
         .Method("Refresh", &UILocalize::Refresh)
-        .StaticField("textLocalizeFunc_", &UILocalize::textLocalizeFunc_)
-        .StaticField("spriteLocalizeFunc_", &UILocalize::spriteLocalizeFunc_)
+        .StaticProperty("textLocalizeFunc_", StateField<&UILocalize::textLocalizeFunc_>::Get,
+                        StateField<&UILocalize::textLocalizeFunc_>::Set)
+        .StaticProperty("spriteLocalizeFunc_", StateField<&UILocalize::spriteLocalizeFunc_>::Get,
+                        StateField<&UILocalize::spriteLocalizeFunc_>::Set)
         .Static("Clear", &UILocalize::Clear);
 
     lua::Class<BootScreen>("BootScreen")

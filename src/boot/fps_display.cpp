@@ -5,6 +5,7 @@
 
 #include "engine/application.h"
 #include "engine/component_registry.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "util/format.h"
 #include "util/ghelper.h"
@@ -16,10 +17,23 @@ void RegisterFpsDisplay() {
 }
 }  // namespace boot
 
+namespace {
+
+// The last display that started, held by the process root.
+struct Latest {
+    engine::Ref<FPSDisplay> display;
+};
+
+engine::Ref<FPSDisplay>& LatestDisplay() { return engine::Services::Current().Get<Latest>().display; }
+
+}  // namespace
+
+FPSDisplay* FPSDisplay::instance() { return LatestDisplay().get(); }
+
 void FPSDisplay::Start() {
     startRect = {0, 0, 65, 30};
     StartCoroutine(Fps());
-    instance_ = engine::Ref<FPSDisplay>(this);
+    LatestDisplay() = engine::Ref<FPSDisplay>(this);
 }
 
 void FPSDisplay::Update() {

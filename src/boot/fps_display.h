@@ -49,7 +49,7 @@ public:
     std::optional<LabelStyle> style;
 
     // The last component that started; null when none or it is gone.
-    static FPSDisplay* instance() { return instance_.get(); }
+    static FPSDisplay* instance();
 
     void Start() override;
     void Update() override;
@@ -81,7 +81,6 @@ private:
     engine::Task<> Fps();
     static std::string FpsLine(float fps);
 
-    static inline engine::Ref<FPSDisplay> instance_;
     WindowDrag drag_;
     Window lastWindow_;
     std::unique_ptr<std::ofstream> fileWriter_;

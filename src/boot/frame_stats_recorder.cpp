@@ -18,12 +18,12 @@ std::string Line(const char* what, const engine::FrameTimeSummary& s) {
 FrameStatsRecorder::FrameStatsRecorder() {
     engine::Engine::SetFrameObserver([this](double seconds) { OnFrame(seconds); });
     stageHandler_ =
-        Game::onUpdateStage.Add([this](Updater::UpdateStage stage) { OnStage(static_cast<int32_t>(stage)); });
+        Game::onUpdateStage().Add([this](Updater::UpdateStage stage) { OnStage(static_cast<int32_t>(stage)); });
 }
 
 FrameStatsRecorder::~FrameStatsRecorder() {
     engine::Engine::SetFrameObserver(nullptr);
-    Game::onUpdateStage.Remove(stageHandler_);
+    Game::onUpdateStage().Remove(stageHandler_);
 }
 
 void FrameStatsRecorder::OnFrame(double seconds) {

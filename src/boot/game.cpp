@@ -11,12 +11,13 @@
 #include "boot/sr_game_options.h"
 #include "boot/ui_localize.h"
 #include "core/callback_help.h"
-#include "core/coroutine_helper.h"
 #include "core/defines.h"
 #include "core/game_config.h"
 #include "core/glog.h"
 #include "core/prefs_helper.h"
+#include "core/run.h"
 #include "effects/effect_mgr.h"
+#include "boot/region.h"
 #include "effects/tracks/bullet_track_cache.h"
 #include "engine/application.h"
 #include "engine/canvas_scaler.h"
@@ -24,6 +25,7 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/net/http_client.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "loading/xloader.h"
 #include "lua/lua_env.h"
@@ -38,15 +40,22 @@
 
 namespace {
 
-std::unique_ptr<lua::LuaEnv>& LuaEnvSlot() {
-    static std::unique_ptr<lua::LuaEnv> env;
-    return env;
-}
+// What the host keeps across the end of a run. The process root holds it, not
+// the run: the restart is called from inside the environment and disposes it
+// two steps later, the new host replaces the old, and the tools that follow
+// the update's stages follow every boot.
+struct HostState {
+    std::unique_ptr<lua::LuaEnv> env;
+    engine::Ref<Game> host;
+    engine::Ref<BootScreen> booting;
+    engine::Event<Updater::UpdateStage> onUpdateStage;
+};
 
-engine::Ref<Game>& CurrentHost() {
-    static engine::Ref<Game> host;
-    return host;
-}
+HostState& Host() { return engine::Services::Current().Get<HostState>(); }
+
+std::unique_ptr<lua::LuaEnv>& LuaEnvSlot() { return Host().env; }
+
+engine::Ref<Game>& CurrentHost() { return Host().host; }
 
 // One loader for the whole process; every new environment gets it.
 const lua::LuaEnv::Loader& ModuleLoader() {
@@ -85,12 +94,16 @@ void RegisterGame() {
         if (Game* host = Game::Current()) host->CloseBootScreen();
     };
     GameHost::updateBootingProgress = [](float percent, const std::string& info) {
-        if (BootScreen* screen = Game::booting.get()) screen->OnProgress(percent, info);
+        if (BootScreen* screen = Game::booting().get()) screen->OnProgress(percent, info);
     };
 }
 }  // namespace boot
 
 lua::LuaEnv* Game::currentLuaEnv() { return LuaEnvSlot().get(); }
+
+engine::Ref<BootScreen>& Game::booting() { return Host().booting; }
+
+engine::Event<Updater::UpdateStage>& Game::onUpdateStage() { return Host().onUpdateStage; }
 
 Game* Game::Current() { return CurrentHost().get(); }
 
@@ -164,7 +177,7 @@ void Game::KeepAcrossSceneLoads() {
 
 void Game::TakeUIResolution() {
     if (engine::GameObject* canvas = engine::GameObject::Find("UI/Canvas"))
-        if (auto* scaler = canvas->GetComponent<engine::CanvasScaler>()) UIResolution = scaler->referenceResolution;
+        if (auto* scaler = canvas->GetComponent<engine::CanvasScaler>()) UIResolution() = scaler->referenceResolution;
 }
 
 engine::Task<> Game::TestHttp() {
@@ -187,7 +200,7 @@ engine::Task<> Game::TestHttp() {
 engine::Task<> Game::UpdateGame() {
     engine::Coroutine update = StartCoroutine(Updater::DoUpdate(&Game::OnUpdateProgress));
     co_await update;
-    if (Updater::success) {
+    if (Updater::success()) {
         const bool started = initLua();
         // An unconfirmed release that failed twice is gone: boot the previous one.
         if (ReleaseGuard::OnEntryModule(started)) {
@@ -200,13 +213,13 @@ engine::Task<> Game::UpdateGame() {
 }
 
 void Game::OnUpdateProgress(Updater::UpdateStage stage, float progress, const std::string& info) {
-    onUpdateStage(stage);
-    BootScreen* screen = booting.get();
+    onUpdateStage()(stage);
+    BootScreen* screen = booting().get();
     if (!screen) return;
     using Stage = Updater::UpdateStage;
     switch (stage) {
         case Stage::LocalVersion:
-            screen->SetVersion(Format("{0} {1}", GameConfig::identify, GameConfig::version.GetVersion()));
+            screen->SetVersion(Format("{0} {1}", GameConfig::identify(), GameConfig::version().GetVersion()));
             break;
         case Stage::FetchVersion:
         case Stage::FetchFat:
@@ -230,7 +243,7 @@ void Game::OnUpdateProgress(Updater::UpdateStage stage, float progress, const st
         case Stage::Finish:
             screen->SetTitle(Text("boot"));
             screen->OnProgress(progress, info);
-            PrefsHelper::SetString("BootSpecial", GameConfig::version.BootSpecial);
+            PrefsHelper::SetString("BootSpecial", GameConfig::version().BootSpecial);
             PrefsHelper::SaveInBackground();  // the flush to disk must not hold the frame
             break;
         default:
@@ -258,16 +271,16 @@ void Game::LogDeviceInfo() {
 }
 
 void Game::ShowBootScreen() {
-    if (booting) return;
+    if (booting()) return;
     engine::GameObject* panel = engine::GameObject::Find("UI/Canvas/booting");
     if (!panel) return;
     panel->SetActive(true);
-    booting = engine::Ref<BootScreen>(panel->AddComponent<BootScreen>());
+    booting() = engine::Ref<BootScreen>(panel->AddComponent<BootScreen>());
 }
 
 void Game::CloseBootScreen() {
-    if (BootScreen* screen = booting.get()) engine::Destroy(screen->gameObject());
-    booting = nullptr;
+    if (BootScreen* screen = booting().get()) engine::Destroy(screen->gameObject());
+    booting() = nullptr;
     if (engine::GameObject* notice = engine::GameObject::Find("UI/Canvas/prebreaking")) engine::Destroy(notice);
 }
 
@@ -275,8 +288,8 @@ void Game::Update() {
     CallbackHelp::DoAction();
     if (lua::LuaEnv* env = currentLuaEnv()) env->Tick();
     if (engine::Application::Platform() == engine::RuntimePlatform::Android &&
-        engine::Input::GetKeyDown(engine::KeyCode::Escape) && !onAndroidBackKey.empty())
-        onAndroidBackKey.Invoke();
+        engine::Input::GetKeyDown(engine::KeyCode::Escape) && !onAndroidBackKey().empty())
+        onAndroidBackKey().Invoke();
 }
 
 // Script and background downloads stop so no transfer outlives the game; nothing else runs at quit.
@@ -285,25 +298,12 @@ void Game::OnApplicationQuit() {
     DownloadStrategy::StopDownload();
 }
 
-// In the order the services depend on each other; services this build does
-// not have yet (localisation, tweens) take their
-// places in this sequence when they arrive.
-void Game::Cleanup() {
-    onAndroidBackKey.Clear();
-    UILocalize::Clear();
-    SRGameOptions::Clear();  // the old environment's debug options and callbacks
-    DownloadHelper::StopDownload();
-    DownloadStrategy::StopDownload();
-    // Destroy forgets the runner but leaves its object: without this every restart keeps one more.
-    if (auto* runner = CoroutineHelper::runner()) engine::Destroy(runner->gameObject());
-    CoroutineHelper::Destroy();
-    SDKAccount::Clear();
-    EffectMgr::Instance().ClearCache();
-    BulletTrackCache::Instance().Clear();
-    AudioMgr::Instance().Clear();
-    XLoader::Clear();
-    Updater::Clear();  // the restarted boot's update starts afresh
-}
+// The run ends: what a new run must start without goes with its states, newest
+// first (core/run.h): the scripts' handlers, lookups, options and tables, the
+// framework's frame tasks and their runner, the downloads, the update's state,
+// the loader's set-up, the sound registry and the effect and trajectory pools'
+// contents. The Lua environment goes later in the restart (DisposeLuaEnv).
+void Game::Cleanup() { core::EndRun(); }
 
 void Game::DisposeLuaEnv() {
     auto& env = LuaEnvSlot();

@@ -24,12 +24,12 @@ class BootScreen;
 
 class Game : public engine::Component {
 public:
-    // Script handlers of the Android back key, in registration order; emptied by Cleanup.
-    static inline engine::Event<>& onAndroidBackKey = GameHost::onAndroidBackKey;
+    // Script handlers of the Android back key, in registration order; they go with the run.
+    static engine::Event<>& onAndroidBackKey() { return GameHost::onAndroidBackKey(); }
     // The boot screen while it is shown.
-    static inline engine::Ref<BootScreen> booting;
+    static engine::Ref<BootScreen>& booting();
     // Reference resolution of the canvas scaler on "UI/Canvas", taken at boot.
-    static inline glm::vec2& UIResolution = GameHost::UIResolution;
+    static glm::vec2& UIResolution() { return GameHost::UIResolution(); }
 
     // The one Lua environment; null before the update succeeded and after DisposeLuaEnv.
     static lua::LuaEnv* currentLuaEnv();
@@ -46,14 +46,14 @@ public:
     void ShowBootScreen();
     void CloseBootScreen();
 
-    // Stops and clears the framework's services before a restart.
+    // Ends the run: stops and clears what a restarted game must start without.
     static void Cleanup();
     // Releases the script delegates and closes the Lua environment.
     static void DisposeLuaEnv();
 
     // Every stage the update driver reports, before the boot screen shows it
     // (for tools such as frame statistics). Kept across restarts.
-    static inline engine::Event<Updater::UpdateStage> onUpdateStage;
+    static engine::Event<Updater::UpdateStage>& onUpdateStage();
 
     // What the update driver reports, shown on the boot screen.
     static void OnUpdateProgress(Updater::UpdateStage stage, float progress, const std::string& info);

@@ -25,13 +25,13 @@ SALVO_LUA_MODULE(game) {
         // The environment cannot close under the script calling: it closes at the
         // start of the next frame, when no script runs.
         .Static("DisposeLuaEnv", [] { CallbackHelp::CallOnMainThread(&Game::DisposeLuaEnv); })
-        .StaticProperty("booting", [] { return Game::booting.get(); })
-        .StaticProperty("UIResolution", [] { return Game::UIResolution; },
-                        [](glm::vec2 v) { Game::UIResolution = v; });
+        .StaticProperty("booting", [] { return Game::booting().get(); })
+        .StaticProperty("UIResolution", [] { return Game::UIResolution(); },
+                        [](glm::vec2 v) { Game::UIResolution() = v; });
     lua::Class<GameReloader>("GameReloader")
         .Base<engine::Component>()
         .Static("RestartGame", &GameReloader::RestartGame)
-        .StaticProperty("goReloader", [] { return GameReloader::goReloader.get(); });
+        .StaticProperty("goReloader", [] { return GameReloader::goReloader().get(); });
 
     using TLO = TextLocalizationObject;
     engine::AssetType::Know<TLO>();  // named by PhoneHelper.IsExistObb, a floor beneath

@@ -5,13 +5,26 @@
 #include "boot/game.h"
 #include "engine/component_registry.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 #include "util/log.h"
+
+namespace {
+
+struct Reloading {
+    engine::Ref<engine::GameObject> carrier;
+};
+
+}  // namespace
 
 namespace boot {
 void RegisterGameReloader() {
     engine::ComponentRegistry::Register<GameReloader>("GameReloader");
 }
 }  // namespace boot
+
+engine::Ref<engine::GameObject>& GameReloader::goReloader() {
+    return engine::Services::Current().Get<Reloading>().carrier;
+}
 
 void GameReloader::RestartGame(const std::vector<std::string>& destroyList) {
     util::LogInfo("[GameReloader] RestartGame");
@@ -25,10 +38,10 @@ void GameReloader::RestartGame(const std::vector<std::string>& destroyList) {
         }
     }
 
-    if (goReloader) return;  // a restart is running: it reloads once for both
+    if (goReloader()) return;  // a restart is running: it reloads once for both
     auto go = engine::GameObject::Create("GameReloader");
     go->AddComponent<GameReloader>();
-    goReloader = go;
+    goReloader() = go;
     engine::DontDestroyOnLoad(go.get());
 }
 
@@ -40,6 +53,6 @@ engine::Task<> GameReloader::Reload() {
     Game::DisposeLuaEnv();
     co_await engine::SceneManager::LoadSceneAsync("Loader", engine::LoadSceneMode::Additive);
     util::LogInfo("[GameReloader] reloaded");
-    engine::Destroy(goReloader.get());
-    goReloader = nullptr;
+    engine::Destroy(goReloader().get());
+    goReloader() = nullptr;
 }

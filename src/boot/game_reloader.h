@@ -14,7 +14,8 @@
 class GameReloader : public engine::Component {
 public:
     // The object carrying the reloader while a restart runs; null otherwise.
-    static inline engine::Ref<engine::GameObject> goReloader;
+    // The process root holds it: the restart runs on across the end of the run.
+    static engine::Ref<engine::GameObject>& goReloader();
 
     // destroyList: names of root objects to destroy (exact, case-sensitive).
     // A call while a restart runs cleans up and destroys again but starts no

@@ -69,7 +69,7 @@ bool ApplyNetwork(const Player::Options& options) {
         // A bare base URL ("https://host:port") gets the version request path.
         const size_t authority = url.find("://") + 3;
         const size_t path = url.find('/', authority);
-        GameConfig::versionRequestUrl =
+        GameConfig::versionRequestUrl() =
             path == std::string::npos || path + 1 == url.size()
                 ? url.substr(0, path == std::string::npos ? url.size() : path) + GameConfig::kVersionRequestPath
                 : url;

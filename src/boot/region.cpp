@@ -3,14 +3,33 @@
 #include "core/prefs_helper.h"
 #include "boot/text_localization.h"
 #include "engine/resources.h"
+#include "engine/services.h"
+
+namespace {
+
+// The process root holds the language: each boot's Init reads it again.
+struct Selected {
+    Region::Language locals = Region::Language::English;
+    std::string localName = "EN";
+    std::shared_ptr<TextLocalizationObject> texts;
+};
+
+Selected& State() { return engine::Services::Current().Get<Selected>(); }
+
+}  // namespace
 
 void Region::Init() {
+    Selected& s = State();
     const std::string code = PrefsHelper::GetString("Locale", defaultLang_);
-    locals_ = GetRegion(code);
-    localName_ = GetRegionName(locals_);
-    textLocalization_ = engine::Resources::Load<TextLocalizationObject>("localization");
-    if (textLocalization_) textLocalization_->SetLocals();
+    s.locals = GetRegion(code);
+    s.localName = GetRegionName(s.locals);
+    s.texts = engine::Resources::Load<TextLocalizationObject>("localization");
+    if (s.texts) s.texts->SetLocals();
 }
+
+Region::Language Region::GetLocals() { return State().locals; }
+const std::string& Region::GetLocalName() { return State().localName; }
+const std::shared_ptr<TextLocalizationObject>& Region::textLocalization() { return State().texts; }
 
 Region::Language Region::GetRegion(const std::string& code) {
     return code == "CN" ? Language::Chinese : Language::English;
@@ -28,11 +47,6 @@ const char* Region::LanguageName(Language language) {
 }
 
 std::string Region::GetTextLocalization(const std::string& key) {
-    return textLocalization_ ? textLocalization_->GetText(key) : std::string();
-}
-
-void Region::Reset() {
-    locals_ = Language::English;
-    localName_ = "EN";
-    textLocalization_.reset();
+    const auto& texts = State().texts;
+    return texts ? texts->GetText(key) : std::string();
 }

@@ -17,19 +17,12 @@ public:
     static void Init();
     static Language GetRegion(const std::string& code);
     static std::string GetRegionName(Language language);
-    static Language GetLocals() { return locals_; }
-    static const std::string& GetLocalName() { return localName_; }
+    static Language GetLocals();
+    static const std::string& GetLocalName();
     // The text of key in the selected language; empty without the asset or the key.
     static std::string GetTextLocalization(const std::string& key);
     // "Chinese", "English" (log lines).
     static const char* LanguageName(Language language);
 
-    static const std::shared_ptr<TextLocalizationObject>& textLocalization() { return textLocalization_; }
-    // Back to the state before Init (tests, restart).
-    static void Reset();
-
-private:
-    static inline Language locals_ = Language::English;
-    static inline std::string localName_ = "EN";
-    static inline std::shared_ptr<TextLocalizationObject> textLocalization_;
+    static const std::shared_ptr<TextLocalizationObject>& textLocalization();
 };

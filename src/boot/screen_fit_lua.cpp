@@ -2,12 +2,15 @@
 // reference resolution it assumes.
 #include "boot/bg_bestfit.h"
 #include "boot/notch_fit.h"
+#include "lua/state_field.h"
 #include "lua/lua_class.h"
 
 SALVO_LUA_MODULE(screen_fit) {
     lua::Class<NotchFit>("NotchFit").Base<engine::Component>();
     lua::Class<BGBestfit>("BGBestfit")
         .Base<engine::Component>()
-        .StaticField("canvasResolutionX", &BGBestfit::canvasResolutionX)
-        .StaticField("canvasResolutionY", &BGBestfit::canvasResolutionY);
+        .StaticProperty("canvasResolutionX", StateField<&BGBestfit::canvasResolutionX>::Get,
+                        StateField<&BGBestfit::canvasResolutionX>::Set)
+        .StaticProperty("canvasResolutionY", StateField<&BGBestfit::canvasResolutionY>::Get,
+                        StateField<&BGBestfit::canvasResolutionY>::Set);
 }

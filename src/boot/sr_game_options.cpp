@@ -6,21 +6,21 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/glog.h"
+#include "core/run.h"
 #include "util/log.h"
 
 namespace {
 
 using Type = SRGameOptions::SRGameOptionsEnum;
 
+// The run holds the options: their callbacks are functions of its environment.
 struct OptionsState {
     std::vector<SRGameOptionStruct> options;
     lua::LuaFunction initFunc;
 };
 
-OptionsState& State() {
-    static OptionsState state;
-    return state;
-}
+OptionsState& State() { return core::Run().Get<OptionsState>(); }
 
 const char* TypeName(Type type) {
     switch (type) {

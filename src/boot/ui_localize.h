@@ -15,14 +15,15 @@ public:
     using TextLocalizeFunc = std::function<std::string(std::string)>;
     using SpriteLocalizeFunc = std::function<void(std::string, engine::ui::Image*)>;
 
-    static inline TextLocalizeFunc textLocalizeFunc_;
-    static inline SpriteLocalizeFunc spriteLocalizeFunc_;
+    // The run holds both lookups: they are script functions of its environment.
+    static TextLocalizeFunc& textLocalizeFunc_();
+    static SpriteLocalizeFunc& spriteLocalizeFunc_();
 
     std::string key;
     bool is_sprite = false;
 
     void Refresh();
-    // Forgets both lookups (the host's cleanup).
+    // Forgets both lookups.
     static void Clear();
 
     void OnEnable() override { Refresh(); }

@@ -14,6 +14,7 @@
 #include "core/game_config.h"
 #include "engine/application.h"
 #include "engine/json_document.h"
+#include "engine/services.h"
 #include "util/ghelper.h"
 #include "util/log.h"
 
@@ -21,15 +22,15 @@ namespace {
 
 using Store = std::map<std::string, std::string, std::less<>>;
 
-Store& FileValues() {
-    static Store values;
-    return values;
-}
+// What the settings file and the command line gave. The process root holds it:
+// the deployment's settings stay the same for every run.
+struct AppSettingsState {
+    Store fileValues;
+    Store overrides;
+};
 
-Store& Overrides() {
-    static Store values;
-    return values;
-}
+Store& FileValues() { return engine::Services::Current().Get<AppSettingsState>().fileValues; }
+Store& Overrides() { return engine::Services::Current().Get<AppSettingsState>().overrides; }
 
 // Scalars become their text, arrays their compact JSON, so a subsystem that
 // wants a list parses it itself. Null means "not set".
@@ -172,15 +173,12 @@ void AppSettings::Apply() {
         util::LogError("[AppSettings] \"{0}\" is not 32 lowercase hexadecimal digits, build value used", kAppKey);
         appKey = Defines::kDefaultAppKey;
     }
-    GameConfig::versionRequestUrl = GameConfig::GatewayUrl(host);
-    Defines::AppID = appId;
-    Defines::AppKey = appKey;
+    GameConfig::versionRequestUrl() = GameConfig::GatewayUrl(host);
+    Defines::AppID() = appId;
+    Defines::AppKey() = appKey;
     util::LogInfo("[AppSettings] gateway:{0} AppID:{1} AppKey:{2}", host, appId, Fingerprint(appKey));
 }
 
 std::string AppSettings::Fingerprint(std::string_view secret) { return "md5:" + GHelper::Md5Sum(secret).substr(0, 8); }
 
-void AppSettings::Clear() {
-    FileValues().clear();
-    Overrides().clear();
-}
+void AppSettings::Clear() { engine::Services::Current().Get<AppSettingsState>() = {}; }

@@ -48,6 +48,7 @@ public:
     // A short, stable stand-in for a secret in logs: "md5:" + 8 hex digits.
     static std::string Fingerprint(std::string_view secret);
 
-    // Forgets file values and overrides (tests).
+    // Forgets what the file and the command line gave, before a player loads
+    // them anew for a run of its own.
     static void Clear();
 };

@@ -13,6 +13,7 @@
 #include "core/lua/lua_frame_task.h"
 #include "core/singleton_mng.h"
 #include "core/singleton_types.h"
+#include "lua/state_field.h"
 #include "engine/async_operation.h"
 #include "core/game_config.h"
 #include "core/ghelper_config.h"
@@ -156,12 +157,12 @@ SALVO_LUA_MODULE(core) {
         .Static("FilePath", &PrefsHelper::FilePath);
 
     lua::Class<Defines>("Defines")
-        .StaticField("ProjectCodeName", &Defines::ProjectCodeName)
-        .StaticField("AppID", &Defines::AppID)
-        .StaticField("AppKey", &Defines::AppKey)
-        .StaticField("BundleExtraInfoName", &Defines::BundleExtraInfoName)
-        .StaticField("BundleExtraCacheInfoPath", &Defines::BundleExtraCacheInfoPath)
-        .StaticField("BundleExtraPackageInfoPath", &Defines::BundleExtraPackageInfoPath)
+        .StaticProperty("ProjectCodeName", StateField<&Defines::ProjectCodeName>::Get, StateField<&Defines::ProjectCodeName>::Set)
+        .StaticProperty("AppID", StateField<&Defines::AppID>::Get, StateField<&Defines::AppID>::Set)
+        .StaticProperty("AppKey", StateField<&Defines::AppKey>::Get, StateField<&Defines::AppKey>::Set)
+        .StaticProperty("BundleExtraInfoName", StateField<&Defines::BundleExtraInfoName>::Get, StateField<&Defines::BundleExtraInfoName>::Set)
+        .StaticProperty("BundleExtraCacheInfoPath", StateField<&Defines::BundleExtraCacheInfoPath>::Get, StateField<&Defines::BundleExtraCacheInfoPath>::Set)
+        .StaticProperty("BundleExtraPackageInfoPath", StateField<&Defines::BundleExtraPackageInfoPath>::Get, StateField<&Defines::BundleExtraPackageInfoPath>::Set)
         .StaticField("ABNameSeparatorChar", &Defines::ABNameSeparatorChar)
         .StaticField("AssetBoundleSuffix", &Defines::AssetBundleSuffix)
         .StaticField("AssetBundleSourcePath", &Defines::AssetBundleSourcePath)
@@ -246,13 +247,13 @@ SALVO_LUA_MODULE(core) {
         .Field("message", &RR::message)
         .Field("data", &RR::data);
     lua::Class<GameConfig>("GameConfig")
-        .StaticField("version", &GameConfig::version)
-        .StaticField("identify", &GameConfig::identify)
-        .StaticField("channel", &GameConfig::channel)
-        .StaticField("locale", &GameConfig::locale)
-        .StaticField("versionData", &GameConfig::versionData)
-        .StaticField("versionRequestUrl", &GameConfig::versionRequestUrl)
-        .StaticField("versionRequestForce", &GameConfig::versionRequestForce)
+        .StaticProperty("version", StateField<&GameConfig::version>::Get, StateField<&GameConfig::version>::Set)
+        .StaticProperty("identify", StateField<&GameConfig::identify>::Get, StateField<&GameConfig::identify>::Set)
+        .StaticProperty("channel", StateField<&GameConfig::channel>::Get, StateField<&GameConfig::channel>::Set)
+        .StaticProperty("locale", StateField<&GameConfig::locale>::Get, StateField<&GameConfig::locale>::Set)
+        .StaticProperty("versionData", StateField<&GameConfig::versionData>::Get, StateField<&GameConfig::versionData>::Set)
+        .StaticProperty("versionRequestUrl", StateField<&GameConfig::versionRequestUrl>::Get, StateField<&GameConfig::versionRequestUrl>::Set)
+        .StaticProperty("versionRequestForce", StateField<&GameConfig::versionRequestForce>::Get, StateField<&GameConfig::versionRequestForce>::Set)
         .StaticField("kDefaultGatewayHost", &GameConfig::kDefaultGatewayHost)
         .StaticField("kVersionRequestPath", &GameConfig::kVersionRequestPath)
         .Static("GatewayUrl", &GameConfig::GatewayUrl)

@@ -18,12 +18,11 @@ public:
     static void StopAll();
     // StopAll, then forget the runner (its object stays); the next Run makes a new one.
     static void Destroy();
-    // Forgets the runner without stopping anything (tests, after Engine::Reset).
-    static void Reset();
 
     // The current runner, or null.
-    static CoreCoroutines* runner() { return _this.get(); }
+    static CoreCoroutines* runner();
 
 private:
-    static inline engine::Ref<CoreCoroutines> _this;
+    struct State;
+    static engine::Ref<CoreCoroutines>& Runner();
 };

@@ -7,17 +7,17 @@
 
 class Defines final {
 public:
-    // Build values of the two settings, kept for Reset() and for tests.
+    // Build values of the two settings, kept for tests.
     static constexpr const char* kDefaultAppID = "5e1f3a9c7b2d4086";
     static constexpr const char* kDefaultAppKey = "9b4e2f7a1c6d3e8f0a5b7c9d2e4f6a81";
 
-    static inline std::string ProjectCodeName = "qlmyx";
-    static inline std::string AppID = kDefaultAppID;
-    static inline std::string AppKey = kDefaultAppKey;
-    static inline std::string BundleExtraInfoName = "BundleExtraInfo";
-    static inline std::string BundleExtraCacheInfoPath = "Assets/Linked/Script/Editor/Bundle/BundleExtraInfo.txt";
-    static inline std::string BundleExtraPackageInfoPath =
-        "Assets/Linked/Script/Editor/Bundle/BundleExtraPackageInfo.txt";
+    // The six writable fields, held by the root in force.
+    static std::string& ProjectCodeName();
+    static std::string& AppID();
+    static std::string& AppKey();
+    static std::string& BundleExtraInfoName();
+    static std::string& BundleExtraCacheInfoPath();
+    static std::string& BundleExtraPackageInfoPath();
 
     static constexpr char ABNameSeparatorChar = '_';
     static inline const std::string AssetBundleSuffix = "";
@@ -35,9 +35,6 @@ public:
     static inline const std::string LuaConfigPath = "Assets/Config";
     static inline const std::string LuaByteCodePath = "Assets/Linked/Luas";
     static inline const std::string MapVehicleRootName = "vehicleRoot";
-
-    // Restores the six writable fields to their build values.
-    static void Reset();
 };
 
 // The version built into the app.

@@ -6,6 +6,7 @@
 
 #include "engine/application.h"
 #include "engine/json_document.h"
+#include "engine/services.h"
 #include "util/ghelper.h"
 #include "util/log.h"
 
@@ -46,6 +47,35 @@ void ReadBool(const Value& object, const char* key, bool& out) {
 }
 
 }  // namespace
+
+namespace {
+
+// The running configuration. The process root holds it, not the run's: the
+// update driver fills it during the boot, nothing clears it, and an in-process
+// restart boots with what the last run received.
+struct GameConfigState {
+    GameConfig::VersionInfo version{GameVersion::code / 10000, GameVersion::code % 10000};
+    std::string identify = GameVersion::identifier;
+    std::string channel = GameVersion::channel;
+    std::string locale;
+    std::optional<GameConfig::RequestResult::ResultData> versionData;
+    std::string versionRequestUrl = GameConfig::GatewayUrl(GameConfig::kDefaultGatewayHost);
+    std::string versionRequestForce;
+};
+
+GameConfigState& State() { return engine::Services::Current().Get<GameConfigState>(); }
+
+}  // namespace
+
+void GameConfig::Reset() { State() = GameConfigState{}; }
+
+GameConfig::VersionInfo& GameConfig::version() { return State().version; }
+std::string& GameConfig::identify() { return State().identify; }
+std::string& GameConfig::channel() { return State().channel; }
+std::string& GameConfig::locale() { return State().locale; }
+std::optional<GameConfig::RequestResult::ResultData>& GameConfig::versionData() { return State().versionData; }
+std::string& GameConfig::versionRequestUrl() { return State().versionRequestUrl; }
+std::string& GameConfig::versionRequestForce() { return State().versionRequestForce; }
 
 std::string GameConfig::VersionInfo::GetVersion() const {
     return std::to_string(MainVersion / 100) + "." + std::to_string(MainVersion % 100) + "." +
@@ -139,19 +169,11 @@ std::string GameConfig::PlatformFolder() {
 
 std::string GameConfig::MakeVersionRequestUrl() {
     // No value is escaped: the gateway expects the parameters exactly as they stand.
-    std::string url = versionRequestUrl + "?ver=" + version.GetVersion() + "&udid=" + kVersionRequestUdid +
+    const GameConfigState& s = State();
+    std::string url = s.versionRequestUrl + "?ver=" + s.version.GetVersion() + "&udid=" + kVersionRequestUdid +
                       "&os=" + PlatformFolder() + "&time=" + std::to_string(GHelper::ServerTime());
-    if (!versionRequestForce.empty()) url += "&force=" + versionRequestForce;
-    if (!channel.empty()) url += "&channel=" + channel;
+    if (!s.versionRequestForce.empty()) url += "&force=" + s.versionRequestForce;
+    if (!s.channel.empty()) url += "&channel=" + s.channel;
     return url;
 }
 
-void GameConfig::Reset() {
-    version = VersionInfo(GameVersion::code / 10000, GameVersion::code % 10000);
-    identify = GameVersion::identifier;
-    channel = GameVersion::channel;
-    locale.clear();
-    versionData.reset();
-    versionRequestUrl = GatewayUrl(kDefaultGatewayHost);
-    versionRequestForce.clear();
-}

@@ -101,13 +101,14 @@ public:
     // "https://" + host + the request path.
     static std::string GatewayUrl(std::string_view host);
 
-    static inline VersionInfo version{GameVersion::code / 10000, GameVersion::code % 10000};
-    static inline std::string identify = GameVersion::identifier;
-    static inline std::string channel = GameVersion::channel;
-    static inline std::string locale;
-    static inline std::optional<RequestResult::ResultData> versionData;
-    static inline std::string versionRequestUrl = GatewayUrl(kDefaultGatewayHost);
-    static inline std::string versionRequestForce;
+    // The running values, held by the root in force (see GameConfigState).
+    static VersionInfo& version();
+    static std::string& identify();
+    static std::string& channel();
+    static std::string& locale();
+    static std::optional<RequestResult::ResultData>& versionData();
+    static std::string& versionRequestUrl();
+    static std::string& versionRequestForce();
 
     // The version request, stamped with the server time (GHelper::ServerTime).
     static std::string MakeVersionRequestUrl();
@@ -116,6 +117,6 @@ public:
     // "osx", "windows", "linux".
     static std::string PlatformFolder();
 
-    // Back to the values of a fresh process (tests).
+    // Back to the values a fresh process starts with (a next start, in tests).
     static void Reset();
 };

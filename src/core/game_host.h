@@ -9,13 +9,15 @@
 
 #include <glm/glm.hpp>
 
+#include "core/run.h"
 #include "engine/event.h"
 
 struct GameHost final {
-    // Script handlers of the Android back key, in registration order; emptied by the host's cleanup.
-    static inline engine::Event<> onAndroidBackKey;
+    // Script handlers of the Android back key, in registration order. The run
+    // holds them: they are script functions of the run's environment.
+    static engine::Event<>& onAndroidBackKey() { return core::Run().Get<BackKey>().handlers; }
     // Reference resolution of the canvas scaler on "UI/Canvas", taken at boot.
-    static inline glm::vec2 UIResolution{0.0f, 0.0f};
+    static glm::vec2& UIResolution() { return engine::Services::Current().Get<Resolution>().value; }
 
     static inline std::function<void()> showBootScreen;
     static inline std::function<void()> closeBootScreen;
@@ -30,4 +32,12 @@ struct GameHost final {
     static void UpdateBootingProgress(float percent, const std::string& info) {
         if (updateBootingProgress) updateBootingProgress(percent, info);
     }
+
+private:
+    struct BackKey {
+        engine::Event<> handlers;
+    };
+    struct Resolution {
+        glm::vec2 value{0.0f, 0.0f};
+    };
 };

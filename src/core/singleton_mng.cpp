@@ -25,12 +25,6 @@ void SingletonMng::Destroy() {
 void SingletonMng::SingletonInit() { engine::DontDestroyOnLoad(gameObject()); }
 
 void SingletonMng::OnDestroy() {
-    OnSingletonMngDestroy.Invoke();
-    map.clear();
-}
-
-void SingletonMng::Clear() {
-    map.clear();
-    mapDontDestroy.clear();
-    OnSingletonMngDestroy.Clear();
+    OnSingletonMngDestroy().Invoke();
+    Registry().map.clear();
 }

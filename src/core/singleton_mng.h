@@ -10,6 +10,7 @@
 #include "engine/event.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
+#include "engine/services.h"
 
 class ISingleton {
 public:
@@ -22,17 +23,18 @@ class SingletonMng final : public engine::Component, public ISingleton {
 public:
     template <class T>
     static T* GetMono() {
-        return Get<T>(map, false);
+        return Get<T>(Registry().map, false);
     }
     template <class T>
     static T* GetMonoDontDestroy() {
-        return Get<T>(mapDontDestroy, true);
+        return Get<T>(Registry().mapDontDestroy, true);
     }
     // Registers an existing instance under T; a second registration of T is an
     // error (one line) and leaves the first in place.
     template <class T>
     static T* PushMono(T* instance) {
         auto key = std::type_index(typeid(T));
+        Map& map = Registry().map;
         if (auto it = map.find(key); it != map.end() && it->second) {
             ReportDuplicate(TypeName<T>());
             return instance;
@@ -42,6 +44,7 @@ public:
     }
     template <class T>
     static bool Contains() {
+        const Map& map = Registry().map;
         auto it = map.find(std::type_index(typeid(T)));
         return it != map.end() && it->second;
     }
@@ -49,13 +52,10 @@ public:
     static void Destroy();
 
     // Raised when the manager component is destroyed, before `map` is emptied.
-    static inline engine::Event<> OnSingletonMngDestroy;
+    static engine::Event<>& OnSingletonMngDestroy() { return Registry().onDestroy; }
 
     void SingletonInit() override;
     void OnDestroy() override;
-
-    // Forgets every singleton and listener (tests).
-    static void Clear();
 
     // The readable name of T ("SingletonMng", "ns::Type").
     template <class T>
@@ -65,8 +65,14 @@ public:
 
 private:
     using Map = std::unordered_map<std::type_index, engine::Ref<engine::Component>>;
-    static inline Map map;
-    static inline Map mapDontDestroy;
+    // The process root holds the registry: the manager object and the
+    // free-standing singletons survive scene loads and restarts.
+    struct State {
+        Map map;
+        Map mapDontDestroy;
+        engine::Event<> onDestroy;
+    };
+    static State& Registry() { return engine::Services::Current().Get<State>(); }
 
     static std::string Demangle(const char* mangled);
     static void ReportDuplicate(const std::string& typeName);

@@ -35,14 +35,14 @@ void Effect::Awake() {
 
 void Effect::OnEnable() {
     startTime_ = Now();
-    if (HasSound() && !GameSound::mute) PlaySound();
+    if (HasSound() && !GameSound::mute()) PlaySound();
 }
 
 void Effect::Start() {
     startTime_ = Now();
     if (audioConfig && !HasSound()) {
         MakeSound();
-        if (!GameSound::mute) PlaySound();
+        if (!GameSound::mute()) PlaySound();
     }
     SetParticlesUnscaled(unscaleTime);
 }

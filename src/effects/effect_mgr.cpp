@@ -6,17 +6,13 @@
 
 #include "effects/bullet.h"
 #include "effects/effect.h"
+#include "core/run.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "loading/xloader.h"
 #include "util/ghelper.h"
 
 namespace {
-
-std::unique_ptr<EffectMgr>& Slot() {
-    static std::unique_ptr<EffectMgr> instance;
-    return instance;
-}
 
 template <class T>
 void DestroyQueued(RingQueue<engine::Ref<T>>& queue, size_t keep) {
@@ -45,13 +41,8 @@ void EffectMgr::Cache<Config, Instance>::Release() {
 template struct EffectMgr::Cache<EffectConfig, Effect>;
 template struct EffectMgr::Cache<BulletConfig, Bullet>;
 
-EffectMgr& EffectMgr::Instance() {
-    auto& slot = Slot();
-    if (!slot) slot.reset(new EffectMgr());
-    return *slot;
-}
+EffectMgr& EffectMgr::Instance() { return core::ClaimedForRun<EffectMgr, &EffectMgr::ClearCache>(); }
 
-void EffectMgr::ResetForTests() { Slot().reset(new EffectMgr()); }
 
 float EffectMgr::Now() { return engine::Time::time(); }
 

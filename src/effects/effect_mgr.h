@@ -19,6 +19,7 @@
 #include "effects/id_map.h"
 #include "effects/ring_queue.h"
 #include "engine/ref.h"
+#include "engine/services.h"
 #include "engine/task.h"
 #include "engine/transform.h"
 
@@ -61,6 +62,8 @@ public:
     using PreloadCallback = std::function<void(bool)>;
     using TrackPtr = std::shared_ptr<IBulletTrack>;
 
+    // The process keeps the manager (its limits and ids); its caches, pools and
+    // live maps go when the run ends.
     static EffectMgr& Instance();
 
     glm::vec3 preparePos{0, -1000, 0};
@@ -104,8 +107,6 @@ public:
     const std::vector<std::shared_ptr<BulletCache>>& bulletCaches() const { return _bulletCacheList; }
     XEffectCache* FindEffectCache(const std::string& path) const;
     BulletCache* FindBulletCache(const std::string& path) const;
-    // A fresh manager in place of the instance: limits, ids and caches as at start (tests).
-    static void ResetForTests();
 
     int32_t _maxEffectCacheCount = 20;
     int32_t _maxEffectQueueCount = 4;
@@ -124,6 +125,7 @@ public:
     bool _CanEffectInstantial(const std::string& path) const;
 
 private:
+    friend class engine::Services;
     EffectMgr() = default;
 
     template <class Place>

@@ -7,6 +7,8 @@ namespace engine {
 
 Services::Services() : previous_(inForce_.load()) { inForce_ = this; }
 
+Services::Services(Held) {}
+
 Services::~Services() {
     Clear();
     if (inForce_ == this) inForce_ = previous_;

@@ -28,6 +28,11 @@ public:
     // Builds an empty root and puts it in force until it is destroyed (the one
     // in force before is back then).
     Services();
+    // Builds an empty root that is not put in force: a part of the process
+    // that starts over on its own keeps its states in it and reaches them
+    // through whoever holds it.
+    struct Held {};
+    explicit Services(Held);
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;

@@ -1,4 +1,5 @@
 // Script view of the haptics: VibrateHelper, VibrateAndroid's tunables and VibrateTypes.
+#include "lua/state_field.h"
 #include "haptics/vibrate_android.h"
 #include "haptics/vibrate_helper.h"
 #include "lua/lua_class.h"
@@ -12,7 +13,7 @@ SALVO_LUA_MODULE(haptics) {
                              {"RigidImpact", T::RigidImpact}, {"SoftImpact", T::SoftImpact}});
     lua::Class<VibrateHelper>("VibrateHelper")
         .StaticProperty("isAndroidVibrateSupported", &VibrateHelper::isAndroidVibrateSupported)
-        .StaticField("_vibrate_on", &VibrateHelper::_vibrate_on)
+        .StaticProperty("_vibrate_on", StateField<&VibrateHelper::_vibrate_on>::Get, StateField<&VibrateHelper::_vibrate_on>::Set)
         .Static("Vibrate", &VibrateHelper::Vibrate)
         .Static("ContinuousVibrate", &VibrateHelper::ContinuousVibrate)
         .Static("VibrateByType", &VibrateHelper::VibrateByType)
@@ -22,16 +23,16 @@ SALVO_LUA_MODULE(haptics) {
         .Static("SetVibrateEnabled", &VibrateHelper::SetVibrateEnabled)
         .Static("SetVibrateParams", &VibrateHelper::SetVibrateParams);
     lua::Class<VibrateAndroid>("VibrateAndroid")
-        .StaticField("LightDuration", &VibrateAndroid::LightDuration)
-        .StaticField("MediumDuration", &VibrateAndroid::MediumDuration)
-        .StaticField("HeavyDuration", &VibrateAndroid::HeavyDuration)
-        .StaticField("RigidDuration", &VibrateAndroid::RigidDuration)
-        .StaticField("SoftDuration", &VibrateAndroid::SoftDuration)
-        .StaticField("LightAmplitude", &VibrateAndroid::LightAmplitude)
-        .StaticField("MediumAmplitude", &VibrateAndroid::MediumAmplitude)
-        .StaticField("HeavyAmplitude", &VibrateAndroid::HeavyAmplitude)
-        .StaticField("RigidAmplitude", &VibrateAndroid::RigidAmplitude)
-        .StaticField("SoftAmplitude", &VibrateAndroid::SoftAmplitude)
+        .StaticProperty("LightDuration", StateField<&VibrateAndroid::LightDuration>::Get, StateField<&VibrateAndroid::LightDuration>::Set)
+        .StaticProperty("MediumDuration", StateField<&VibrateAndroid::MediumDuration>::Get, StateField<&VibrateAndroid::MediumDuration>::Set)
+        .StaticProperty("HeavyDuration", StateField<&VibrateAndroid::HeavyDuration>::Get, StateField<&VibrateAndroid::HeavyDuration>::Set)
+        .StaticProperty("RigidDuration", StateField<&VibrateAndroid::RigidDuration>::Get, StateField<&VibrateAndroid::RigidDuration>::Set)
+        .StaticProperty("SoftDuration", StateField<&VibrateAndroid::SoftDuration>::Get, StateField<&VibrateAndroid::SoftDuration>::Set)
+        .StaticProperty("LightAmplitude", StateField<&VibrateAndroid::LightAmplitude>::Get, StateField<&VibrateAndroid::LightAmplitude>::Set)
+        .StaticProperty("MediumAmplitude", StateField<&VibrateAndroid::MediumAmplitude>::Get, StateField<&VibrateAndroid::MediumAmplitude>::Set)
+        .StaticProperty("HeavyAmplitude", StateField<&VibrateAndroid::HeavyAmplitude>::Get, StateField<&VibrateAndroid::HeavyAmplitude>::Set)
+        .StaticProperty("RigidAmplitude", StateField<&VibrateAndroid::RigidAmplitude>::Get, StateField<&VibrateAndroid::RigidAmplitude>::Set)
+        .StaticProperty("SoftAmplitude", StateField<&VibrateAndroid::SoftAmplitude>::Get, StateField<&VibrateAndroid::SoftAmplitude>::Set)
         .Static("AndroidSDKVersion", &VibrateAndroid::AndroidSDKVersion)
         .Static("AndroidHasVibrator", &VibrateAndroid::AndroidHasVibrator)
         .Static("AndroidHasAmplitudeControl", &VibrateAndroid::AndroidHasAmplitudeControl)

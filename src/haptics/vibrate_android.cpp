@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "platform/android_vibrator.h"
 #include "platform/sdk_services.h"
@@ -12,15 +13,6 @@ namespace {
 
 constexpr int kPatternCount = 10;
 
-std::array<VibrateAndroid::Pattern, kPatternCount>& Patterns() {
-    static std::array<VibrateAndroid::Pattern, kPatternCount> patterns;
-    return patterns;
-}
-
-bool& Built() {
-    static bool built = false;
-    return built;
-}
 
 int32_t ParseApiLevel(const std::string& os) {
     const size_t dash = os.find('-');
@@ -37,11 +29,41 @@ int32_t ParseApiLevel(const std::string& os) {
 
 }  // namespace
 
+struct VibrateAndroid::State {
+    int64_t LightDuration = 20;
+    int64_t MediumDuration = 40;
+    int64_t HeavyDuration = 80;
+    int64_t RigidDuration = 20;
+    int64_t SoftDuration = 80;
+    int32_t LightAmplitude = 20;
+    int32_t MediumAmplitude = 120;
+    int32_t HeavyAmplitude = 255;
+    int32_t RigidAmplitude = 255;
+    int32_t SoftAmplitude = 40;
+    std::array<Pattern, kPatternCount> patterns;
+    bool built = false;
+    int32_t sdkVersion = -1;  // asked once
+};
+
+VibrateAndroid::State& VibrateAndroid::Params() { return engine::Services::Current().Get<State>(); }
+int64_t& VibrateAndroid::LightDuration() { return Params().LightDuration; }
+int64_t& VibrateAndroid::MediumDuration() { return Params().MediumDuration; }
+int64_t& VibrateAndroid::HeavyDuration() { return Params().HeavyDuration; }
+int64_t& VibrateAndroid::RigidDuration() { return Params().RigidDuration; }
+int64_t& VibrateAndroid::SoftDuration() { return Params().SoftDuration; }
+int32_t& VibrateAndroid::LightAmplitude() { return Params().LightAmplitude; }
+int32_t& VibrateAndroid::MediumAmplitude() { return Params().MediumAmplitude; }
+int32_t& VibrateAndroid::HeavyAmplitude() { return Params().HeavyAmplitude; }
+int32_t& VibrateAndroid::RigidAmplitude() { return Params().RigidAmplitude; }
+int32_t& VibrateAndroid::SoftAmplitude() { return Params().SoftAmplitude; }
+
 void VibrateAndroid::BuildPatterns() {
-    const int64_t L = LightDuration, M = MediumDuration, H = HeavyDuration, R = RigidDuration, S = SoftDuration;
-    const int32_t La = LightAmplitude, Ma = MediumAmplitude, Ha = HeavyAmplitude, Ra = RigidAmplitude,
-                  Sa = SoftAmplitude;
-    auto& p = Patterns();
+    State& s = Params();
+    const int64_t L = s.LightDuration, M = s.MediumDuration, H = s.HeavyDuration, R = s.RigidDuration,
+                  S = s.SoftDuration;
+    const int32_t La = s.LightAmplitude, Ma = s.MediumAmplitude, Ha = s.HeavyAmplitude, Ra = s.RigidAmplitude,
+                  Sa = s.SoftAmplitude;
+    auto& p = s.patterns;
     p[int(VibrateTypes::Selection)] = {{L}, {La}};
     p[int(VibrateTypes::Success)] = {{0, L, L, H}, {0, La, 0, Ha}};
     p[int(VibrateTypes::Warning)] = {{0, H, L, M}, {0, Ha, 0, Ma}};
@@ -52,38 +74,39 @@ void VibrateAndroid::BuildPatterns() {
     p[int(VibrateTypes::HeavyImpact)] = {{0, H}, {0, Ha}};
     p[int(VibrateTypes::RigidImpact)] = {{0, R}, {0, Ra}};
     p[int(VibrateTypes::SoftImpact)] = {{0, S}, {0, Sa}};
-    Built() = true;
+    s.built = true;
 }
 
 const VibrateAndroid::Pattern& VibrateAndroid::GetPattern(VibrateTypes type) {
     static const Pattern none;
-    if (!Built()) BuildPatterns();
+    if (!Params().built) BuildPatterns();
     const int index = static_cast<int>(type);
-    return index >= 0 && index < kPatternCount ? Patterns()[index] : none;
+    return index >= 0 && index < kPatternCount ? Params().patterns[index] : none;
 }
 
 void VibrateAndroid::SetVibrateParams(int64_t lightDuration, int64_t mediumDuration, int64_t heavyDuration,
                                       int64_t rigidDuration, int64_t softDuration, int32_t lightAmplitude,
                                       int32_t mediumAmplitude, int32_t heavyAmplitude, int32_t rigidAmplitude,
                                       int32_t softAmplitude) {
-    LightDuration = lightDuration;
-    MediumDuration = mediumDuration;
-    HeavyDuration = heavyDuration;
-    RigidDuration = rigidDuration;
-    SoftDuration = softDuration;
-    LightAmplitude = lightAmplitude;
-    MediumAmplitude = mediumAmplitude;
-    HeavyAmplitude = heavyAmplitude;
-    RigidAmplitude = rigidAmplitude;
-    SoftAmplitude = softAmplitude;
+    Params().LightDuration = lightDuration;
+    Params().MediumDuration = mediumDuration;
+    Params().HeavyDuration = heavyDuration;
+    Params().RigidDuration = rigidDuration;
+    Params().SoftDuration = softDuration;
+    Params().LightAmplitude = lightAmplitude;
+    Params().MediumAmplitude = mediumAmplitude;
+    Params().HeavyAmplitude = heavyAmplitude;
+    Params().RigidAmplitude = rigidAmplitude;
+    Params().SoftAmplitude = softAmplitude;
     BuildPatterns();
 }
 
 AndroidVibrator& VibrateAndroid::Vibrator() { return SdkServices::Vibrator(); }
 
 int32_t VibrateAndroid::AndroidSDKVersion() {
-    if (_sdkVersion < 0) _sdkVersion = ParseApiLevel(engine::SystemInfo::operatingSystem());
-    return _sdkVersion;
+    int32_t& level = Params().sdkVersion;
+    if (level < 0) level = ParseApiLevel(engine::SystemInfo::operatingSystem());
+    return level;
 }
 
 bool VibrateAndroid::AndroidHasVibrator() { return Vibrator().hasVibrator(); }
@@ -110,19 +133,4 @@ void VibrateAndroid::AndroidVibrate(VibrateTypes type) {
     if (p.timings.empty()) return;
     if (type == VibrateTypes::Selection) AndroidVibrate(p.timings[0], p.amplitudes[0]);
     else AndroidVibrate(p.timings, p.amplitudes, -1);
-}
-
-void VibrateAndroid::Reset() {
-    LightDuration = 20;
-    MediumDuration = 40;
-    HeavyDuration = 80;
-    RigidDuration = 20;
-    SoftDuration = 80;
-    LightAmplitude = 20;
-    MediumAmplitude = 120;
-    HeavyAmplitude = 255;
-    RigidAmplitude = 255;
-    SoftAmplitude = 40;
-    BuildPatterns();
-    _sdkVersion = -1;
 }

@@ -14,16 +14,19 @@ class VibrateAndroid final {
 public:
     VibrateAndroid() = delete;
 
-    static inline int64_t LightDuration = 20;
-    static inline int64_t MediumDuration = 40;
-    static inline int64_t HeavyDuration = 80;
-    static inline int64_t RigidDuration = 20;
-    static inline int64_t SoftDuration = 80;
-    static inline int32_t LightAmplitude = 20;
-    static inline int32_t MediumAmplitude = 120;
-    static inline int32_t HeavyAmplitude = 255;
-    static inline int32_t RigidAmplitude = 255;
-    static inline int32_t SoftAmplitude = 40;
+    // The durations (ms) and strengths the patterns are built from. The process
+    // root holds them with the patterns: what the scripts set stays for the
+    // device, across restarts.
+    static int64_t& LightDuration();
+    static int64_t& MediumDuration();
+    static int64_t& HeavyDuration();
+    static int64_t& RigidDuration();
+    static int64_t& SoftDuration();
+    static int32_t& LightAmplitude();
+    static int32_t& MediumAmplitude();
+    static int32_t& HeavyAmplitude();
+    static int32_t& RigidAmplitude();
+    static int32_t& SoftAmplitude();
 
     struct Pattern {
         std::vector<int64_t> timings;
@@ -54,11 +57,9 @@ public:
 
     static float Remap(float x, float a, float b, float c, float d) { return (x - a) / (b - a) * (d - c) + c; }
 
-    // Defaults back and the API level asked again (tests).
-    static void Reset();
-
 private:
     static void BuildPatterns();
     static AndroidVibrator& Vibrator();
-    static inline int32_t _sdkVersion = -1;
+    struct State;
+    static State& Params();
 };

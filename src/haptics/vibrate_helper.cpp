@@ -3,16 +3,21 @@
 #include <optional>
 
 #include "engine/application.h"
+#include "engine/services.h"
 #include "haptics/vibrate_android.h"
 #include "platform/android_vibrator.h"
 #include "platform/sdk_services.h"
 
 namespace {
 
-std::optional<bool>& Supported() {
-    static std::optional<bool> supported;
-    return supported;
-}
+struct Switch {
+    bool on = true;
+    std::optional<bool> supported;  // asked once
+};
+
+Switch& State() { return engine::Services::Current().Get<Switch>(); }
+
+std::optional<bool>& Supported() { return State().supported; }
 
 bool OnAndroid() { return engine::Application::Platform() == engine::RuntimePlatform::Android; }
 
@@ -23,7 +28,9 @@ bool VibrateHelper::isAndroidVibrateSupported() {
     return *Supported();
 }
 
-bool VibrateHelper::EnabledOnAndroid() { return _vibrate_on && OnAndroid(); }
+bool& VibrateHelper::_vibrate_on() { return State().on; }
+
+bool VibrateHelper::EnabledOnAndroid() { return _vibrate_on() && OnAndroid(); }
 
 void VibrateHelper::DeviceVibrate() { SdkServices::Vibrator().deviceVibrate(); }
 
@@ -64,9 +71,4 @@ void VibrateHelper::SetVibrateParams(int64_t lightDuration, int64_t mediumDurati
                                      int32_t softAmplitude) {
     VibrateAndroid::SetVibrateParams(lightDuration, mediumDuration, heavyDuration, rigidDuration, softDuration,
                                      lightAmplitude, mediumAmplitude, heavyAmplitude, rigidAmplitude, softAmplitude);
-}
-
-void VibrateHelper::Reset() {
-    _vibrate_on = true;
-    Supported().reset();
 }

@@ -13,7 +13,8 @@ public:
 
     // Asked once, on first use, from the vibrator.
     static bool isAndroidVibrateSupported();
-    static inline bool _vibrate_on = true;
+    // The scripts' switch. The process root holds it: a restart keeps it.
+    static bool& _vibrate_on();
 
     static void Vibrate();
     // seconds * 1000 ms at amplitude (0..1) * 255, both truncated toward zero.
@@ -22,14 +23,11 @@ public:
     static void PlayIOSHapticPattern(const std::string& path);
     static bool IsSupportedVibrate();
     static void CancelVibrate();
-    static void SetVibrateEnabled(bool enable) { _vibrate_on = enable; }
+    static void SetVibrateEnabled(bool enable) { _vibrate_on() = enable; }
     static void SetVibrateParams(int64_t lightDuration, int64_t mediumDuration, int64_t heavyDuration,
                                  int64_t rigidDuration, int64_t softDuration, int32_t lightAmplitude,
                                  int32_t mediumAmplitude, int32_t heavyAmplitude, int32_t rigidAmplitude,
                                  int32_t softAmplitude);
-
-    // Switch on and the vibrator asked again (tests).
-    static void Reset();
 
 private:
     static bool EnabledOnAndroid();

@@ -9,6 +9,7 @@
 #include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 #include "loading/manifest_names.h"
 #include "loading/scene_load_wait.h"
 #include "util/log.h"
@@ -69,10 +70,9 @@ std::string AssetBundleManager::AssetBundleInfo::url() const {
     }
 }
 
-AssetBundleManager& AssetBundleManager::Instance() {
-    static AssetBundleManager instance;
-    return instance;
-}
+// The process root holds the open bundles: they stay open across a restart
+// until the loader's next Initialize closes them and reads the manifest again.
+AssetBundleManager& AssetBundleManager::Instance() { return engine::Services::Current().Get<AssetBundleManager>(); }
 
 void AssetBundleManager::CloseAll() {
     for (auto& r : _bundleInfos) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/asset.h"
+#include "engine/services.h"
 #include "engine/task.h"
 #include "manifest/xmanifest.h"
 
@@ -83,6 +84,7 @@ public:
     void Reset();
 
 private:
+    friend class engine::Services;
     AssetBundleManager() = default;
     void CloseAll();
     bool IsCurrent(const Record& r) const;

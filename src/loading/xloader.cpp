@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "core/coroutine_helper.h"
+#include "core/glog.h"
+#include "core/run.h"
 #include "engine/application.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
@@ -322,6 +324,26 @@ void XLoader::_SpriteAtlasRequested(const std::string& tag, const engine::Sprite
 
 std::shared_ptr<engine::AsyncOperation> XLoader::UnloadUnusedAssets() { return engine::SceneManager::UnloadUnusedAssets(); }
 
+struct XLoader::Initialized {
+    bool done = false;
+    int32_t atlasHandlerId = 0;
+    ~Initialized() { Clear(*this); }
+    static void Clear(Initialized& s) {
+        if (!s.done) return;
+        s.done = false;
+        engine::SpriteAtlasManager::atlasRequested.Remove(s.atlasHandlerId);
+        s.atlasHandlerId = 0;
+    }
+};
+
+namespace {
+
+XLoader::Initialized& OfRun() { return core::Run().Get<XLoader::Initialized>(); }
+
+}  // namespace
+
+bool XLoader::hasInit() { return OfRun().done; }
+
 engine::Task<> XLoader::Initialize() { co_await Initialize(nullptr); }
 
 engine::Task<> XLoader::Initialize(ProgressCallback /*progressCallback: accepted, not used*/) {
@@ -329,16 +351,12 @@ engine::Task<> XLoader::Initialize(ProgressCallback /*progressCallback: accepted
     XManifest::Instance().Initialize();
     co_await engine::NextFrame{};
     AssetBundleManager::Instance().Initialize();
-    _atlasHandlerId = engine::SpriteAtlasManager::atlasRequested.Add(&XLoader::_SpriteAtlasRequested);
-    _hasInit = true;
+    Initialized& s = OfRun();
+    s.atlasHandlerId = engine::SpriteAtlasManager::atlasRequested.Add(&XLoader::_SpriteAtlasRequested);
+    s.done = true;
     util::LogInfo("{0}", "[XLoader] Initialize!");
 }
 
-void XLoader::Clear() {
-    if (!_hasInit) return;
-    _hasInit = false;
-    engine::SpriteAtlasManager::atlasRequested.Remove(_atlasHandlerId);
-    _atlasHandlerId = 0;
-}
+void XLoader::Clear() { Initialized::Clear(OfRun()); }
 
 void XLoader::Update() { AssetBundleManager::Instance()._ReleaseBundle(XManifest::CacheType::None); }

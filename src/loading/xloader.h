@@ -57,7 +57,7 @@ public:
     // Releases the bundles no longer in use (cache type None).
     static void Update();
 
-    static bool hasInit() { return _hasInit; }
+    static bool hasInit();
 
     // The frame tasks behind the handles above.
     static engine::Task<> _DoLoadAsync(std::string path, const engine::AssetType& type, Callback callback);
@@ -67,7 +67,6 @@ public:
     // The engine's request for an atlas it has not loaded.
     static void _SpriteAtlasRequested(const std::string& tag, const engine::SpriteAtlasManager::Deliver& deliver);
 
-private:
-    static inline bool _hasInit = false;
-    static inline int32_t _atlasHandlerId = 0;
+    // The run holds what Initialize set up: a restarted boot initialises again.
+    struct Initialized;
 };

@@ -127,7 +127,7 @@ std::string BundleExtraInfoUtils::GetBundleExtraText(const std::string& path) {
         content << in.rdbuf();
         text = content.str();
         util::LogInfo("...Load BundleExtraInfo in path: {0}...", path);
-    } else if (std::optional<std::string> builtin = engine::Resources::LoadText(Defines::BundleExtraInfoName)) {
+    } else if (std::optional<std::string> builtin = engine::Resources::LoadText(Defines::BundleExtraInfoName())) {
         text = std::move(*builtin);
         util::LogInfo("...Load BundleExtraInfo in Resources...");
     }
@@ -136,9 +136,9 @@ std::string BundleExtraInfoUtils::GetBundleExtraText(const std::string& path) {
 }
 
 std::string BundleExtraInfoUtils::GetBundleExtraCacheInfoText() {
-    return GetBundleExtraText(Defines::BundleExtraCacheInfoPath);
+    return GetBundleExtraText(Defines::BundleExtraCacheInfoPath());
 }
 
 std::string BundleExtraInfoUtils::GetBundleExtraPackageInfoText() {
-    return GetBundleExtraText(Defines::BundleExtraPackageInfoPath);
+    return GetBundleExtraText(Defines::BundleExtraPackageInfoPath());
 }

@@ -41,7 +41,7 @@ public:
 class BundleExtraInfoUtils final {
 public:
     // The text of the file at path, else of the built-in resource
-    // Defines::BundleExtraInfoName; empty when there is neither.
+    // Defines::BundleExtraInfoName(); empty when there is neither.
     static std::string GetBundleExtraText(const std::string& path);
     static std::string GetBundleExtraCacheInfoText();
     static std::string GetBundleExtraPackageInfoText();

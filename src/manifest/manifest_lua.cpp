@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/glog.h"
+#include "lua/state_field.h"
 #include "lua/lua_class.h"
 #include "manifest/bundle_extra_info.h"
 #include "manifest/bundle_pack_rule.h"
@@ -149,7 +151,8 @@ void BindManifest() {
     lua::Class<M>("XManifest")
         .StaticProperty("Instance", &M::Instance)
         .StaticProperty("name", [] { return std::string(M::name); })
-        .StaticField("BundleDefaultCacheType", &M::BundleDefaultCacheType)
+        .StaticProperty("BundleDefaultCacheType", StateField<&M::BundleDefaultCacheType>::Get,
+                        StateField<&M::BundleDefaultCacheType>::Set)
         .Static("GetLocalFileUrl", &M::GetLocalFileUrl)
         .Static("GetPlatformFolder", [] { return M::GetPlatformFolder(); })
         .Static("GetPlatformFolder", [](engine::RuntimePlatform p) { return M::GetPlatformFolder(p); })

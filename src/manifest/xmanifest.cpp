@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/resources.h"
+#include "engine/services.h"
 #include "util/log.h"
 
 namespace fs = std::filesystem;
@@ -44,10 +45,19 @@ bool Contains(const XManifest::NameList& list, const std::string& name) {
 
 }  // namespace
 
-XManifest& XManifest::Instance() {
-    static XManifest instance;
-    return instance;
-}
+// The process root holds the manifest: a restarted boot initialises it again
+// from the disk, and what the update installed stays in it until then.
+XManifest& XManifest::Instance() { return engine::Services::Current().Get<XManifest>(); }
+
+namespace {
+
+struct DefaultCacheType {
+    XManifest::CacheType type = XManifest::CacheType::AllTime;
+};
+
+}  // namespace
+
+XManifest::CacheType& XManifest::BundleDefaultCacheType() { return engine::Services::Current().Get<DefaultCacheType>().type; }
 
 std::string XManifest::LocalPath() {
     return (fs::path(engine::Application::PersistentDataPath()) / std::string(name)).string();
@@ -358,7 +368,7 @@ void XManifest::SetupBundleCacheType(Entry& entry, const NameList& notCache, con
     if (Contains(cacheInScene, entry.name)) entry.cacheType = CacheType::InScene;
     else if (Contains(cacheAllTime, entry.name)) entry.cacheType = CacheType::AllTime;
     else if (Contains(notCache, entry.name)) entry.cacheType = CacheType::None;
-    else entry.cacheType = BundleDefaultCacheType;
+    else entry.cacheType = BundleDefaultCacheType();
 }
 
 void XManifest::SetupBundlePackageType(Entry& entry, const NameList& packageCategory1,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/services.h"
 #include "manifest/bundle_pack_rule.h"
 #include "manifest/entry_table.h"
 #include "manifest/flat_key_index.h"
@@ -107,7 +108,8 @@ public:
     };
 
     static constexpr std::string_view name = "manifest";
-    static inline CacheType BundleDefaultCacheType = CacheType::AllTime;
+    // The cache type of a pack no rule names; scripts may change it. Held by the root.
+    static CacheType& BundleDefaultCacheType();
 
     static XManifest& Instance();
 
@@ -170,6 +172,7 @@ public:
     static std::string LocalPath();  // writable data folder/"manifest"
 
 private:
+    friend class engine::Services;
     XManifest() = default;
     // One fast-index record. Records of manifest entries name the entry and the
     // path's place in it rather than copying strings: the index of a full manifest

@@ -101,7 +101,7 @@ util::Failure In(const std::filesystem::path& file, const std::string& why) {
 }
 
 util::Status ReadCacheLists(const std::filesystem::path& root, PackProject& project) {
-    const auto cacheFile = root / Defines::BundleExtraCacheInfoPath;
+    const auto cacheFile = root / Defines::BundleExtraCacheInfoPath();
     auto text = ReadOptional(cacheFile);
     if (!text) return text.failure();
     if (!*text) return {};  // absent: nothing to lay over the defaults
@@ -116,7 +116,7 @@ util::Status ReadCacheLists(const std::filesystem::path& root, PackProject& proj
 }
 
 util::Status ReadPackageLists(const std::filesystem::path& root, PackProject& project) {
-    const auto packageFile = root / Defines::BundleExtraPackageInfoPath;
+    const auto packageFile = root / Defines::BundleExtraPackageInfoPath();
     auto text = ReadOptional(packageFile);
     if (!text) return text.failure();
     if (!*text) return {};  // absent: nothing to lay over the defaults

@@ -9,6 +9,7 @@
 #include "core/callback_help.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "platform/obb_download_desktop.h"
 #include "platform/platform_settings.h"
@@ -19,10 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string& Clipboard() {
-    static std::string text;
-    return text;
-}
+// The desktop's stand-in for the device clipboard: the process root holds it.
+struct ClipboardText {
+    std::string text;
+};
+
+std::string& Clipboard() { return engine::Services::Current().Get<ClipboardText>().text; }
 
 std::string NewDeviceId() {
     std::random_device rd;

@@ -7,6 +7,7 @@
 #include "core/coroutine_helper.h"
 #include "engine/application.h"
 #include "engine/game_object.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "platform/platform_settings.h"
 #include "util/log.h"
@@ -26,10 +27,9 @@ struct Simulation {
     bool cellularAllowed = false;
 };
 
-Simulation& Current() {
-    static Simulation simulation;
-    return simulation;
-}
+// The process root holds the simulated download, as the platform's own
+// download would outlast a restart of the game.
+Simulation& Current() { return engine::Services::Current().Get<Simulation>(); }
 
 void Send(const std::string& method, const std::string& arg) {
     const std::string& receiver = PlatformSettings::Current().obbReceiver;

@@ -70,7 +70,7 @@ int32_t PhoneHelper::GetNotchHeight() {
     const int32_t pixels = Bridge().getNotchHeight();
     const int32_t screenHeight = engine::Screen::height();
     if (screenHeight == 0) return 0;
-    return pixels * static_cast<int32_t>(GameHost::UIResolution.y) / screenHeight;
+    return pixels * static_cast<int32_t>(GameHost::UIResolution().y) / screenHeight;
 }
 
 // The data asset "localization" (localization.asset) is there when the expansion file

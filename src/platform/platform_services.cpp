@@ -1,6 +1,7 @@
 #include "platform/platform_services.h"
 
 #include "engine/game_object.h"
+#include "engine/services.h"
 #include "engine/texture.h"
 #include "platform/ad_mediation.h"
 #include "platform/android_bridge.h"
@@ -15,10 +16,13 @@
 
 namespace {
 
-std::unique_ptr<PlatformState>& Slot() {
-    static std::unique_ptr<PlatformState> state;
-    return state;
-}
+// The process root holds the services: the SDKs and what they were told
+// outlast a restart of the game (they start once per process).
+struct Holder {
+    std::unique_ptr<PlatformState> state;
+};
+
+std::unique_ptr<PlatformState>& Slot() { return engine::Services::Current().Get<Holder>().state; }
 
 }  // namespace
 

@@ -2,9 +2,10 @@
 // Everything the SDK services keep between calls, in one object: the SDK
 // instances, what the start sequence did, what scripts handed in, the last QR
 // images and the deployment settings in force. The services' static API reads
-// and writes the current object; PlatformServices::Reset replaces it with a
-// fresh one, so a new run of the app (or a test) starts from nothing without
-// knowing which service holds what. Main thread only, except where noted.
+// and writes the object of the root in force (engine/services.h), so a fresh
+// root (a test) starts from nothing without knowing which service holds what;
+// PlatformServices::Reset replaces it at once, for a player whose SDK threads
+// must end before its scene goes. Main thread only, except where noted.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -56,10 +57,8 @@ struct PlatformState {
         engine::Ref<engine::GameObject> attributionObject;  // carries the attribution SDK
     };
 
-    // The sign-in tables of the scripts (SDKAccount, GooglePlayAccount).
+    // The sign-in services (the scripts' tables are the run's: sdk_account.cpp).
     struct Accounts {
-        lua::LuaTable social;
-        lua::LuaTable googlePlay;
         bool googlePlayActive = false;  // the games-services SDK in use was set up
     };
 
@@ -91,7 +90,7 @@ struct PlatformState {
 
 class PlatformServices final {
 public:
-    // The state in force; made on first use.
+    // The state of the root in force; made on first use.
     static PlatformState& State();
     // Replaces the state with a fresh one: the SDK instances (their worker threads
     // end first), the start flags, the scripts' tables and callbacks, the QR images

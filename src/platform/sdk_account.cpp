@@ -1,5 +1,7 @@
 #include "platform/sdk_account.h"
 
+#include "core/glog.h"
+#include "core/run.h"
 #include "platform/games_services.h"
 #include "platform/phone_helper.h"
 #include "platform/platform_services.h"
@@ -8,7 +10,14 @@
 
 namespace {
 
-PlatformState::Accounts& Accounts() { return PlatformServices::State().accounts; }
+// The scripts' sign-in tables. The run holds them: a restart forgets them
+// with the environment they belong to.
+struct Tables {
+    lua::LuaTable social;
+    lua::LuaTable googlePlay;
+};
+
+Tables& ScriptTables() { return core::Run().Get<Tables>(); }
 
 // Calls the table's login callback with the table first; nothing when it has none.
 template <class... Args>
@@ -20,15 +29,15 @@ void ReportLogin(const Args&... args) {
 
 }  // namespace
 
-const lua::LuaTable& SDKAccount::Table() { return Accounts().social; }
+const lua::LuaTable& SDKAccount::Table() { return ScriptTables().social; }
 
 void SDKAccount::Init(const lua::LuaTable& tbl) {
-    Accounts().social = tbl;
+    ScriptTables().social = tbl;
     GooglePlayAccount::Init(tbl);
 }
 
 void SDKAccount::Clear() {
-    Accounts().social.Reset();
+    ScriptTables().social.Reset();
     GooglePlayAccount::Clear();
 }
 
@@ -42,20 +51,20 @@ void SDKAccount::VisitAccountBind() { util::LogVerbose("SDKAccount.VisitAccountB
 void SDKAccount::RealNameVerified() { util::LogVerbose("SDKAccount.RealNameVerified"); }
 void SDKAccount::GetDeviceRealNameVerifiedInfo() { util::LogVerbose("SDKAccount.GetDeviceRealNameVerifiedInfo"); }
 
-const lua::LuaTable& GooglePlayAccount::Table() { return Accounts().googlePlay; }
-bool GooglePlayAccount::IsActive() { return Accounts().googlePlayActive; }
+const lua::LuaTable& GooglePlayAccount::Table() { return ScriptTables().googlePlay; }
+bool GooglePlayAccount::IsActive() { return PlatformServices::State().accounts.googlePlayActive; }
 
 void GooglePlayAccount::Init(const lua::LuaTable& tbl) {
-    Accounts().googlePlay = tbl;
+    ScriptTables().googlePlay = tbl;
     if (IsActive() || !PhoneHelper::IsGooglePlayServicesAvailable()) return;
     auto& games = SdkServices::GamesServices();
     games.InitializeInstance(GamesServicesSdk::Configuration{true});
     games.SetDebugLogEnabled(true);
     games.Activate();
-    Accounts().googlePlayActive = true;
+    PlatformServices::State().accounts.googlePlayActive = true;
 }
 
-void GooglePlayAccount::Clear() { Accounts().googlePlay.Reset(); }
+void GooglePlayAccount::Clear() { ScriptTables().googlePlay.Reset(); }
 
 void GooglePlayAccount::Login() {
     util::LogVerbose("GooglePlay login begin.");

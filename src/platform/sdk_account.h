@@ -10,7 +10,7 @@ class SDKAccount final {
 public:
     enum class SocialType : int32_t { Varnel = 0, Facebook = 1, Google = 2, Apple = 3 };
 
-    // The table scripts registered (nil before Init and after Clear); in PlatformServices' state.
+    // The table scripts registered (nil before Init, after Clear and in a new run).
     static const lua::LuaTable& Table();
 
     static void Init(const lua::LuaTable& tbl);

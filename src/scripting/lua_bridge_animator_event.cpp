@@ -7,14 +7,15 @@
 #include "engine/game_object.h"
 #include "engine/random.h"
 #include "engine/render/camera.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "scripting/refer_game_objects.h"
 #include "util/log.h"
 
+// The process root holds the presentation the host installs at each boot.
 LuaBridgeAnimatorEvent::AnimationPresentation& LuaBridgeAnimatorEvent::Presentation() {
-    static AnimationPresentation presentation;
-    return presentation;
+    return engine::Services::Current().Get<AnimationPresentation>();
 }
 
 void LuaBridgeAnimatorEvent::OnAnimatorStateEnter(const engine::AnimatorStateInfo& state) {

@@ -42,7 +42,7 @@ lua::LuaTable XLuaHelper::TraverseEnumToLuaTable(const lua::TypeRef& enumType, l
 }
 
 void XLuaHelper::RegisterOnAndroidBackKey(std::function<void()> callback) {
-    if (callback) GameHost::onAndroidBackKey.Add(std::move(callback));
+    if (callback) GameHost::onAndroidBackKey().Add(std::move(callback));
 }
 
 void XLuaHelper::ShowBootScreen() {

@@ -2,6 +2,7 @@
 // screen as scripts see them. The extraction operations start their frame
 // tasks themselves; results come back through the callbacks.
 #include "core/coroutine_helper.h"
+#include "lua/state_field.h"
 #include "engine/component.h"
 #include "lua/lua_class.h"
 #include "update/download_obb.h"
@@ -14,7 +15,8 @@ void BindDownloadStrategy() {
     lua::Class<DownloadStrategy>("DownloadStrategy")
         .StaticProperty("IsInWifiOrForceDownload", &DownloadStrategy::IsInWifiOrForceDownload,
                         &DownloadStrategy::SetIsInWifiOrForceDownload)
-        .StaticField("DownloadTimeout", &DownloadStrategy::DownloadTimeout)
+        .StaticProperty("DownloadTimeout", StateField<&DownloadStrategy::DownloadTimeout>::Get,
+                        StateField<&DownloadStrategy::DownloadTimeout>::Set)
         .Static("TotalBytes", &DownloadStrategy::TotalBytes)
         .Static("StartDownload", &DownloadStrategy::StartDownload)
         .Static("StopDownload", &DownloadStrategy::StopDownload);
@@ -25,10 +27,10 @@ void BindProcessPackRes() {
     using Entry = std::shared_ptr<XManifest::Entry>;
     lua::Class<P>("ProcessPackRes")
         .StaticProperty("Instance", [] { return &P::Instance(); })
-        .StaticField("OutCachePath", &P::OutCachePath)
+        .StaticProperty("OutCachePath", StateField<&P::OutCachePath>::Get, StateField<&P::OutCachePath>::Set)
         .ReadOnlyStaticField("ACT_CACHE", &P::ACT_CACHE)
-        .StaticField("BundleZipName", &P::BundleZipName)
-        .StaticField("BundleLZMASubfix", &P::BundleLZMASubfix)
+        .StaticProperty("BundleZipName", StateField<&P::BundleZipName>::Get, StateField<&P::BundleZipName>::Set)
+        .StaticProperty("BundleLZMASubfix", StateField<&P::BundleLZMASubfix>::Get, StateField<&P::BundleLZMASubfix>::Set)
         .ReadOnlyStaticField("MAX_LZMA_COUNT", &P::MAX_LZMA_COUNT)
         .Method("CheckFatOut", &P::CheckFatOut)
         .Method("CheckDataIntegrity",

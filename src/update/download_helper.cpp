@@ -4,43 +4,52 @@
 #include <system_error>
 
 #include "core/coroutine_helper.h"
+#include "core/glog.h"
+#include "core/run.h"
 #include "util/log.h"
 
 using engine::net::HttpClient;
 using engine::net::RequestOptions;
 
+DownloadHelper::State& DownloadHelper::Downloads() { return core::Run().Get<State>(); }
+
+DownloadHelper::State::~State() { Stop(); }
+
+void DownloadHelper::State::Stop() {
+    for (auto& [url, handle] : coroutines) CoroutineHelper::StopCoroutine(handle);
+    coroutines.clear();
+    // Cancel returns once the network thread has let go of the partial file,
+    // so a new download of the same URL can resume from it at once.
+    for (auto& [url, entry] : requests) entry.request->Cancel();
+    requests.clear();
+}
+
 engine::Coroutine DownloadHelper::Download(const std::string& downPath, const std::string& savePath,
                                            Callback callback) {
     std::error_code ec;
     std::filesystem::create_directories(savePath, ec);
-    if (_requestMap.contains(downPath)) return _coroutineMap[downPath];
+    if (Downloads().requests.contains(downPath)) return Downloads().coroutines[downPath];
     engine::Coroutine handle = CoroutineHelper::Run(DownloadTask(downPath, savePath, std::move(callback)));
     // A task that failed in its first step has already reported it.
-    if (handle.IsRunning() || _requestMap.contains(downPath)) _coroutineMap[downPath] = handle;
+    if (handle.IsRunning() || Downloads().requests.contains(downPath)) Downloads().coroutines[downPath] = handle;
     return handle;
 }
 
-void DownloadHelper::StopDownload() {
-    for (auto& [url, handle] : _coroutineMap) CoroutineHelper::StopCoroutine(handle);
-    _coroutineMap.clear();
-    // Cancel returns once the network thread has let go of the partial file,
-    // so a new download of the same URL can resume from it at once.
-    for (auto& [url, entry] : _requestMap) entry.request->Cancel();
-    _requestMap.clear();
-}
+void DownloadHelper::StopDownload() { Downloads().Stop(); }
 
 bool DownloadHelper::PartialFileInUse(const std::string& pathName) {
-    for (const auto& [url, entry] : _requestMap) {
+    for (const auto& [url, entry] : Downloads().requests) {
         if (entry.handler->pathName() == pathName && !entry.request->isDone()) return true;
     }
     return false;
 }
 
 void DownloadHelper::Forget(const std::string& downPath, const engine::net::HttpRequestPtr& request) {
-    auto it = _requestMap.find(downPath);
-    if (it == _requestMap.end() || it->second.request != request) return;
-    _requestMap.erase(it);
-    _coroutineMap.erase(downPath);
+    State& s = Downloads();
+    auto it = s.requests.find(downPath);
+    if (it == s.requests.end() || it->second.request != request) return;
+    s.requests.erase(it);
+    s.coroutines.erase(downPath);
 }
 
 engine::Task<> DownloadHelper::DownloadTask(std::string downPath, std::string savePath, Callback callback) {
@@ -64,7 +73,7 @@ engine::Task<> DownloadHelper::DownloadTask(std::string downPath, std::string sa
     options.rangeFrom = handler->nowLength();
     options.receiveBufferSize = DownloadFileHandler::kReceiveBufferSize;
     auto request = HttpClient::Stream(downPath, handler, options);
-    _requestMap[downPath] = Request{request, handler};
+    Downloads().requests[downPath] = Request{request, handler};
 
     for (;;) {
         co_await engine::WaitForEndOfFrame{};

@@ -21,7 +21,7 @@ public:
     static engine::Coroutine Download(const std::string& downPath, const std::string& savePath,
                                       Callback callback = nullptr);
     // Stops every download of this service; partial files stay on disk. Also
-    // the cleanup at restart and quit.
+    // at quit; the end of a run does the same.
     static void StopDownload();
 
 private:
@@ -34,6 +34,12 @@ private:
     static bool PartialFileInUse(const std::string& pathName);
     static void Forget(const std::string& downPath, const engine::net::HttpRequestPtr& request);
 
-    static inline std::map<std::string, Request> _requestMap;
-    static inline std::map<std::string, engine::Coroutine> _coroutineMap;
+    // The run holds the downloads: a restart stops them.
+    struct State {
+        std::map<std::string, Request> requests;
+        std::map<std::string, engine::Coroutine> coroutines;
+        ~State();
+        void Stop();
+    };
+    static State& Downloads();
 };

@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "core/coroutine_helper.h"
+#include "core/glog.h"
+#include "core/run.h"
 #include "engine/application.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "update/entry_digest.h"
 #include "update/entry_unpack.h"
@@ -76,8 +79,21 @@ void QueueCategory(int32_t strategy, std::deque<std::shared_ptr<M::Entry>>& queu
 
 }  // namespace
 
+DownloadStrategy::Choice& DownloadStrategy::Choices() { return engine::Services::Current().Get<Choice>(); }
+
+DownloadStrategy::Going& DownloadStrategy::Current() { return core::Run().Get<Going>(); }
+
+DownloadStrategy::Going::~Going() {
+    if (coroutine) CoroutineHelper::StopCoroutine(coroutine);
+}
+
+bool DownloadStrategy::IsDownloading() {
+    const Going& g = Current();
+    return g.going && g.coroutine.IsRunning();
+}
+
 bool DownloadStrategy::IsInWifiOrForceDownload() {
-    return _isForceDownload || engine::Application::InternetReachability() ==
+    return Choices().isForceDownload || engine::Application::InternetReachability() ==
                                    engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
@@ -89,57 +105,51 @@ uint32_t DownloadStrategy::TotalBytes(int32_t strategy) {
 }
 
 void DownloadStrategy::StartDownload(int32_t strategy, ProgressCallback callback) {
-    _progressCallback = std::move(callback);
+    Current().callback = std::move(callback);
     if (IsDownloading()) {
         // Two runs over the same files would fight over them: the running one reports to the new callback.
-        util::LogInfo("DownloadStrategy: the run of category {0} goes on (asked for {1})", _runningStrategy, strategy);
+        util::LogInfo("DownloadStrategy: the run of category {0} goes on (asked for {1})", Current().strategy, strategy);
         return;
     }
-    _runningStrategy = strategy;
-    _runGoing = true;
-    ++_runId;
+    Current().strategy = strategy;
+    Current().going = true;
+    ++Current().id;
     engine::Coroutine run = CoroutineHelper::Run(DownloadNextStrategy(strategy));
     // A run that ended inside Run (an empty category) has made its last report already.
-    if (_runGoing) _downloadCoroutine = run;
+    if (Current().going) Current().coroutine = run;
 }
 
 void DownloadStrategy::StopDownload() {
-    if (_downloadCoroutine) CoroutineHelper::StopCoroutine(_downloadCoroutine);
-    _downloadCoroutine = {};
-    _runningStrategy = -1;
-    _runGoing = false;
-    ++_runId;
-    _progressCallback = nullptr;
-}
-
-void DownloadStrategy::Reset() {
-    StopDownload();
-    _isForceDownload = false;
-    DownloadTimeout = 30.0f;
+    if (Current().coroutine) CoroutineHelper::StopCoroutine(Current().coroutine);
+    Current().coroutine = {};
+    Current().strategy = -1;
+    Current().going = false;
+    ++Current().id;
+    Current().callback = nullptr;
 }
 
 void DownloadStrategy::ReportEnd(const Run& run, float progress) {
-    if (run.id != _runId) return;
-    _runGoing = false;
+    if (run.id != Current().id) return;
+    Current().going = false;
     Report(run, progress);
 }
 
 void DownloadStrategy::Report(const Run& run, float progress) {
     // A run stopped from its own callback goes on to its next wait: it must not speak for another.
-    if (run.id != _runId) return;
+    if (run.id != Current().id) return;
     // A copy: the callback may replace or clear the stored one.
-    if (auto callback = _progressCallback) callback(progress, static_cast<uint32_t>(run.totalBytes));
+    if (auto callback = Current().callback) callback(progress, static_cast<uint32_t>(run.totalBytes));
 }
 
 engine::Task<> DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
     Run run;
-    run.id = _runId;
+    run.id = Current().id;
     const std::string platform = M::GetPlatformFolder().value_or("android");
-    const auto& version = Updater::_newVersion;
+    const auto& version = Updater::_newVersion();
     run.resRoot = (version ? version->ResRoot : std::string()) + platform + "/";
     run.bundleRoot = run.resRoot + "bundle/";
     if (strategy > 3) {
-        _runGoing = false;
+        Current().going = false;
         co_return;
     }
 
@@ -157,7 +167,7 @@ engine::Task<> DownloadStrategy::DownloadNextStrategy(int32_t strategy) {
     }
 
     while (!run.queue.empty()) {
-        if (run.id != _runId) co_return;  // stopped from its own callback
+        if (run.id != Current().id) co_return;  // stopped from its own callback
         while (!IsInWifiOrForceDownload()) co_await engine::NextFrame{};
         std::shared_ptr<M::Entry> entry = run.queue.front();
         run.queue.pop_front();
@@ -203,7 +213,7 @@ engine::Task<DownloadStrategy::Outcome> DownloadStrategy::FetchPackage(Run& run,
     for (bool retried = false;;) {
         const int64_t rangeFrom = ResumableBytes(temp, entry->size);
         const bool stalled = co_await Transfer(run, downloader, name, url, temp, rangeFrom);
-        if (run.id != _runId) co_return Outcome::Failed;  // stopped from its own callback: the files are the next run's
+        if (run.id != Current().id) co_return Outcome::Failed;  // stopped from its own callback: the files are the next run's
         if (stalled) {
             util::LogError("DownloadNextStrategy: {0} download freezed.", name);
             ReportEnd(run, kProgressFailed);
@@ -220,7 +230,7 @@ engine::Task<DownloadStrategy::Outcome> DownloadStrategy::FetchPackage(Run& run,
         bool digestMatches = false;
         if (crc == entry->checksum) {
             digestMatches = co_await CheckEntryDigest(*entry, installed, "DownloadNextStrategy");
-            if (run.id != _runId) co_return Outcome::Failed;
+            if (run.id != Current().id) co_return Outcome::Failed;
         }
         if (crc == entry->checksum && !digestMatches) {
             // The CRC-32 fits, the signed digest does not: a forged file, not a torn one.
@@ -299,7 +309,7 @@ engine::Task<bool> DownloadStrategy::Transfer(Run& run, WebDownloader& downloade
             bytesSeen = downloader.BytesReceived();
             run.stallTime = 0;
         }
-        if (run.stallTime >= DownloadTimeout) co_return true;
+        if (run.stallTime >= DownloadTimeout()) co_return true;
     }
     co_return false;
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/services.h"
 #include "engine/task.h"
 #include "manifest/xmanifest.h"
 
@@ -30,10 +31,10 @@ public:
     // True when forced or on Wi-Fi (a local-area network).
     static bool IsInWifiOrForceDownload();
     // Allows or forbids downloading on a mobile network.
-    static void SetIsInWifiOrForceDownload(bool force) { _isForceDownload = force; }
+    static void SetIsInWifiOrForceDownload(bool force) { Choices().isForceDownload = force; }
 
     // A transfer that receives nothing for this many seconds of game time ends the run.
-    static inline float DownloadTimeout = 30.0f;
+    static float& DownloadTimeout() { return Choices().downloadTimeout; }
 
     // Sum of the sizes of the category's packs (scenes not counted).
     static uint32_t TotalBytes(int32_t strategy);
@@ -44,10 +45,7 @@ public:
     // and its partial file kept for the next run.
     static void StopDownload();
     // True from the start of a run until its final report.
-    static bool IsDownloading() { return _runGoing && _downloadCoroutine.IsRunning(); }
-
-    // StopDownload and the defaults back (restart, tests).
-    static void Reset();
+    static bool IsDownloading();
 
 private:
     struct Run;
@@ -70,10 +68,21 @@ private:
     // The run's last report: from here on a start begins a new run.
     static void ReportEnd(const Run& run, float progress);
 
-    static inline bool _isForceDownload = false;
-    static inline engine::Coroutine _downloadCoroutine;
-    static inline int32_t _runningStrategy = -1;
-    static inline bool _runGoing = false;
-    static inline uint64_t _runId = 0;
-    static inline ProgressCallback _progressCallback;
+    // What the scripts chose. The process root holds it: a restart keeps the
+    // player's consent to download on a mobile network, and the timeout.
+    struct Choice {
+        bool isForceDownload = false;
+        float downloadTimeout = 30.0f;
+    };
+    static Choice& Choices();
+    // The category run in progress. The run holds it: a restart stops it.
+    struct Going {
+        engine::Coroutine coroutine;
+        int32_t strategy = -1;
+        bool going = false;
+        uint64_t id = 0;
+        ProgressCallback callback;
+        ~Going();
+    };
+    static Going& Current();
 };

@@ -9,6 +9,7 @@
 
 #include "core/coroutine_helper.h"
 #include "engine/application.h"
+#include "engine/services.h"
 #include "engine/net/http_client.h"
 #include "util/log.h"
 #include "util/zip_archive.h"
@@ -29,7 +30,7 @@ std::string PackagedPath(const M::Entry& entry) {
     return entry.Type() == M::EntryType::Pack ? "bundle/" + entry.name : entry.name;
 }
 
-std::string CachePath(const std::string& name) { return (fs::path(ProcessPackRes::OutCachePath) / name).string(); }
+std::string CachePath(const std::string& name) { return (fs::path(ProcessPackRes::OutCachePath()) / name).string(); }
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -91,25 +92,44 @@ float Fraction(size_t count, size_t total) {
 
 }  // namespace
 
+// The names and folders the extraction uses, and the instance made from them.
+// The process root holds them: the packaged data is extracted once per process.
+struct ProcessPackRes::Shared {
+    std::string bundleZipName = "bundlezip";
+    std::string lzmaSubfix = "_boom";
+    std::string outCachePath;
+    std::string packPathPrefix;
+    std::unique_ptr<ProcessPackRes> instance;
+};
+
+ProcessPackRes::Shared& ProcessPackRes::Paths() { return engine::Services::Current().Get<Shared>(); }
+
+std::string& ProcessPackRes::BundleZipName() { return Paths().bundleZipName; }
+std::string& ProcessPackRes::BundleLZMASubfix() { return Paths().lzmaSubfix; }
+std::string& ProcessPackRes::OutCachePath() { return Paths().outCachePath; }
+const std::string& ProcessPackRes::packPathPrefix() { return Paths().packPathPrefix; }
+
 ProcessPackRes& ProcessPackRes::Instance() {
-    static ProcessPackRes* instance = [] {
+    Shared& shared = Paths();
+    if (!shared.instance) {
         InitializeStatics();
-        return new ProcessPackRes();
-    }();
-    return *instance;
+        shared.instance.reset(new ProcessPackRes());
+    }
+    return *shared.instance;
 }
 
 void ProcessPackRes::Reset() {
+    ProcessPackRes& instance = Instance();
     InitializeStatics();
-    Instance() = ProcessPackRes();
+    instance = ProcessPackRes();
 }
 
 ProcessPackRes::ProcessPackRes()
     : _rootPath(engine::Application::StreamingAssetsPath()), _dataPath(engine::Application::DataPath()) {}
 
 void ProcessPackRes::InitializeStatics() {
-    OutCachePath = (fs::path(engine::Application::PersistentDataPath()) / ACT_CACHE).string();
-    _packPathPrefix.clear();
+    OutCachePath() = (fs::path(engine::Application::PersistentDataPath()) / ACT_CACHE).string();
+    Paths().packPathPrefix.clear();
     try {
         // "jar:file:///data/app/game.apk!/assets" -> "assets".
         const std::string& root = engine::Application::StreamingAssetsPath();
@@ -118,17 +138,17 @@ void ProcessPackRes::InitializeStatics() {
             std::string prefix = root.substr(bang + 1);
             while (!prefix.empty() && (prefix.front() == '\\' || prefix.front() == '/' || prefix.front() == '!'))
                 prefix.erase(0, 1);
-            _packPathPrefix = prefix;
+            Paths().packPathPrefix = prefix;
         }
-        if (!engine::Application::PersistentDataPath().empty() && !Exists(OutCachePath))
-            fs::create_directories(OutCachePath);
+        if (!engine::Application::PersistentDataPath().empty() && !Exists(OutCachePath()))
+            fs::create_directories(OutCachePath());
     } catch (const std::exception& e) {
         util::LogError("[ProcessPackRes] {0}", e.what());
     }
 }
 
 std::string ProcessPackRes::InArchive(const std::string& name) {
-    return _packPathPrefix.empty() ? name : _packPathPrefix + "/" + name;
+    return Paths().packPathPrefix.empty() ? name : Paths().packPathPrefix + "/" + name;
 }
 
 bool ProcessPackRes::PackagedDataInsideArchive() const {
@@ -139,8 +159,8 @@ bool ProcessPackRes::CheckFatOut() const { return Exists(CachePath(std::string(M
 
 void ProcessPackRes::DeleteAllCache() {
     std::error_code ec;
-    if (fs::exists(OutCachePath, ec)) fs::remove_all(OutCachePath, ec);
-    if (ec) util::LogError("[ProcessPackRes] cannot delete {0}: {1}", OutCachePath, ec.message());
+    if (fs::exists(OutCachePath(), ec)) fs::remove_all(OutCachePath(), ec);
+    if (ec) util::LogError("[ProcessPackRes] cannot delete {0}: {1}", OutCachePath(), ec.message());
 }
 
 engine::Task<> ProcessPackRes::ExternalZipFile(std::string archivePath, std::string fileName, bool isReplaceForce,
@@ -168,7 +188,7 @@ engine::Task<> ProcessPackRes::ExternalZipFile(std::string archivePath, std::str
         co_return;
     }
     std::error_code ec;
-    fs::create_directories(OutCachePath, ec);
+    fs::create_directories(OutCachePath(), ec);
     CacheFile file(target);
     std::vector<uint8_t> buffer(kCopyBufferSize);
     for (;;) {
@@ -217,7 +237,7 @@ engine::Task<> ProcessPackRes::ExternalZipFileUseWWW(std::string url, std::strin
     while (!request->isDone()) co_await engine::NextFrame{};
     if (request->error() == engine::net::HttpError::None) {
         std::error_code ec;
-        fs::create_directories(OutCachePath, ec);
+        fs::create_directories(OutCachePath(), ec);
         CacheFile file(target);
         const std::string body = request->body();
         const bool ok = file.Write(reinterpret_cast<const uint8_t*>(body.data()), body.size());
@@ -265,10 +285,10 @@ engine::Task<> ProcessPackRes::InternalMoveZipResOutOfPack(Callback callback, st
     };
 
     auto app = ZipArchive::OpenFile(_dataPath);
-    const ZipArchive::Entry* inner = app ? app->Find(InArchive(BundleZipName)) : nullptr;
+    const ZipArchive::Entry* inner = app ? app->Find(InArchive(BundleZipName())) : nullptr;
     if (!inner || inner->IsFolder()) co_return;
     std::error_code ec;
-    fs::create_directories(OutCachePath, ec);
+    fs::create_directories(OutCachePath(), ec);
     auto bundles = app->OpenNested(*inner);
     if (!bundles) co_return;
     std::vector<uint8_t> buffer(kCopyBufferSize);

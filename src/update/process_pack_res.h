@@ -29,12 +29,12 @@ public:
     static constexpr const char* ACT_CACHE = "act_cache";
     static constexpr int32_t MAX_LZMA_COUNT = 50;
     static constexpr size_t kCopyBufferSize = 1232896;
-    static inline std::string BundleZipName = "bundlezip";
-    static inline std::string BundleLZMASubfix = "_boom";
+    static std::string& BundleZipName();
+    static std::string& BundleLZMASubfix();
     // Writable data folder/"act_cache".
-    static inline std::string OutCachePath;
+    static std::string& OutCachePath();
 
-    // The one instance, made from the engine's folders on first use.
+    // The instance of the root in force, made from the engine's folders on first use.
     static ProcessPackRes& Instance();
     // Makes the instance again from the engine's folders as they are now (tests, restart).
     static void Reset();
@@ -60,9 +60,11 @@ public:
     // What the instance was made from.
     const std::string& rootPath() const { return _rootPath; }
     const std::string& dataPath() const { return _dataPath; }
-    static const std::string& packPathPrefix() { return _packPathPrefix; }
+    static const std::string& packPathPrefix();
 
 private:
+    struct Shared;
+    static Shared& Paths();
     ProcessPackRes();
     static void InitializeStatics();
 
@@ -81,5 +83,4 @@ private:
     std::string _jarPrefix = "jar:";
     std::string _filePrefix = "file://";
     std::string _dataPath;
-    static inline std::string _packPathPrefix;
 };

@@ -178,7 +178,7 @@ util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
         InstallJournal::LogFailure(done, journal.version);
         return done;
     }
-    GameConfig::version.SetVersionCode(previous->version);
+    GameConfig::version().SetVersionCode(previous->version);
     util::LogInfo("[Updater] back on version {0}; version {1} is not installed again", Shown(previous->version),
                   Shown(record.version));
     return done;

@@ -28,14 +28,14 @@ using EntryType = XManifest::EntryType;
 
 ResourceUpdate::ResourceUpdate(Updater::ProgressCallback progress) : _progressCallback(std::move(progress)) {
     const std::string platform = XManifest::GetPlatformFolder().value_or("android");
-    _resRoot = (Updater::_newVersion ? Updater::_newVersion->ResRoot : std::string()) + platform + "/";
+    _resRoot = (Updater::_newVersion() ? Updater::_newVersion()->ResRoot : std::string()) + platform + "/";
     _bundleRoot = _resRoot + "bundle/";
     _manifestChecksum = Updater::getNewVersionFatChecksum();
     _manifestUrl = _resRoot + "manifest";
     if (_manifestChecksum != 0) _manifestUrl += "." + std::to_string(_manifestChecksum);
     _trustedKeys = release_trust::TrustedKeys();
-    if (Updater::_newVersion && !Updater::_newVersion->ManifestSignature.empty())
-        _signature = Updater::_newVersion->ManifestSignature;
+    if (Updater::_newVersion() && !Updater::_newVersion()->ManifestSignature.empty())
+        _signature = Updater::_newVersion()->ManifestSignature;
 
     _unpackRatio = static_cast<uint64_t>(
         std::max(1, AppSettings::GetInt("update.unpackRatio", static_cast<int32_t>(Updater::kUnpackRatio))));
@@ -78,7 +78,7 @@ engine::Task<> ResourceUpdate::Run() {
     } else {
         _result = co_await Install();
         if (_exit == Exit::Killed) co_return;
-        if (!_result) InstallJournal::LogFailure(_result, Updater::_newVersion->GetVersionCode());
+        if (!_result) InstallJournal::LogFailure(_result, Updater::_newVersion()->GetVersionCode());
     }
     co_await Reload(startTime);
 }
@@ -206,7 +206,7 @@ engine::Task<util::Status> ResourceUpdate::Install() {
     InstallJournal journal;
     // What the install replaces is kept until the new release is confirmed;
     // the running manifest is needed only when the data folder holds none.
-    const int32_t installedVersion = GameConfig::version.GetVersionCode();
+    const int32_t installedVersion = GameConfig::version().GetVersionCode();
     std::optional<std::string> installedManifest;
     if (std::error_code ec; !std::filesystem::is_regular_file(XManifest::LocalPath(), ec))
         installedManifest = manifest.ToInfo().ToJson();
@@ -221,9 +221,9 @@ engine::Task<util::Status> ResourceUpdate::Install() {
     }
     manifest.MergeWith(*_remote);
     journal.manifest = manifest.ToInfo().ToJson();
-    journal.version = Updater::_newVersion->GetVersionCode();
+    journal.version = Updater::_newVersion()->GetVersionCode();
 
-    const int32_t stopAfter = Updater::state.stopInstallAfterStep;
+    const int32_t stopAfter = Updater::state().stopInstallAfterStep;
     std::function<util::Status()> install = [&journal, stopAfter, installedVersion,
                                              &installedManifest]() -> util::Status {
         auto kept = ReleaseGuard::KeepReplaced(journal, installedVersion, installedManifest);
@@ -236,10 +236,10 @@ engine::Task<util::Status> ResourceUpdate::Install() {
         if (stopAfter >= 0) _exit = Exit::Killed;  // tests: the process "died" here
         co_return installed;
     }
-    GameConfig::version.SubVersion = Updater::_newVersion->SubVersion;
+    GameConfig::version().SubVersion = Updater::_newVersion()->SubVersion;
     for (const auto& record : _updateList) util::LogInfo("UpdateResource: {0} update done", record.remote->name);
     util::LogInfo("UpdateResource: all update done total:{0} ver:{1}", _updateList.size(),
-                  GameConfig::version.GetVersion());
+                  GameConfig::version().GetVersion());
     co_return installed;
 }
 

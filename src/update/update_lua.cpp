@@ -10,9 +10,9 @@ void BindUpdater() {
     using F = Updater::UpdateFlag;
     // The driver's frame tasks stay with the host; scripts read its outcome.
     lua::Class<Updater>("Updater")
-        .ReadOnlyStaticField("success", &Updater::success)
-        .ReadOnlyStaticField("flag_", &Updater::flag_)
-        .ReadOnlyStaticField("_newVersion", &Updater::_newVersion)
+        .StaticProperty("success", [] { return Updater::success(); })
+        .StaticProperty("flag_", [] { return Updater::flag_(); })
+        .StaticProperty("_newVersion", []() -> const std::optional<GameConfig::VersionInfo>& { return Updater::_newVersion(); })
         .ReadOnlyStaticField("HTTPTIMEOUT", &Updater::HTTPTIMEOUT)
         .ReadOnlyStaticField("MAX_RETRY_ENTRY_COUNT", &Updater::MAX_RETRY_ENTRY_COUNT)
         .Static("GetResourceFullPath", &Updater::GetResourceFullPath)

@@ -5,7 +5,10 @@
 
 #include "core/coroutine_helper.h"
 #include "core/prefs_helper.h"
+#include "core/run.h"
 #include "engine/application.h"
+#include "engine/log.h"
+#include "engine/services.h"
 #include "loading/xloader.h"
 #include "platform/phone_helper.h"
 #include "update/install_journal.h"
@@ -34,7 +37,7 @@ engine::Task<> Updater::DoUpdate(ProgressCallback progressCallback) {
     // Before anything reads the manifest: an install a crash cut short is finished first.
     FinishInterruptedInstall();
 
-    success = true;
+    success() = true;
     const bool appUpgraded = FetchLocalVersion();
     ReleaseGuard::Settle();  // a release that failed to start is taken back first
     Report(progressCallback, UpdateStage::LocalVersion, 0);
@@ -47,15 +50,15 @@ engine::Task<> Updater::DoUpdate(ProgressCallback progressCallback) {
     if (appUpgraded && !XManifest::Instance().CheckDownloadStrategy())
         util::LogInfo("CheckDownloadStrategy need download");
 
-    if (flag_ == UpdateFlag::Resource && ReleaseGuard::Refuses(_newVersion->GetVersionCode())) {
+    if (flag_() == UpdateFlag::Resource && ReleaseGuard::Refuses(_newVersion()->GetVersionCode())) {
         util::LogInfo("[Updater] version {0} was taken back after failing to start; it is not installed again",
-                      _newVersion->GetVersion());
-    } else if (flag_ == UpdateFlag::Resource) {
+                      _newVersion()->GetVersion());
+    } else if (flag_() == UpdateFlag::Resource) {
         co_await UpdateResource(progressCallback);
-    } else if (flag_ == UpdateFlag::Game && !IsUpgradeIgnored()) {
+    } else if (flag_() == UpdateFlag::Game && !IsUpgradeIgnored()) {
         UpdateGame(progressCallback);
-        if (!_newVersion->ForceUpgrade && !success) {
-            while (!success) co_await engine::NextFrame{};
+        if (!_newVersion()->ForceUpgrade && !success()) {
+            while (!success()) co_await engine::NextFrame{};
         }
     }
 
@@ -75,8 +78,8 @@ bool Updater::FetchLocalVersion() {
         SaveLocalVersion(builtIn);
         return true;
     }
-    GameConfig::version.MainVersion = recorded / 10000;
-    GameConfig::version.SubVersion = recorded % 10000;
+    GameConfig::version().MainVersion = recorded / 10000;
+    GameConfig::version().SubVersion = recorded % 10000;
     return false;
 }
 
@@ -86,7 +89,7 @@ void Updater::SaveLocalVersion(int32_t versionCode) {
 }
 
 Updater::UpdateFlag Updater::CompareVersion(const GameConfig::VersionInfo& newVersion) {
-    const GameConfig::VersionInfo& current = GameConfig::version;
+    const GameConfig::VersionInfo& current = GameConfig::version();
     util::LogInfo("VesrionCompare: cur({0}.{1}) new({2}.{3})", current.MainVersion, current.SubVersion,
                   newVersion.MainVersion, newVersion.SubVersion);
     if (current.MainVersion < newVersion.MainVersion) return UpdateFlag::Game;
@@ -95,14 +98,14 @@ Updater::UpdateFlag Updater::CompareVersion(const GameConfig::VersionInfo& newVe
     return UpdateFlag::None;
 }
 
-bool Updater::IsUpgradeIgnored() { return !_newVersion || _newVersion->ApkUrl.empty(); }
+bool Updater::IsUpgradeIgnored() { return !_newVersion() || _newVersion()->ApkUrl.empty(); }
 
 void Updater::DownloadApk() {
-    if (_newVersion) OpenUrl(_newVersion->ApkUrl);
+    if (_newVersion()) OpenUrl(_newVersion()->ApkUrl);
 }
 
 void Updater::UpdateIpa() {
-    if (_newVersion) OpenUrl(_newVersion->IpaUrl);
+    if (_newVersion()) OpenUrl(_newVersion()->IpaUrl);
 }
 
 std::string Updater::Text(const std::string& key) { return Dialog() ? Dialog()->Text(key) : key; }
@@ -111,7 +114,7 @@ void Updater::UpdateGame(ProgressCallback progressCallback) {
     util::LogInfo("Updater.UpdateGame");
     Report(progressCallback, UpdateStage::DownloadApk, 1);
     if (!Dialog()) return;
-    const bool forced = _newVersion && _newVersion->ForceUpgrade;
+    const bool forced = _newVersion() && _newVersion()->ForceUpgrade;
     // Weak: a dialog keeps its button callbacks, which must not keep the dialog.
     std::weak_ptr<UpdateDialog> dialog = Dialog();
     auto close = [](const std::weak_ptr<UpdateDialog>& d) {
@@ -121,7 +124,7 @@ void Updater::UpdateGame(ProgressCallback progressCallback) {
         if (engine::Application::Platform() == engine::RuntimePlatform::IPhonePlayer) UpdateIpa();
         else DownloadApk();
         if (!forced) {
-            success = true;
+            success() = true;
             close(dialog);
         }
     };
@@ -130,26 +133,33 @@ void Updater::UpdateGame(ProgressCallback progressCallback) {
             PhoneHelper::ForceQuit();
             return;
         }
-        success = true;
+        success() = true;
         close(dialog);
     };
-    success = false;
+    success() = false;
     if (!Dialog()->Show(Text("newvertitle"), Text(forced ? "newversion" : "newverhint"), Text("upgrade"),
                       Text(forced ? "quit" : "cancel"), onConfirm, onCancel))
-        success = true;  // no dialog could be shown: the boot goes on
+        success() = true;  // no dialog could be shown: the boot goes on
 }
 
 std::shared_ptr<UpdateDialog>& Updater::Dialog() {
-    if (!state.dialog) state.dialog = makeDefaultDialog ? makeDefaultDialog() : nullptr;
-    return *state.dialog;
+    State& s = state();
+    if (!s.dialog) s.dialog = makeDefaultDialog ? makeDefaultDialog() : nullptr;
+    return *s.dialog;
 }
 
-void Updater::SetDialog(std::shared_ptr<UpdateDialog> dialog) { state.dialog = std::move(dialog); }
+void Updater::SetDialog(std::shared_ptr<UpdateDialog> dialog) { state().dialog = std::move(dialog); }
 
-void Updater::Clear() { state = State{}; }
+Updater::State& Updater::state() { return core::Run().Get<State>(); }
 
-void Updater::Reset() {
-    Clear();
-    _newVersion.reset();
-    openUrl = nullptr;
+namespace {
+
+struct GatewayRecord {
+    std::optional<GameConfig::VersionInfo> record;
+};
+
+}  // namespace
+
+std::optional<GameConfig::VersionInfo>& Updater::_newVersion() {
+    return engine::Services::Current().Get<GatewayRecord>().record;
 }

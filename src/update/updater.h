@@ -57,18 +57,21 @@ public:
     // Entry downloads in flight at once; setting "update.parallelDownloads".
     static constexpr int32_t kParallelDownloads = 8;
 
-    // What one boot's update works with and leaves behind (below the class).
+    // What one boot's update works with and leaves behind (below the class),
+    // held by the run: a restarted boot's update starts afresh.
     struct State;
-    static State state;
+    static State& state();
     // The state's fields under the names scripts read.
-    static bool& success;
-    static UpdateFlag& flag_;
-    static float& _timeoutTimer;
-    // The gateway's last record: kept for the whole process, across restarts
-    // (the background download reads its ResRoot); null until one came.
-    static inline std::optional<GameConfig::VersionInfo> _newVersion;
+    static bool& success();
+    static UpdateFlag& flag_();
+    static float& _timeoutTimer();
+    // The gateway's last record: null until one came. The process root holds
+    // it, not the run: the background download of a restarted game still
+    // reads its ResRoot.
+    static std::optional<GameConfig::VersionInfo>& _newVersion();
 
-    // Opens an app store or download page; the host installs it. Empty: logged only.
+    // Opens an app store or download page; the host installs it when it is
+    // linked in (like makeDefaultDialog). Empty: logged only.
     static inline std::function<void(const std::string& url)> openUrl;
 
     // The update as a frame task. The callback may be empty.
@@ -105,16 +108,11 @@ public:
     static bool ConfirmRelease();
 
     // The dialogs and their texts. The host hands in its default (the boot's
-    // notice window and boot texts); SetDialog chooses another until Reset, and
-    // null means no dialog can be shown.
+    // notice window and boot texts); SetDialog chooses another for the run,
+    // and null means no dialog can be shown.
     static inline std::function<std::shared_ptr<UpdateDialog>()> makeDefaultDialog;
     static void SetDialog(std::shared_ptr<UpdateDialog> dialog);
     static UpdateDialog* dialog() { return Dialog().get(); }
-
-    // Before a restart: a fresh State; the gateway's record and the host's hooks stay.
-    static void Clear();
-    // Tests: a fresh State, no gateway record, no openUrl (the host's dialog maker stays).
-    static void Reset();
 
 private:
     friend class ResourceUpdate;
@@ -122,8 +120,6 @@ private:
     static std::shared_ptr<UpdateDialog>& Dialog();
 };
 
-// The host's cleanup before a restart starts a fresh one (Updater::Clear);
-// tests start a fresh one with Updater::Reset.
 struct Updater::State {
     bool success = false;  // set by DoUpdate: true when the scripts may start
     UpdateFlag flag = UpdateFlag::None;
@@ -137,7 +133,6 @@ struct Updater::State {
     int32_t stopInstallAfterStep = -1;
 };
 
-inline Updater::State Updater::state;
-inline bool& Updater::success = Updater::state.success;
-inline Updater::UpdateFlag& Updater::flag_ = Updater::state.flag;
-inline float& Updater::_timeoutTimer = Updater::state.timeoutTimer;
+inline bool& Updater::success() { return state().success; }
+inline Updater::UpdateFlag& Updater::flag_() { return state().flag; }
+inline float& Updater::_timeoutTimer() { return state().timeoutTimer; }

@@ -30,8 +30,8 @@ engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCa
     auto report = [&](float progress) {
         if (progressCallback) progressCallback(UpdateStage::FetchVersion, progress, "");
     };
-    flag_ = UpdateFlag::None;
-    if (GameConfig::versionRequestUrl.empty()) {
+    flag_() = UpdateFlag::None;
+    if (GameConfig::versionRequestUrl().empty()) {
         // A build without a version gateway runs what is installed.
         util::LogInfo("Updater.CheckUpdate: no version gateway configured");
         co_return;
@@ -42,16 +42,16 @@ engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCa
     }
     report(0.1f);
     engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(url);
-    util::LogInfo("Updater.CheckUpdate: {0} current:{1}", url, GameConfig::version.GetVersion());
-    _timeoutTimer = 0;
+    util::LogInfo("Updater.CheckUpdate: {0} current:{1}", url, GameConfig::version().GetVersion());
+    _timeoutTimer() = 0;
     for (;;) {
         if (request->isDone() || Failed(request->error())) {
             report(0.5f);
             co_await engine::NextFrame{};
             break;
         }
-        _timeoutTimer += engine::Time::deltaTime();
-        if (_timeoutTimer >= HTTPTIMEOUT) {
+        _timeoutTimer() += engine::Time::deltaTime();
+        if (_timeoutTimer() >= HTTPTIMEOUT) {
             request->Cancel();  // not an error: the boot goes on with what is installed
             util::LogInfo(
                 "Updater.CheckUpdate: no answer from the version gateway in {0} s; the game boots on its "
@@ -59,7 +59,7 @@ engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCa
                 HTTPTIMEOUT);
             co_return;
         }
-        report(0.1f + 0.4f * _timeoutTimer / HTTPTIMEOUT);
+        report(0.1f + 0.4f * _timeoutTimer() / HTTPTIMEOUT);
         co_await engine::NextFrame{};
     }
 
@@ -71,23 +71,23 @@ engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCa
             if (auto result = GameConfig::RequestResult::Parse(body); result && result->data) {
                 const GameConfig::RequestResult::ResultData& data = *result->data;
                 if (data.ver) {
-                    std::string text = VersionTextFor(*data.ver, GameConfig::channel);
-                    if (text.empty()) util::LogError("Updater can't get ver for channel({0})", GameConfig::channel);
+                    std::string text = VersionTextFor(*data.ver, GameConfig::channel());
+                    if (text.empty()) util::LogError("Updater can't get ver for channel({0})", GameConfig::channel());
                     else record = GameConfig::VersionInfo::FromJson(text);
                 }
                 locale = data.locale;
-                GameConfig::locale = data.locale;
-                GameConfig::versionData = data;
+                GameConfig::locale() = data.locale;
+                GameConfig::versionData() = data;
             }
             if (record) {
-                _newVersion = *record;
-                GameConfig::version.VersionJson = body;
-                GameConfig::version.Env = record->Env;
-                GameConfig::version.BootSpecial = record->BootSpecial;
+                _newVersion() = *record;
+                GameConfig::version().VersionJson = body;
+                GameConfig::version().Env = record->Env;
+                GameConfig::version().BootSpecial = record->BootSpecial;
                 util::LogInfo("Updater get new version info: {0} Main({1}) Sub({2}) Locale({3})", record->GetVersion(),
                               record->MainVersion, record->SubVersion, locale);
-                flag_ = CompareVersion(*record);
-                success = true;
+                flag_() = CompareVersion(*record);
+                success() = true;
                 util::LogInfo("FatSumGroup [android({0}), ios({1})]", record->ManifestChecksumGroup.android,
                               record->ManifestChecksumGroup.ios);
             } else {

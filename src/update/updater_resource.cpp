@@ -27,7 +27,7 @@ std::string Updater::GetResourceFullPath(const XManifest::Entry& entry) {
     return full.string();
 }
 
-uint32_t Updater::getNewVersionFatChecksum() { return _newVersion ? _newVersion->ManifestChecksumGroup.android : 0; }
+uint32_t Updater::getNewVersionFatChecksum() { return _newVersion() ? _newVersion()->ManifestChecksumGroup.android : 0; }
 
 std::optional<std::string> Updater::decodeRemoteFat(const std::string& bytes) {
     const std::string path = (DataFolder() / "manifest.tmp").string();
@@ -74,5 +74,5 @@ engine::Task<> Updater::DealDownloadSize(float megabytes, std::function<void(boo
 engine::Task<> Updater::UpdateResource(ProgressCallback progressCallback) {
     ResourceUpdate run(std::move(progressCallback));
     co_await run.Run();
-    state.resourceUpdate = run.result();
+    state().resourceUpdate = run.result();
 }

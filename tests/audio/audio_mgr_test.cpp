@@ -11,6 +11,7 @@
 #include "audio/game_sound.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
@@ -28,7 +29,6 @@ class Audio : public loading_test::LoadingTest {
 protected:
     void SetUp() override {
         LoadingTest::SetUp();
-        AudioMgr::ResetForTests();
         AddPack("sfx", loading_test::CacheType::AllTime, {},
                 {{"sfx/tone.wav", testing_support::SquareWaveWav(0.5f)},
                  {"sfx/beep.asset", Sound("sfx/tone.wav")},
@@ -41,7 +41,6 @@ protected:
         AudioMgr::Instance().objectContainer = &sounds->transform();
     }
     void TearDown() override {
-        AudioMgr::ResetForTests();
         AmbientSound::Range = {};
         LoadingTest::TearDown();
     }
@@ -124,7 +123,7 @@ TEST_F(Audio, MuteStopsNewPlaysButNotPlayingOnes) {
     StepUntil([&] { return Entities() == 1 && Entity(0)->played(); });
     engine::Ref<AudioEntity> playing(Entity(0));
     AudioMgr::Mute(true);
-    EXPECT_TRUE(GameSound::mute);
+    EXPECT_TRUE(GameSound::mute());
     AudioMgr::Play(1);
     AudioMgr::Play(2);
     StepUntil([&] { return Entities() == 3; });
@@ -197,7 +196,7 @@ TEST_F(Audio, ConfigurationAssetPlaysRegisterOnce) {
     AudioMgr::Play(config, [&](const AudioMgr::PropPtr& p) { ids.push_back(p->id); });
     AudioMgr::Play(config, [&](const AudioMgr::PropPtr& p) { ids.push_back(p->id); });
     EXPECT_EQ(ids, (std::vector<int32_t>{10000, 10000}));
-    EXPECT_EQ(AudioMgr::ConfigID, 10001);
+    EXPECT_EQ(AudioMgr::ConfigID(), 10001);
     ASSERT_NE(AudioMgr::Instance().FindDefine("beep"), nullptr);
     EXPECT_EQ(AudioMgr::Instance().FindId(10000), nullptr);  // not by id
     Frame();
@@ -351,7 +350,7 @@ TEST_F(Audio, AScenesAmbientSoundReadsItsIntervalAndClips) {
 }
 
 TEST(AudioLua, ScriptsRegisterPlayAndSetLevels) {
-    AudioMgr::ResetForTests();
+    engine::Services services;  // levels 1, not muted, nothing registered
     lua::LuaEnv env;
     auto r = env.DoString(R"(
         AudioMgr.RegisterConfig(1, 'beep', 'sfx/beep.asset', true, false)
@@ -364,7 +363,6 @@ TEST(AudioLua, ScriptsRegisterPlayAndSetLevels) {
         assert(not ok)
     )");
     EXPECT_TRUE(r.ok) << r.error;
-    AudioMgr::ResetForTests();
 }
 
 }  // namespace

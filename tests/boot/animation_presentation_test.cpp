@@ -41,8 +41,6 @@ protected:
     void SetUp() override {
         EffectsTest::SetUp();
         PlatformServices::Reset();  // the vibrator records in this test's data folder
-        VibrateHelper::Reset();
-        VibrateAndroid::Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         sounds = engine::GameObject::Create("Sounds", &host->transform());
         AudioMgr::Instance().objectContainer = &sounds->transform();
@@ -61,8 +59,6 @@ protected:
     void TearDown() override {
         LuaBridgeAnimatorEvent::Presentation() = {};
         env.reset();
-        VibrateHelper::Reset();
-        VibrateAndroid::Reset();
         PlatformServices::Reset();
         EffectsTest::TearDown();
     }

@@ -19,6 +19,7 @@
 #include "engine/game_object.h"
 #include "engine/object_template.h"
 #include "engine/resources.h"
+#include "engine/services.h"
 #include "support/engine_fixture.h"
 #include "support/test_env.h"
 
@@ -53,8 +54,6 @@ protected:
         engine::Application::SetPersistentDataPath("");
         engine::Application::SetPackageRoot("");
         PrefsHelper::Clear();
-        Region::Reset();
-        UILocalize::Clear();
     }
     static engine::GameObject* Find(const std::string& path) { return engine::GameObject::Find(path); }
 

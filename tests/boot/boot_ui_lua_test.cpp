@@ -47,14 +47,14 @@ TEST_F(BootUiLuaTest, StageTitlesComeFromTheBootTexts) {
 
     engine::GameObject* panel = Find("UI/Canvas/booting");
     panel->SetActive(true);
-    Game::booting = panel->AddComponent<BootScreen>();
+    Game::booting() = panel->AddComponent<BootScreen>();
     Game::OnUpdateProgress(Updater::UpdateStage::DownloadRes, 0.5f, "12 MB");
-    EXPECT_EQ(Game::booting->title(), "下载资源");
-    EXPECT_EQ(Game::booting->info(), "总大小: 12 MB");
+    EXPECT_EQ(Game::booting()->title(), "下载资源");
+    EXPECT_EQ(Game::booting()->info(), "总大小: 12 MB");
     Game::OnUpdateProgress(Updater::UpdateStage::CheckDataIntegrity, 1.0f, "");
-    EXPECT_EQ(Game::booting->title(), "检查数据完整性");
-    EXPECT_EQ(Game::booting->value(), "100.0%");
-    Game::booting = nullptr;
+    EXPECT_EQ(Game::booting()->title(), "检查数据完整性");
+    EXPECT_EQ(Game::booting()->value(), "100.0%");
+    Game::booting() = nullptr;
 }
 
 // The host's fields and the boot texts object from scripts; the progress value rounds
@@ -67,8 +67,8 @@ TEST_F(BootUiLuaTest, HostFieldsAndBootTextsFromScripts) {
     Region::Init();
     engine::GameObject* panel = Find("UI/Canvas/booting");
     panel->SetActive(true);
-    Game::booting = panel->AddComponent<BootScreen>();
-    const glm::vec2 resolution = Game::UIResolution;
+    Game::booting() = panel->AddComponent<BootScreen>();
+    const glm::vec2 resolution = Game::UIResolution();
     lua::LuaEnv env;
     auto asset = engine::Resources::Load<TextLocalizationObject>("localization");
     ASSERT_TRUE(asset);
@@ -80,10 +80,10 @@ TEST_F(BootUiLuaTest, HostFieldsAndBootTextsFromScripts) {
         return #texts.entrys_ .. ' ' .. texts:GetText('confirm') .. ' ' .. Game.UIResolution.y)");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_THAT(r.value, ::testing::MatchesRegex("[1-9][0-9]* [^ ]+ 1920(\\.0)?"));
-    EXPECT_EQ(Game::booting->value(), "1.3%") << "1.25 rounds away from zero";
-    EXPECT_EQ(Game::UIResolution.y, 1920.0f);
-    Game::UIResolution = resolution;
-    Game::booting = nullptr;
+    EXPECT_EQ(Game::booting()->value(), "1.3%") << "1.25 rounds away from zero";
+    EXPECT_EQ(Game::UIResolution().y, 1920.0f);
+    Game::UIResolution() = resolution;
+    Game::booting() = nullptr;
     EXPECT_TRUE(env.DoString<bool>("return Game.booting == nil").value);
 }
 

@@ -56,7 +56,7 @@ TEST_F(HostBackKeyTest, PressWithoutHandlerIsDroppedNotReplayed) {
     Boot();
     Frames(6, 1.0f / 60.0f);
     TapBack();  // nobody listens
-    EXPECT_TRUE(Game::onAndroidBackKey.empty());
+    EXPECT_TRUE(Game::onAndroidBackKey().empty());
 
     ASSERT_TRUE(Game::currentLuaEnv()->DoString(
         "XLuaHelper.RegistOnAndroidBackKey(function() presses = presses .. 'x' end)").ok);
@@ -79,7 +79,7 @@ TEST_F(HostBackKeyTest, CleanupForgetsHandlersAndAFailingHandlerDoesNotStopTheOt
     EXPECT_TRUE(log_.Contains("handler failed"));
 
     Game::Cleanup();
-    EXPECT_TRUE(Game::onAndroidBackKey.empty());
+    EXPECT_TRUE(Game::onAndroidBackKey().empty());
     TapBack();
     EXPECT_EQ(LuaGlobal<std::string>("presses"), "b");
 }

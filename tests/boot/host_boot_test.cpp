@@ -29,7 +29,7 @@ TEST_F(HostTest, BootStepsRunInOrderAndTheFirstFourteenWithinTheFirstFrame) {
     EXPECT_THAT(StepNumbers(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     ASSERT_NE(Game::currentLuaEnv(), nullptr);
     EXPECT_TRUE(LuaGlobal<bool>("booted"));
-    EXPECT_TRUE(Updater::success);
+    EXPECT_TRUE(Updater::success());
     EXPECT_TRUE(log_.Contains("[Game] require 'main'"));
 }
 
@@ -42,7 +42,7 @@ TEST_F(HostTest, BootAppliesEngineSettingsAndKeepsHostAndUiAcrossLoads) {
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
     EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 2);
     EXPECT_FALSE(util::VerboseLogOn());
-    EXPECT_EQ(Game::UIResolution, glm::vec2(1280.0f, 720.0f));
+    EXPECT_EQ(Game::UIResolution(), glm::vec2(1280.0f, 720.0f));
 
     // Device facts go to the engine log: the data folder, then the device lines.
     EXPECT_TRUE(log_.Contains(data_.str()));
@@ -72,7 +72,7 @@ TEST_F(HostTest, BootScreenShowsVersionAndTheScriptsCloseIt) {
     )");
     Boot();
     Frames(1, 1.0f / 60.0f);
-    BootScreen* screen = Game::booting.get();
+    BootScreen* screen = Game::booting().get();
     ASSERT_NE(screen, nullptr);
     engine::GameObject* panel = engine::GameObject::Find("UI/Canvas/booting");
     EXPECT_EQ(screen->gameObject(), panel);
@@ -80,7 +80,7 @@ TEST_F(HostTest, BootScreenShowsVersionAndTheScriptsCloseIt) {
 
     // A second show changes nothing.
     Game::Current()->ShowBootScreen();
-    EXPECT_EQ(Game::booting.get(), screen);
+    EXPECT_EQ(Game::booting().get(), screen);
     EXPECT_EQ(panel->GetComponents<BootScreen>().size(), 1u);
 
     Frames(5, 1.0f / 60.0f);
@@ -92,14 +92,14 @@ TEST_F(HostTest, BootScreenShowsVersionAndTheScriptsCloseIt) {
 
     // The scripts close it: the panel and the notice template go.
     ASSERT_TRUE(Game::currentLuaEnv()->DoString("XLuaHelper.CloseBootScreen()").ok);
-    EXPECT_EQ(Game::booting.get(), nullptr);
+    EXPECT_EQ(Game::booting().get(), nullptr);
     Frames(1, 1.0f / 60.0f);
     EXPECT_EQ(engine::GameObject::Find("UI/Canvas/booting"), nullptr);
     EXPECT_EQ(engine::GameObject::Find("UI/Canvas/prebreaking"), nullptr);
 
     // Without the panel nothing can be shown again, and progress goes nowhere.
     Game::Current()->ShowBootScreen();
-    EXPECT_EQ(Game::booting.get(), nullptr);
+    EXPECT_EQ(Game::booting().get(), nullptr);
     XLuaHelper::UpdateBootingProgress(1.0f, "nobody");
 }
 
@@ -108,8 +108,8 @@ TEST_F(HostTest, WithoutBootPanelTheBootGoesOnWithoutScreen) {
     Script("main", "XLuaHelper.UpdateBootingProgress(0.5, 'x'); XLuaHelper.CloseBootScreen(); ran = true");
     Boot();
     Frames(6, 1.0f / 60.0f);
-    EXPECT_EQ(Game::booting.get(), nullptr);
-    EXPECT_EQ(Game::UIResolution, glm::vec2(0.0f, 0.0f));
+    EXPECT_EQ(Game::booting().get(), nullptr);
+    EXPECT_EQ(Game::UIResolution(), glm::vec2(0.0f, 0.0f));
     EXPECT_TRUE(LuaGlobal<bool>("ran"));
     EXPECT_TRUE(log_.Errors().empty()) << log_.Errors().front();
 }
@@ -117,7 +117,7 @@ TEST_F(HostTest, WithoutBootPanelTheBootGoesOnWithoutScreen) {
 TEST_F(HostTest, ProgressCallbackFollowsTheStages) {
     Boot();
     Frames(1, 1.0f / 60.0f);
-    BootScreen* screen = Game::booting.get();
+    BootScreen* screen = Game::booting().get();
     ASSERT_NE(screen, nullptr);
     using Stage = Updater::UpdateStage;
 

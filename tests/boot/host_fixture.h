@@ -23,6 +23,7 @@
 #include "engine/net/http_client.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 #include "lua/lua_env.h"
 #include "manifest/xmanifest.h"
 #include "platform/game_sdk.h"
@@ -63,7 +64,7 @@ protected:
         engine::Application::SetPersistentDataPath(data_.str());
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         // Whatever a test boots, the probe never leaves the loopback.
-        GameConfig::versionRequestUrl = "";  // no gateway: the update driver runs what is installed
+        GameConfig::versionRequestUrl() = "";  // no gateway: the update driver runs what is installed
         package_.Write("Scenes/Loader.scene.json", kLoaderScene);
         package_.Write("Scenes/ReLoader.scene.json", R"({ "objects": [] })");
         Script("main", "");
@@ -75,25 +76,16 @@ protected:
         // SDKs first (their threads end), then the scene, then the queues.
         PlatformServices::Reset();
         EngineTest::TearDown();
-        // Scripts are assets now: forget them with the manifest, so the next test reads its own.
+        // Scripts are assets now: forget them (the manifest goes with the test's root), so the
+        // next test reads its own.
         engine::Assets::Reset();
-        XManifest::Instance().Reset();
-        Region::Reset();
-        SingletonMng::Clear();
-        CoroutineHelper::Reset();
         engine::net::HttpClient::Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         engine::Application::SetPackageRoot("");
         engine::Application::SetPersistentDataPath("");
-        GameReloader::goReloader = nullptr;
-        Game::booting = nullptr;
-        Game::UIResolution = {0.0f, 0.0f};
         util::SetVerboseLog(true);
         PrefsHelper::Clear();
-        GameConfig::Reset();
-        AppSettings::Clear();
         CallbackHelp::Clear();
-        Updater::Reset();
     }
 
     // Stores a module of the package as the loader finds it: a built-in resource

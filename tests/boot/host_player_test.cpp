@@ -28,7 +28,9 @@ protected:
 
 TEST_F(HostPlayerTest, RunsTheFramesAndAppliesSettingsBeforeTheEngine) {
     package_.Write("settings.json", R"({ "gateway": { "host": "file.example" } })");
-    Script("main", "XLuaHelper.CloseBootScreen()");
+    // The run's configuration goes with it: the scripts note what they saw in the
+    // preferences, which the process keeps.
+    Script("main", "PrefsHelper.SetString('gateway', GameConfig.versionRequestUrl); XLuaHelper.CloseBootScreen()");
     Player::Options o = Options();
     o.overrides = {"gateway.host=override.example"};
     o.platform = engine::RuntimePlatform::WindowsPlayer;
@@ -36,7 +38,7 @@ TEST_F(HostPlayerTest, RunsTheFramesAndAppliesSettingsBeforeTheEngine) {
 
     EXPECT_EQ(Player::Run(o), 0);
     EXPECT_TRUE(log_.Contains("[salvo] stopped after 20 frames"));
-    EXPECT_EQ(GameConfig::versionRequestUrl, "https://override.example/api/ver/get2");
+    EXPECT_EQ(PrefsHelper::GetString("gateway", ""), "https://override.example/api/ver/get2");
     EXPECT_TRUE(std::filesystem::is_directory(data_ / "nested/data"));
     EXPECT_TRUE(log_.Contains("[Game] require 'main'"));
     EXPECT_EQ(engine::Application::Platform(), engine::RuntimePlatform::WindowsPlayer);
@@ -47,23 +49,24 @@ TEST_F(HostPlayerTest, RunsTheFramesAndAppliesSettingsBeforeTheEngine) {
 }
 
 TEST_F(HostPlayerTest, QuitFromScriptsEndsTheRunEarly) {
-    Script("main", "Application.Quit()");
+    Script("main", "PrefsHelper.SetString('gateway', GameConfig.versionRequestUrl); Application.Quit()");
     Player::Options o = Options();
     o.frames = 0;  // no bound: only the quit ends it
     o.gateway = "http://127.0.0.1:1/api/ver/get2";
     EXPECT_EQ(Player::Run(o), 0);
     EXPECT_TRUE(log_.Contains("[salvo] quit after "));
-    EXPECT_EQ(GameConfig::versionRequestUrl, "http://127.0.0.1:1/api/ver/get2");
+    EXPECT_EQ(PrefsHelper::GetString("gateway", ""), "http://127.0.0.1:1/api/ver/get2");
 }
 
 TEST_F(HostPlayerTest, BareGatewayBaseUrlGetsTheVersionRequestPath) {
-    Script("main", "Application.Quit()");
+    Script("main", "PrefsHelper.SetString('gateway', GameConfig.versionRequestUrl); Application.Quit()");
     for (const char* base : {"http://127.0.0.1:1", "http://127.0.0.1:1/"}) {
         Player::Options o = Options();
         o.frames = 0;
         o.gateway = base;
+        PrefsHelper::Clear();
         EXPECT_EQ(Player::Run(o), 0);
-        EXPECT_EQ(GameConfig::versionRequestUrl, "http://127.0.0.1:1/api/ver/get2") << base;
+        EXPECT_EQ(PrefsHelper::GetString("gateway", ""), "http://127.0.0.1:1/api/ver/get2") << base;
     }
 }
 

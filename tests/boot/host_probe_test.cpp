@@ -98,7 +98,7 @@ protected:
 
 TEST_F(HostProbeTest, FailedProbeOnIosStillMarksTheInstallation) {
     engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
-    GameConfig::versionRequestUrl = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/api/ver/get2";
+    GameConfig::versionRequestUrl() = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/api/ver/get2";
     ASSERT_TRUE(BootUntilUpdate());
     EXPECT_TRUE(log_.Contains("TestHttp NetworkError wait for seconds."));
     EXPECT_EQ(SavedReqNet(), 1);
@@ -106,7 +106,7 @@ TEST_F(HostProbeTest, FailedProbeOnIosStillMarksTheInstallation) {
 
 TEST_F(HostProbeTest, IosProbesOncePerInstallation) {
     CountingGateway gateway;
-    GameConfig::versionRequestUrl = gateway.Url();
+    GameConfig::versionRequestUrl() = gateway.Url();
     engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
     ASSERT_TRUE(BootUntilUpdate());
     ASSERT_TRUE(FinishUpdate());
@@ -114,9 +114,11 @@ TEST_F(HostProbeTest, IosProbesOncePerInstallation) {
     EXPECT_FALSE(log_.Contains("TestHttp NetworkError"));
     EXPECT_EQ(SavedReqNet(), 1);
 
-    // The next boot of the same installation reads "ReqNet" 1 and skips it.
+    // The next boot of the same installation reads "ReqNet" 1 and skips it. The
+    // next process starts from nothing but the disk and its settings.
     engine::Engine::Reset();
     PrefsHelper::Clear();
+    GameConfig::versionRequestUrl() = gateway.Url();
     log_.Clear();
     ASSERT_TRUE(BootUntilUpdate());
     ASSERT_TRUE(FinishUpdate());
@@ -125,7 +127,7 @@ TEST_F(HostProbeTest, IosProbesOncePerInstallation) {
 
 TEST_F(HostProbeTest, AndroidSendsNothingAndGoesOnOneFrameLater) {
     CountingGateway gateway;
-    GameConfig::versionRequestUrl = gateway.Url();
+    GameConfig::versionRequestUrl() = gateway.Url();
     Boot();
     Frames(1, 1.0f / 60.0f);
     EXPECT_FALSE(log_.Contains("[Game] boot 15 "));

@@ -96,7 +96,7 @@ TEST_F(RegionTest, UILocalizeAsksTheScriptsLookups) {
     go->SetActive(true);  // no lookup yet: the text stays
     EXPECT_EQ(rich->text, "before");
 
-    UILocalize::textLocalizeFunc_ = [](std::string key) { return "<" + key + ">"; };
+    UILocalize::textLocalizeFunc_() = [](std::string key) { return "<" + key + ">"; };
     localize->Refresh();
     EXPECT_EQ(rich->text, "<greeting>");  // the rich label when there is no plain one
 
@@ -116,7 +116,7 @@ TEST_F(RegionTest, UILocalizeAsksTheScriptsLookups) {
     image->sprite = std::make_shared<engine::Sprite>("flag_en", engine::Sprite::Rect{}, 0.5f, 0.5f, "icons");
     std::string askedKey;
     engine::ui::Image* askedImage = nullptr;
-    UILocalize::spriteLocalizeFunc_ = [&](std::string key, engine::ui::Image* img) {
+    UILocalize::spriteLocalizeFunc_() = [&](std::string key, engine::ui::Image* img) {
         askedKey = key;
         askedImage = img;
     };
@@ -128,8 +128,8 @@ TEST_F(RegionTest, UILocalizeAsksTheScriptsLookups) {
     EXPECT_EQ(spriteLocalize->key, "flag_en");
 
     UILocalize::Clear();
-    EXPECT_FALSE(UILocalize::textLocalizeFunc_);
-    EXPECT_FALSE(UILocalize::spriteLocalizeFunc_);
+    EXPECT_FALSE(UILocalize::textLocalizeFunc_());
+    EXPECT_FALSE(UILocalize::spriteLocalizeFunc_());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ protected:
         PlatformServices::Reset();
         engine::Engine::Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-        GameHost::UIResolution = {750.0f, 1334.0f};
+        GameHost::UIResolution() = {750.0f, 1334.0f};
         engine::DeviceScreens::Apply(*engine::DeviceScreens::Find("redmi-note-8"));  // 1080 x 2340, 84 px notch
         canvas_ = engine::GameObject::Create("Canvas");
         auto* rect = canvas_->AddComponent<RectTransform>();
@@ -61,7 +61,7 @@ protected:
         canvas_.reset();
         PlatformServices::Reset();
         engine::Engine::Reset();
-        GameHost::UIResolution = {0.0f, 0.0f};
+        GameHost::UIResolution() = {0.0f, 0.0f};
     }
     // A stretched panel under the canvas, with or without NotchFit.
     engine::GameObject* Panel(bool notchFit) {

@@ -65,8 +65,8 @@ TEST_F(ScriptNamesTest, HistoricalSpellingsDoTheirWork) {
     )");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.value, std::to_string(static_cast<int>(XManifest::CacheType::AllTime)) + " string");
-    GameHost::onAndroidBackKey.Invoke();
-    GameHost::onAndroidBackKey.Clear();  // the handler must not outlive its environment
+    GameHost::onAndroidBackKey().Invoke();
+    GameHost::onAndroidBackKey().Clear();  // the handler must not outlive its environment
     EXPECT_EQ(env.DoString<int>("return presses").value, 1);
 }
 

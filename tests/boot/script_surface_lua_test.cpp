@@ -74,10 +74,10 @@ TEST_F(ScriptSurface, GameSoundPlayHookIsReachable) {
 
 TEST_F(ScriptSurface, VibrateAndroidTakesItsParametersFromScripts) {
     Run("VibrateAndroid.SetVibrateParams(11, 22, 33, 44, 55, 1, 2, 3, 4, 5)");
-    EXPECT_EQ(VibrateAndroid::LightDuration, 11);
-    EXPECT_EQ(VibrateAndroid::SoftDuration, 55);
-    EXPECT_EQ(VibrateAndroid::MediumAmplitude, 2);
-    EXPECT_EQ(VibrateAndroid::SoftAmplitude, 5);
+    EXPECT_EQ(VibrateAndroid::LightDuration(), 11);
+    EXPECT_EQ(VibrateAndroid::SoftDuration(), 55);
+    EXPECT_EQ(VibrateAndroid::MediumAmplitude(), 2);
+    EXPECT_EQ(VibrateAndroid::SoftAmplitude(), 5);
     VibrateAndroid::SetVibrateParams(20, 40, 80, 20, 80, 20, 120, 255, 255, 40);
 }
 

@@ -5,6 +5,7 @@
 #include "core/defines.h"
 #include "core/game_config.h"
 #include "engine/application.h"
+#include "engine/services.h"
 #include "support/test_env.h"
 
 using testing_support::LogCapture;
@@ -17,19 +18,12 @@ protected:
     void SetUp() override {
         savedRoot_ = engine::Application::DataPath();
         engine::Application::SetPackageRoot(dir_.str());
-        Reset();
     }
-    void TearDown() override {
-        Reset();
-        engine::Application::SetPackageRoot(savedRoot_);
-    }
-    static void Reset() {
-        AppSettings::Clear();
-        Defines::Reset();
-        GameConfig::Reset();
-    }
+    void TearDown() override { engine::Application::SetPackageRoot(savedRoot_); }
     void WriteSettings(const std::string& json) const { dir_.Write(AppSettings::kFileName, json); }
 
+    // Settings, Defines and GameConfig start from the build values in each test.
+    engine::Services services_;
     TempDir dir_;
     std::string savedRoot_;
 };
@@ -120,9 +114,9 @@ TEST_F(AppSettingsTest, ApplySetsGatewayAndAppIdentityAndNeverLogsTheKey) {
     ASSERT_TRUE(AppSettings::Load());
     LogCapture log;
     AppSettings::Apply();
-    EXPECT_EQ("https://gw.test.example:8443/api/ver/get2", GameConfig::versionRequestUrl);
-    EXPECT_EQ("0123456789abcdef", Defines::AppID);
-    EXPECT_EQ("ffeeddccbbaa99887766554433221100", Defines::AppKey);
+    EXPECT_EQ("https://gw.test.example:8443/api/ver/get2", GameConfig::versionRequestUrl());
+    EXPECT_EQ("0123456789abcdef", Defines::AppID());
+    EXPECT_EQ("ffeeddccbbaa99887766554433221100", Defines::AppKey());
     EXPECT_EQ(0, log.Count("ffeeddccbbaa99887766554433221100"));
     EXPECT_EQ(1, log.Count(AppSettings::Fingerprint("ffeeddccbbaa99887766554433221100")));
     EXPECT_EQ("md5:", AppSettings::Fingerprint("x").substr(0, 4));
@@ -131,9 +125,9 @@ TEST_F(AppSettingsTest, ApplySetsGatewayAndAppIdentityAndNeverLogsTheKey) {
 
 TEST_F(AppSettingsTest, ApplyWithoutSettingsKeepsTheBuildValues) {
     AppSettings::Apply();
-    EXPECT_EQ("https://gateway.salvo.example/api/ver/get2", GameConfig::versionRequestUrl);
-    EXPECT_EQ(Defines::kDefaultAppID, Defines::AppID);
-    EXPECT_EQ(Defines::kDefaultAppKey, Defines::AppKey);
+    EXPECT_EQ("https://gateway.salvo.example/api/ver/get2", GameConfig::versionRequestUrl());
+    EXPECT_EQ(Defines::kDefaultAppID, Defines::AppID());
+    EXPECT_EQ(Defines::kDefaultAppKey, Defines::AppKey());
 }
 
 TEST_F(AppSettingsTest, MalformedValuesAreRejectedWithOneErrorEach) {
@@ -145,9 +139,9 @@ TEST_F(AppSettingsTest, MalformedValuesAreRejectedWithOneErrorEach) {
         AppSettings::Override(AppSettings::kAppKey, secretLooking);
         LogCapture log;
         AppSettings::Apply();
-        EXPECT_EQ("https://gateway.salvo.example/api/ver/get2", GameConfig::versionRequestUrl) << host;
-        EXPECT_EQ(Defines::kDefaultAppID, Defines::AppID);
-        EXPECT_EQ(Defines::kDefaultAppKey, Defines::AppKey);
+        EXPECT_EQ("https://gateway.salvo.example/api/ver/get2", GameConfig::versionRequestUrl()) << host;
+        EXPECT_EQ(Defines::kDefaultAppID, Defines::AppID());
+        EXPECT_EQ(Defines::kDefaultAppKey, Defines::AppKey());
         EXPECT_EQ(3u, log.Errors().size()) << host;
         EXPECT_EQ(0, log.Count(secretLooking));
     }

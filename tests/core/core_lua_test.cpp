@@ -7,6 +7,7 @@
 #include "core/ghelper_config.h"
 #include "core/glog.h"
 #include "core/prefs_helper.h"
+#include "engine/services.h"
 #include "support/lua_test.h"
 #include "util/log.h"
 
@@ -18,10 +19,9 @@ class BootLua : public testing_support::LuaTest {
 protected:
     void TearDown() override {
         PrefsHelper::Clear();
-        Defines::Reset();
-        GameConfig::Reset();
         util::SetVerboseLog(true);
     }
+    engine::Services services_;  // Defines and GameConfig as built
 };
 
 TEST_F(BootLua, GLogWritesTheScriptsTextAsItStands) {
@@ -39,8 +39,8 @@ TEST_F(BootLua, Preferences) {
 
 TEST_F(BootLua, DefinesWritableFieldsAndConstants) {
     Run("Defines.ProjectCodeName = 'other'; Defines.BundleExtraInfoName = 'x'");
-    EXPECT_EQ("other", Defines::ProjectCodeName);
-    EXPECT_EQ("x", Defines::BundleExtraInfoName);
+    EXPECT_EQ("other", Defines::ProjectCodeName());
+    EXPECT_EQ("x", Defines::BundleExtraInfoName());
     EXPECT_EQ("main", Eval<std::string>("Defines.LuaEntryFileName"));
     EXPECT_EQ('_', Eval<int>("Defines.ABNameSeparatorChar"));
     auto r = env.DoString("Defines.LuaEntryFileName = 'x'");
@@ -51,14 +51,14 @@ TEST_F(BootLua, DefinesWritableFieldsAndConstants) {
 TEST_F(BootLua, GameConfigAndVersionInfo) {
     EXPECT_EQ("1.0.1009", Eval<std::string>("GameConfig.version:GetVersion()"));
     Run("GameConfig.version.BootSpecial = 'sp'; GameConfig.version.ManifestChecksumGroup.android = 5");
-    EXPECT_EQ("sp", GameConfig::version.BootSpecial) << "the running record itself, not a copy";
-    EXPECT_EQ(5u, GameConfig::version.ManifestChecksumGroup.android);
+    EXPECT_EQ("sp", GameConfig::version().BootSpecial) << "the running record itself, not a copy";
+    EXPECT_EQ(5u, GameConfig::version().ManifestChecksumGroup.android);
     EXPECT_EQ(1001009, Eval<int>("GameConfig.VersionInfo(1001009):GetVersionCode()"));
     EXPECT_EQ("1.5.3", Eval<std::string>("GameConfig.VersionInfo.New(105, 3):GetVersion()"));
     EXPECT_EQ(42, Eval<int>("GameConfig.VersionInfo.FromJson('{\"MainVersion\": 42}').MainVersion"));
     EXPECT_TRUE(Eval<bool>("GameConfig.VersionInfo.FromJson('[]') == nil"));
     Run("GameConfig.version = GameConfig.VersionInfo(2000003)");
-    EXPECT_EQ(2000003, GameConfig::version.GetVersionCode());
+    EXPECT_EQ(2000003, GameConfig::version().GetVersionCode());
     EXPECT_TRUE(Eval<bool>("GameConfig.versionData == nil"));
     EXPECT_EQ(GameConfig::PlatformFolder(), Eval<std::string>("GameConfig.PlatformFolder()"));
     // The version accessors join util's GHelper table beside its own functions.

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 
 namespace {
 
@@ -13,14 +14,9 @@ using engine::GameObject;
 
 class CoroutineHelperTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::Reset();
-        CoroutineHelper::Reset();
-    }
-    void TearDown() override {
-        Engine::Reset();
-        CoroutineHelper::Reset();
-    }
+    void SetUp() override { Engine::Reset(); }
+    void TearDown() override { Engine::Reset(); }
+    engine::Services services_;  // no runner yet
     int steps = 0;
 };
 

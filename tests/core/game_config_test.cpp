@@ -4,6 +4,7 @@
 
 #include "core/ghelper_config.h"
 #include "engine/application.h"
+#include "engine/services.h"
 #include "support/test_env.h"
 #include "util/ghelper.h"
 
@@ -15,12 +16,10 @@ namespace {
 class GameConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameConfig::Reset();
         GHelper::Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     }
     void TearDown() override {
-        GameConfig::Reset();
         GHelper::Reset();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     }
@@ -33,6 +32,8 @@ protected:
             return t;
         });
     }
+
+    engine::Services services_;  // the configuration of a fresh process
 };
 
 }  // namespace
@@ -70,11 +71,11 @@ TEST(VersionInfo, InitResetsEveryField) {
 }
 
 TEST_F(GameConfigTest, StartsWithTheBuildVersion) {
-    EXPECT_EQ(100, GameConfig::version.MainVersion);
-    EXPECT_EQ(1009, GameConfig::version.SubVersion);
-    EXPECT_EQ("version", GameConfig::identify);
-    EXPECT_EQ("", GameConfig::channel);
-    EXPECT_FALSE(GameConfig::versionData.has_value());
+    EXPECT_EQ(100, GameConfig::version().MainVersion);
+    EXPECT_EQ(1009, GameConfig::version().SubVersion);
+    EXPECT_EQ("version", GameConfig::identify());
+    EXPECT_EQ("", GameConfig::channel());
+    EXPECT_FALSE(GameConfig::versionData().has_value());
 }
 
 TEST_F(GameConfigTest, VersionRequestUrl) {
@@ -86,14 +87,14 @@ TEST_F(GameConfigTest, VersionRequestUrl) {
 
     GHelper::SetServerTimeOffset(-3605);
     engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
-    GameConfig::versionRequestForce = "1";
-    GameConfig::channel = "gp";
+    GameConfig::versionRequestForce() = "1";
+    GameConfig::channel() = "gp";
     EXPECT_EQ("https://gateway.salvo.example/api/ver/get2?ver=1.0.1009&udid=JnouJgywDksGgxjpvfBghxt&os=ios"
               "&time=1699999995&force=1&channel=gp",
               GameConfig::MakeVersionRequestUrl());
 
-    GameConfig::versionRequestForce.clear();
-    GameConfig::version = VersionInfo(1050003);
+    GameConfig::versionRequestForce().clear();
+    GameConfig::version() = VersionInfo(1050003);
     EXPECT_EQ("https://gateway.salvo.example/api/ver/get2?ver=1.5.3&udid=JnouJgywDksGgxjpvfBghxt&os=ios"
               "&time=1699999995&channel=gp",
               GameConfig::MakeVersionRequestUrl());
@@ -115,12 +116,12 @@ TEST_F(GameConfigTest, PlatformFolders) {
 TEST_F(GameConfigTest, GHelperAccessorsReadTheConfiguration) {
     EXPECT_EQ("1.0.1009", GHelperConfig::GameVersion());
     EXPECT_EQ(1001009, GHelperConfig::GameVersionCode());
-    GameConfig::version.SetVersionCode(1050007);
-    GameConfig::version.VersionJson = "{}";
-    GameConfig::version.Env = "test";
-    GameConfig::channel = "gp";
-    GameConfig::identify = "beta";
-    GameConfig::locale = "CN";
+    GameConfig::version().SetVersionCode(1050007);
+    GameConfig::version().VersionJson = "{}";
+    GameConfig::version().Env = "test";
+    GameConfig::channel() = "gp";
+    GameConfig::identify() = "beta";
+    GameConfig::locale() = "CN";
     EXPECT_EQ("1.5.7", GHelperConfig::GameVersion());
     EXPECT_EQ(1050007, GHelperConfig::GameVersionCode());
     EXPECT_EQ("{}", GHelperConfig::GameVersionJson());

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "engine/services.h"
 #include "support/test_env.h"
 
 // Outside the anonymous namespace so their names read plainly.
@@ -23,14 +24,12 @@ using engine::Engine;
 
 class SingletonMngTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Engine::Reset();
-        SingletonMng::Clear();
-    }
+    void SetUp() override { Engine::Reset(); }
     void TearDown() override {
-        SingletonMng::Clear();  // listeners first: they capture test locals
+        SingletonMng::OnSingletonMngDestroy().Clear();  // before the scenes go: they capture test locals
         Engine::Reset();
     }
+    engine::Services services_;
 };
 
 TEST_F(SingletonMngTest, GetMonoTwiceReturnsTheSameComponentInitialisedOnce) {
@@ -57,7 +56,7 @@ TEST_F(SingletonMngTest, ChildSingletonsSurviveSingleSceneLoads) {
 
 TEST_F(SingletonMngTest, AfterTheManagerIsDestroyedGetMonoMakesNewOnesButFreeStandingOnesStay) {
     int raised = 0;
-    SingletonMng::OnSingletonMngDestroy.Add([&] { ++raised; });
+    SingletonMng::OnSingletonMngDestroy().Add([&] { ++raised; });
     engine::Ref<Counted> oldChild(SingletonMng::GetMono<Counted>());
     Free* oldFree = SingletonMng::GetMonoDontDestroy<Free>();
     EXPECT_EQ(nullptr, oldFree->transform()->parent());

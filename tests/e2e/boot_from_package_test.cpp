@@ -16,6 +16,7 @@
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/game_object.h"
+#include "engine/services.h"
 #include "engine/ui/image.h"
 #include "loading/asset_bundle_manager.h"
 #include "loading/buffer_asset.h"
@@ -48,7 +49,7 @@ protected:
         fs::create_directories(dir / "device");
         engine::Application::SetPersistentDataPath((dir / "device").string());
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-        GameConfig::versionRequestUrl = "";  // no gateway: the update driver runs what is installed
+        GameConfig::versionRequestUrl() = "";  // no gateway: the update driver runs what is installed
     }
     void TearDown() override {
         Game::Cleanup();
@@ -61,18 +62,12 @@ protected:
         XLoader::Clear();
         AssetBundleManager::Instance().Reset();
         engine::Assets::Reset();
-        CoroutineHelper::Reset();
         engine::Engine::Reset();
         engine::net::HttpClient::Reset();
         XManifest::Instance().Reset();
-        GameReloader::goReloader = nullptr;
-        Game::booting = nullptr;
         util::SetVerboseLog(true);
         PrefsHelper::Clear();
-        GameConfig::Reset();
-        AppSettings::Clear();
         CallbackHelp::Clear();
-        Updater::Reset();
     }
     static void Frames(int count) {
         for (int i = 0; i < count; ++i) {
@@ -80,6 +75,7 @@ protected:
             engine::Engine::Step(1.0f / 60);
         }
     }
+    engine::Services services_;  // the configuration, the run and the singletons from nothing
 };
 
 TEST_F(BootFromPackage, BootsAndLoadsModuleBundledAssetAndLooseFile) {

@@ -14,6 +14,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/net/http_client.h"
+#include "engine/services.h"
 #include "manifest/xmanifest.h"
 #include "pack/salvo_pack.h"
 #include "support/https_server.h"
@@ -80,7 +81,6 @@ protected:
         engine::Application::SetPersistentDataPath(data.str());
         // The shipped manifest, read where the desktop package keeps it.
         engine::Application::SetPackageRoot(AppArchive::Get().package().string());
-        M::Instance().Reset();
         M::Instance().Initialize();
         ASSERT_EQ(kLevels + 4u, M::Instance().GetPacks().size());
         UseArchive(AppArchive::Get().apk().string());
@@ -88,11 +88,9 @@ protected:
     void TearDown() override {
         CoroutineHelper::Destroy();
         engine::Engine::Reset();
-        M::Instance().Reset();
         engine::net::HttpClient::Reset();
         engine::Application::SetPackageRoot("");
         engine::Application::SetPersistentDataPath("");
-        ProcessPackRes::Reset();
     }
 
     static void UseArchive(const std::string& apk) {
@@ -156,6 +154,7 @@ protected:
 
     TempDir data;
     std::vector<Reported> reports;
+    engine::Services services_;  // the manifest and the extraction from nothing
 };
 
 TEST_F(ProcessPackResTest, AppArchiveHoldsThePackagedDataAndTheInnerBundleArchive) {
@@ -173,8 +172,8 @@ TEST_F(ProcessPackResTest, AppArchiveHoldsThePackagedDataAndTheInnerBundleArchiv
         ASSERT_TRUE(apk->Find("assets/bundle/" + p->name)) << p->name;
     }
     EXPECT_EQ("assets", ProcessPackRes::packPathPrefix());
-    EXPECT_EQ(data.str() + "/act_cache", ProcessPackRes::OutCachePath);
-    EXPECT_TRUE(fs::is_directory(ProcessPackRes::OutCachePath)) << "created at initialisation";
+    EXPECT_EQ(data.str() + "/act_cache", ProcessPackRes::OutCachePath());
+    EXPECT_TRUE(fs::is_directory(ProcessPackRes::OutCachePath())) << "created at initialisation";
 }
 
 TEST_F(ProcessPackResTest, InnerArchiveExtractionWritesEveryShippedPackWithProgress) {
@@ -192,7 +191,7 @@ TEST_F(ProcessPackResTest, InnerArchiveExtractionWritesEveryShippedPackWithProgr
     for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].progress, progress[i - 1].progress);
     EXPECT_FLOAT_EQ(1.0f, progress.back().progress);
     EXPECT_GE(frames, static_cast<int>(ShippedPacks().size())) << "one inner entry per frame";
-    for (const auto& e : fs::directory_iterator(ProcessPackRes::OutCachePath))
+    for (const auto& e : fs::directory_iterator(ProcessPackRes::OutCachePath()))
         EXPECT_NE(".temp", e.path().extension()) << e.path();
 }
 
@@ -284,7 +283,7 @@ TEST_F(ProcessPackResTest, SingleFileFamilyCases) {
     EXPECT_EQ(3u, delivered.size());
 
     ProcessPackRes::Instance().DeleteAllCache();
-    EXPECT_FALSE(fs::exists(ProcessPackRes::OutCachePath));
+    EXPECT_FALSE(fs::exists(ProcessPackRes::OutCachePath()));
 }
 
 TEST_F(ProcessPackResTest, PrefixFromThePackagedDataPath) {

@@ -47,16 +47,9 @@ class EffectsTest : public loading_test::LoadingTest {
 protected:
     void SetUp() override {
         LoadingTest::SetUp();
-        EffectMgr::ResetForTests();
-        AudioMgr::ResetForTests();
         host = engine::GameObject::Create("Game");
         container = engine::GameObject::Create("Effects", &host->transform());
         EffectMgr::Instance().objectContainer = &container->transform();
-    }
-    void TearDown() override {
-        EffectMgr::ResetForTests();
-        AudioMgr::ResetForTests();
-        LoadingTest::TearDown();
     }
 
     // Configurations of one bundle, loaded by path.

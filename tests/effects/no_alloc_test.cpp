@@ -141,7 +141,6 @@ TEST_F(NoAlloc, SpawningAndRecyclingAfterWarmUpAllocatesNothing) {
 // Launching on trajectories taken from their pool: once the stacks are warm,
 // taking, configuring, flying and returning them allocates nothing either.
 TEST_F(NoAlloc, LaunchingOnPooledTrajectoriesAfterWarmUpAllocatesNothing) {
-    BulletTrackCache::ResetForTests();
     BulletTrackCache& pool = BulletTrackCache::Instance();
     auto round = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -192,7 +191,6 @@ TEST_F(NoAlloc, LaunchingOnPooledTrajectoriesAfterWarmUpAllocatesNothing) {
     EXPECT_EQ(counted, 0);
     EXPECT_EQ(pool.pooledCount(BulletTrackCache::CacheID::BulletTrackAimToPoint), 32u);
     EXPECT_EQ(pool.pooledCount(BulletTrackCache::CacheID::BulletTrackKeepTail), 32u);
-    BulletTrackCache::ResetForTests();
 }
 
 // The same from Lua, with paths too long to sit in a short string: a spawn
@@ -205,7 +203,7 @@ TEST_F(NoAlloc, SpawningFromLuaWithoutCallbacksAfterWarmUpAllocatesNothing) {
     Mgr().PreloadEffectPrefabs({effect}, [&](bool) { ++loaded; });
     Mgr().PreloadBulletPrefabs({bullet}, [&](bool) { ++loaded; });
     StepUntil([&] { return loaded == 2; });
-    BulletTrackCache::ResetForTests();
+    engine::Services::Current().Reset<BulletTrackCache>();  // a pool without stacks
     lua::LuaEnv env;
     env.SetGlobal("EFFECT", effect);
     env.SetGlobal("BULLET", bullet);
@@ -255,7 +253,7 @@ TEST_F(NoAlloc, SpawningFromLuaWithoutCallbacksAfterWarmUpAllocatesNothing) {
     }
     EXPECT_EQ(counted, 0);
     EXPECT_EQ(Mgr().nextId(), firstId);
-    BulletTrackCache::ResetForTests();
+    engine::Services::Current().Reset<BulletTrackCache>();  // a pool without stacks
 }
 
 }  // namespace

@@ -39,17 +39,12 @@ protected:
 
     void SetUp() override {
         EffectsTest::SetUp();
-        BulletTrackCache::ResetForTests();
         AddConfigs({{"fx/shot.asset", ShotAsset()}});
         bool loaded = false;
         Mgr().PreloadBulletPrefabs({"fx/shot.asset"}, [&](bool) { loaded = true; });
         StepUntil([&] { return loaded; });
         shooter = engine::GameObject::Create("shooter");
         ListFlyParts();
-    }
-    void TearDown() override {
-        BulletTrackCache::ResetForTests();
-        EffectsTest::TearDown();
     }
 
     static BulletTrackCache& Pool() { return BulletTrackCache::Instance(); }

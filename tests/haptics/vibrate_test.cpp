@@ -37,16 +37,10 @@ protected:
         PlatformTest::SetUp();
         SetApiLevel("Android OS 13 / API-33");
     }
-    void TearDown() override {
-        VibrateHelper::Reset();
-        VibrateAndroid::Reset();
-        PlatformTest::TearDown();
-    }
     static void SetApiLevel(const std::string& os) {
         engine::DeviceProfile profile;
         profile.operatingSystem = os;
-        engine::SystemInfo::SetDeviceProfile(profile);
-        VibrateAndroid::Reset();
+        engine::SystemInfo::SetDeviceProfile(profile);  // read at the first vibration of the test
     }
 };
 

@@ -13,6 +13,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
+#include "engine/services.h"
 #include "loading/asset_bundle_manager.h"
 #include "loading/xloader.h"
 #include "manifest/xmanifest.h"
@@ -40,7 +41,6 @@ protected:
         XLoader::Clear();
         AssetBundleManager::Instance().Reset();
         engine::Assets::Reset();
-        CoroutineHelper::Reset();
         engine::Engine::Reset();
         XManifest::Instance().Reset();
         util::SetVerboseLog(true);
@@ -94,6 +94,7 @@ protected:
 
     testing_support::TempDir dir;
     testing_support::LogCapture log;
+    engine::Services services_;  // no coroutine runner yet
 };
 
 }  // namespace loading_test

@@ -18,14 +18,14 @@ class BundleExtraInfoTest : public ManifestTest {
 protected:
     void SetUp() override {
         ManifestTest::SetUp();
-        savedCache_ = Defines::BundleExtraCacheInfoPath;
-        savedPackage_ = Defines::BundleExtraPackageInfoPath;
-        Defines::BundleExtraCacheInfoPath = (dir_ / "editor/BundleExtraInfo.txt").string();
-        Defines::BundleExtraPackageInfoPath = (dir_ / "editor/BundleExtraPackageInfo.txt").string();
+        savedCache_ = Defines::BundleExtraCacheInfoPath();
+        savedPackage_ = Defines::BundleExtraPackageInfoPath();
+        Defines::BundleExtraCacheInfoPath() = (dir_ / "editor/BundleExtraInfo.txt").string();
+        Defines::BundleExtraPackageInfoPath() = (dir_ / "editor/BundleExtraPackageInfo.txt").string();
     }
     void TearDown() override {
-        Defines::BundleExtraCacheInfoPath = savedCache_;
-        Defines::BundleExtraPackageInfoPath = savedPackage_;
+        Defines::BundleExtraCacheInfoPath() = savedCache_;
+        Defines::BundleExtraPackageInfoPath() = savedPackage_;
         ManifestTest::TearDown();
     }
 
@@ -54,8 +54,8 @@ TEST_F(BundleExtraInfoTest, TextComesFromTheFileElseTheBuiltInResource) {
         EXPECT_EQ("package lists", BundleExtraInfoUtils::GetBundleExtraPackageInfoText());
         EXPECT_EQ("", BundleExtraInfoUtils::GetBundleExtraCacheInfoText());  // an empty file is not replaced
         EXPECT_EQ((std::vector<std::string>{
-                      "I: ...Load BundleExtraInfo in path: " + Defines::BundleExtraPackageInfoPath + "...",
-                      "I: ...Load BundleExtraInfo in path: " + Defines::BundleExtraCacheInfoPath + "...",
+                      "I: ...Load BundleExtraInfo in path: " + Defines::BundleExtraPackageInfoPath() + "...",
+                      "I: ...Load BundleExtraInfo in path: " + Defines::BundleExtraCacheInfoPath() + "...",
                       "I: ...BundleExtraInfo not exist..."}),
                   log.All());
     }

@@ -15,13 +15,13 @@ using namespace platform_test;
 class DeviceServicesTest : public PlatformTest {
 protected:
     void TearDown() override {
-        GameHost::UIResolution = {0.0f, 0.0f};
+        GameHost::UIResolution() = {0.0f, 0.0f};
         PlatformTest::TearDown();
     }
 };
 
 TEST_F(DeviceServicesTest, NotchHeightIsScaledToTheUiCanvas) {
-    GameHost::UIResolution = {750.0f, 1334.0f};  // taken from the UI canvas at boot
+    GameHost::UIResolution() = {750.0f, 1334.0f};  // taken from the UI canvas at boot
     engine::Screen::SetResolution(1080, 2400);
     engine::Screen::SetSafeArea({0, 0, 1080, 2320});  // an 80-pixel cut-out at the top
     EXPECT_TRUE(PhoneHelper::HasNotch());

@@ -18,6 +18,7 @@
 #include "core/singleton_mng.h"
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/services.h"
 #include "platform/game_sdk.h"
 #include "platform/ump_sdk.h"
 #include "platform/platform_settings.h"
@@ -92,17 +93,15 @@ protected:
     static void CleanUp() {
         PlatformServices::Reset();
         engine::Engine::Reset();
-        SingletonMng::Clear();
-        CoroutineHelper::Reset();
         CallbackHelp::Clear();
         PrefsHelper::Clear();
-        AppSettings::Clear();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     }
 
     testing_support::TempDir data_;
     testing_support::LogCapture log_;
     std::string previousData_;
+    engine::Services services_;  // singletons, settings and the run from nothing
 };
 
 }  // namespace platform_test

@@ -5,6 +5,7 @@
 
 #include "core/coroutine_helper.h"
 #include "engine/engine.h"
+#include "engine/services.h"
 #include "support/engine_fixture.h"
 #include "support/lua_test.h"
 
@@ -20,8 +21,8 @@ protected:
         CoroutineHelper::Destroy();
         env.Dispose();
         engine::Engine::Reset();
-        CoroutineHelper::Reset();
     }
+    engine::Services services_;  // no runner yet
 };
 
 TEST_F(LuaTasks, RunStartsAFrameTaskThatStopCoroutineStops) {

@@ -6,6 +6,7 @@
 #include "core/coroutine_helper.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
 #include "lua/lua_class.h"
@@ -33,7 +34,6 @@ protected:
         CoroutineHelper::Destroy();
         env_.Dispose();
         EngineTest::TearDown();
-        CoroutineHelper::Reset();
     }
     int Count() { return env_.GetGlobal<int>("count"); }
 

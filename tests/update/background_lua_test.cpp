@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/services.h"
 #include "manifest/xmanifest.h"
 #include "support/lua_test.h"
 #include "update/download_obb.h"
@@ -18,17 +19,16 @@ protected:
     void SetUp() override {
         engine::Engine::Reset();
         engine::Application::SetPersistentDataPath(data.str());
-        ProcessPackRes::Reset();
+        ProcessPackRes::Reset();  // made from this data folder
     }
     void TearDown() override {
-        DownloadStrategy::Reset();
+        DownloadStrategy::StopDownload();
         CoroutineHelper::Destroy();
         engine::Engine::Reset();
-        XManifest::Instance().Reset();
         engine::Application::SetPersistentDataPath("");
-        ProcessPackRes::Reset();
     }
     testing_support::TempDir data;
+    engine::Services services_;  // the scripts' download choices as built
 };
 
 TEST_F(BackgroundLua, DownloadStrategySettingsSizesAndAnEmptyCategory) {
@@ -40,7 +40,7 @@ TEST_F(BackgroundLua, DownloadStrategySettingsSizesAndAnEmptyCategory) {
     Run("DownloadStrategy.IsInWifiOrForceDownload = true; DownloadStrategy.DownloadTimeout = 5");
     engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
     EXPECT_TRUE(Eval<bool>("DownloadStrategy.IsInWifiOrForceDownload"));
-    EXPECT_FLOAT_EQ(5.0f, DownloadStrategy::DownloadTimeout);
+    EXPECT_FLOAT_EQ(5.0f, DownloadStrategy::DownloadTimeout());
     EXPECT_EQ(1234, Eval<int>("DownloadStrategy.TotalBytes(2)"));
     Run("result = nil; DownloadStrategy.StartDownload(1, function(p, total) result = {p, total} end)");
     EXPECT_EQ(-10, Eval<int>("result[1]"));

@@ -15,6 +15,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/net/http_client.h"
+#include "engine/services.h"
 #include "manifest/xmanifest.h"
 #include "support/https_server.h"
 #include "support/test_env.h"
@@ -63,17 +64,15 @@ protected:
         ASSERT_TRUE(engine::net::HttpClient::SetExtraCaFile(server->caFile()));
         GameConfig::VersionInfo version(GameVersion::code);
         version.ResRoot = server->Url("res/");
-        Updater::_newVersion = version;
+        Updater::_newVersion() = version;
     }
 
     void TearDown() override {
-        DownloadStrategy::Reset();
+        DownloadStrategy::StopDownload();
         CoroutineHelper::Destroy();
         engine::Engine::Reset();
         server.reset();
         engine::net::HttpClient::Reset();
-        XManifest::Instance().Reset();
-        Updater::Reset();
         engine::Application::SetPersistentDataPath("");
         engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     }
@@ -154,6 +153,7 @@ protected:
     std::vector<Report> reports;
     std::function<void(float)> onReport;
     int gameFrames = 0;
+    engine::Services services_;  // no gateway record
 };
 
 TEST_F(DownloadStrategyTest, CategoryOfFiftyWhileTheGameRunsPausedOffWifiStoppedAndRestarted) {
@@ -339,7 +339,7 @@ TEST_F(DownloadStrategyTest, StalledTransferEndsTheRunWithMinusOne) {
     // Frames paced like the game's, so a slow handshake is not taken for a stall.
     frameSeconds = 0.01f;
     frameWait = std::chrono::milliseconds(10);
-    DownloadStrategy::DownloadTimeout = 1.0f;
+    DownloadStrategy::DownloadTimeout() = 1.0f;
     LogCapture log;
     Start();
     ASSERT_TRUE(StepUntil([&] { return Ended(); })) << testing::PrintToString(log.All());
@@ -402,7 +402,7 @@ TEST_F(DownloadStrategyTest, ForcedDownloadGoesOnOverAMobileNetwork) {
 
 TEST_F(DownloadStrategyTest, NoVersionRecordFailsTheRunWithOneLine) {
     PublishCategory(1);
-    Updater::_newVersion.reset();
+    Updater::_newVersion().reset();
     LogCapture log;
     Start();
     ASSERT_TRUE(StepUntil([&] { return Ended(); })) << testing::PrintToString(log.All());

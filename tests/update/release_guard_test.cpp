@@ -62,7 +62,7 @@ TEST_F(ReleaseGuardTest, TwoFailedBootsReturnToTheLastConfirmedVersion) {
     EXPECT_EQ(ReleaseRecord::Load().failedBoots, 1);
     EXPECT_TRUE(ReleaseGuard::OnEntryModule(false));
     ExpectOldVersionWhole();
-    EXPECT_EQ(GameConfig::version.GetVersionCode(), kOld);
+    EXPECT_EQ(GameConfig::version().GetVersionCode(), kOld);
     EXPECT_EQ(ReleaseRecord::Load().badVersion, kOld + 2);
     EXPECT_TRUE(log.Contains("returning to version"));
 

@@ -57,7 +57,7 @@ TEST_P(TrustTest, InstallsOnlyWhatATrustedKeySigned) {
     if (*c.logged) {
         EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
     }
-    EXPECT_TRUE(Updater::success);
+    EXPECT_TRUE(Updater::success());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,8 @@
 #include "manifest/manifest_fixture.h"
 #include "lua/lua_env.h"
 #include "update/updater.h"
+#include "engine/services.h"
+#include "core/run.h"
 
 using namespace manifest_test;
 
@@ -35,7 +37,6 @@ class UpdateLuaTest : public ManifestTest {
 protected:
     void SetUp() override {
         ManifestTest::SetUp();
-        Updater::Reset();
         dir_.Write("data/manifest", kManifest);
         env = std::make_unique<lua::LuaEnv>();
         auto init = env->DoString("manifest = XManifest.Instance manifest:Initialize()");
@@ -43,7 +44,6 @@ protected:
     }
     void TearDown() override {
         env.reset();
-        Updater::Reset();
         ManifestTest::TearDown();
     }
     bool Check(const std::string& code) {
@@ -53,6 +53,7 @@ protected:
     }
     testing_support::LogCapture log;
     std::unique_ptr<lua::LuaEnv> env;
+    engine::Services services_;  // no update has run
 };
 
 TEST_F(UpdateLuaTest, LookupsFromScripts) {
@@ -147,12 +148,12 @@ TEST_F(UpdateLuaTest, EnumerationsRulesAndDiffs) {
     // The specified spelling only; the C++ one stays out of the scripts' way.
     EXPECT_TRUE(Check("return Updater.UpdateStage.Unknown == nil and Updater.MAX_RETRY_ENTRY_COUNT == 2"));
     // The fields scripts read follow the update's state.
-    Updater::state.success = true;
-    Updater::state.flag = Updater::UpdateFlag::Resource;
+    Updater::state().success = true;
+    Updater::state().flag = Updater::UpdateFlag::Resource;
     EXPECT_TRUE(Check("return Updater.success and Updater.flag_ == Updater.UpdateFlag.Resource"));
-    Updater::Reset();
+    core::EndRun();
     EXPECT_TRUE(Check("return not Updater.success and Updater.flag_ == Updater.UpdateFlag.None"));
-    Updater::_newVersion.emplace().ResRoot = "https://cdn.example/res/android";
+    Updater::_newVersion().emplace().ResRoot = "https://cdn.example/res/android";
     EXPECT_TRUE(Check("return Updater._newVersion.ResRoot == 'https://cdn.example/res/android'"));
     EXPECT_TRUE(Check(R"(
         local t, stages = XManifest.CacheType, Updater.UpdateStage

@@ -55,7 +55,7 @@ TEST_F(DownloadTest, OneBadAttemptIsRetried) {
         folder.Write("lua/main.lua", "old main");
         XManifest::Instance().Reset();
         GameConfig::Reset();
-        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+        GameConfig::versionRequestUrl() = server->Url("api/ver/get2");
         PrefsHelper::SetInt("Version", GameVersion::code);
         log.Clear();
         server->SetFault(MainPath(), c.fault);
@@ -79,7 +79,7 @@ TEST_F(DownloadTest, ProgressNeverPassesOneWhenAnEntryIsRetried) {
         folder.Write("lua/main.lua", "old main");
         XManifest::Instance().Reset();
         GameConfig::Reset();
-        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+        GameConfig::versionRequestUrl() = server->Url("api/ver/get2");
         PrefsHelper::SetInt("Version", GameVersion::code);
         server->SetFault(MainPath(), fault);
         PublishRelease(remote);
@@ -103,7 +103,7 @@ TEST_F(DownloadTest, EntryFailingThreeTimesAbandonsTheUpdate) {
     EXPECT_EQ(server->RequestCount(MainPath()), 3);
     EXPECT_EQ(log.Count("UpdateResource: lua/main.lua download failed"), 3);
     EXPECT_TRUE(Untouched());
-    EXPECT_TRUE(Updater::success);
+    EXPECT_TRUE(Updater::success());
     // The entry that did verify stays staged for the next attempt.
     EXPECT_TRUE(ReadFile(data / "update_staging/bundle/ui") == Content("ui", 30000));
     EXPECT_TRUE(XLoader::hasInit());
@@ -234,7 +234,7 @@ TEST_F(DownloadTest, RemoteManifestMustMatchItsChecksum) {
     EXPECT_TRUE(Untouched());
     EXPECT_TRUE(fs::exists(data / "manifest.tmp"));
     EXPECT_EQ(server->RequestCount(MainPath()), 0);
-    EXPECT_TRUE(Updater::success);
+    EXPECT_TRUE(Updater::success());
 }
 
 // A content server that takes connections and never says a word: the kernel
@@ -321,10 +321,10 @@ TEST_F(DownloadTest, ManifestFetchThatNeverEndsIsAbandonedAndTheBootGoesOn) {
         EXPECT_TRUE(log.Contains(c.logged));
         EXPECT_EQ(log.Count("UpdaterResource: fetch FAT failed."), 1);
         EXPECT_EQ(log.Errors().size(), 1u) << testing::PrintToString(log.Errors());
-        EXPECT_FALSE(Updater::state.resourceUpdate.ok());
+        EXPECT_FALSE(Updater::state().resourceUpdate.ok());
         EXPECT_TRUE(Untouched());
         EXPECT_EQ(server->RequestCount(MainPath()), 0);
-        EXPECT_TRUE(Updater::success);
+        EXPECT_TRUE(Updater::success());
         EXPECT_TRUE(XLoader::hasInit());
         ASSERT_FALSE(stages.empty());
         EXPECT_EQ(stages.back().stage, Stage::Finish);

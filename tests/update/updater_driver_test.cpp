@@ -11,7 +11,7 @@ TEST_F(UpdaterTest, RecordedVersionDecidesWhetherTheBuildChanged) {
     struct Case {
         int32_t recorded;
         bool changed;
-        int32_t sub;  // GameConfig::version afterwards
+        int32_t sub;  // GameConfig::version() afterwards
     } cases[] = {
         {0, true, kSub},                                // first install
         {kMain * 10000 + kSub, false, kSub},            // same build
@@ -26,13 +26,13 @@ TEST_F(UpdaterTest, RecordedVersionDecidesWhetherTheBuildChanged) {
         PrefsHelper::SetInt("Version", c.recorded);
         EXPECT_EQ(Updater::FetchLocalVersion(), c.changed);
         EXPECT_EQ(fs::exists(data / "manifest"), !c.changed);
-        EXPECT_EQ(GameConfig::version.SubVersion, c.sub);
+        EXPECT_EQ(GameConfig::version().SubVersion, c.sub);
         EXPECT_EQ(PrefsHelper::GetInt("Version", 0), c.changed ? GameVersion::code : c.recorded);
     }
 }
 
 TEST_F(UpdaterTest, CompareVersionOnMainThenSub) {
-    GameConfig::version = GameConfig::VersionInfo(105, 20);
+    GameConfig::version() = GameConfig::VersionInfo(105, 20);
     EXPECT_EQ(Updater::CompareVersion(GameConfig::VersionInfo(106, 0)), Flag::Game);
     EXPECT_EQ(Updater::CompareVersion(GameConfig::VersionInfo(105, 21)), Flag::Resource);
     EXPECT_EQ(Updater::CompareVersion(GameConfig::VersionInfo(105, 20)), Flag::None);
@@ -68,27 +68,27 @@ TEST_F(GatewayTest, ChannelRecordThenDefault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ver);
-        Updater::_newVersion.reset();
+        Updater::_newVersion().reset();
         log.Clear();
-        GameConfig::channel = c.channel;
+        GameConfig::channel() = c.channel;
         Gateway(c.ver);
         Exchange();
         if (c.sub) {
-            ASSERT_TRUE(Updater::_newVersion);
-            EXPECT_EQ(Updater::_newVersion->SubVersion, c.sub);
-            EXPECT_EQ(Updater::flag_, Flag::Resource);
+            ASSERT_TRUE(Updater::_newVersion());
+            EXPECT_EQ(Updater::_newVersion()->SubVersion, c.sub);
+            EXPECT_EQ(Updater::flag_(), Flag::Resource);
             EXPECT_TRUE(log.Contains("FatSumGroup [android(0), ios(0)]"));
         } else {
-            EXPECT_FALSE(Updater::_newVersion);
+            EXPECT_FALSE(Updater::_newVersion());
             EXPECT_TRUE(log.Contains("Updater can't get ver for channel(c9)"));
             EXPECT_TRUE(log.Contains("Updater.CheckUpdate failed. {"));
-            EXPECT_EQ(Updater::flag_, Flag::None);
+            EXPECT_EQ(Updater::flag_(), Flag::None);
         }
         // The rest of the answer is kept for the scripts either way.
-        EXPECT_EQ(GameConfig::locale, "de");
-        ASSERT_TRUE(GameConfig::versionData);
-        EXPECT_EQ(GameConfig::versionData->client->cdn_url, "cdn");
-        EXPECT_EQ(GameConfig::versionData->platform->status, 2);
+        EXPECT_EQ(GameConfig::locale(), "de");
+        ASSERT_TRUE(GameConfig::versionData());
+        EXPECT_EQ(GameConfig::versionData()->client->cdn_url, "cdn");
+        EXPECT_EQ(GameConfig::versionData()->platform->status, 2);
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(GatewayTest, UnusableAnswersAreLoggedAndChangeNothing) {
         site.Write("api/ver/get2", c.body);
         Exchange();
         EXPECT_TRUE(log.Contains(c.error)) << c.body;
-        EXPECT_EQ(Updater::flag_, Flag::None);
+        EXPECT_EQ(Updater::flag_(), Flag::None);
     }
     server->SetFault("api/ver/get2", HttpsFault::Status(500));
     log.Clear();
@@ -120,8 +120,8 @@ TEST_F(GatewayTest, SilentGatewayEndsAfterFiveSecondsOfGameTime) {
     Exchange(0.5f);
     EXPECT_GE(engine::Time::time() - start, Updater::HTTPTIMEOUT);
     EXPECT_LE(engine::Time::time() - start, Updater::HTTPTIMEOUT + 1.0f);
-    EXPECT_FALSE(Updater::_newVersion);
-    EXPECT_EQ(Updater::flag_, Flag::None);
+    EXPECT_FALSE(Updater::_newVersion());
+    EXPECT_EQ(Updater::flag_(), Flag::None);
     EXPECT_TRUE(log.Errors().empty());
     EXPECT_TRUE(log.Contains("no answer from the version gateway in 5 s; the game boots on its local content"));
 }
@@ -151,8 +151,8 @@ TEST_F(UpgradeTest, OptionalUpgradeEitherAnswerGoesOnIntoTheGame) {
         opened.clear();
         Offer(false);
         ASSERT_TRUE(RunUpdate());
-        EXPECT_EQ(Updater::flag_, Flag::Game);
-        EXPECT_TRUE(Updater::success);
+        EXPECT_EQ(Updater::flag_(), Flag::Game);
+        EXPECT_TRUE(Updater::success());
         EXPECT_EQ(dialog->texts, (std::vector<std::string>{"newvertitle", "newverhint", "upgrade", "cancel"}));
         EXPECT_EQ(dialog->closed, 1);
         EXPECT_EQ(opened.size(), answer == FakeDialog::Answer::Confirm ? 1u : 0u);
@@ -169,19 +169,19 @@ TEST_F(UpgradeTest, OptionalUpgradeWaitsForTheAnswer) {
     ASSERT_EQ(dialog->shown, 1);
     for (int i = 0; i < 10; ++i) engine::Engine::Step(1.0f / 60);
     EXPECT_TRUE(task.IsRunning());
-    EXPECT_FALSE(Updater::success);
+    EXPECT_FALSE(Updater::success());
     dialog->cancel();
     engine::Engine::Step(1.0f / 60);
     engine::Engine::Step(1.0f / 60);
     EXPECT_FALSE(task.IsRunning());
-    EXPECT_TRUE(Updater::success);
+    EXPECT_TRUE(Updater::success());
 }
 
 TEST_F(UpgradeTest, ForcedUpgradeKeepsTheDialogAndStopsTheBoot) {
     dialog->answer = FakeDialog::Answer::Confirm;
     Offer(true);
     ASSERT_TRUE(RunUpdate());
-    EXPECT_FALSE(Updater::success);
+    EXPECT_FALSE(Updater::success());
     EXPECT_EQ(stages.back().stage, Stage::Finish);
     EXPECT_EQ(dialog->texts, (std::vector<std::string>{"newvertitle", "newversion", "upgrade", "quit"}));
     EXPECT_EQ(opened, std::vector<std::string>{"https://store.example/app"});
@@ -197,12 +197,12 @@ TEST_F(UpgradeTest, UpgradeWithoutDownloadPageOrDialogGoesOn) {
     Offer(false, "");
     ASSERT_TRUE(RunUpdate());
     EXPECT_EQ(dialog->shown, 0);
-    EXPECT_TRUE(Updater::success);
+    EXPECT_TRUE(Updater::success());
 
     dialog->canShow = false;
     Offer(true);
     ASSERT_TRUE(RunUpdate());
-    EXPECT_TRUE(Updater::success);  // nothing could be shown: the boot goes on
+    EXPECT_TRUE(Updater::success());  // nothing could be shown: the boot goes on
 }
 
 TEST_F(UpdaterTest, UntrustedServersFailTheUpdateAndTheBootGoesOn) {
@@ -214,8 +214,8 @@ TEST_F(UpdaterTest, UntrustedServersFailTheUpdateAndTheBootGoesOn) {
     // The gateway's certificate does not verify.
     ASSERT_TRUE(engine::net::HttpClient::SetExtraCaFile(""));
     ASSERT_TRUE(RunUpdate());
-    EXPECT_TRUE(Updater::success);
-    EXPECT_EQ(Updater::flag_, Flag::None);
+    EXPECT_TRUE(Updater::success());
+    EXPECT_EQ(Updater::flag_(), Flag::None);
     EXPECT_TRUE(log.Contains("Updater.CheckUpdate failed. "));
 
     // The gateway verifies, the content server does not.
@@ -229,7 +229,7 @@ TEST_F(UpdaterTest, UntrustedServersFailTheUpdateAndTheBootGoesOn) {
                    "\\\"}\"}}}");
     log.Clear();
     ASSERT_TRUE(RunUpdate());
-    EXPECT_TRUE(Updater::success);
+    EXPECT_TRUE(Updater::success());
     EXPECT_TRUE(log.Contains("UpdaterResource: fetch FAT failed."));
     EXPECT_EQ(ReadFile(data / "lua/main.lua"), "installed");
     EXPECT_EQ(RecordedVersion(), GameVersion::code);

@@ -16,10 +16,12 @@
 #include "core/defines.h"
 #include "core/game_config.h"
 #include "core/prefs_helper.h"
+#include "core/run.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/net/http_client.h"
 #include "engine/time.h"
+#include "engine/services.h"
 #include "loading/xloader.h"
 #include "support/https_server.h"
 #include "support/json_writer.h"
@@ -97,7 +99,7 @@ protected:
         engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         server = std::make_unique<HttpsServer>(site.path());
         ASSERT_TRUE(engine::net::HttpClient::SetExtraCaFile(server->caFile()));
-        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+        GameConfig::versionRequestUrl() = server->Url("api/ver/get2");
         PrefsHelper::Clear();
         PrefsHelper::SetInt("Version", GameVersion::code);
         PrefsHelper::Save();
@@ -109,12 +111,7 @@ protected:
         engine::Engine::Reset();
         server.reset();
         engine::net::HttpClient::Reset();
-        XLoader::Clear();
-        XManifest::Instance().Reset();
-        Updater::Reset();
-        GameConfig::Reset();
-        PrefsHelper::Clear();
-        AppSettings::Clear();
+        PrefsHelper::Clear();  // the store is the process's (worker threads write it)
         GHelper::Reset();
         engine::Application::SetPersistentDataPath("");
         engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -225,11 +222,12 @@ protected:
     // As the next start of a killed process finds things: memory is gone, the
     // disk is what the process left.
     void NextStart() {
-        Updater::Reset();
+        core::EndRun();
+        Updater::_newVersion().reset();
         XManifest::Instance().Reset();
         XLoader::Clear();
         GameConfig::Reset();
-        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+        GameConfig::versionRequestUrl() = server->Url("api/ver/get2");
         PrefsHelper::Clear();
         PrefsHelper::Load();
     }
@@ -295,6 +293,8 @@ protected:
     std::vector<Report> stages;
     std::function<void(const Report&)> onReport;  // sees each report as it is made
     testing_support::LogCapture log;
+    // The configuration, settings and update state of a fresh process.
+    engine::Services services_;
 };
 
 }  // namespace updater_test

@@ -3,6 +3,7 @@
 #include "updater_fixture.h"
 
 #include "update/install_journal.h"
+#include "core/run.h"
 
 namespace updater_test {
 namespace {
@@ -20,7 +21,7 @@ TEST_F(UpdaterTest, FreshInstallDownloadsEverythingAndRecordsTheVersion) {
     PublishRelease(remote);
 
     ASSERT_TRUE(RunUpdate());
-    EXPECT_TRUE(Updater::success);
+    EXPECT_TRUE(Updater::success());
     ASSERT_TRUE(SavedManifest());
     ASSERT_EQ(SavedManifest()->scenes.size(), 1u);
     EXPECT_EQ(SavedManifest()->scenes[0]->name, "Scenes/Battle");
@@ -29,7 +30,7 @@ TEST_F(UpdaterTest, FreshInstallDownloadsEverythingAndRecordsTheVersion) {
     EXPECT_EQ(ReadFile(data / "bundle/ui"), Content("ui", 5000));
     EXPECT_EQ(ReadFile(data / "data/table.bin"), Content("table", 40000));  // unpacked
     EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + 1);
-    EXPECT_EQ(GameConfig::version.SubVersion, kSub + 1);
+    EXPECT_EQ(GameConfig::version().SubVersion, kSub + 1);
     EXPECT_EQ(SavedChecksum("ui"), Crc(Content("ui", 5000)));
     EXPECT_FALSE(fs::exists(data / "update.journal"));
     EXPECT_FALSE(fs::exists(data / "update_staging"));
@@ -79,10 +80,10 @@ TEST_F(UpdaterTest, SameVersionOnTheServerDownloadsNothing) {
     PublishRelease(remote, kSub);
 
     ASSERT_TRUE(RunUpdate());
-    EXPECT_EQ(Updater::flag_, Updater::UpdateFlag::None);
+    EXPECT_EQ(Updater::flag_(), Updater::UpdateFlag::None);
     EXPECT_EQ(ReadFile(data / "lua/main.lua"), "old");
     EXPECT_EQ(server->RequestCount(ServerPath(*remote.files[0])), 0);
-    EXPECT_TRUE(Updater::success);
+    EXPECT_TRUE(Updater::success());
 }
 
 // The install is interrupted after each of its steps (as a SIGKILL would stop
@@ -101,7 +102,7 @@ TEST_F(UpdaterTest, InterruptedInstallRollsForwardFromEveryStep) {
         remote.packs.push_back(PublishPack("ui", "new ui"));
         PublishRelease(remote);
 
-        Updater::state.stopInstallAfterStep = stop;
+        Updater::state().stopInstallAfterStep = stop;
         ASSERT_TRUE(RunUpdate());
         const bool journalWritten = stop >= 1;
         EXPECT_EQ(fs::exists(folder / "update.journal"), journalWritten && stop < 6);
@@ -134,7 +135,7 @@ TEST_F(UpdaterTest, InterruptedInstallRollsForwardFromEveryStep) {
             EXPECT_EQ(server->RequestCount(ServerPath(*remote.files[0])), before);
             EXPECT_TRUE(log.Contains("UpdateResource: lua/main.lua already downloaded."));
         }
-        Updater::state.stopInstallAfterStep = -1;
+        Updater::state().stopInstallAfterStep = -1;
         XLoader::Clear();
         XManifest::Instance().Reset();
         engine::Application::SetPersistentDataPath(data.str());
@@ -175,14 +176,14 @@ TEST_F(UpdaterTest, ANewFolderArrivesWholeAndNothingElseStagedComesWithIt) {
             for (const std::string& name : levels) remote.files.push_back(PublishFile(name, "level " + name));
             PublishRelease(remote);
 
-            Updater::state.stopInstallAfterStep = stray ? 1 : stop;
+            Updater::state().stopInstallAfterStep = stray ? 1 : stop;
             ASSERT_TRUE(RunUpdate());
             if (stray) folder.Write("update_staging/lua/levels/stale.lua", "not in the release");
-            Updater::state.stopInstallAfterStep = stray ? stop : -1;
+            Updater::state().stopInstallAfterStep = stray ? stop : -1;
 
             NextStart();
             Updater::FinishInterruptedInstall();
-            Updater::state.stopInstallAfterStep = -1;
+            Updater::state().stopInstallAfterStep = -1;
             Updater::FinishInterruptedInstall();  // a second start, when the first was stopped too
 
             EXPECT_EQ(ReadFile(folder / "lua/main.lua"), "new main");
@@ -206,9 +207,9 @@ TEST_F(UpdaterTest, AMoveThatCannotHappenStopsTheInstallUntilAnUpdateMendsIt) {
     remote.files.push_back(PublishFile("lua/main.lua", "new main"));
     remote.files.push_back(PublishFile("lua/other.lua", "new other"));
     PublishRelease(remote);
-    Updater::state.stopInstallAfterStep = 1;  // the journal is written, nothing moved
+    Updater::state().stopInstallAfterStep = 1;  // the journal is written, nothing moved
     ASSERT_TRUE(RunUpdate());
-    Updater::state.stopInstallAfterStep = -1;
+    Updater::state().stopInstallAfterStep = -1;
     fs::remove(data / "update_staging/lua/other.lua");
 
     EXPECT_FALSE(Updater::FinishInterruptedInstall());
@@ -249,16 +250,17 @@ TEST_F(UpdaterTest, AManifestThatCannotBeWrittenStopsTheInstallAndTheNextStartFi
     EXPECT_TRUE(log.Contains("[Updater] install of version"));
     EXPECT_FALSE(log.Contains("UpdateResource: all update done"));
     EXPECT_FALSE(log.Contains("UpdateResource: lua/main.lua update done"));
-    EXPECT_FALSE(Updater::state.resourceUpdate.ok());
-    EXPECT_NE(Updater::state.resourceUpdate.error().find("install manifest"), std::string::npos);
+    EXPECT_FALSE(Updater::state().resourceUpdate.ok());
+    EXPECT_NE(Updater::state().resourceUpdate.error().find("install manifest"), std::string::npos);
     EXPECT_EQ(RecordedVersion(), GameVersion::code);
-    EXPECT_EQ(GameConfig::version.SubVersion, kSub);
+    EXPECT_EQ(GameConfig::version().SubVersion, kSub);
     EXPECT_TRUE(fs::exists(data / "update.journal"));
-    EXPECT_TRUE(Updater::success);  // the boot goes on with what is there
+    EXPECT_TRUE(Updater::success());  // the boot goes on with what is there
 
     // The next start, with the way clear: the journal finishes the install.
     fs::remove_all(data / "manifest");
-    Updater::Reset();
+    core::EndRun();
+    Updater::_newVersion().reset();
     XManifest::Instance().Reset();
     XLoader::Clear();
     PrefsHelper::Clear();

@@ -55,9 +55,9 @@ TEST_F(UpdaterTest, UnsafeEntryNameFailsTheRunAndWritesNothing) {
         EXPECT_FALSE(fs::exists(outside.string() + ".temp"));
         for (const auto& entry : fs::directory_iterator(data.path().parent_path()))
             EXPECT_EQ(entry.path().filename().string().find("evil-"), std::string::npos) << entry.path();
-        EXPECT_TRUE(Updater::success);
+        EXPECT_TRUE(Updater::success());
         GameConfig::Reset();
-        GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+        GameConfig::versionRequestUrl() = server->Url("api/ver/get2");
     }
 }
 
@@ -79,13 +79,13 @@ TEST_F(UpdaterTest, ArchiveBeyondItsUnpackBoundIsAnUnpackError) {
     // The bound is a setting.
     AppSettings::Override("update.unpackRatio", "100000");
     GameConfig::Reset();
-    GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+    GameConfig::versionRequestUrl() = server->Url("api/ver/get2");
     ASSERT_TRUE(RunUpdate());
     EXPECT_TRUE(ReadFile(data / "data/table.bin") == zeros);
 
     // And never above the absolute limit.
     GameConfig::Reset();
-    GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+    GameConfig::versionRequestUrl() = server->Url("api/ver/get2");
     PrefsHelper::SetInt("Version", GameVersion::code);
     PrefsHelper::Save();
     InstallLocal("data/table.bin", "old");
@@ -120,7 +120,7 @@ TEST_F(UpdaterTest, DiskFullWhileUnpackingEndsTheUpdate) {
     EXPECT_EQ(ReadFile(data / "data/table.bin"), "old");
     EXPECT_EQ(RecordedVersion(), GameVersion::code);
     EXPECT_EQ(stages.back().stage, Stage::Finish);
-    EXPECT_TRUE(Updater::success);
+    EXPECT_TRUE(Updater::success());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "effects/tracks/bullet_track_cache.h"
 
+#include "core/glog.h"
+#include "core/run.h"
 #include "effects/tracks/bullet_track_aim_to_point.h"
 #include "effects/tracks/bullet_track_aim_to_point_curve.h"
 #include "effects/tracks/bullet_track_aim_to_point_parbola.h"
@@ -11,22 +13,7 @@
 #include "effects/tracks/bullet_track_serial_list.h"
 #include "util/log.h"
 
-namespace {
-
-std::unique_ptr<BulletTrackCache>& Slot() {
-    static std::unique_ptr<BulletTrackCache> instance;
-    return instance;
-}
-
-}  // namespace
-
-BulletTrackCache& BulletTrackCache::Instance() {
-    auto& slot = Slot();
-    if (!slot) slot = std::make_unique<BulletTrackCache>();
-    return *slot;
-}
-
-void BulletTrackCache::ResetForTests() { Slot().reset(); }
+BulletTrackCache& BulletTrackCache::Instance() { return core::ClaimedForRun<BulletTrackCache, &BulletTrackCache::Clear>(); }
 
 const char* BulletTrackCache::Name(CacheID cid) {
     switch (cid) {

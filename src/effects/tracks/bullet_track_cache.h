@@ -25,6 +25,8 @@ public:
     static constexpr int32_t kKindCount = 9;
     using TrackPtr = std::shared_ptr<IBulletTrack>;
 
+    // The process keeps the pool; its objects go when the run ends (they may
+    // hold the run's script tables), its stacks stay.
     static BulletTrackCache& Instance();
 
     // The most recently pooled object of the kind, or a new one; null for an unknown kind.
@@ -44,9 +46,6 @@ public:
     // Pooled objects of the kind (0 without a stack).
     size_t pooledCount(CacheID cid) const;
     bool hasStack(CacheID cid) const;
-
-    // A fresh pool without stacks.
-    static void ResetForTests();
 
 private:
     static TrackPtr Make(CacheID cid);
