@@ -27,7 +27,6 @@ void WorstFrame(benchmark::State& state, Build build, DestroyFrame destroyFrame)
     double worst = 0;
     for (auto _ : state) {
         engine::Engine::Reset();
-        EffectMgr::ResetForTests();
         build();
         engine::Engine::Step(kFrame);
         const auto start = Clock::now();
@@ -38,7 +37,6 @@ void WorstFrame(benchmark::State& state, Build build, DestroyFrame destroyFrame)
         worst = std::max(worst, seconds);
     }
     state.counters["worst_ms"] = worst * 1e3;
-    EffectMgr::ResetForTests();
     engine::Engine::Reset();
 }
 

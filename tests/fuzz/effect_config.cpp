@@ -65,8 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AudioMgr::Play(sound, nullptr);
         Frames(2);
     }
-    EffectMgr::ResetForTests();
-    AudioMgr::ResetForTests();
     engine::Engine::Reset();
     return 0;
 }
