@@ -143,6 +143,17 @@ ClassInfo& ClassFor() {
 
 // --- argument conversion with errors ------------------------------------------------------
 [[noreturn]] void RaiseArgError(lua_State* L, const Function& fn, int arg, std::string_view expected);
+// A number that does not fit the parameter: no integer representation, or outside the
+// range (integer parameters give theirs as "min..max"; floats give none). Other values:
+// RaiseArgError.
+[[noreturn]] void RaiseNumberArgError(lua_State* L, const Function& fn, int arg, std::string_view expected,
+                                      std::string_view range);
+template <class D>
+std::string ArgRange() {
+    if constexpr (std::is_enum_v<D>) return util::RangeText<std::underlying_type_t<D>>();
+    else if constexpr (std::is_integral_v<D>) return util::RangeText<D>();
+    else return {};
+}
 [[noreturn]] void RaiseDestroyed(lua_State* L, const Function& fn);
 [[noreturn]] void RaiseCppError(lua_State* L, const Function& fn, const char* what);
 std::string_view ClassName(const ClassInfo* cls);
@@ -272,7 +283,12 @@ struct Param {
             RaiseArgError(L, fn, idx, Expected<D>());
         } else {
             Holder v = Stack<D>::Get(L, idx, ok);
-            if (!ok) RaiseArgError(L, fn, idx, Expected<D>());
+            if (!ok) {
+                if constexpr ((std::is_arithmetic_v<D> && !std::is_same_v<D, bool>) || std::is_enum_v<D>)
+                    RaiseNumberArgError(L, fn, idx, Expected<D>(), ArgRange<D>());
+                else
+                    RaiseArgError(L, fn, idx, Expected<D>());
+            }
             return v;
         }
     }
