@@ -185,15 +185,17 @@ lua_State* BeginCall(const std::shared_ptr<EnvCore>& core, int ref);
 lua_State* BeginFieldCall(const std::shared_ptr<EnvCore>& core, int tableRef, std::string_view name,
                           bool withSelf, std::string& error);
 // Runs the call with nargs arguments; leaves one result on success. On failure it stores
-// the message, logs it, drops the frame and returns false.
-bool FinishCall(lua_State* L, int frame, int nargs, std::string_view what, std::string& error);
+// the message, logs it (unless quiet), drops the frame and returns false.
+bool FinishCall(lua_State* L, int frame, int nargs, std::string_view what, std::string& error, bool quiet = false);
 // Reports a first result that does not fit the wanted type.
-void ReportResult(lua_State* L, std::string_view what, std::string_view wanted, std::string& error);
+void ReportResult(lua_State* L, std::string_view what, std::string_view wanted, std::string& error,
+                  bool quiet = false);
 
 template <class R, class... A>
-void Run(CallResult<R>& result, lua_State* L, int frame, int extraArgs, std::string_view what, const A&... args) {
+void RunQuiet(bool quiet, CallResult<R>& result, lua_State* L, int frame, int extraArgs, std::string_view what,
+              const A&... args) {
     (lua::Push(L, args), ...);
-    if (!FinishCall(L, frame, extraArgs + static_cast<int>(sizeof...(A)), what, result.error)) return;
+    if (!FinishCall(L, frame, extraArgs + static_cast<int>(sizeof...(A)), what, result.error, quiet)) return;
     if constexpr (std::is_void_v<R>) {
         result.ok = true;
     } else {
@@ -203,10 +205,15 @@ void Run(CallResult<R>& result, lua_State* L, int frame, int extraArgs, std::str
             result.value = std::move(value);
             result.ok = true;
         } else {
-            ReportResult(L, what, TypeTextOf<R>(), result.error);
+            ReportResult(L, what, TypeTextOf<R>(), result.error, quiet);
         }
     }
     SetTop(L, -frame - 1);
+}
+
+template <class R, class... A>
+void Run(CallResult<R>& result, lua_State* L, int frame, int extraArgs, std::string_view what, const A&... args) {
+    RunQuiet(false, result, L, frame, extraArgs, what, args...);
 }
 
 }  // namespace detail
@@ -221,6 +228,15 @@ public:
         CallResult<R> result;
         lua_State* L = detail::BeginCall(core_, ref_);
         if (L) detail::Run(result, L, 2, 0, "function", args...);
+        return result;
+    }
+    // Call for a caller that hands the failure on itself (raises it to the calling
+    // script): the failure is not logged.
+    template <class R = void, class... A>
+    CallResult<R> CallUnlogged(const A&... args) const {
+        CallResult<R> result;
+        lua_State* L = detail::BeginCall(core_, ref_);
+        if (L) detail::RunQuiet(true, result, L, 2, 0, "function", args...);
         return result;
     }
 };
