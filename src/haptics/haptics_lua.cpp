@@ -3,6 +3,21 @@
 #include "haptics/vibrate_helper.h"
 #include "lua/lua_class.h"
 
+namespace {
+
+// Scripts set the tunables one by one: each value is checked as SetVibrateParams
+// checks it, so a value the device refuses fails where it is given.
+template <int64_t* V>
+auto CheckedDuration(const char* name) {
+    return [name](int64_t v) { VibrateAndroid::CheckDuration(name, v), *V = v; };
+}
+template <int32_t* V>
+auto CheckedAmplitude(const char* name, int32_t lowest) {
+    return [name, lowest](int32_t v) { VibrateAndroid::CheckAmplitude(name, v, lowest), *V = v; };
+}
+
+}  // namespace
+
 SALVO_LUA_MODULE(haptics) {
     using T = VibrateTypes;
     lua::Enum<VibrateTypes>("VibrateTypes",
@@ -22,16 +37,26 @@ SALVO_LUA_MODULE(haptics) {
         .Static("SetVibrateEnabled", &VibrateHelper::SetVibrateEnabled)
         .Static("SetVibrateParams", &VibrateHelper::SetVibrateParams);
     lua::Class<VibrateAndroid>("VibrateAndroid")
-        .StaticField("LightDuration", &VibrateAndroid::LightDuration)
-        .StaticField("MediumDuration", &VibrateAndroid::MediumDuration)
-        .StaticField("HeavyDuration", &VibrateAndroid::HeavyDuration)
-        .StaticField("RigidDuration", &VibrateAndroid::RigidDuration)
-        .StaticField("SoftDuration", &VibrateAndroid::SoftDuration)
-        .StaticField("LightAmplitude", &VibrateAndroid::LightAmplitude)
-        .StaticField("MediumAmplitude", &VibrateAndroid::MediumAmplitude)
-        .StaticField("HeavyAmplitude", &VibrateAndroid::HeavyAmplitude)
-        .StaticField("RigidAmplitude", &VibrateAndroid::RigidAmplitude)
-        .StaticField("SoftAmplitude", &VibrateAndroid::SoftAmplitude)
+        .StaticProperty("LightDuration", [] { return VibrateAndroid::LightDuration; },
+                        CheckedDuration<&VibrateAndroid::LightDuration>("LightDuration"))
+        .StaticProperty("MediumDuration", [] { return VibrateAndroid::MediumDuration; },
+                        CheckedDuration<&VibrateAndroid::MediumDuration>("MediumDuration"))
+        .StaticProperty("HeavyDuration", [] { return VibrateAndroid::HeavyDuration; },
+                        CheckedDuration<&VibrateAndroid::HeavyDuration>("HeavyDuration"))
+        .StaticProperty("RigidDuration", [] { return VibrateAndroid::RigidDuration; },
+                        CheckedDuration<&VibrateAndroid::RigidDuration>("RigidDuration"))
+        .StaticProperty("SoftDuration", [] { return VibrateAndroid::SoftDuration; },
+                        CheckedDuration<&VibrateAndroid::SoftDuration>("SoftDuration"))
+        .StaticProperty("LightAmplitude", [] { return VibrateAndroid::LightAmplitude; },
+                        CheckedAmplitude<&VibrateAndroid::LightAmplitude>("LightAmplitude", 1))
+        .StaticProperty("MediumAmplitude", [] { return VibrateAndroid::MediumAmplitude; },
+                        CheckedAmplitude<&VibrateAndroid::MediumAmplitude>("MediumAmplitude", 0))
+        .StaticProperty("HeavyAmplitude", [] { return VibrateAndroid::HeavyAmplitude; },
+                        CheckedAmplitude<&VibrateAndroid::HeavyAmplitude>("HeavyAmplitude", 0))
+        .StaticProperty("RigidAmplitude", [] { return VibrateAndroid::RigidAmplitude; },
+                        CheckedAmplitude<&VibrateAndroid::RigidAmplitude>("RigidAmplitude", 0))
+        .StaticProperty("SoftAmplitude", [] { return VibrateAndroid::SoftAmplitude; },
+                        CheckedAmplitude<&VibrateAndroid::SoftAmplitude>("SoftAmplitude", 0))
         .Static("AndroidSDKVersion", &VibrateAndroid::AndroidSDKVersion)
         .Static("AndroidHasVibrator", &VibrateAndroid::AndroidHasVibrator)
         .Static("AndroidHasAmplitudeControl", &VibrateAndroid::AndroidHasAmplitudeControl)
