@@ -22,8 +22,12 @@ namespace {
 using engine::ParticleSystem;
 using engine::ParticleSystemStopBehavior;
 
-// The largest texture side scripts may ask for (the engine's own limit on devices).
-constexpr int32_t kMaxTextureSide = 16384;
+// Textures scripts make keep to the devices' largest side.
+void CheckSides(int32_t width, int32_t height) {
+    if (width > engine::Texture2D::kMaxSide || height > engine::Texture2D::kMaxSide)
+        throw std::length_error(std::to_string(width) + " x " + std::to_string(height) + " is over the largest side, " +
+                                std::to_string(engine::Texture2D::kMaxSide));
+}
 
 void BindRenderers() {
     using engine::LineRenderer;
@@ -99,11 +103,8 @@ void BindRendering() {
     using engine::RenderTexture;
     using engine::Texture2D;
     lua::Class<Texture2D>("Texture2D")
-        // Sides up to kMaxTextureSide, as the engine's textures.
         .Factory([](int32_t width, int32_t height) {
-            if (width > kMaxTextureSide || height > kMaxTextureSide)
-                throw std::length_error(std::to_string(width) + " x " + std::to_string(height) +
-                                        " is over the largest side, " + std::to_string(kMaxTextureSide));
+            CheckSides(width, height);
             return std::make_shared<Texture2D>(width, height);
         })
         .Property("width", &Texture2D::width)
@@ -125,8 +126,14 @@ void BindRendering() {
         .Method("EncodeToJPG", [](const Texture2D& t) { return engine::ImageConversion::EncodeToJPG(t); })
         .Method("EncodeToJPG", [](const Texture2D& t, int32_t q) { return engine::ImageConversion::EncodeToJPG(t, q); });
     lua::Class<RenderTexture>("RenderTexture")
-        .Constructor<int32_t, int32_t>()
-        .Constructor<int32_t, int32_t, int32_t>()
+        .Factory([](int32_t width, int32_t height) {
+            CheckSides(width, height);
+            return std::make_shared<RenderTexture>(width, height);
+        })
+        .Factory([](int32_t width, int32_t height, int32_t depth) {
+            CheckSides(width, height);
+            return std::make_shared<RenderTexture>(width, height, depth);
+        })
         .Property("width", &RenderTexture::width)
         .Property("height", &RenderTexture::height)
         .Property("depth", &RenderTexture::depth)

@@ -50,6 +50,18 @@ TEST_F(LoadingLuaTest, BufferAssetInitForms) {
     )");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.value, "nil 3 xyz");
+
+    // A length from a script is bounded: over it, one line and the buffer as it was.
+    auto bounded = env->DoString<std::string>(R"(
+        local b = BufferAsset.New()
+        b:init(2^31 - 1)
+        local out = tostring(b.bytes)
+        b:init(4)
+        b:init(256 * 1024 * 1024 + 1)
+        return out .. ' ' .. #b.bytes
+    )");
+    ASSERT_TRUE(bounded.ok) << bounded.error;
+    EXPECT_EQ(bounded.value, "nil 4");
 }
 
 TEST_F(LoadingLuaTest, AsynchronousLoadsCallTheScriptBack) {
