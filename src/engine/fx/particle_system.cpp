@@ -115,9 +115,11 @@ void ParticleSystem::Update() {
     if (dt > 0) Advance(dt);
 }
 
+bool ParticleSystem::Full() const { return int32_t(ages_.size()) >= std::max(main.maxParticles, 0); }
+
 void ParticleSystem::Add(float age) {
     if (age >= main.startLifetime) return;
-    if (int32_t(ages_.size()) >= std::max(main.maxParticles, 0)) return;
+    if (Full()) return;
     ages_.push_back(age);
 }
 
@@ -151,9 +153,10 @@ void ParticleSystem::EmitOver(float from, float to, float ageAtTo) {
         for (int64_t k = 0; k < count && ages_.size() < capacity; ++k)
             Add(ageAtTo + std::max(to - float((first + double(k)) / rate), 0.0f));
     }
-    for (const Burst& b : emission.bursts)
-        if (b.time >= from && b.time < to)
-            for (int32_t k = 0; k < b.count; ++k) Add(ageAtTo + (to - b.time));
+    for (const Burst& b : emission.bursts) {
+        if (!(b.time >= from && b.time < to) || ageAtTo + (to - b.time) >= main.startLifetime) continue;
+        for (int32_t k = 0; k < b.count && !Full(); ++k) Add(ageAtTo + (to - b.time));
+    }
 }
 
 void ParticleSystem::Advance(float dt) {
