@@ -264,3 +264,23 @@ TEST_F(Particles, HugeRatesAndBurstsFillTheSystemAndNoMore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script's simulation speed may make one frame millions of cycles long: the
+// frame keeps the last cycles' particles and ends.
+TEST_F(Particles, AFrameOfCountlessCyclesEnds) {
+    for (float speed : {1e6f, 1e30f, std::numeric_limits<float>::infinity()}) {
+        auto* ps = Make();
+        ps->main.loop = true;
+        ps->main.startDelay = 0.0f;
+        ps->main.simulationSpeed = speed;
+        ps->Play();
+        engine::Engine::Step(0.1f);
+        EXPECT_LE(ps->particleCount(), 3) << speed << ": lifetime 0.3 s at 10 a second";
+        EXPECT_TRUE(ps->isPlaying()) << speed;
+        ps->gameObject()->SetActive(false);
+    }
+}
+
+}  // namespace
