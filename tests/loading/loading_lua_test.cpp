@@ -64,6 +64,20 @@ TEST_F(LoadingLuaTest, BufferAssetInitForms) {
     EXPECT_EQ(bounded.value, "nil 4");
 }
 
+// The bundle manager's own asynchronous steps take records a script may pass as
+// nil: one line, a finished handle, no crash.
+TEST_F(LoadingLuaTest, BundleStepsOfANilRecordFinishAtOnce) {
+    auto r = env->DoString<bool>(R"(
+        local m = AssetBundleManager.Instance
+        handles = {m:_LoadAssetBundleAsync(nil, true), m:_LoadDependenciesAsync(nil)}
+        return handles[1] ~= nil and handles[2] ~= nil
+    )");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.value);
+    StepUntil([&] { return env->DoString<bool>("return handles[1].done and handles[2].done").value; });
+    EXPECT_TRUE(log.Contains("_LoadAssetBundleAsync: no bundle record"));
+}
+
 TEST_F(LoadingLuaTest, AsynchronousLoadsCallTheScriptBack) {
     auto started = env->DoString(R"(
         got = {}
