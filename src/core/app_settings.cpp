@@ -15,6 +15,7 @@
 #include "engine/application.h"
 #include "engine/json_document.h"
 #include "engine/services.h"
+#include "util/checked_cast.h"
 #include "util/ghelper.h"
 #include "util/log.h"
 
@@ -155,6 +156,32 @@ bool AppSettings::GetBool(std::string_view key, bool defaultValue) {
 
 double AppSettings::GetDouble(std::string_view key, double defaultValue) {
     return GetNumber(key, defaultValue, "a number");
+}
+
+double AppSettings::GetDouble(std::string_view key, double defaultValue, double low, double high) {
+    auto text = Find(key);
+    if (!text) return defaultValue;
+    double value = 0;
+    if (!ParseWhole(*text, value)) {
+        NotConvertible(key, "a number");
+        return defaultValue;
+    }
+    if (value >= low && value <= high) return value;  // never NaN
+    util::LogError("[AppSettings] \"{0}\" is {1}, outside {2}..{3}, default used", key, *text, low, high);
+    return defaultValue;
+}
+
+uint64_t AppSettings::GetUInt64(std::string_view key, uint64_t defaultValue) {
+    auto text = Find(key);
+    if (!text) return defaultValue;
+    uint64_t whole = 0;
+    if (ParseWhole(*text, whole)) return whole;
+    double value = 0;
+    if (ParseWhole(*text, value))
+        if (auto narrowed = util::NarrowTo<uint64_t>(value)) return *narrowed;
+    util::LogError("[AppSettings] \"{0}\" is {1}, not a whole count within {2}, default used", key, *text,
+                   util::RangeText<uint64_t>());
+    return defaultValue;
 }
 
 void AppSettings::Apply() {

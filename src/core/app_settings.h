@@ -39,6 +39,12 @@ public:
     // "true"/"false" or "1"/"0".
     static bool GetBool(std::string_view key, bool defaultValue);
     static double GetDouble(std::string_view key, double defaultValue);
+    // A number that must lie within low..high (a count, a size, a rate): a value
+    // outside, NaN, or not a number is one error line naming the key, and the default.
+    static double GetDouble(std::string_view key, double defaultValue, double low, double high);
+    // A whole count of 64 bits ("1048576", "1e6"): a fraction, a negative value or
+    // one past 2^64 - 1 is one error line naming the key, and the default.
+    static uint64_t GetUInt64(std::string_view key, uint64_t defaultValue);
 
     // Puts the gateway host, AppID and AppKey into GameConfig and Defines: the
     // setting when present and well-formed, else the build value (a malformed

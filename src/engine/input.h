@@ -51,9 +51,14 @@ public:
     static int32_t touchCount();
     static Touch GetTouch(int32_t index);
     static void SetTouches(std::vector<Touch> touches);
-    static bool GetMouseButton(int32_t button) { return GetKey(KeyCode(int32_t(KeyCode::Mouse0) + button)); }
-    static bool GetMouseButtonDown(int32_t button) { return GetKeyDown(KeyCode(int32_t(KeyCode::Mouse0) + button)); }
-    static bool GetMouseButtonUp(int32_t button) { return GetKeyUp(KeyCode(int32_t(KeyCode::Mouse0) + button)); }
+    // Buttons 0..2; any other number (scripts pass any) is a button never held.
+    static bool GetMouseButton(int32_t button) { return IsMouseButton(button) && GetKey(MouseKey(button)); }
+    static bool GetMouseButtonDown(int32_t button) { return IsMouseButton(button) && GetKeyDown(MouseKey(button)); }
+    static bool GetMouseButtonUp(int32_t button) { return IsMouseButton(button) && GetKeyUp(MouseKey(button)); }
+    static constexpr bool IsMouseButton(int32_t button) {
+        return button >= 0 && button <= int32_t(KeyCode::Mouse2) - int32_t(KeyCode::Mouse0);
+    }
+    static constexpr KeyCode MouseKey(int32_t button) { return KeyCode(int32_t(KeyCode::Mouse0) + button); }
     static glm::vec2 mousePosition();
     static void SetMousePosition(glm::vec2 position);
     // Engine: applies the injected events for the frame that begins.

@@ -16,6 +16,9 @@ struct Color32 {
 
 class Texture2D final {
 public:
+    // The largest side a script may ask for (the devices' own texture limit).
+    static constexpr int kMaxSide = 16384;
+
     // A new texture holds transparent black.
     Texture2D(int width, int height)
         : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0),

@@ -4,6 +4,27 @@
 #include "haptics/vibrate_helper.h"
 #include "lua/lua_class.h"
 
+namespace {
+
+// Scripts set the tunables one by one: each value is checked as SetVibrateParams
+// checks it, so a value the device refuses fails where it is given.
+template <auto Ref>
+auto CheckedDuration(const char* name) {
+    return [name](int64_t v) {
+        VibrateAndroid::CheckDuration(name, v);
+        Ref() = v;
+    };
+}
+template <auto Ref>
+auto CheckedAmplitude(const char* name, int32_t lowest) {
+    return [name, lowest](int32_t v) {
+        VibrateAndroid::CheckAmplitude(name, v, lowest);
+        Ref() = v;
+    };
+}
+
+}  // namespace
+
 SALVO_LUA_MODULE(haptics) {
     using T = VibrateTypes;
     lua::Enum<VibrateTypes>("VibrateTypes",
@@ -23,16 +44,26 @@ SALVO_LUA_MODULE(haptics) {
         .Static("SetVibrateEnabled", &VibrateHelper::SetVibrateEnabled)
         .Static("SetVibrateParams", &VibrateHelper::SetVibrateParams);
     lua::Class<VibrateAndroid>("VibrateAndroid")
-        .StaticProperty("LightDuration", StateField<&VibrateAndroid::LightDuration>::Get, StateField<&VibrateAndroid::LightDuration>::Set)
-        .StaticProperty("MediumDuration", StateField<&VibrateAndroid::MediumDuration>::Get, StateField<&VibrateAndroid::MediumDuration>::Set)
-        .StaticProperty("HeavyDuration", StateField<&VibrateAndroid::HeavyDuration>::Get, StateField<&VibrateAndroid::HeavyDuration>::Set)
-        .StaticProperty("RigidDuration", StateField<&VibrateAndroid::RigidDuration>::Get, StateField<&VibrateAndroid::RigidDuration>::Set)
-        .StaticProperty("SoftDuration", StateField<&VibrateAndroid::SoftDuration>::Get, StateField<&VibrateAndroid::SoftDuration>::Set)
-        .StaticProperty("LightAmplitude", StateField<&VibrateAndroid::LightAmplitude>::Get, StateField<&VibrateAndroid::LightAmplitude>::Set)
-        .StaticProperty("MediumAmplitude", StateField<&VibrateAndroid::MediumAmplitude>::Get, StateField<&VibrateAndroid::MediumAmplitude>::Set)
-        .StaticProperty("HeavyAmplitude", StateField<&VibrateAndroid::HeavyAmplitude>::Get, StateField<&VibrateAndroid::HeavyAmplitude>::Set)
-        .StaticProperty("RigidAmplitude", StateField<&VibrateAndroid::RigidAmplitude>::Get, StateField<&VibrateAndroid::RigidAmplitude>::Set)
-        .StaticProperty("SoftAmplitude", StateField<&VibrateAndroid::SoftAmplitude>::Get, StateField<&VibrateAndroid::SoftAmplitude>::Set)
+        .StaticProperty("LightDuration", StateField<&VibrateAndroid::LightDuration>::Get,
+                        CheckedDuration<&VibrateAndroid::LightDuration>("LightDuration"))
+        .StaticProperty("MediumDuration", StateField<&VibrateAndroid::MediumDuration>::Get,
+                        CheckedDuration<&VibrateAndroid::MediumDuration>("MediumDuration"))
+        .StaticProperty("HeavyDuration", StateField<&VibrateAndroid::HeavyDuration>::Get,
+                        CheckedDuration<&VibrateAndroid::HeavyDuration>("HeavyDuration"))
+        .StaticProperty("RigidDuration", StateField<&VibrateAndroid::RigidDuration>::Get,
+                        CheckedDuration<&VibrateAndroid::RigidDuration>("RigidDuration"))
+        .StaticProperty("SoftDuration", StateField<&VibrateAndroid::SoftDuration>::Get,
+                        CheckedDuration<&VibrateAndroid::SoftDuration>("SoftDuration"))
+        .StaticProperty("LightAmplitude", StateField<&VibrateAndroid::LightAmplitude>::Get,
+                        CheckedAmplitude<&VibrateAndroid::LightAmplitude>("LightAmplitude", 1))
+        .StaticProperty("MediumAmplitude", StateField<&VibrateAndroid::MediumAmplitude>::Get,
+                        CheckedAmplitude<&VibrateAndroid::MediumAmplitude>("MediumAmplitude", 0))
+        .StaticProperty("HeavyAmplitude", StateField<&VibrateAndroid::HeavyAmplitude>::Get,
+                        CheckedAmplitude<&VibrateAndroid::HeavyAmplitude>("HeavyAmplitude", 0))
+        .StaticProperty("RigidAmplitude", StateField<&VibrateAndroid::RigidAmplitude>::Get,
+                        CheckedAmplitude<&VibrateAndroid::RigidAmplitude>("RigidAmplitude", 0))
+        .StaticProperty("SoftAmplitude", StateField<&VibrateAndroid::SoftAmplitude>::Get,
+                        CheckedAmplitude<&VibrateAndroid::SoftAmplitude>("SoftAmplitude", 0))
         .Static("AndroidSDKVersion", &VibrateAndroid::AndroidSDKVersion)
         .Static("AndroidHasVibrator", &VibrateAndroid::AndroidHasVibrator)
         .Static("AndroidHasAmplitudeControl", &VibrateAndroid::AndroidHasAmplitudeControl)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <stdexcept>
 #include <string>
 
 #include "engine/services.h"
@@ -84,10 +85,32 @@ const VibrateAndroid::Pattern& VibrateAndroid::GetPattern(VibrateTypes type) {
     return index >= 0 && index < kPatternCount ? Params().patterns[index] : none;
 }
 
+void VibrateAndroid::CheckDuration(const char* name, int64_t milliseconds) {
+    if (milliseconds <= 0)
+        throw std::invalid_argument(std::string("VibrateAndroid: ") + name + " must be above 0 ms (" + name + "=" +
+                                    std::to_string(milliseconds) + ")");
+}
+
+void VibrateAndroid::CheckAmplitude(const char* name, int32_t amplitude, int32_t lowest) {
+    if (amplitude != -1 && (amplitude < lowest || amplitude > 255))
+        throw std::invalid_argument(std::string("VibrateAndroid: ") + name + " must be -1 (the default strength) or " +
+                                    std::to_string(lowest) + "..255 (" + name + "=" + std::to_string(amplitude) + ")");
+}
+
 void VibrateAndroid::SetVibrateParams(int64_t lightDuration, int64_t mediumDuration, int64_t heavyDuration,
                                       int64_t rigidDuration, int64_t softDuration, int32_t lightAmplitude,
                                       int32_t mediumAmplitude, int32_t heavyAmplitude, int32_t rigidAmplitude,
                                       int32_t softAmplitude) {
+    CheckDuration("lightDuration", lightDuration);
+    CheckDuration("mediumDuration", mediumDuration);
+    CheckDuration("heavyDuration", heavyDuration);
+    CheckDuration("rigidDuration", rigidDuration);
+    CheckDuration("softDuration", softDuration);
+    CheckAmplitude("lightAmplitude", lightAmplitude, 1);
+    CheckAmplitude("mediumAmplitude", mediumAmplitude, 0);
+    CheckAmplitude("heavyAmplitude", heavyAmplitude, 0);
+    CheckAmplitude("rigidAmplitude", rigidAmplitude, 0);
+    CheckAmplitude("softAmplitude", softAmplitude, 0);
     Params().LightDuration = lightDuration;
     Params().MediumDuration = mediumDuration;
     Params().HeavyDuration = heavyDuration;

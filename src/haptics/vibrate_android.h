@@ -36,6 +36,10 @@ public:
     // empty pattern for a value outside the enumeration.
     static const Pattern& GetPattern(VibrateTypes type);
 
+    // Every duration lies above 0 (each plays alone in some pattern) and every strength
+    // in 0..255, the light one (Selection's one-shot) in 1..255, or -1 (the device's
+    // default strength), as the device's VibrationEffect demands: a value it would
+    // refuse throws std::invalid_argument here, naming it, and nothing changes.
     static void SetVibrateParams(int64_t lightDuration, int64_t mediumDuration, int64_t heavyDuration,
                                  int64_t rigidDuration, int64_t softDuration, int32_t lightAmplitude,
                                  int32_t mediumAmplitude, int32_t heavyAmplitude, int32_t rigidAmplitude,
@@ -54,6 +58,10 @@ public:
                                int32_t repeat);
     // The pattern of a type: Selection as a one-shot, the others as waveforms.
     static void AndroidVibrate(VibrateTypes type);
+
+    // The same checks for one value, named as scripts name it; throw std::invalid_argument.
+    static void CheckDuration(const char* name, int64_t milliseconds);
+    static void CheckAmplitude(const char* name, int32_t amplitude, int32_t lowest);
 
     static float Remap(float x, float a, float b, float c, float d) { return (x - a) / (b - a) * (d - c) + c; }
 

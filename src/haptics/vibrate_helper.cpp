@@ -1,12 +1,17 @@
 #include "haptics/vibrate_helper.h"
 
+#include <cmath>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "engine/application.h"
 #include "engine/services.h"
 #include "haptics/vibrate_android.h"
 #include "platform/android_vibrator.h"
 #include "platform/sdk_services.h"
+#include "util/checked_cast.h"
+#include "util/format.h"
 
 namespace {
 
@@ -46,8 +51,24 @@ void VibrateHelper::ContinuousVibrate(float seconds, float amplitude) {
         DeviceVibrate();
         return;
     }
-    VibrateAndroid::AndroidVibrate(static_cast<int64_t>(seconds * 1000.0f),
-                                   static_cast<int32_t>(VibrateAndroid::Remap(amplitude, 0, 1, 0, 255)));
+    // Both truncated toward zero; a value beyond the integer's range is refused
+    // with its true value in the text rather than wrapped.
+    const double milliseconds = std::trunc(seconds * 1000.0f);
+    const double strength = std::trunc(VibrateAndroid::Remap(amplitude, 0, 1, 0, 255));
+    auto shown = [](double v) {
+        const auto whole = util::NarrowTo<int64_t>(v);
+        return whole ? std::to_string(*whole) : Format("{0}", v);
+    };
+    const auto duration = util::NarrowTo<int64_t>(milliseconds);
+    if (!duration)
+        throw std::invalid_argument("VibrateHelper.ContinuousVibrate: duration out of range (milliseconds=" +
+                                    shown(milliseconds) + ")");
+    const auto level = util::NarrowTo<int32_t>(strength);
+    if (!level)
+        throw std::invalid_argument(
+            "amplitude must either be DEFAULT_AMPLITUDE, or between 1 and 255 inclusive (amplitude=" + shown(strength) +
+            ")");
+    VibrateAndroid::AndroidVibrate(*duration, *level);
 }
 
 void VibrateHelper::VibrateByType(VibrateTypes vibrateType) {

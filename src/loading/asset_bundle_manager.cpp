@@ -195,6 +195,10 @@ void AssetBundleManager::_LoadDependencies(const XManifest::Pack& pack) {
 // --- asynchronous -------------------------------------------------------------
 
 engine::Task<> AssetBundleManager::_LoadAssetBundleAsync(Record r, bool loadDependence) {
+    if (!r) {  // a script's nil
+        util::LogError("[AssetBundleManager] _LoadAssetBundleAsync: no bundle record");
+        co_return;
+    }
     while (r->isLoading) co_await engine::NextFrame{};
     if (r->isDone) co_return;
     const std::string url = r->url();
@@ -227,6 +231,7 @@ engine::Task<> AssetBundleManager::_LoadAssetBundleAsync(Record r, bool loadDepe
 }
 
 engine::Task<> AssetBundleManager::_LoadDependenciesAsync(std::shared_ptr<XManifest::Pack> pack) {
+    if (!pack) co_return;  // a script's nil: nothing depended on
     for (const auto& name : pack->dependencies) {
         auto d = GetAssetBundleInfo(name);
         if (!d) continue;

@@ -11,6 +11,10 @@ void BufferAsset::init(int32_t length) {
         util::LogError("[BufferAsset] init with the negative length {0}", length);
         return;
     }
+    if (length > kMaxLength) {
+        util::LogError("[BufferAsset] init with the length {0}, over the bound {1}", length, kMaxLength);
+        return;
+    }
     _buffer = Bytes(static_cast<size_t>(length), 0);
 }
 

@@ -20,7 +20,11 @@ public:
 
     // The buffer; nothing when it is null.
     const std::optional<Bytes>& bytes() const { return _buffer; }
-    // A new zeroed buffer of `length` bytes (none for a negative length).
+    // The longest buffer init(length) makes: one script or data file, never a
+    // runaway count from a script.
+    static constexpr int32_t kMaxLength = 256 << 20;
+    // A new zeroed buffer of `length` bytes (none, with one error line, for a
+    // negative length or one over kMaxLength).
     void init(int32_t length);
     // The text asset's bytes when it exists; otherwise the buffer stays as it is.
     void init(const engine::TextAsset* textAsset);

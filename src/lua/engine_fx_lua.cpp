@@ -1,7 +1,9 @@
 // Drawn things as scripts see them: Renderer, ParticleSystem (with its main and
 // emission settings as properties), LineRenderer, Camera, RenderTexture,
 // Texture2D, ScreenCapture, ImageConversion and SkeletonDataAsset.
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,20 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_texture.h"
 #include "lua/lua_class.h"
+#include "util/checked_cast.h"
+#include "util/format.h"
 
 namespace {
 
 using engine::ParticleSystem;
 using engine::ParticleSystemStopBehavior;
+
+// Textures scripts make keep to the devices' largest side.
+void CheckSides(int32_t width, int32_t height) {
+    if (width > engine::Texture2D::kMaxSide || height > engine::Texture2D::kMaxSide)
+        throw std::length_error(std::to_string(width) + " x " + std::to_string(height) + " is over the largest side, " +
+                                std::to_string(engine::Texture2D::kMaxSide));
+}
 
 void BindRenderers() {
     using engine::LineRenderer;
@@ -92,11 +103,20 @@ void BindRendering() {
     using engine::RenderTexture;
     using engine::Texture2D;
     lua::Class<Texture2D>("Texture2D")
-        .Constructor<int, int>()
+        .Factory([](int32_t width, int32_t height) {
+            CheckSides(width, height);
+            return std::make_shared<Texture2D>(width, height);
+        })
         .Property("width", &Texture2D::width)
         .Property("height", &Texture2D::height)
+        // The rectangle's corner and size are floats (the engine's Rect), truncated to pixels.
         .Method("ReadPixels", [](Texture2D& t, float x, float y, float w, float h, int32_t dx, int32_t dy) {
-            engine::PixelReader::ReadPixels(t, int32_t(x), int32_t(y), int32_t(w), int32_t(h), dx, dy);
+            const auto px = util::NarrowTo<int32_t>(std::trunc(x)), py = util::NarrowTo<int32_t>(std::trunc(y)),
+                       pw = util::NarrowTo<int32_t>(std::trunc(w)), ph = util::NarrowTo<int32_t>(std::trunc(h));
+            if (!px || !py || !pw || !ph)
+                throw std::out_of_range("the rectangle (" + Format("{0}, {1}, {2}, {3}", x, y, w, h) +
+                                        ") is beyond 32-bit pixel coordinates");
+            engine::PixelReader::ReadPixels(t, *px, *py, *pw, *ph, dx, dy);
         })
         .Method("GetPixel", [](const Texture2D& t, int x, int y) {
             auto c = t.GetPixel(x, y);
@@ -106,8 +126,14 @@ void BindRendering() {
         .Method("EncodeToJPG", [](const Texture2D& t) { return engine::ImageConversion::EncodeToJPG(t); })
         .Method("EncodeToJPG", [](const Texture2D& t, int32_t q) { return engine::ImageConversion::EncodeToJPG(t, q); });
     lua::Class<RenderTexture>("RenderTexture")
-        .Constructor<int32_t, int32_t>()
-        .Constructor<int32_t, int32_t, int32_t>()
+        .Factory([](int32_t width, int32_t height) {
+            CheckSides(width, height);
+            return std::make_shared<RenderTexture>(width, height);
+        })
+        .Factory([](int32_t width, int32_t height, int32_t depth) {
+            CheckSides(width, height);
+            return std::make_shared<RenderTexture>(width, height, depth);
+        })
         .Property("width", &RenderTexture::width)
         .Property("height", &RenderTexture::height)
         .Property("depth", &RenderTexture::depth)

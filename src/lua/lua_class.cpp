@@ -129,17 +129,38 @@ std::string_view ClassName(const ClassInfo* cls) {
 
 static std::string_view NameOf(const Function& fn) { return fn.name ? std::string_view(*fn.name) : "function"; }
 
-void RaiseArgError(lua_State* L, const Function& fn, int arg, std::string_view expected) {
+// "bad argument #n to 'Class.name' (problem)"; a method's self is "bad self".
+[[noreturn]] static void RaiseArgProblem(lua_State* L, const Function& fn, int arg, std::string_view problem) {
     std::string msg;
     if (fn.method && arg == 1) {
-        msg = "calling '" + std::string(NameOf(fn)) + "' on bad self (" + std::string(expected) + " expected, got " +
-              luaL_typename(L, arg) + ")";
+        msg = "calling '" + std::string(NameOf(fn)) + "' on bad self (" + std::string(problem) + ")";
     } else {
         int shown = fn.method ? arg - 1 : arg;
         msg = "bad argument #" + std::to_string(shown) + " to '" + std::string(NameOf(fn)) + "' (" +
-              std::string(expected) + " expected, got " + luaL_typename(L, arg) + ")";
+              std::string(problem) + ")";
     }
     RaiseError(L, msg);
+}
+
+void RaiseArgError(lua_State* L, const Function& fn, int arg, std::string_view expected) {
+    RaiseArgProblem(L, fn, arg, std::string(expected) + " expected, got " + luaL_typename(L, arg));
+}
+
+void RaiseNumberArgError(lua_State* L, const Function& fn, int arg, std::string_view expected,
+                         std::string_view range) {
+    int isNumber = 0;
+    const lua_Number number = lua_tonumberx(L, arg, &isNumber);
+    if (!isNumber) RaiseArgError(L, fn, arg, expected);
+    if (range.empty()) {
+        lua_pushnumber(L, number);
+        std::string text = lua_tostring(L, -1);  // Lua's own form ("1e+39")
+        lua_pop(L, 1);
+        RaiseArgProblem(L, fn, arg, "number " + text + " is too large for a float");
+    }
+    int isInteger = 0;
+    const lua_Integer integer = lua_tointegerx(L, arg, &isInteger);
+    if (!isInteger) RaiseArgProblem(L, fn, arg, "number has no integer representation");
+    RaiseArgProblem(L, fn, arg, Format("value {0} is outside {1}", static_cast<std::int64_t>(integer), range));
 }
 
 void RaiseDestroyed(lua_State* L, const Function& fn) {

@@ -60,10 +60,7 @@ struct Function {
     std::shared_ptr<const Signature> sig;  // what the API writers print; never read by calls
 };
 
-// A type as the Lua API writers print it (language-server annotation syntax:
-// "string", "integer?", "XManifest.Entry[]", "fun(p1: number)"), computed when
-// asked, so classes registered later are named.
-using TypeText = std::string (*)();
+// TypeText (lua_ref.h): a type as the Lua API writers print it, computed when asked.
 
 // Parameter and result types of a bound callable. A method's first parameter is
 // its object. Raw functions describe themselves in text.
@@ -143,6 +140,17 @@ ClassInfo& ClassFor() {
 
 // --- argument conversion with errors ------------------------------------------------------
 [[noreturn]] void RaiseArgError(lua_State* L, const Function& fn, int arg, std::string_view expected);
+// A number that does not fit the parameter: no integer representation, or outside the
+// range (integer parameters give theirs as "min..max"; floats give none). Other values:
+// RaiseArgError.
+[[noreturn]] void RaiseNumberArgError(lua_State* L, const Function& fn, int arg, std::string_view expected,
+                                      std::string_view range);
+template <class D>
+std::string ArgRange() {
+    if constexpr (std::is_enum_v<D>) return util::RangeText<std::underlying_type_t<D>>();
+    else if constexpr (std::is_integral_v<D>) return util::RangeText<D>();
+    else return {};
+}
 [[noreturn]] void RaiseDestroyed(lua_State* L, const Function& fn);
 [[noreturn]] void RaiseCppError(lua_State* L, const Function& fn, const char* what);
 std::string_view ClassName(const ClassInfo* cls);
@@ -174,78 +182,6 @@ std::string_view Expected() {
     else return "value";
 }
 
-std::string ClassTypeText(std::type_index type);  // registered name, or "userdata"
-std::string EnumTypeText(std::type_index type);   // registered name, or "integer"
-std::string JoinTypes(const std::vector<TypeText>& types, std::string_view separator);
-
-template <class T>
-struct IsOptionalT : std::false_type {};
-template <class T>
-struct IsOptionalT<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsTupleT : std::false_type {};
-template <class... T>
-struct IsTupleT<std::tuple<T...>> : std::true_type {};
-template <class T>
-struct IsFunctionT : std::false_type {};
-template <class R, class... A>
-struct IsFunctionT<std::function<R(A...)>> : std::true_type {};
-template <class T>
-struct IsSharedT : std::false_type {};
-template <class T>
-struct IsSharedT<std::shared_ptr<T>> : std::true_type {};
-template <class T>
-struct IsSharedT<std::weak_ptr<T>> : std::true_type {};
-
-template <class T>
-std::string TypeTextOf();
-
-template <class R, class... A>
-std::string FunctionTypeText(std::function<R(A...)>*) {
-    std::vector<TypeText> params{&TypeTextOf<A>...};
-    std::string text = "fun(";
-    for (std::size_t i = 0; i < params.size(); ++i)
-        text += (i ? ", p" : "p") + std::to_string(i + 1) + ": " + params[i]();
-    text += ")";
-    if constexpr (!std::is_void_v<R>) text += ": " + TypeTextOf<R>();
-    return text;
-}
-template <class... T>
-std::string TupleTypeText(std::tuple<T...>*) {
-    return JoinTypes({&TypeTextOf<T>...}, ", ");
-}
-
-template <class T>
-std::string TypeTextOf() {
-    using D = std::remove_cvref_t<T>;
-    if constexpr (std::is_void_v<D>) return "nil";
-    else if constexpr (requires { D::kLuaType; }) return D::kLuaType;  // a type that names itself
-    else if constexpr (std::is_same_v<D, bool>) return "boolean";
-    else if constexpr (std::is_enum_v<D>) return EnumTypeText(typeid(D));
-    else if constexpr (std::is_integral_v<D>) return "integer";
-    else if constexpr (std::is_floating_point_v<D>) return "number";
-    else if constexpr (IsOptionalT<D>::value) return TypeTextOf<typename D::value_type>() + "?";
-    else if constexpr (std::is_same_v<D, glm::vec3>) return "Vector3";
-    else if constexpr (std::is_same_v<D, glm::vec2>) return "Vector2";
-    else if constexpr (std::is_same_v<D, LuaTable>) return "table";
-    else if constexpr (std::is_same_v<D, LuaFunction>) return "function";
-    else if constexpr (std::is_same_v<D, LuaRef> || std::is_same_v<D, AnyObject>) return "any";
-    else if constexpr (std::is_same_v<D, TypeRef>) return "table";
-    else if constexpr (std::is_same_v<D, const char*> || std::is_constructible_v<D, std::string_view> ||
-                       std::is_same_v<D, std::vector<std::uint8_t>> || std::is_same_v<D, std::span<const std::uint8_t>>)
-        return "string";
-    else if constexpr (IsFunctionT<D>::value) return FunctionTypeText(static_cast<D*>(nullptr));
-    else if constexpr (IsTupleT<D>::value) return TupleTypeText(static_cast<D*>(nullptr));
-    else if constexpr (IsSharedT<D>::value) return TypeTextOf<typename D::element_type>();
-    else if constexpr (std::is_pointer_v<D>) return TypeTextOf<std::remove_pointer_t<D>>() + "?";
-    else if constexpr (requires { typename D::mapped_type; })
-        return "table<" + TypeTextOf<typename D::key_type>() + ", " + TypeTextOf<typename D::mapped_type>() + ">";
-    else if constexpr (requires { typename D::value_type; typename D::allocator_type; })
-        return TypeTextOf<typename D::value_type>() + "[]";
-    else if constexpr (std::is_class_v<D>) return ClassTypeText(typeid(D));
-    else return "any";
-}
-
 template <class R>
 std::vector<TypeText> ResultTexts() {
     using D = std::remove_cvref_t<R>;
@@ -272,7 +208,12 @@ struct Param {
             RaiseArgError(L, fn, idx, Expected<D>());
         } else {
             Holder v = Stack<D>::Get(L, idx, ok);
-            if (!ok) RaiseArgError(L, fn, idx, Expected<D>());
+            if (!ok) {
+                if constexpr ((std::is_arithmetic_v<D> && !std::is_same_v<D, bool>) || std::is_enum_v<D>)
+                    RaiseNumberArgError(L, fn, idx, Expected<D>(), ArgRange<D>());
+                else
+                    RaiseArgError(L, fn, idx, Expected<D>());
+            }
             return v;
         }
     }

@@ -4,6 +4,8 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "lua/lua_core.h"
 #include "util/log.h"
@@ -44,6 +46,70 @@ int Print(lua_State* L) {
     return 0;
 }
 
+// Game code arrives by hot update, so every chunk is loaded as text: a precompiled
+// chunk is refused before the undumper sees it (malformed bytecode can crash the VM).
+bool IsPrecompiled(std::string_view bytes) { return !bytes.empty() && bytes.front() == LUA_SIGNATURE[0]; }
+constexpr const char* kPrecompiledRefused = "precompiled chunk refused (scripts load as text only)";
+
+// load, loadfile and dofile of the base library, held to text mode ("t"): upvalue 1 is the original.
+int LoadText(lua_State* L) {
+    if (lua_gettop(L) < 3) lua_settop(L, 3);
+    lua_pushliteral(L, "t");
+    lua_replace(L, 3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+int LoadFileText(lua_State* L) {
+    if (lua_gettop(L) < 2) lua_settop(L, 2);
+    lua_pushliteral(L, "t");
+    lua_replace(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+int DoFileText(lua_State* L) {
+    const char* name = luaL_optstring(L, 1, nullptr);
+    lua_settop(L, 1);
+    if (luaL_loadfilex(L, name, "t") != LUA_OK) return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
+}
+// package.searchers[2] (files on package.path) in text mode.
+int SearchFileText(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "searchpath");
+    lua_pushvalue(L, 1);
+    if (lua_getfield(L, -3, "path") != LUA_TSTRING) return luaL_error(L, "'package.path' must be a string");
+    lua_call(L, 2, 2);
+    if (lua_isnil(L, -2)) return 1;  // where it looked
+    lua_pop(L, 1);
+    const char* file = lua_tostring(L, -1);
+    if (luaL_loadfilex(L, file, "t") != LUA_OK)
+        return luaL_error(L, "error loading module '%s' from file '%s': %s", name, file, lua_tostring(L, -1));
+    lua_pushstring(L, file);
+    return 2;
+}
+
+void HoldLoadsToText(lua_State* L) {
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "searchers");
+    lua_pushcfunction(L, &SearchFileText);
+    lua_rawseti(L, -2, 2);
+    lua_pop(L, 2);
+    const std::pair<const char*, lua_CFunction> wrapped[] = {{"load", &LoadText}, {"loadfile", &LoadFileText}};
+    for (const auto& [name, fn] : wrapped) {
+        lua_getglobal(L, name);
+        lua_pushcclosure(L, fn, 1);
+        lua_setglobal(L, name);
+    }
+    lua_pushcfunction(L, &DoFileText);
+    lua_setglobal(L, "dofile");
+}
+
 // A package.searchers entry around one custom loader.
 int Searcher(lua_State* L) {
     auto* loader = static_cast<LuaEnv::Loader*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -62,8 +128,9 @@ int Searcher(lua_State* L) {
         return 1;
     }
     std::string chunkName = std::string("@") + name;
-    if (luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(), chunkName.c_str(), nullptr) !=
-        LUA_OK)
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (IsPrecompiled(text)) return luaL_error(L, "error loading module '%s': %s", name, kPrecompiledRefused);
+    if (luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") != LUA_OK)
         return luaL_error(L, "error loading module '%s':\n\t%s", name, lua_tostring(L, -1));
     lua_pushstring(L, name);
     return 2;
@@ -82,6 +149,7 @@ LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
     core_->L = L;
     lua_atpanic(L, &Panic);
     luaL_openlibs(L);
+    HoldLoadsToText(L);
 
     lua_newtable(L);  // identity -> handle, values weak so handles still get collected
     lua_newtable(L);
@@ -108,7 +176,13 @@ lua_State* LuaEnv::BeginChunk(std::string_view code, std::string_view chunkName,
     lua_State* L = core_->L;
     lua_pushcfunction(L, &detail::Traceback);
     std::string name(chunkName);
-    if (luaL_loadbufferx(L, code.data(), code.size(), name.c_str(), nullptr) != LUA_OK) {
+    if (IsPrecompiled(code)) {
+        error = kPrecompiledRefused;
+        util::LogError("[Lua] {0}: {1}", chunkName, error);
+        lua_pop(L, 1);  // the handler
+        return nullptr;
+    }
+    if (luaL_loadbufferx(L, code.data(), code.size(), name.c_str(), "t") != LUA_OK) {
         error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load chunk";
         util::LogError("[Lua] {0}: {1}", chunkName, error);
         lua_pop(L, 2);  // the handler and the message

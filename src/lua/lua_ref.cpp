@@ -121,18 +121,18 @@ lua_State* BeginFieldCall(const std::shared_ptr<EnvCore>& core, int tableRef, st
     return L;
 }
 
-bool FinishCall(lua_State* L, int frame, int nargs, std::string_view what, std::string& error) {
+bool FinishCall(lua_State* L, int frame, int nargs, std::string_view what, std::string& error, bool quiet) {
     if (lua_pcall(L, nargs, 1, -(nargs + frame)) == LUA_OK) return true;
     const char* msg = lua_tostring(L, -1);
     error = msg ? msg : "error object is not a string";
-    LogFailure(what, error);
+    if (!quiet) LogFailure(what, error);
     lua_pop(L, frame);  // handler, [table,] message
     return false;
 }
 
-void ReportResult(lua_State* L, std::string_view what, std::string_view wanted, std::string& error) {
+void ReportResult(lua_State* L, std::string_view what, std::string_view wanted, std::string& error, bool quiet) {
     error = std::string("result is a ") + luaL_typename(L, -1) + ", which does not convert to " + std::string(wanted);
-    LogFailure(what, error);
+    if (!quiet) LogFailure(what, error);
 }
 
 // --- delegate bridges -------------------------------------------------------------------------------

@@ -10,7 +10,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <typeindex>
+#include <vector>
 
 #include "lua/lua_stack.h"
 
@@ -87,6 +90,87 @@ protected:
     int ref_ = -2;  // LUA_NOREF
 };
 
+// A type's text, computed when asked, so classes registered later are named.
+using TypeText = std::string (*)();
+
+namespace detail {
+
+// A type as scripts and the Lua API writers name it (language-server annotation syntax:
+// "string", "integer?", "XManifest.Entry[]", "fun(p1: number)"); classes by their bound names.
+std::string ClassTypeText(std::type_index type);  // registered name, or "userdata"
+std::string EnumTypeText(std::type_index type);   // registered name, or "integer"
+std::string JoinTypes(const std::vector<TypeText>& types, std::string_view separator);
+
+template <class T>
+struct IsOptionalT : std::false_type {};
+template <class T>
+struct IsOptionalT<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsTupleT : std::false_type {};
+template <class... T>
+struct IsTupleT<std::tuple<T...>> : std::true_type {};
+template <class T>
+struct IsFunctionT : std::false_type {};
+template <class R, class... A>
+struct IsFunctionT<std::function<R(A...)>> : std::true_type {};
+template <class T>
+struct IsSharedT : std::false_type {};
+template <class T>
+struct IsSharedT<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsSharedT<std::weak_ptr<T>> : std::true_type {};
+
+template <class T>
+std::string TypeTextOf();
+
+template <class R, class... A>
+std::string FunctionTypeText(std::function<R(A...)>*) {
+    std::vector<TypeText> params{&TypeTextOf<A>...};
+    std::string text = "fun(";
+    for (std::size_t i = 0; i < params.size(); ++i)
+        text += (i ? ", p" : "p") + std::to_string(i + 1) + ": " + params[i]();
+    text += ")";
+    if constexpr (!std::is_void_v<R>) text += ": " + TypeTextOf<R>();
+    return text;
+}
+template <class... T>
+std::string TupleTypeText(std::tuple<T...>*) {
+    return JoinTypes({&TypeTextOf<T>...}, ", ");
+}
+
+template <class T>
+std::string TypeTextOf() {
+    using D = std::remove_cvref_t<T>;
+    if constexpr (std::is_void_v<D>) return "nil";
+    else if constexpr (requires { D::kLuaType; }) return D::kLuaType;  // a type that names itself
+    else if constexpr (std::is_same_v<D, bool>) return "boolean";
+    else if constexpr (std::is_enum_v<D>) return EnumTypeText(typeid(D));
+    else if constexpr (std::is_integral_v<D>) return "integer";
+    else if constexpr (std::is_floating_point_v<D>) return "number";
+    else if constexpr (IsOptionalT<D>::value) return TypeTextOf<typename D::value_type>() + "?";
+    else if constexpr (std::is_same_v<D, glm::vec3>) return "Vector3";
+    else if constexpr (std::is_same_v<D, glm::vec2>) return "Vector2";
+    else if constexpr (std::is_same_v<D, LuaTable>) return "table";
+    else if constexpr (std::is_same_v<D, LuaFunction>) return "function";
+    else if constexpr (std::is_same_v<D, LuaRef> || std::is_same_v<D, AnyObject>) return "any";
+    else if constexpr (std::is_same_v<D, TypeRef>) return "table";
+    else if constexpr (std::is_same_v<D, const char*> || std::is_constructible_v<D, std::string_view> ||
+                       std::is_same_v<D, std::vector<std::uint8_t>> || std::is_same_v<D, std::span<const std::uint8_t>>)
+        return "string";
+    else if constexpr (IsFunctionT<D>::value) return FunctionTypeText(static_cast<D*>(nullptr));
+    else if constexpr (IsTupleT<D>::value) return TupleTypeText(static_cast<D*>(nullptr));
+    else if constexpr (IsSharedT<D>::value) return TypeTextOf<typename D::element_type>();
+    else if constexpr (std::is_pointer_v<D>) return TypeTextOf<std::remove_pointer_t<D>>() + "?";
+    else if constexpr (requires { typename D::mapped_type; })
+        return "table<" + TypeTextOf<typename D::key_type>() + ", " + TypeTextOf<typename D::mapped_type>() + ">";
+    else if constexpr (requires { typename D::value_type; typename D::allocator_type; })
+        return TypeTextOf<typename D::value_type>() + "[]";
+    else if constexpr (std::is_class_v<D>) return ClassTypeText(typeid(D));
+    else return "any";
+}
+
+}  // namespace detail
+
 namespace detail {
 
 // A call in progress sits on the stack as: message handler, [table,] function, arguments.
@@ -101,15 +185,17 @@ lua_State* BeginCall(const std::shared_ptr<EnvCore>& core, int ref);
 lua_State* BeginFieldCall(const std::shared_ptr<EnvCore>& core, int tableRef, std::string_view name,
                           bool withSelf, std::string& error);
 // Runs the call with nargs arguments; leaves one result on success. On failure it stores
-// the message, logs it, drops the frame and returns false.
-bool FinishCall(lua_State* L, int frame, int nargs, std::string_view what, std::string& error);
+// the message, logs it (unless quiet), drops the frame and returns false.
+bool FinishCall(lua_State* L, int frame, int nargs, std::string_view what, std::string& error, bool quiet = false);
 // Reports a first result that does not fit the wanted type.
-void ReportResult(lua_State* L, std::string_view what, std::string_view wanted, std::string& error);
+void ReportResult(lua_State* L, std::string_view what, std::string_view wanted, std::string& error,
+                  bool quiet = false);
 
 template <class R, class... A>
-void Run(CallResult<R>& result, lua_State* L, int frame, int extraArgs, std::string_view what, const A&... args) {
+void RunQuiet(bool quiet, CallResult<R>& result, lua_State* L, int frame, int extraArgs, std::string_view what,
+              const A&... args) {
     (lua::Push(L, args), ...);
-    if (!FinishCall(L, frame, extraArgs + static_cast<int>(sizeof...(A)), what, result.error)) return;
+    if (!FinishCall(L, frame, extraArgs + static_cast<int>(sizeof...(A)), what, result.error, quiet)) return;
     if constexpr (std::is_void_v<R>) {
         result.ok = true;
     } else {
@@ -119,10 +205,15 @@ void Run(CallResult<R>& result, lua_State* L, int frame, int extraArgs, std::str
             result.value = std::move(value);
             result.ok = true;
         } else {
-            ReportResult(L, what, typeid(R).name(), result.error);
+            ReportResult(L, what, TypeTextOf<R>(), result.error, quiet);
         }
     }
     SetTop(L, -frame - 1);
+}
+
+template <class R, class... A>
+void Run(CallResult<R>& result, lua_State* L, int frame, int extraArgs, std::string_view what, const A&... args) {
+    RunQuiet(false, result, L, frame, extraArgs, what, args...);
 }
 
 }  // namespace detail
@@ -137,6 +228,15 @@ public:
         CallResult<R> result;
         lua_State* L = detail::BeginCall(core_, ref_);
         if (L) detail::Run(result, L, 2, 0, "function", args...);
+        return result;
+    }
+    // Call for a caller that hands the failure on itself (raises it to the calling
+    // script): the failure is not logged.
+    template <class R = void, class... A>
+    CallResult<R> CallUnlogged(const A&... args) const {
+        CallResult<R> result;
+        lua_State* L = detail::BeginCall(core_, ref_);
+        if (L) detail::RunQuiet(true, result, L, 2, 0, "function", args...);
         return result;
     }
 };

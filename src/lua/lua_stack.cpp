@@ -2,7 +2,10 @@
 
 #include <lua.hpp>
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "lua/lua_class.h"
@@ -67,8 +70,11 @@ void RaiseError(lua_State* L, std::string_view message) {
     std::terminate();  // lua_error does not return
 }
 
+// The type has no name scripts know; its C++ name, readable.
 void RaiseUnboundClass(lua_State* L, const char* typeName) {
-    RaiseError(L, std::string("no Lua class registered for C++ type ") + typeName);
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(typeName, nullptr, nullptr, &status), &std::free);
+    RaiseError(L, std::string("no Lua class registered for C++ type ") + (status == 0 && readable ? readable.get() : typeName));
 }
 
 // --- handles -----------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/object.h"
+#include "util/checked_cast.h"
 
 struct lua_State;
 
@@ -148,37 +149,52 @@ struct Stack<bool> {
     }
 };
 
+// Integers take Lua integers, and floats and numeric strings with an exact integer
+// value (Lua 5.4's rule); a value outside T's range does not fit (never wraps).
 template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct Stack<T> {
     static void Push(lua_State* L, T v) { detail::PushInteger(L, static_cast<std::int64_t>(v)); }
-    static T Get(lua_State* L, int idx, bool& ok) { return static_cast<T>(detail::ToInteger(L, idx, ok)); }
+    static T Get(lua_State* L, int idx, bool& ok) {
+        const std::int64_t v = detail::ToInteger(L, idx, ok);
+        const std::optional<T> n = ok ? util::NarrowTo<T>(v) : std::nullopt;
+        ok = n.has_value();
+        return n.value_or(T{});
+    }
     static int Match(lua_State* L, int idx) {
-        if (detail::IsInteger(L, idx)) return 2;
         bool ok = false;
-        if (detail::TypeOf(L, idx) == Type::Number) detail::ToInteger(L, idx, ok);
-        return ok ? 1 : 0;
+        if (detail::TypeOf(L, idx) != Type::Number) return 0;
+        Get(L, idx, ok);
+        return !ok ? 0 : detail::IsInteger(L, idx) ? 2 : 1;
     }
 };
 
+// Floats take numbers; a finite value beyond float's range does not fit.
 template <class T>
     requires std::is_floating_point_v<T>
 struct Stack<T> {
     static void Push(lua_State* L, T v) { detail::PushNumber(L, static_cast<double>(v)); }
-    static T Get(lua_State* L, int idx, bool& ok) { return static_cast<T>(detail::ToNumber(L, idx, ok)); }
+    static T Get(lua_State* L, int idx, bool& ok) {
+        const double v = detail::ToNumber(L, idx, ok);
+        const std::optional<T> n = ok ? util::NarrowTo<T>(v) : std::nullopt;
+        ok = n.has_value();
+        return n.value_or(T{});
+    }
     static int Match(lua_State* L, int idx) {
+        bool ok = false;
         if (detail::TypeOf(L, idx) != Type::Number) return 0;
-        return detail::IsInteger(L, idx) ? 1 : 2;
+        Get(L, idx, ok);
+        return !ok ? 0 : detail::IsInteger(L, idx) ? 1 : 2;
     }
 };
 
-// Enumerations travel as their integer values.
+// Enumerations travel as their integer values, within the underlying type's range.
 template <class T>
     requires std::is_enum_v<T>
 struct Stack<T> {
     using U = std::underlying_type_t<T>;
     static void Push(lua_State* L, T v) { detail::PushInteger(L, static_cast<std::int64_t>(static_cast<U>(v))); }
-    static T Get(lua_State* L, int idx, bool& ok) { return static_cast<T>(detail::ToInteger(L, idx, ok)); }
+    static T Get(lua_State* L, int idx, bool& ok) { return static_cast<T>(Stack<U>::Get(L, idx, ok)); }
     static int Match(lua_State* L, int idx) { return Stack<U>::Match(L, idx); }
 };
 

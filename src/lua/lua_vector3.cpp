@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -167,10 +168,12 @@ int ToString(lua_State* L) {
     Vec<N> v = Check<N>(L, 1);
     std::string s = "(";
     for (int i = 0; i < N; ++i) {
-        char buf[32];
+        // Room for the widest float in fixed notation: sign, 39 digits, point and two decimals.
+        char buf[64];
         auto r = std::to_chars(buf, buf + sizeof buf, v[i], std::chars_format::fixed, 2);
+        if (r.ec != std::errc()) r = std::to_chars(buf, buf + sizeof buf, v[i]);
         if (i) s += ", ";
-        s.append(buf, r.ptr);
+        s.append(buf, r.ec == std::errc() ? r.ptr : buf);
     }
     s += ")";
     lua_pushlstring(L, s.data(), s.size());

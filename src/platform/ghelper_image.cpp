@@ -2,6 +2,9 @@
 // plug-in they save through, rather than in util/.
 #include "platform/ghelper_image.h"
 
+#include <memory>
+#include <optional>
+
 #include "core/coroutine_helper.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_texture.h"
@@ -26,7 +29,12 @@ engine::Task<> SaveAndCallBack(std::string fileName, std::shared_ptr<engine::Tex
                              GHelperImage::ScreenShotCallback callback) {
     bool saved = false;
     if (!fileName.empty()) {
-        SdkServices::Gallery().SaveImageToGallery(*image, kAlbum, fileName, [&saved](bool granted) { saved = granted; });
+        // The saver may answer later (after a permission prompt): the answer lives
+        // apart from this frame, which may be gone when it comes.
+        auto answer = std::make_shared<std::optional<bool>>();
+        SdkServices::Gallery().SaveImageToGallery(*image, kAlbum, fileName, [answer](bool granted) { *answer = granted; });
+        while (!answer->has_value()) co_await engine::NextFrame{};
+        saved = **answer;
         util::LogInfo(saved ? "保存至相册成功" : "保存至相册失败");
     }
     if (callback) callback(saved, image);

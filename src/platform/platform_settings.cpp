@@ -73,8 +73,10 @@ PlatformSettings PlatformSettings::FromAppSettings() {
     Read(d + "signInStatus", s.signInStatus);
     Read(d + "signInUserId", s.signInUserId);
     Read(d + "obb.receiver", s.obbReceiver);
-    Read(d + "obb.totalBytes", s.obbTotalBytes);
-    Read(d + "obb.bytesPerSecond", s.obbBytesPerSecond);
+    // Byte counts: whole doubles stay exact up to 2^53, and the progress reports them as 64-bit integers.
+    constexpr double kMaxExactBytes = 9007199254740992.0;
+    s.obbTotalBytes = AppSettings::GetDouble(d + "obb.totalBytes", s.obbTotalBytes, 1.0, kMaxExactBytes);
+    s.obbBytesPerSecond = AppSettings::GetDouble(d + "obb.bytesPerSecond", s.obbBytesPerSecond, 1.0, kMaxExactBytes);
     return s;
 }
 

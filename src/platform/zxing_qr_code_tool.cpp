@@ -43,6 +43,11 @@ ZXingQRCodeTool::Texture ZXingQRCodeTool::CreateQRCode(const std::string& QRResu
 }
 
 ZXingQRCodeTool::Texture ZXingQRCodeTool::CreateQRCode(const std::string& QRResult, int width, int height) {
+    if (width > Texture2D::kMaxSide || height > Texture2D::kMaxSide) {
+        util::LogError("[ZXingQRCodeTool] CreateQRCode: {0} x {1} is over the largest side, {2}", width, height,
+                       Texture2D::kMaxSide);
+        return nullptr;
+    }
     auto m = QrMatrix::Encode(QRResult, width, height, SizedOptions());
     if (!m) return std::make_shared<Texture2D>(std::max(width, 0), std::max(height, 0));
     auto tex = std::make_shared<Texture2D>(m->width, m->height);
@@ -55,6 +60,10 @@ ZXingQRCodeTool::Texture ZXingQRCodeTool::CreateTex(const std::string& qr, const
                                                     int h) {
     if (!org) {
         util::LogError("[ZXingQRCodeTool] CreateTex without an image");
+        return nullptr;
+    }
+    if (w > Texture2D::kMaxSide || h > Texture2D::kMaxSide) {
+        util::LogError("[ZXingQRCodeTool] CreateTex: {0} x {1} is over the largest side, {2}", w, h, Texture2D::kMaxSide);
         return nullptr;
     }
     auto tex = std::make_shared<Texture2D>(org->width(), org->height());

@@ -134,12 +134,14 @@ void BindBridges() {
                     return LuaBridgeBase::Bind(LuaBridgeType(type), &target, entity, functions);
                 })
         .Method("Initilize", &LuaBridgeBase::Initialize)
-        .Method("CallLuaBindFunc", [](LuaBridgeBase& b, int32_t f) { return b.CallLuaBindFunc(BehaviourFunc(f)); })
+        // An error of the called function is raised to the calling script.
+        .Method("CallLuaBindFunc",
+                [](LuaBridgeBase& b, int32_t f) { return b.CallLuaBindFuncFromScript(BehaviourFunc(f)); })
         .Method("CallLuaBindFunc", [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1) {
-            return b.CallLuaBindFunc(BehaviourFunc(f), a1);
+            return b.CallLuaBindFuncFromScript(BehaviourFunc(f), a1);
         })
         .Method("CallLuaBindFunc", [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1, const lua::LuaRef& a2) {
-            return b.CallLuaBindFunc(BehaviourFunc(f), a1, a2);
+            return b.CallLuaBindFuncFromScript(BehaviourFunc(f), a1, a2);
         })
         .Property("_luaEntity", [](const LuaBridgeBase& b) { return lua::LuaRef(b.luaEntity()); });
     lua::Class<LuaBridgeApplication>("LuaBridgeApplication").Base<LuaBridgeBase>();

@@ -6,6 +6,7 @@
 // one array check and no table lookup.
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 
 #include "engine/component.h"
 #include "lua/lua_ref.h"
@@ -50,8 +51,9 @@ public:
     void Initialize(const lua::LuaRef& entity, const lua::LuaRef& functions);
 
     bool HasLuaBindFunc(BehaviourFunc func) const;
-    // Calls the slot's function with (entity, args...); false when the slot is
-    // empty or the call failed (the error is logged with its traceback).
+    // Calls the slot's function with (entity, args...) for an engine event; false
+    // when the slot is empty or the call failed (the engine's handling of a
+    // script error: one log line with its traceback).
     template <class... A>
     bool CallLuaBindFunc(BehaviourFunc func, const A&... args) {
         if (!HasLuaBindFunc(func)) return false;
@@ -59,6 +61,21 @@ public:
         const lua::LuaTable entity = luaEntity_;
         return bool(fn.Call(entity, args...));
     }
+    // The call a script makes (bridge:CallLuaBindFunc): an error of the function is
+    // the script's own, so it comes back as a ScriptCallError (the binding raises it
+    // at the calling line) instead of a log line. The bindings stay as they were.
+    template <class... A>
+    bool CallLuaBindFuncFromScript(BehaviourFunc func, const A&... args) {
+        if (!HasLuaBindFunc(func)) return false;
+        const lua::LuaFunction fn = luaBindFuncs_[size_t(func)];
+        const lua::LuaTable entity = luaEntity_;
+        auto result = fn.CallUnlogged(entity, args...);
+        if (!result) throw ScriptCallError(result.error);
+        return true;
+    }
+    struct ScriptCallError : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
     const lua::LuaTable& luaEntity() const { return luaEntity_; }
 
     void Start() override;

@@ -62,7 +62,7 @@ JsonNumber ConvertJsonNumber(std::string_view text) {
     const auto [end, ec] = std::from_chars(first, last, d);
     if (ec == std::errc::result_out_of_range) {
         if (LeadingExponent(text) > 0) return {JsonNumber::Kind::OutOfRange, 0, 0};
-        return {JsonNumber::Kind::Float, 0, text.starts_with('-') ? -0.0 : 0.0};  // below the smallest subnormal
+        return FromDouble(0.0);  // below the smallest subnormal: zero, which has no fraction (an integer)
     } else if (ec != std::errc() || end != last) {
         return {JsonNumber::Kind::OutOfRange, 0, 0};  // not reached for texts the reader accepted
     }

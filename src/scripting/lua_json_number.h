@@ -13,5 +13,5 @@ struct JsonNumber {
 // `text` is a number the JSON reader accepted. An integer text that fits 64 bits
 // is that integer; any other text is the nearest double (an integral one within
 // 64 bits becomes an integer, as "3.0" does), a value too small for a double is
-// zero and one too large is OutOfRange.
+// the integer zero and one too large is OutOfRange.
 JsonNumber ConvertJsonNumber(std::string_view text);

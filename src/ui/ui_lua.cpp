@@ -79,6 +79,9 @@ void BindVirtualList() {
         .Property("count", &VirtualList::count)
         .Method("SetDelegate", &VirtualList::SetDelegate)
         .Method("Fill", [](VirtualList& l, int32_t length, bool keepPosition) {
+            if (length > VirtualList::kMaxLength)
+                throw std::length_error("length " + std::to_string(length) + " is over the bound " +
+                                        std::to_string(VirtualList::kMaxLength));
             if (!l.Fill(length, keepPosition)) throw std::runtime_error("a template name is not registered");
         })
         .Method("ResetPosForChanged", [](VirtualList& l) {
@@ -86,6 +89,8 @@ void BindVirtualList() {
                 throw std::runtime_error("a template name is not registered");
         })
         .Method("Insert", [](VirtualList& l, int32_t index) {
+            if (l.count() >= VirtualList::kMaxLength)
+                throw std::length_error("the list holds the most entries, " + std::to_string(VirtualList::kMaxLength));
             if (!l.Insert(index)) throw std::runtime_error("the template name is not registered");
         })
         .Method("Remove", &VirtualList::Remove)

@@ -48,6 +48,10 @@ public:
     engine::Ref<engine::GameObject> emptyTipTextPrefeb;
     engine::Ref<engine::GameObject> emptyTipTextObject;
 
+    // The most entries a list holds (Fill's length, Insert's growth): one record and
+    // one delegate round trip each, so a runaway count cannot eat the memory.
+    static constexpr int32_t kMaxLength = 1 << 20;
+
     // Script operations.
     void SetDelegate(lua::LuaTable table);
     // False (one error line, the entries filled so far kept) when the script

@@ -1,5 +1,7 @@
 #include "update/release_guard.h"
 
+#include <limits>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -214,7 +216,7 @@ bool ReleaseGuard::OnEntryModule(bool succeeded) {
         record.Save();
         return false;
     }
-    ++record.failedBoots;
+    if (record.failedBoots < std::numeric_limits<int32_t>::max()) ++record.failedBoots;  // the file may hold any count
     if (!record.Save()) return false;
     util::LogError("[Updater] the entry module of unconfirmed version {0} raised ({1} of {2})", Shown(record.version),
                    record.failedBoots, kFailedBootsToRollBack);

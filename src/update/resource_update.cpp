@@ -39,8 +39,7 @@ ResourceUpdate::ResourceUpdate(Updater::ProgressCallback progress) : _progressCa
 
     _unpackRatio = static_cast<uint64_t>(
         std::max(1, AppSettings::GetInt("update.unpackRatio", static_cast<int32_t>(Updater::kUnpackRatio))));
-    _unpackMaxBytes = static_cast<uint64_t>(
-        std::max(0.0, AppSettings::GetDouble("update.unpackMaxBytes", static_cast<double>(Updater::kUnpackMaxBytes))));
+    _unpackMaxBytes = AppSettings::GetUInt64("update.unpackMaxBytes", Updater::kUnpackMaxBytes);
     _window = static_cast<size_t>(std::max(1, AppSettings::GetInt("update.parallelDownloads", Updater::kParallelDownloads)));
     _manifestStallSeconds = static_cast<float>(
         std::max(0.0, AppSettings::GetDouble("update.manifestStallSeconds", Updater::kManifestStallSeconds)));

@@ -1,5 +1,6 @@
 #include "util/date_time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -15,13 +16,18 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return q;
 }
 
+// The calendar's years (std::chrono's civil arithmetic holds them); a reading
+// beyond, from a script's fields or milliseconds, is taken at the nearest end.
+constexpr std::int64_t kYearLimit = 32000;
+
 std::int64_t DaysFrom1970(std::int32_t y, std::int32_t m, std::int32_t d) {
     // Normalise the month first so year_month_day stays valid; days roll over freely.
-    std::int64_t months = static_cast<std::int64_t>(y) * 12 + (m - 1);
+    std::int64_t months = std::clamp(static_cast<std::int64_t>(y) * 12 + (static_cast<std::int64_t>(m) - 1), -kYearLimit * 12,
+                                     kYearLimit * 12);
     const auto yy = static_cast<int>(FloorDiv(months, 12));
     const auto mm = static_cast<unsigned>(months - static_cast<std::int64_t>(yy) * 12 + 1);
     const sys_days first = year_month_day{year{yy}, month{mm}, std::chrono::day{1}};
-    return first.time_since_epoch().count() + (d - 1);
+    return first.time_since_epoch().count() + (static_cast<std::int64_t>(d) - 1);
 }
 
 }  // namespace
@@ -32,6 +38,9 @@ std::int64_t DateTime::ToUnixMilliseconds() const {
 }
 
 DateTime DateTime::FromUnixMilliseconds(std::int64_t milliseconds) {
+    static const std::int64_t kFirst = DaysFrom1970(-kYearLimit, 1, 1) * kMsPerDay;
+    static const std::int64_t kLast = DaysFrom1970(kYearLimit, 1, 1) * kMsPerDay;
+    milliseconds = std::clamp(milliseconds, kFirst, kLast);
     const std::int64_t days = FloorDiv(milliseconds, kMsPerDay);
     std::int64_t rest = milliseconds - days * kMsPerDay;
     const year_month_day ymd{sys_days{std::chrono::days{days}}};

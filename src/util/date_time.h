@@ -19,6 +19,7 @@ struct DateTime {
 
     // Milliseconds of the reading from 1970-01-01 00:00:00 (negative before).
     // Fields out of their range roll over (month 13 = January of the next year).
+    // Both directions keep to the years -32000..32000: beyond, the nearest end.
     std::int64_t ToUnixMilliseconds() const;
     static DateTime FromUnixMilliseconds(std::int64_t milliseconds);
 

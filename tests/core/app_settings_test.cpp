@@ -146,3 +146,40 @@ TEST_F(AppSettingsTest, MalformedValuesAreRejectedWithOneErrorEach) {
         EXPECT_EQ(0, log.Count(secretLooking));
     }
 }
+
+// Counts and sizes are range-checked: a value outside is one line naming the key,
+// and the default stays (a cast would have made 1e30 a bound of 0).
+TEST_F(AppSettingsTest, CountsOutsideTheirRangeKeepTheDefault) {
+    LogCapture log;
+    struct Case {
+        const char* value;
+        uint64_t asCount;
+        double asBounded;  // within 1..1000
+    } const cases[] = {
+        {"1048576", 1048576, 7.0},
+        {"1e3", 1000, 1000.0},
+        {"18446744073709551615", 18446744073709551615ull, 7.0},
+        {"1e30", 5, 7.0},
+        {"18446744073709551616", 5, 7.0},
+        {"-1", 5, 7.0},
+        {"2.5", 5, 2.5},
+        {"nan", 5, 7.0},
+        {"inf", 5, 7.0},
+        {"x", 5, 7.0},
+    };
+    for (const auto& c : cases) {
+        AppSettings::Override("k", c.value);
+        log.Clear();
+        EXPECT_EQ(c.asCount, AppSettings::GetUInt64("k", 5)) << c.value;
+        const bool countRefused = log.Errors().size() == 1;
+        EXPECT_EQ(countRefused, c.asCount == 5) << c.value;
+        if (countRefused) EXPECT_TRUE(log.Contains("\"k\" is")) << c.value;
+        log.Clear();
+        EXPECT_DOUBLE_EQ(c.asBounded, AppSettings::GetDouble("k", 7.0, 1.0, 1000.0)) << c.value;
+        EXPECT_EQ(log.Errors().size(), c.asBounded == 7.0 ? 1u : 0u) << c.value;
+    }
+    log.Clear();
+    EXPECT_EQ(5u, AppSettings::GetUInt64("absent", 5));
+    EXPECT_DOUBLE_EQ(7.0, AppSettings::GetDouble("absent", 7.0, 1.0, 2.0));
+    EXPECT_TRUE(log.Errors().empty());
+}

@@ -151,3 +151,20 @@ for name,rname,folder,text in [('unnamed','','release',version),('named','next',
         ('minimal','x','r','{"MainVersion":100,"SubVersion":1}')]:
     enc=lambda v: v if isinstance(v,bytes) else v.encode()
     put('serve_records',name,enc(rname)+b'\0'+enc(folder)+b'\0'+enc(text))
+# Lua chunks as modules: the sample's scripts, small ones, and a precompiled chunk (refused)
+for f in glob.glob(os.path.join(os.path.dirname(root),'..','..','sample','project','Assets','Code','Lua','**','*.lua'),recursive=True)[:6]:
+    put('lua_module',os.path.basename(f),open(f,'rb').read())
+for name,text in {'table':'return {a = 1, f = function(x) return x * 2 end}','loop':'local n = 0 while true do n = n + 1 end',
+    'rep':'return ("x"):rep(1 << 40)','error':'error(setmetatable({}, {__tostring = function() return "t" end}))',
+    'globals':'return GHelper.HashString("x") .. os.exit()','syntax':'return {'}.items(): put('lua_module',name+'.lua',text)
+src=os.path.join(root,'..','compiled.lua')
+open(src,'w').write('return function(a) return a + 1 end')
+try:
+    put('lua_module','compiled.luac',subprocess.run(['luac5.4','-o','-',src],capture_output=True,check=True).stdout)
+except (OSError, subprocess.CalledProcessError): pass
+os.remove(src)
+# members called with fuzzed values: the bytes pick members and values
+for i in range(8): put('lua_members','m%d'%i,bytes((i*37+k*11)%256 for k in range(64)))
+# settings applied: the app settings seeds and values out of their ranges
+for f in glob.glob(os.path.join(root,'app_settings','*')): put('settings_apply',os.path.basename(f),open(f,'rb').read())
+put('settings_apply','ranges.json','{"update":{"unpackMaxBytes":1e30,"unpackRatio":-5,"parallelDownloads":2147483648,"manifestStallSeconds":1e300,"publicKeys":"x,,y"},"platform":{"desktop":{"obb":{"totalBytes":1e30,"bytesPerSecond":-1},"rewarded":{"loadDelayMs":-1}}},"app":{"id":12}}')

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/settings.h"
 #include "haptics/vibrate_android.h"
@@ -85,6 +87,94 @@ TEST_F(Vibrate, ContinuousVibrateTruncatesDurationAndStrength) {
     EXPECT_EQ(SdkCalls("vibrator"), std::vector<std::string>{R"(createOneShot {"milliseconds":250,"amplitude":127})"});
     // A strength that maps to 0 is refused by the platform, and the caller hears of it.
     EXPECT_THROW(VibrateHelper::ContinuousVibrate(0.1f, 0.0f), std::invalid_argument);
+}
+
+// What the device refuses is refused where it is given, with its true value in the
+// text; the values in force stay, so later calls are not the ones that fail.
+TEST_F(Vibrate, ValuesTheDeviceRefusesFailWhereTheyAreGiven) {
+    struct Params {
+        int64_t d[5];
+        int32_t a[5];
+        const char* error;
+    } const refused[] = {
+        {{-20, 40, 80, 20, 80}, {20, 120, 255, 255, 40}, "lightDuration must be above 0 ms (lightDuration=-20)"},
+        {{20, 40, 0, 20, 80}, {20, 120, 255, 255, 40}, "heavyDuration must be above 0 ms (heavyDuration=0)"},
+        {{20, 40, 80, 20, 80}, {0, 120, 255, 255, 40}, "lightAmplitude must be -1 (the default strength) or 1..255"},
+        {{20, 40, 80, 20, 80}, {20, 300, 255, 255, 40}, "mediumAmplitude must be -1 (the default strength) or 0..255 (mediumAmplitude=300)"},
+        {{20, 40, 80, 20, 80}, {20, 120, 255, 255, -2}, "(softAmplitude=-2)"},
+    };
+    for (const Params& p : refused) {
+        try {
+            VibrateHelper::SetVibrateParams(p.d[0], p.d[1], p.d[2], p.d[3], p.d[4], p.a[0], p.a[1], p.a[2], p.a[3], p.a[4]);
+            ADD_FAILURE() << "accepted: " << p.error;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(p.error), std::string::npos) << e.what();
+        }
+    }
+    VibrateHelper::SetVibrateParams(20, 40, 80, 20, 80, -1, 0, 255, 255, 40);  // the device's own edges
+    VibrateHelper::Vibrate();
+    VibrateHelper::VibrateByType(VibrateTypes::Success);
+    EXPECT_EQ(SdkCalls("vibrator"),
+              (std::vector<std::string>{R"(createOneShot {"milliseconds":20,"amplitude":-1})",
+                                        R"(createWaveform {"timings":[0,20,20,80],"amplitudes":[0,-1,0,255],"repeat":-1})"}));
+
+    struct Continuous {
+        float seconds, amplitude;
+        const char* error;
+    } const continuous[] = {
+        {0.1f, 1e9f, "(amplitude=255000002560)"},
+        {0.1f, -1e30f, "E+32)"},
+        {-1.0f, 0.5f, "duration must be positive (duration=-1000)"},
+        {1e30f, 0.5f, "duration out of range"},
+    };
+    for (const Continuous& c : continuous) {
+        try {
+            VibrateHelper::ContinuousVibrate(c.seconds, c.amplitude);
+            ADD_FAILURE() << "accepted: " << c.error;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+    }
+
+    // Scripts setting one tunable meet the same check; a value beyond 32 bits is an argument error.
+    lua::LuaEnv env;
+    EXPECT_NE(env.DoString("VibrateAndroid.HeavyAmplitude = 256").error.find("(HeavyAmplitude=256)"), std::string::npos);
+    EXPECT_NE(env.DoString("VibrateAndroid.LightAmplitude = 2^32 + 20").error.find("value 4294967316 is outside"),
+              std::string::npos);
+    EXPECT_NE(env.DoString("VibrateAndroid.SoftDuration = -5").error.find("(SoftDuration=-5)"), std::string::npos);
+    EXPECT_TRUE(env.DoString("VibrateAndroid.SoftDuration = 90 assert(VibrateAndroid.SoftDuration == 90)").ok);
+    EXPECT_EQ(VibrateAndroid::HeavyAmplitude, 255);
+}
+
+// The desktop vibrator refuses what VibrationEffect refuses.
+TEST(DesktopVibrator, RefusesWhatTheDeviceRefuses) {
+    auto vibrator = MakeDesktopAndroidVibrator();
+    using Timings = std::vector<int64_t>;
+    using Amplitudes = std::vector<int32_t>;
+    struct Wave {
+        Timings timings;
+        Amplitudes amplitudes;
+        int32_t repeat;
+        const char* error;
+    } const waves[] = {
+        {{0, -5}, {0, 10}, -1, "timings must all be >= 0 (timing=-5)"},
+        {{0, 5}, {0, 256}, -1, "(amplitude=256)"},
+        {{0, 0}, {0, 10}, -1, "at least one timing must be non-zero"},
+        {{0, 5}, {0}, -1, "must be of equal length"},
+        {{0, 5}, {0, 10}, 2, "repeat index must be within the bounds"},
+    };
+    for (const Wave& w : waves) {
+        try {
+            vibrator->vibrateWaveform(w.timings, w.amplitudes, w.repeat);
+            ADD_FAILURE() << "accepted: " << w.error;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(w.error), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(vibrator->vibrateOneShot(0, 10), std::invalid_argument);
+    EXPECT_THROW(vibrator->vibrateOneShot(-3, 10), std::invalid_argument);
+    EXPECT_THROW(vibrator->vibrate(Timings{0, 5}, 2), std::out_of_range);
+    EXPECT_NO_THROW(vibrator->vibrateWaveform(Timings{0, 5}, Amplitudes{0, -1}, 1));
 }
 
 TEST_F(Vibrate, ParamsRebuildEveryPattern) {

@@ -50,6 +50,32 @@ TEST_F(LoadingLuaTest, BufferAssetInitForms) {
     )");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.value, "nil 3 xyz");
+
+    // A length from a script is bounded: over it, one line and the buffer as it was.
+    auto bounded = env->DoString<std::string>(R"(
+        local b = BufferAsset.New()
+        b:init(2^31 - 1)
+        local out = tostring(b.bytes)
+        b:init(4)
+        b:init(256 * 1024 * 1024 + 1)
+        return out .. ' ' .. #b.bytes
+    )");
+    ASSERT_TRUE(bounded.ok) << bounded.error;
+    EXPECT_EQ(bounded.value, "nil 4");
+}
+
+// The bundle manager's own asynchronous steps take records a script may pass as
+// nil: one line, a finished handle, no crash.
+TEST_F(LoadingLuaTest, BundleStepsOfANilRecordFinishAtOnce) {
+    auto r = env->DoString<bool>(R"(
+        local m = AssetBundleManager.Instance
+        handles = {m:_LoadAssetBundleAsync(nil, true), m:_LoadDependenciesAsync(nil)}
+        return handles[1] ~= nil and handles[2] ~= nil
+    )");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.value);
+    StepUntil([&] { return env->DoString<bool>("return handles[1].done and handles[2].done").value; });
+    EXPECT_TRUE(log.Contains("_LoadAssetBundleAsync: no bundle record"));
 }
 
 TEST_F(LoadingLuaTest, AsynchronousLoadsCallTheScriptBack) {

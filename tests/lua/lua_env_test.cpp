@@ -186,6 +186,70 @@ TEST(LuaEnv, LoaderErrorsCarryTheModuleNameInTracebacks) {
     EXPECT_THAT(r.error, HasSubstr("a.b:2:"));
 }
 
+// A result of the wrong type is named the way scripts name types, never by a C++ mangled name.
+TEST(LuaEnv, UnfitResultsNameTheLuaFacingType) {
+    sample::AddSamples();
+    LogCapture log;
+    lua::LuaEnv env;
+    auto table = env.DoString<lua::LuaFunction>("return function() return {} end").value;
+    auto text = env.DoString<lua::LuaFunction>("return function() return 'x' end").value;
+    struct Case {
+        std::string error;
+        const char* want;
+    } const cases[] = {
+        {table.Call<std::string>().error, "result is a table, which does not convert to string"},
+        {table.Call<int>().error, "result is a table, which does not convert to integer"},
+        {table.Call<float>().error, "which does not convert to number"},
+        {text.Call<std::vector<std::string>>().error, "result is a string, which does not convert to string[]"},
+        {text.Call<std::shared_ptr<sample::Widget>>().error, "result is a string, which does not convert to Sample.Widget"},
+        {text.Call<lua::LuaTable>().error, "which does not convert to table"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THAT(c.error, HasSubstr(c.want));
+        EXPECT_THAT(c.error, ::testing::Not(HasSubstr("NSt"))) << c.error;
+    }
+}
+
+// Scripts come by hot update: every way of loading one takes text only, and a
+// precompiled chunk is refused with one line.
+TEST(LuaEnv, PrecompiledChunksAreRefusedEverywhere) {
+    LogCapture log;
+    TempDir dir;
+    lua::LuaEnv env;
+    const std::string dumped = env.DoString<std::string>("return string.dump(function() return 42 end)").value;
+    ASSERT_FALSE(dumped.empty());
+    dir.Write("ondisk.lua", dumped);
+    env.AddLoader([&](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
+        if (name == "dumped") return Bytes(dumped);
+        if (name == "text") return Bytes("return 7");
+        return std::nullopt;
+    });
+    env.SetGlobal("dir", dir.str());
+    env.SetGlobal("dumped", dumped);
+    env.DoString("package.path = dir .. '/?.lua'");
+
+    auto module = env.DoString("require('dumped')");
+    EXPECT_THAT(module.error, HasSubstr("error loading module 'dumped': precompiled chunk refused"));
+    EXPECT_EQ(std::string::npos, module.error.substr(0, module.error.find("\nstack traceback")).find('\n'))
+        << "one line: " << module.error;
+    EXPECT_THAT(env.DoString("require('ondisk')").error, HasSubstr("attempt to load a binary chunk"));
+    EXPECT_THAT(env.DoString(dumped).error, HasSubstr("precompiled chunk refused"));
+    const char* refusedByLoad[] = {
+        "return select(2, load(dumped))",
+        "return select(2, load(dumped, 'x', 'b'))",
+        "return select(2, load(dumped, 'x', 'bt', {}))",
+        "return select(2, loadfile(dir .. '/ondisk.lua', 'b'))",
+        "return select(2, pcall(dofile, dir .. '/ondisk.lua'))",
+    };
+    for (const char* code : refusedByLoad)
+        EXPECT_THAT(env.DoString<std::string>(code).value, HasSubstr("attempt to load a binary chunk")) << code;
+
+    EXPECT_EQ(7, env.DoString<int>("return require('text')").value) << "text still loads";
+    EXPECT_EQ(3, env.DoString<int>("return load('return 1 + 2')()").value);
+    EXPECT_EQ(5, env.DoString<int>("return load('return v', 'x', 'b', { v = 5 })()").value) << "the env argument kept";
+    EXPECT_EQ(9, env.DoString<int>("return load(coroutine.wrap(function() coroutine.yield('return 9') end))()").value);
+}
+
 // Callbacks the framework keeps are released by Dispose and call nothing afterwards.
 TEST(LuaEnv, DisposeReleasesDelegatesAndLaterCallsDoNothing) {
     sample::AddSamples();

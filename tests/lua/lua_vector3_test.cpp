@@ -35,6 +35,20 @@ TEST_F(Vector3, ArithmeticAndHelpers) {
     EXPECT_EQ("(1.00, -2.50, 3.00)", Eval<std::string>("tostring(Vector3.New(1, -2.5, 3))"));
 }
 
+TEST_F(Vector3, TextOfHugeComponentsIsTheirFullValue) {
+    struct Case {
+        const char* expr;
+        const char* want;
+    } const cases[] = {
+        {"tostring(Vector3.New(1e29, 0, 0))", "(100000001504746621987668885504.00, 0.00, 0.00)"},
+        {"tostring(Vector3.New(1e30, -3.4028234663852886e38, 1))",
+         "(1000000015047466219876688855040.00, -340282346638528859811704183484516925440.00, 1.00)"},
+        {"tostring(Vector2.New(-1e30, 2))", "(-1000000015047466219876688855040.00, 2.00)"},
+        {"tostring(Vector3.New(math.huge, -math.huge, 0/0)):gsub('-nan', 'nan')", "(inf, -inf, nan)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, Eval<std::string>(c.expr)) << c.expr;
+}
+
 TEST_F(Vector3, ValuesAreMutableButConstantsAreFresh) {
     EXPECT_EQ(glm::vec3(5, 0, 0), Eval<glm::vec3>("(function() local v = Vector3.zero; v.x = 5; return v end)()"));
     EXPECT_EQ(glm::vec3(0, 0, 0), Eval<glm::vec3>("Vector3.zero"));

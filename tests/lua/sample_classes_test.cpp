@@ -153,6 +153,36 @@ TEST_F(Binding, ConstructorsFieldsPropertiesAndMethods) {
     EXPECT_THAT(ErrorOf("w.Add(3)"), HasSubstr("bad self"));
 }
 
+// Lua numbers that the C++ parameter cannot hold are argument errors, never wrapped.
+TEST_F(Binding, NumbersOutsideTheParameterTypeAreArgumentErrors) {
+    Run("w = Sample.Widget(1)");
+    struct Case {
+        const char* code;
+        const char* error;
+    } const cases[] = {
+        {"Sample.Widget.Twice(2^32 + 3)", "bad argument #1 to 'Sample.Widget.Twice' (value 4294967299 is outside -2147483648..2147483647)"},
+        {"Sample.Widget.Twice(math.tointeger(2^32) + 5)", "(value 4294967301 is outside -2147483648..2147483647)"},
+        {"Sample.Widget.Twice(1e10)", "(value 10000000000 is outside -2147483648..2147483647)"},
+        {"Sample.Widget.Twice(-2^31 - 1)", "(value -2147483649 is outside"},
+        {"Sample.Widget.Twice(2.5)", "bad argument #1 to 'Sample.Widget.Twice' (number has no integer representation)"},
+        {"Sample.Widget.Twice(1e30)", "(number has no integer representation)"},
+        {"Sample.Widget.Twice(0/0)", "(number has no integer representation)"},
+        {"Sample.Widget.Twice('2.5')", "(number has no integer representation)"},
+        {"Sample.Widget.Next(2^40)", "bad argument #1 to 'Sample.Widget.Next' (value 1099511627776 is outside"},
+        {"w:Plus(2^31)", "bad argument #1 to 'Sample.Widget.Plus' (value 2147483648 is outside"},
+        {"w.value = 2^31", "bad argument #1 to 'Sample.Widget.value' (value 2147483648 is outside"},
+        {"w.value = 0.5", "bad argument #1 to 'Sample.Widget.value' (number has no integer representation)"},
+        {"Sample.Widget.Scale(Vector3.New(1, 2, 3), 1e39)",
+         "bad argument #2 to 'Sample.Widget.Scale' (number 1e+39 is too large for a float)"},
+        {"Sample.Widget.Twice({})", "(integer expected, got table)"},
+    };
+    for (const Case& c : cases) EXPECT_THAT(ErrorOf(c.code), HasSubstr(c.error)) << c.code;
+    EXPECT_EQ(1, Eval<int>("w.value")) << "a refused value leaves the field alone";
+    EXPECT_EQ(-2147483648LL, Eval<long long>("Sample.Widget.Twice(-2^30)"));
+    EXPECT_EQ(2147483646LL, Eval<long long>("Sample.Widget.Twice('1073741823')"));
+    EXPECT_TRUE(Eval<bool>("Sample.Widget.Scale(Vector3.New(1, 1, 1), math.huge).x == math.huge"));
+}
+
 TEST_F(Binding, NestedRecordKeepsItsOwnerAlive) {
     Run("r = Sample.Widget(1).record; collectgarbage(); collectgarbage()");
     Run("r.label = 'kept'");

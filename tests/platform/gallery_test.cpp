@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/coroutine_helper.h"
 #include "engine/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_texture.h"
@@ -10,6 +11,7 @@
 #include "lua/lua_env.h"
 #include "platform/gallery_saver.h"
 #include "platform/ghelper_image.h"
+#include "platform/sdk_services.h"
 #include "platform_fixture.h"
 #include "util/ghelper.h"
 
@@ -67,6 +69,51 @@ TEST_F(Gallery, ANameThatLeavesTheAlbumIsRefused) {
     EXPECT_FALSE(saved);
     EXPECT_TRUE(log_.Contains("保存至相册失败"));
     EXPECT_FALSE(fs::exists(data_.path() / "Gallery" / "escape.png"));
+}
+
+// A saver that answers some frames later (a permission prompt on the device).
+class LaterSaver : public GallerySaver {
+public:
+    void SaveImageToGallery(const engine::Texture2D&, const std::string&, const std::string&,
+                            std::function<void(bool)> done) override {
+        pending = std::move(done);
+    }
+    std::function<void(bool)> pending;
+};
+
+TEST_F(Gallery, ShotWaitsForASaverThatAnswersLater) {
+    for (bool granted : {true, false}) {
+        auto saver = std::make_unique<LaterSaver>();
+        LaterSaver& later = *saver;
+        SdkServices::SetGallery(std::move(saver));
+        int calls = 0;
+        bool saved = !granted;
+        GHelperImage::ScreenShot_ReadPixels("later.png", [&](bool ok, std::shared_ptr<engine::Texture2D>) { ++calls, saved = ok; });
+        Frame();
+        Frame();
+        EXPECT_EQ(calls, 0) << "no answer yet";
+        ASSERT_TRUE(later.pending);
+        later.pending(granted);
+        Frame();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(saved, granted);
+        EXPECT_TRUE(log_.Contains(granted ? "保存至相册成功" : "保存至相册失败"));
+    }
+}
+
+// The answer may come after the task was stopped: it goes nowhere.
+TEST_F(Gallery, AnAnswerAfterTheShotWasStoppedIsHarmless) {
+    auto saver = std::make_unique<LaterSaver>();
+    LaterSaver& later = *saver;
+    SdkServices::SetGallery(std::move(saver));
+    int calls = 0;
+    auto task = CoroutineHelper::Run(GHelperImage::DoScreenShot_ReadPixels("late.png", [&](bool, auto) { ++calls; }));
+    Frame();
+    ASSERT_TRUE(later.pending);
+    CoroutineHelper::StopCoroutine(task);
+    later.pending(true);
+    Frame();
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(Gallery, CameraShotHoldsWhatTheCameraRenders) {

@@ -36,3 +36,18 @@ TEST_F(PlatformSettingsTest, BuildValuesHaveTheirServicesForms) {
     EXPECT_EQ(12u, s.attributionAppToken.size());
     EXPECT_EQ(6u, s.attributionRevenueEventToken.size());
 }
+
+// The simulated expansion-file sizes are byte counts the progress reports as
+// 64-bit integers: beyond 2^53 (or below 1) is one line and the build value.
+TEST_F(PlatformSettingsTest, ExpansionSizesOutsideTheirRangeKeepTheBuildValues) {
+    const PlatformSettings build;
+    AppSettings::Override("platform.desktop.obb.totalBytes", "1e30");
+    AppSettings::Override("platform.desktop.obb.bytesPerSecond", "0");
+    const PlatformSettings s = PlatformSettings::FromAppSettings();
+    EXPECT_DOUBLE_EQ(build.obbTotalBytes, s.obbTotalBytes);
+    EXPECT_DOUBLE_EQ(build.obbBytesPerSecond, s.obbBytesPerSecond);
+    ASSERT_EQ(2u, log_.Errors().size());
+    EXPECT_NE(std::string::npos, log_.Errors()[0].find("\"platform.desktop.obb.totalBytes\" is 1e30"));
+    AppSettings::Override("platform.desktop.obb.totalBytes", "9007199254740992");
+    EXPECT_DOUBLE_EQ(9007199254740992.0, PlatformSettings::FromAppSettings().obbTotalBytes);
+}

@@ -82,6 +82,12 @@ TEST_F(QrCodeTest, SizedCodeHasTheRequestedSizeAndDrawnCodeKeepsTheRest) {
     EXPECT_EQ(Color32::White(), drawn->GetPixel(40, 40)) << "the margin module";
     EXPECT_EQ(Color32({10, 20, 30, 255}), org->GetPixel(40, 40)) << "the original stays as it was";
     EXPECT_EQ(nullptr, ZXingQRCodeTool::CreateTex("salvo", nullptr, 0, 0, 10, 10));
+
+    // Sides from scripts keep to the largest texture: over it, one line and null.
+    EXPECT_EQ(nullptr, ZXingQRCodeTool::CreateQRCode("salvo", 16385, 90));
+    EXPECT_EQ(nullptr, ZXingQRCodeTool::CreateQRCode("salvo", 90, INT32_MAX));
+    EXPECT_EQ(nullptr, ZXingQRCodeTool::CreateTex("salvo", org, 0, 0, INT32_MAX, INT32_MAX));
+    EXPECT_EQ(3, log_.Count("is over the largest side, 16384"));
 }
 
 TEST_F(QrCodeTest, SavingReplacesTheFileAndReportsFailures) {

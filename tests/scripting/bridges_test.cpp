@@ -3,6 +3,7 @@
 // first, and only those.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <memory>
 #include <string>
@@ -132,6 +133,35 @@ TEST_F(BridgesTest, LuaErrorIsReportedAndBridgeKeepsItsBindings) {
     Frames(3, 0.1f);
     EXPECT_EQ(Run<int>("return n"), 3);
     EXPECT_TRUE(log.Contains("boom"));
+}
+
+// A script calling a bound function through the bridge gets its error as its own,
+// at its calling line; the bridge keeps its functions and the stack stays balanced.
+TEST_F(BridgesTest, ErrorOfAFunctionCalledByAScriptReachesThatScript) {
+    Run(R"(
+        calls = 0
+        bridge = LuaBridgeBase.Bind(LuaBridgeType.Base, GameObject('B'), entity, {
+            [2] = function(self, a, b) calls = calls + 1; if a == 'fail' then error('boom ' .. tostring(b)) end end })
+    )");
+    const char* failing[] = {
+        "bridge:CallLuaBindFunc(2, 'fail')",
+        "bridge:CallLuaBindFunc(2, 'fail', 7)",
+    };
+    for (const char* code : failing) {
+        const std::size_t errorsBefore = log.Errors().size();
+        auto r = env->DoString(code, "caller");
+        EXPECT_FALSE(r.ok) << code;
+        EXPECT_THAT(r.error, HasSubstr("boom")) << code;
+        EXPECT_THAT(r.error, HasSubstr("\"caller\"]:1: LuaBridgeBase.CallLuaBindFunc: ")) << "raised at the calling line: " << r.error;
+        EXPECT_EQ(errorsBefore + 1, log.Errors().size()) << "one report, by the chunk's caller";
+    }
+    EXPECT_EQ("caught boom 3", Run<std::string>(R"(
+        local ok, e = pcall(bridge.CallLuaBindFunc, bridge, 2, 'fail', 3)
+        return (ok and 'returned' or 'caught') .. ' ' .. string.match(e, 'boom %d'))"));
+    EXPECT_TRUE(Run<bool>("return bridge:CallLuaBindFunc(2, 'fine')")) << "the bridge keeps its function";
+    EXPECT_FALSE(Run<bool>("return bridge:CallLuaBindFunc(3)")) << "an empty slot";
+    EXPECT_EQ(4, Run<int>("return calls"));
+    EXPECT_EQ(0, lua_gettop(env->State()));
 }
 
 TEST_F(BridgesTest, DragableUIFollowsAScriptedDrag) {

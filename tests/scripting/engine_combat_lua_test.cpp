@@ -127,6 +127,35 @@ TEST_F(CombatLuaTest, ScreenCaptureAndPng) {
     EXPECT_FLOAT_EQ(Eval<float>("g"), 0.0f);
 }
 
+// Corners and sizes from scripts may lie anywhere: only the part inside the source
+// and the texture is read, and a float past 32 bits is an error, not a cast.
+TEST_F(CombatLuaTest, ReadPixelsTakesAnyRectangleAndRefusesOnesPast32Bits) {
+    engine::Screen::SetResolution(8, 4);
+    Run(R"(
+        local cam = GameObject("Main Camera"):AddComponent("Camera")
+        cam:SetBackgroundColor(0, 1, 0, 1)
+        t = Texture2D(4, 4)
+        t:ReadPixels(-2^31, -2^31, 2^30, 2^30, 2^31 - 1, 2^31 - 1)
+        t:ReadPixels(2^31 - 128, 0, 2^30, 4, -2^31, 0)
+        t:ReadPixels(1, 1, 2, 2, 1, 1)
+        _, g = t:GetPixel(1, 1)
+        _, g0 = t:GetPixel(0, 0)
+    )");
+    EXPECT_FLOAT_EQ(Eval<float>("g"), 1.0f);
+    EXPECT_FLOAT_EQ(Eval<float>("g0"), 0.0f);
+    for (const char* rect : {"1e30, 0, 4, 4", "0, -1e30, 4, 4", "0, 0, 2^31, 4", "0, 0, 4, 0/0"}) {
+        auto r = env.DoString(std::string("t:ReadPixels(") + rect + ", 0, 0)");
+        EXPECT_FALSE(r.ok) << rect;
+        EXPECT_NE(r.error.find("Texture2D.ReadPixels: the rectangle"), std::string::npos) << r.error;
+    }
+    auto big = env.DoString("Texture2D(1e5, 1)");
+    EXPECT_NE(big.error.find("Texture2D.New: 100000 x 1 is over the largest side, 16384"), std::string::npos) << big.error;
+    auto target = env.DoString("RenderTexture(4, 2^31 - 1, 16)");
+    EXPECT_NE(target.error.find("RenderTexture.New: 4 x 2147483647 is over the largest side"), std::string::npos)
+        << target.error;
+    EXPECT_TRUE(env.DoString("assert(RenderTexture(16384, 1).width == 16384)").ok);
+}
+
 TEST_F(CombatLuaTest, RandomRangeByArgumentType) {
     Run("Random.InitState(3) i = Random.Range(0, 2) f = Random.Range(0.5, 0.75) v = Random.value");
     EXPECT_TRUE(Eval<bool>("math.type(i) == 'integer' and (i == 0 or i == 1)"));

@@ -218,6 +218,20 @@ TEST_F(EngineLuaTest, ApplicationFactsAndInput) {
     EXPECT_EQ(Run<int>("return KeyCode.Z - KeyCode.A"), 25);
 }
 
+// Mouse buttons are 0..2: any other number a script passes is a button never held
+// (no key code computed past the enumeration, no overflow).
+TEST_F(EngineLuaTest, MouseButtonsOutsideTheirRangeAreNeverHeld) {
+    engine::Input::PressKey(engine::KeyCode::Mouse0);
+    engine::Engine::Step(0.1f);
+    EXPECT_TRUE(Run<bool>("return Input.GetMouseButtonDown(0) and Input.GetMouseButton(0)"));
+    for (const char* button : {"2^31 - 1", "-2^31", "3", "-1", "-323"}) {
+        const std::string b = button;
+        EXPECT_FALSE(Run<bool>("return Input.GetMouseButtonDown(" + b + ") or Input.GetMouseButton(" + b +
+                               ") or Input.GetMouseButtonUp(" + b + ")"))
+            << button;
+    }
+}
+
 }  // namespace
 
 // Framework components reach scripts with the members every component has.

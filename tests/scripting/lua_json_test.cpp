@@ -327,9 +327,14 @@ TEST_F(LuaJsonTest, DecodedNumbersAreTheNearestValues) {
         {"1.7976931348623157e308", "float"},
         {"-1.7976931348623157e308", "float"},
         {small.c_str(), "float"},
-        {tiny.c_str(), "float"},
-        {negativeTiny.c_str(), "float"},
-        {"1e-400", "float"},
+        // Below the smallest subnormal: zero, and zero has no fractional part.
+        {tiny.c_str(), "integer"},
+        {negativeTiny.c_str(), "integer"},
+        {"1e-400", "integer"},
+        {"123e-10000000", "integer"},
+        {"123.456e-789", "integer"},
+        {"-2e-324", "integer"},
+        {"3e-324", "float"},  // rounds up to the smallest subnormal
         {"0e100", "integer"},
         {"0.0e-999999999999", "integer"},
         {"1.00000000000000011102230246251565404236316680908203125", "integer"},  // halfway: to even
@@ -347,6 +352,9 @@ TEST_F(LuaJsonTest, DecodedNumbersAreTheNearestValues) {
                                   "assert(v == tonumber(text), string.format('%.17g', v)) return math.type(v)";
         EXPECT_EQ(c.expected, Run(chunk)) << c.chunk;
     }
+    // Decoding what encoding wrote gives the same types again.
+    EXPECT_EQ("integer integer", Run("local v = LuaJson.decode('[123e-10000000]')[1] "
+                                     "return math.type(v) .. ' ' .. math.type(LuaJson.decode(LuaJson.encode({v}))[1])"));
     EXPECT_TRUE(log.Errors().empty());
     // Beyond the largest double: nil and one error line.
     EXPECT_EQ("nil", Run("return dump(LuaJson.decode('[1.8e308]'))"));

@@ -355,6 +355,34 @@ TEST_F(VirtualListTest, TemplatesByNameWithTheLastAsDefault) {
     ExpectOnlyVisibleOwnObjects(*list);
 }
 
+// Counts and indexes from scripts are checked, never wrapped: 2^32 + 3 is not entry 3.
+TEST_F(VirtualListTest, ScriptCountsAndIndexesBeyondTheBoundsAreErrors) {
+    ListSetup setup;
+    setup.templates = {{"Row", {400.0f, 100.0f}}};
+    VirtualList* list = MakeList(setup);
+    ASSERT_TRUE(list->Fill(10, false));
+    env().SetGlobal("list", list);
+    struct Case {
+        const char* code;
+        const char* error;
+    } const cases[] = {
+        {"list:GetItemByIndex(2^32 + 3)", "bad argument #1 to 'VirtualList.GetItemByIndex' (value 4294967299 is outside"},
+        {"list:Fill(2^32 + 5, false)", "bad argument #1 to 'VirtualList.Fill' (value 4294967301 is outside"},
+        {"list:Fill(1e10, false)", "(value 10000000000 is outside"},
+        {"list:Fill(2^31 - 1, false)", "VirtualList.Fill: length 2147483647 is over the bound 1048576"},
+        {"list:Fill(2.5, false)", "(number has no integer representation)"},
+        {"list:Insert(2^32)", "bad argument #1 to 'VirtualList.Insert' (value 4294967296 is outside"},
+    };
+    for (const Case& c : cases) {
+        auto r = env().DoString(c.code);
+        EXPECT_FALSE(r.ok) << c.code;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.code << ": " << r.error;
+    }
+    EXPECT_EQ(list->count(), 10) << "nothing refilled";
+    auto three = env().DoString<int32_t>("return list:GetItemByIndex(3).index");
+    EXPECT_EQ(three.value, 3) << three.error;
+}
+
 TEST_F(VirtualListTest, DuplicateTemplateNamesAreAnErrorAtCreation) {
     ListSetup setup;
     setup.templates = {{"Row", {400.0f, 50.0f}}, {"Row", {400.0f, 80.0f}}};

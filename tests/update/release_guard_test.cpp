@@ -5,6 +5,8 @@
 #include "update/release_record.h"
 #include "updater_fixture.h"
 
+#include <limits>
+
 namespace updater_test {
 namespace {
 
@@ -139,6 +141,22 @@ TEST_F(ReleaseGuardTest, AKeptVersionThatNoLongerFitsIsDropped) {
     EXPECT_FALSE(ReleaseGuard::OnEntryModule(false));
     EXPECT_FALSE(ReleaseGuard::OnEntryModule(false));
     EXPECT_EQ(ReadFile(data / "lua/main.lua"), "main 1");
+}
+
+// A count at the top of 32 bits stays there (no wrap to a negative count that
+// would never reach the return); one past it is a damaged record.
+TEST_F(ReleaseGuardTest, ACountAtTheTopOf32BitsStillReturns) {
+    InstallOld();
+    Release(1, {{"lua/main.lua", "main 1"}});
+    ReleaseRecord record = ReleaseRecord::Load();
+    record.failedBoots = std::numeric_limits<int32_t>::max();
+    ASSERT_TRUE(record.Save());
+    EXPECT_TRUE(ReleaseGuard::OnEntryModule(false));
+    ExpectOldVersionWhole();
+
+    data.Write("release.json", "{\"version\": 1, \"failedBoots\": 2147483648, \"confirmed\": false}");
+    EXPECT_TRUE(ReleaseRecord::Load().confirmed);
+    EXPECT_TRUE(log.Contains("damaged release record"));
 }
 
 // A damaged record is reported and read as a confirmed release.

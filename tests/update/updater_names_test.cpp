@@ -94,6 +94,19 @@ TEST_F(UpdaterTest, ArchiveBeyondItsUnpackBoundIsAnUnpackError) {
     ASSERT_TRUE(RunUpdate());
     EXPECT_EQ(ReadFile(data / "data/table.bin"), "old");
     EXPECT_TRUE(log.Contains("more than the bound of 524288"));
+
+    // A bound beyond 64 bits is one line naming the key and the default bound,
+    // never a cast to 0 that would abandon every update.
+    GameConfig::Reset();
+    GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+    PrefsHelper::SetInt("Version", GameVersion::code);
+    PrefsHelper::Save();
+    InstallLocal("data/table.bin", "old");
+    AppSettings::Override("update.unpackMaxBytes", "1e30");
+    log.Clear();
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_TRUE(ReadFile(data / "data/table.bin") == zeros);
+    EXPECT_TRUE(log.Contains("\"update.unpackMaxBytes\" is 1e30"));
 }
 
 }  // namespace

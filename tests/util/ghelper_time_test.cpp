@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "support/test_env.h"
 #include "util/ghelper.h"
 
@@ -28,6 +30,23 @@ TEST(DateTime, ConvertsBothWaysAndRollsOver) {
     EXPECT_EQ(At(2023, 13, 1).ToString(), "2024-01-01 00:00:00.000");
     EXPECT_EQ(At(1, 1, 1).DaysSinceEpoch0001(), 0);
     EXPECT_EQ(At(1970, 1, 1).DaysSinceEpoch0001(), 719162);
+}
+
+// Readings from scripts may hold any 64-bit count or 32-bit fields: both
+// directions keep to the years -32000..32000, never overflowing.
+TEST(DateTime, ReadingsBeyondTheCalendarTakeTheNearestEnd) {
+    const DateTime last = DateTime::FromUnixMilliseconds(INT64_MAX);
+    EXPECT_EQ(last.ToString(), "32000-01-01 00:00:00.000");
+    EXPECT_EQ(DateTime::FromUnixMilliseconds(INT64_MIN).year, -32000);
+    EXPECT_EQ(DateTime::FromUnixMilliseconds(INT64_MIN + 1), DateTime::FromUnixMilliseconds(INT64_MIN));
+    DateTime fields;
+    fields.year = INT32_MAX, fields.month = INT32_MAX, fields.day = INT32_MAX, fields.hour = INT32_MAX;
+    fields.minute = INT32_MAX, fields.second = INT32_MAX, fields.millisecond = INT32_MAX;
+    EXPECT_GT(fields.ToUnixMilliseconds(), last.ToUnixMilliseconds());
+    fields.year = INT32_MIN, fields.month = INT32_MIN, fields.day = INT32_MIN, fields.hour = INT32_MIN;
+    fields.minute = INT32_MIN, fields.second = INT32_MIN, fields.millisecond = INT32_MIN;
+    EXPECT_LT(fields.ToUnixMilliseconds(), 0);
+    EXPECT_EQ(fields.ToString().substr(0, 6), "-32000");
 }
 
 TEST(GHelperTimeStamps, ConvertWithoutAZoneShift) {

@@ -18,6 +18,7 @@ namespace {
 
 // The shortest cycle: a looping system of zero duration would never end a frame.
 constexpr float kMinDuration = 0.05f;
+constexpr float kMaxCyclesPerStep = 4096;
 
 // Systems of the active descendants of `go`, depth first, without a list (this
 // runs for every effect spawned, which must not allocate).
@@ -115,9 +116,11 @@ void ParticleSystem::Update() {
     if (dt > 0) Advance(dt);
 }
 
+bool ParticleSystem::Full() const { return int32_t(ages_.size()) >= std::max(main.maxParticles, 0); }
+
 void ParticleSystem::Add(float age) {
     if (age >= main.startLifetime) return;
-    if (int32_t(ages_.size()) >= std::max(main.maxParticles, 0)) return;
+    if (Full()) return;
     ages_.push_back(age);
 }
 
@@ -151,9 +154,10 @@ void ParticleSystem::EmitOver(float from, float to, float ageAtTo) {
         for (int64_t k = 0; k < count && ages_.size() < capacity; ++k)
             Add(ageAtTo + std::max(to - float((first + double(k)) / rate), 0.0f));
     }
-    for (const Burst& b : emission.bursts)
-        if (b.time >= from && b.time < to)
-            for (int32_t k = 0; k < b.count; ++k) Add(ageAtTo + (to - b.time));
+    for (const Burst& b : emission.bursts) {
+        if (!(b.time >= from && b.time < to) || ageAtTo + (to - b.time) >= main.startLifetime) continue;
+        for (int32_t k = 0; k < b.count && !Full(); ++k) Add(ageAtTo + (to - b.time));
+    }
 }
 
 void ParticleSystem::Advance(float dt) {
@@ -167,7 +171,7 @@ void ParticleSystem::Advance(float dt) {
         delayLeft_ -= used;
         left -= used;
     }
-    const float duration = std::max(main.duration, kMinDuration);
+    const float duration = std::isnan(main.duration) ? kMinDuration : std::max(main.duration, kMinDuration);
     // A long step of a looping system: cycles that end more than a lifetime before
     // its end leave nothing alive, so they are skipped instead of run one by one.
     if (main.loop && state_ == State::Playing && emitting_ && delayLeft_ <= 0) {
@@ -175,6 +179,11 @@ void ParticleSystem::Advance(float dt) {
         if (idle > 0) left = float(double(left) - std::floor(idle / duration) * duration);
     }
     while (state_ == State::Playing && emitting_ && delayLeft_ <= 0 && left > 0) {
+        // Still more cycles than kMaxCyclesPerStep (a lifetime of ages, a script's
+        // simulation speed): only the last ones run, the earlier births would be
+        // older than any effect's lifetime when the step ends.
+        if (main.loop && cycleTime_ == 0.0f && left > kMaxCyclesPerStep * duration)
+            left = std::fmod(left, duration) + (kMaxCyclesPerStep - 1) * duration;
         const float step = std::min(left, duration - cycleTime_);
         left -= step;
         EmitOver(cycleTime_, cycleTime_ + step, left);

@@ -94,6 +94,7 @@ private:
     void Begin();
     // Emits what the cycle makes in [from, to) of cycle time; `to` is `ageAtTo` seconds ago.
     void EmitOver(float from, float to, float ageAtTo);
+    bool Full() const;
     void Add(float age);
     template <class Fn>
     void ForEach(bool withChildren, Fn fn);

@@ -53,12 +53,16 @@ void PixelReader::ReadPixels(Texture2D& into, int32_t x, int32_t y, int32_t widt
     const Color32 screenColor = cam ? cam->clearColor32() : Color32::Black();
     const int32_t srcW = active ? active->width() : Screen::width();
     const int32_t srcH = active ? active->height() : Screen::height();
-    for (int32_t row = 0; row < height; ++row) {
-        const int32_t sy = y + row, dy = destY + row;
-        if (sy < 0 || sy >= srcH) continue;
-        for (int32_t col = 0; col < width; ++col) {
-            const int32_t sx = x + col, dx = destX + col;
-            if (sx < 0 || sx >= srcW || !into.Contains(dx, dy)) continue;
+    // Only the part inside both the source and the texture is visited (64-bit sums:
+    // the corners come from scripts and may lie anywhere in 32 bits).
+    const int64_t rowBegin = std::max<int64_t>({0, -int64_t(y), -int64_t(destY)});
+    const int64_t rowEnd = std::min<int64_t>({height, int64_t(srcH) - y, int64_t(into.height()) - destY});
+    const int64_t colBegin = std::max<int64_t>({0, -int64_t(x), -int64_t(destX)});
+    const int64_t colEnd = std::min<int64_t>({width, int64_t(srcW) - x, int64_t(into.width()) - destX});
+    for (int64_t row = rowBegin; row < rowEnd; ++row) {
+        const auto sy = int32_t(y + row), dy = int32_t(destY + row);
+        for (int64_t col = colBegin; col < colEnd; ++col) {
+            const auto sx = int32_t(x + col), dx = int32_t(destX + col);
             into.SetPixel(dx, dy, active ? active->colorBuffer().GetPixel(sx, sy) : screenColor);
         }
     }

@@ -232,3 +232,55 @@ TEST_F(Particles, CopiesKeepSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rates and burst counts come from scripts: a frame's work is bounded by the room
+// left, whatever the rate, and the particles kept are the youngest that fit.
+TEST_F(Particles, HugeRatesAndBurstsFillTheSystemAndNoMore) {
+    struct Case {
+        float rate;
+        int32_t burst;
+        float lifetime;
+        int32_t expected;  // after one 0.1 s frame of emission
+    } const cases[] = {
+        {1e30f, 0, 0.3f, 1000},
+        {1e30f, 0, 1e-9f, 1000},  // most births are already dead: skipped, not visited
+        {0.0f, INT32_MAX, 0.3f, 1000},
+        {0.0f, INT32_MAX, 1e-9f, 0},  // the burst is past its lifetime: nothing born
+        {10.0f, 0, 0.3f, 1},  // as before
+    };
+    for (const Case& c : cases) {
+        auto* ps = Make();
+        ps->main.startDelay = 0.0f;
+        ps->main.startLifetime = c.lifetime;
+        ps->emission.rateOverTime = c.rate;
+        if (c.burst) ps->emission.bursts = {{0.05f, c.burst}};
+        ps->Play();
+        engine::Engine::Step(0.1f);
+        EXPECT_EQ(ps->particleCount(), c.expected) << c.rate << " " << c.burst << " " << c.lifetime;
+        ps->gameObject()->SetActive(false);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A script's simulation speed may make one frame millions of cycles long: the
+// frame keeps the last cycles' particles and ends.
+TEST_F(Particles, AFrameOfCountlessCyclesEnds) {
+    for (float speed : {1e6f, 1e30f, std::numeric_limits<float>::infinity()}) {
+        auto* ps = Make();
+        ps->main.loop = true;
+        ps->main.startDelay = 0.0f;
+        ps->main.simulationSpeed = speed;
+        ps->Play();
+        engine::Engine::Step(0.1f);
+        EXPECT_LE(ps->particleCount(), 3) << speed << ": lifetime 0.3 s at 10 a second";
+        EXPECT_TRUE(ps->isPlaying()) << speed;
+        ps->gameObject()->SetActive(false);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+return GHelper.HashString("x") .. os.exit()

@@ -1,0 +1,1 @@
+return {a = 1, f = function(x) return x * 2 end}
