@@ -173,7 +173,9 @@ TEST_F(AppSettingsTest, CountsOutsideTheirRangeKeepTheDefault) {
         EXPECT_EQ(c.asCount, AppSettings::GetUInt64("k", 5)) << c.value;
         const bool countRefused = log.Errors().size() == 1;
         EXPECT_EQ(countRefused, c.asCount == 5) << c.value;
-        if (countRefused) EXPECT_TRUE(log.Contains("\"k\" is")) << c.value;
+        if (countRefused) {
+            EXPECT_TRUE(log.Contains("\"k\" is")) << c.value;
+        }
         log.Clear();
         EXPECT_DOUBLE_EQ(c.asBounded, AppSettings::GetDouble("k", 7.0, 1.0, 1000.0)) << c.value;
         EXPECT_EQ(log.Errors().size(), c.asBounded == 7.0 ? 1u : 0u) << c.value;

@@ -143,7 +143,7 @@ TEST_F(Vibrate, ValuesTheDeviceRefusesFailWhereTheyAreGiven) {
               std::string::npos);
     EXPECT_NE(env.DoString("VibrateAndroid.SoftDuration = -5").error.find("(SoftDuration=-5)"), std::string::npos);
     EXPECT_TRUE(env.DoString("VibrateAndroid.SoftDuration = 90 assert(VibrateAndroid.SoftDuration == 90)").ok);
-    EXPECT_EQ(VibrateAndroid::HeavyAmplitude, 255);
+    EXPECT_EQ(VibrateAndroid::HeavyAmplitude(), 255);
 }
 
 // The desktop vibrator refuses what VibrationEffect refuses.

@@ -98,7 +98,7 @@ TEST_F(UpdaterTest, ArchiveBeyondItsUnpackBoundIsAnUnpackError) {
     // A bound beyond 64 bits is one line naming the key and the default bound,
     // never a cast to 0 that would abandon every update.
     GameConfig::Reset();
-    GameConfig::versionRequestUrl = server->Url("api/ver/get2");
+    GameConfig::versionRequestUrl() = server->Url("api/ver/get2");
     PrefsHelper::SetInt("Version", GameVersion::code);
     PrefsHelper::Save();
     InstallLocal("data/table.bin", "old");
