@@ -55,7 +55,7 @@ public:
     const PropPtr* FindId(int32_t id) const;
 
 private:
-    friend class engine::Services;
+    friend engine::Services;
     AudioMgr();
     void PlayProp(const PropPtr& prop);
     void PlayAudio(const PropPtr& prop);

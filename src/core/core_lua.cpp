@@ -17,6 +17,8 @@
 #include "engine/async_operation.h"
 #include "core/game_config.h"
 #include "core/ghelper_config.h"
+#include "core/ghelper_system.h"
+#include "core/ghelper_ui.h"
 #include "core/glog.h"
 #include "core/prefs_helper.h"
 #include "lua/lua_class.h"
@@ -136,8 +138,12 @@ SALVO_LUA_MODULE(core) {
         .RawStatic("Log", &LuaLog, "format: string, ...: any")
         .RawStatic("Info", &LuaInfo, "format: string, ...: any")
         .RawStatic("LogError", &LuaLogError, "format: string, ...: any");
-    // The accessors of the game configuration join the GHelper table of util/.
+    // The accessors of the game configuration, the UI hit test and the device
+    // facts join the GHelper table of util/.
     lua::Class<GHelper>("GHelper")
+        .Static("RayCastUI", &GHelperUI::RayCastUI)
+        .Static("IsLowMemoryDevice", &GHelperSystem::IsLowMemoryDevice)
+        .Static("GetPersistentDataPath", &GHelperSystem::GetPersistentDataPath)
         .Static("GameVersion", &GHelperConfig::GameVersion)
         .Static("GameVersionCode", &GHelperConfig::GameVersionCode)
         .Static("GameVersionJson", &GHelperConfig::GameVersionJson)

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "core/ghelper_system.h"
 #include "effects/bullet.h"
 #include "effects/effect.h"
 #include "core/run.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "loading/xloader.h"
-#include "util/ghelper.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ EffectMgr& EffectMgr::Instance() { return core::ClaimedForRun<EffectMgr, &Effect
 float EffectMgr::Now() { return engine::Time::time(); }
 
 void EffectMgr::InitialCacheStrategy() {
-    const bool low = GHelper::IsLowMemoryDevice();
+    const bool low = GHelperSystem::IsLowMemoryDevice();
     _maxEffectCacheCount = low ? 15 : 64;
     _maxEffectQueueCount = low ? 4 : 8;
     _effectQueueTimeThreshold = low ? 8.0f : 20.0f;

@@ -125,7 +125,7 @@ public:
     bool _CanEffectInstantial(const std::string& path) const;
 
 private:
-    friend class engine::Services;
+    friend engine::Services;
     EffectMgr() = default;
 
     template <class Place>

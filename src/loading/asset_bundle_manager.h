@@ -84,7 +84,7 @@ public:
     void Reset();
 
 private:
-    friend class engine::Services;
+    friend engine::Services;
     AssetBundleManager() = default;
     void CloseAll();
     bool IsCurrent(const Record& r) const;

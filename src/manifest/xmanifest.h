@@ -172,7 +172,7 @@ public:
     static std::string LocalPath();  // writable data folder/"manifest"
 
 private:
-    friend class engine::Services;
+    friend engine::Services;
     XManifest() = default;
     // One fast-index record. Records of manifest entries name the entry and the
     // path's place in it rather than copying strings: the index of a full manifest

@@ -2,7 +2,8 @@
 // GHelper: the framework's static helpers that scripts call. This header holds
 // the digests, checksums, ZIP and file helpers and the server clock. The floors
 // above add to the same script table what they know: the version accessors
-// (core/ghelper_config.h), the device key and the images (platform/ghelper_image.h).
+// (core/ghelper_config.h), the UI hit test (core/ghelper_ui.h), the device facts
+// (core/ghelper_system.h), the device key and the images (platform/ghelper_image.h).
 //
 // Failures write one log line and return a default: 0, "", an empty vector,
 // false or std::nullopt. Where a caller must tell a failure from a valid
@@ -159,16 +160,4 @@ public:
     static bool StringHasEmoji(std::string_view value);
     // codePoint in 0xD800..0xDFFF.
     static bool isEmojiCharacter(std::int32_t codePoint);
-
-    // ---- UI hit test (ghelper_ui.cpp) ------------------------------------------------
-    // Whether the screen point (pixels, lower-left origin) touches an element of
-    // the canvas "UI/Canvas" whose topmost element there is not named "...Template...".
-    // False without that canvas.
-    static bool RayCastUI(float x, float y);
-
-    // ---- device facts ------------------------------------------------------------
-    // System memory below 1100 MB.
-    static bool IsLowMemoryDevice();
-    // The writable data folder followed by "/".
-    static std::string GetPersistentDataPath();
 };

@@ -3,10 +3,10 @@
 #include <ctime>
 #include <limits>
 
-#include "engine/services.h"
-#include "util/log.h"
 #include "util/format.h"
 #include "util/ghelper.h"
+#include "util/log.h"
+#include "util/services.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct ClockState {
     GHelper::DeviceClock clock = SystemNow;
     std::int32_t serverTimeOffset = 0;
 };
-ClockState& Clocks() { return engine::Services::Current().Get<ClockState>(); }
+ClockState& Clocks() { return util::Services::Current().Get<ClockState>(); }
 GHelper::DeviceClock& Clock() { return Clocks().clock; }
 
 std::int32_t ClampToInt32(std::int64_t value, std::string_view operation) {
@@ -99,6 +99,6 @@ std::int32_t GHelper::serverTimeOffset() { return Clocks().serverTimeOffset; }
 void GHelper::SetServerTimeOffset(std::int32_t seconds) { Clocks().serverTimeOffset = seconds; }
 
 void GHelper::Reset() {
-    engine::Services::Current().Reset<ClockState>();
+    util::Services::Current().Reset<ClockState>();
     deviceCryptKey_.clear();
 }

@@ -1,13 +1,14 @@
 #pragma once
-// The framework's log facade, for every floor above the engine: the engine log
-// with composite formatting. LogVerbose writes only while verbose lines are on
-// (scripts switch them with GLog.Enable; the boot turns them off); LogInfo and
-// LogError always write. The one who owns an operation logs its failure, once.
+// The framework's log facade, for every floor but the engine (which writes
+// through engine::Log): the one log writer (util/log_sink.h) with composite
+// formatting. LogVerbose writes only while verbose lines are on (scripts switch
+// them with GLog.Enable; the boot turns them off); LogInfo and LogError always
+// write. The one who owns an operation logs its failure, once.
 #include <atomic>
 #include <string_view>
 
-#include "engine/log.h"
 #include "util/format.h"
+#include "util/log_sink.h"
 
 namespace util {
 
@@ -24,17 +25,17 @@ inline void SetVerboseLog(bool on) { detail::VerboseSwitch().store(on, std::memo
 
 template <class... Args>
 void LogVerbose(std::string_view format, const Args&... args) {
-    if (VerboseLogOn()) engine::Log::Info(Format(format, args...));
+    if (VerboseLogOn()) WriteLog(LogLevel::Info, Format(format, args...));
 }
 
 template <class... Args>
 void LogInfo(std::string_view format, const Args&... args) {
-    engine::Log::Info(Format(format, args...));
+    WriteLog(LogLevel::Info, Format(format, args...));
 }
 
 template <class... Args>
 void LogError(std::string_view format, const Args&... args) {
-    engine::Log::Error(Format(format, args...));
+    WriteLog(LogLevel::Error, Format(format, args...));
 }
 
 }  // namespace util

@@ -5,8 +5,8 @@
 #include <istream>
 #include <iterator>
 
-#include "engine/zip_bounds.h"
 #include "util/log.h"
+#include "util/zip_bounds.h"
 
 namespace {
 
@@ -322,7 +322,7 @@ std::optional<std::vector<std::uint8_t>> ZipArchive::Read(const Entry& entry, st
         util::LogError("[ZipArchive] {0} in {1} is {2} bytes, more than {3}", entry.name, origin_, entry.size, maxSize);
         return std::nullopt;
     }
-    if (!engine::ZipClaimFits(entry.size, entry.compressedSize, entry.method, bytes_)) {
+    if (!util::ZipClaimFits(entry.size, entry.compressedSize, entry.method, bytes_)) {
         util::LogError("[ZipArchive] {0} in {1} claims {2} bytes, more than the archive can hold", entry.name, origin_,
                        entry.size);
         return std::nullopt;

@@ -174,7 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         engine::Engine::Step(0.02f);
     }
-    CoroutineHelper::Reset();
     PlatformServices::Reset();
     engine::Engine::Reset();
     return 0;

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "core/app_settings.h"
-#include "core/defines.h"
 #include "core/game_config.h"
+#include "engine/engine.h"
 #include "fuzz_support.h"
 #include "platform/platform_settings.h"
 #include "update/resource_update.h"
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)AppSettings::GetInt(key, 1);
         (void)AppSettings::GetDouble(key, 1.0, 0.0, 1e6);
     }
-    Defines::Reset();
     GameConfig::Reset();
+    engine::Engine::Reset();  // the root forgets the defines and the settings
     return 0;
 }

@@ -1,8 +1,6 @@
 // Display widths, cuts, emoji filters and escapes, counted in UTF-16 code units.
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
-#include "engine/settings.h"
 #include "support/lua_test.h"
 #include "util/ghelper.h"
 
@@ -56,24 +54,12 @@ TEST(GHelperText, EncodeEscapesEveryNonAsciiUnit) {
     EXPECT_EQ(GHelper::EncodeNonAsciiCharacters("a" + kGrin), "a\\ud83d\\ude00");
 }
 
-TEST(GHelperDevice, LowMemoryBelow1100Megabytes) {
-    engine::DeviceProfile profile;
-    profile.systemMemorySize = 1099;
-    engine::SystemInfo::SetDeviceProfile(profile);
-    EXPECT_TRUE(GHelper::IsLowMemoryDevice());
-    profile.systemMemorySize = 1100;
-    engine::SystemInfo::SetDeviceProfile(profile);
-    EXPECT_FALSE(GHelper::IsLowMemoryDevice());
-    engine::Engine::Reset();
-}
-
 class GHelperTextLua : public testing_support::LuaTest {};
 
 TEST_F(GHelperTextLua, NilReadsAsEmpty) {
     EXPECT_EQ(Eval<int>("GHelper.GetStringLength(nil)"), 0);
     EXPECT_TRUE(Eval<bool>("GHelper.GetStringCut(nil, 3) == nil"));
     EXPECT_EQ(Eval<std::string>("GHelper.FilterEmojiString('5%')"), "5%%");
-    EXPECT_EQ(Eval<std::string>("GHelper.GetPersistentDataPath():sub(-1)"), "/");
 }
 
 }  // namespace

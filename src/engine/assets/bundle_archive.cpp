@@ -6,7 +6,7 @@
 
 #include <zip.h>
 
-#include "engine/zip_bounds.h"
+#include "util/zip_bounds.h"
 
 namespace engine::assets {
 
@@ -98,7 +98,7 @@ std::optional<std::vector<uint8_t>> BundleArchive::Read(const Entry& entry, std:
         error = "entry claims " + std::to_string(st.size) + " bytes, more than " + std::to_string(kMaxEntryBytes);
         return std::nullopt;
     }
-    if (!ZipClaimFits(st.size, compressed, method, fileBytes_)) {
+    if (!util::ZipClaimFits(st.size, compressed, method, fileBytes_)) {
         error = "entry claims " + std::to_string(st.size) + " bytes, more than the bundle can hold";
         return std::nullopt;
     }

@@ -3,7 +3,7 @@
 // readers check them before reserving memory for an entry.
 #include <cstdint>
 
-namespace engine {
+namespace util {
 
 // Whether an entry claiming `size` bytes, stored in `compressedSize` bytes with
 // `method`, fits an archive of `archiveBytes` bytes (0: unknown). Stored entries
@@ -11,4 +11,4 @@ namespace engine {
 // no such ratio and are bounded by the reader's limit alone.
 bool ZipClaimFits(std::uint64_t size, std::uint64_t compressedSize, std::int32_t method, std::uint64_t archiveBytes);
 
-}  // namespace engine
+}  // namespace util

@@ -1,25 +1,22 @@
-#include "engine/log.h"
+#include "util/log_sink.h"
 
 #include <cstdio>
 #include <mutex>
 
-namespace engine {
+namespace util {
 namespace {
 std::mutex& LogMutex() {
     static std::mutex m;
     return m;
 }
-Log::Sink& CurrentSink() {
-    static Log::Sink sink;
+LogSink& CurrentSink() {
+    static LogSink sink;
     return sink;
 }
 bool g_console = true;
 }  // namespace
 
-void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
-
-void Log::Write(LogLevel level, std::string_view message) {
+void WriteLog(LogLevel level, std::string_view message) {
     std::lock_guard lock(LogMutex());
     if (CurrentSink()) CurrentSink()(level, message);
     if (!g_console) return;
@@ -29,15 +26,15 @@ void Log::Write(LogLevel level, std::string_view message) {
     std::fflush(out);
 }
 
-Log::Sink Log::SetSink(Sink sink) {
+LogSink SetLogSink(LogSink sink) {
     std::lock_guard lock(LogMutex());
     std::swap(CurrentSink(), sink);
     return sink;
 }
 
-void Log::SetConsole(bool enabled) {
+void SetLogConsole(bool enabled) {
     std::lock_guard lock(LogMutex());
     g_console = enabled;
 }
 
-}  // namespace engine
+}  // namespace util

@@ -2,13 +2,13 @@
 // "UI/Canvas", where item templates let touches through.
 #include <gtest/gtest.h>
 
+#include "core/ghelper_ui.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "support/lua_test.h"
-#include "util/ghelper.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST_F(RayCastUITest, TrueOverTheInterfaceExceptTemplates) {
         {"another canvas only", {960, 940}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GHelper::RayCastUI(c.point.x, c.point.y), c.hit) << c.what;
+        EXPECT_EQ(GHelperUI::RayCastUI(c.point.x, c.point.y), c.hit) << c.what;
         env.SetGlobal("x", c.point.x);
         env.SetGlobal("y", c.point.y);
         EXPECT_EQ(Eval<bool>("GHelper.RayCastUI(x, y)"), c.hit) << c.what << " from a script";
@@ -78,7 +78,7 @@ TEST_F(RayCastUITest, FalseWithoutTheCanvas) {
     engine::Destroy(ui_.get());
     engine::Engine::Step(1.0f / 60.0f);
     ASSERT_EQ(GameObject::Find("UI/Canvas"), nullptr);
-    EXPECT_FALSE(GHelper::RayCastUI(960, 540));
+    EXPECT_FALSE(GHelperUI::RayCastUI(960, 540));
 }
 
 }  // namespace

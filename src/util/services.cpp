@@ -1,9 +1,9 @@
-#include "engine/services.h"
+#include "util/services.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace engine {
+namespace util {
 
 Services::Services() : previous_(inForce_.load()) { inForce_ = this; }
 
@@ -69,4 +69,4 @@ void Services::Clear() {
     }
 }
 
-}  // namespace engine
+}  // namespace util

@@ -1,6 +1,6 @@
-#include "engine/zip_bounds.h"
+#include "util/zip_bounds.h"
 
-namespace engine {
+namespace util {
 
 namespace {
 constexpr std::int32_t kStored = 0;
@@ -16,4 +16,4 @@ bool ZipClaimFits(std::uint64_t size, std::uint64_t compressedSize, std::int32_t
     return true;
 }
 
-}  // namespace engine
+}  // namespace util
