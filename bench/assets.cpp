@@ -87,7 +87,8 @@ void BM_BundleOpenByTimeZone(benchmark::State& state) {
     const std::optional<std::string> before = given ? std::optional<std::string>(given) : std::nullopt;
     ::unsetenv("TZ");
     if (state.range(0) == 1) util::PinTimeZone();
-    else ::tzset();
+    else
+        ::tzset();
     for (auto _ : state) {
         auto b = engine::AssetBundle::LoadFromFile(f.bundle);
         benchmark::DoNotOptimize(b);
@@ -95,7 +96,8 @@ void BM_BundleOpenByTimeZone(benchmark::State& state) {
     }
     state.SetLabel(state.range(0) == 1 ? "TZ pinned" : "TZ unset");
     if (before) ::setenv("TZ", before->c_str(), 1);
-    else ::unsetenv("TZ");
+    else
+        ::unsetenv("TZ");
     ::tzset();
 }
 BENCHMARK(BM_BundleOpenByTimeZone)->ArgName("pinned")->Arg(0)->Arg(1);

@@ -4,13 +4,13 @@
 
 #include "register_floors.h"
 
-#define SALVO_BENCHMARK_MAIN()                                                  \
-    int main(int argc, char** argv) {                                           \
-        salvo::RegisterFloors();                                                \
-        benchmark::Initialize(&argc, argv);                                     \
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;       \
-        benchmark::RunSpecifiedBenchmarks();                                    \
-        benchmark::Shutdown();                                                  \
-        return 0;                                                               \
-    }                                                                           \
+#define SALVO_BENCHMARK_MAIN()                                            \
+    int main(int argc, char** argv) {                                     \
+        salvo::RegisterFloors();                                          \
+        benchmark::Initialize(&argc, argv);                               \
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
+        benchmark::RunSpecifiedBenchmarks();                              \
+        benchmark::Shutdown();                                            \
+        return 0;                                                         \
+    }                                                                     \
     static_assert(true)

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "util/ghelper.h"
 #include "register_floors.h"
+#include "util/ghelper.h"
 
 namespace {
 

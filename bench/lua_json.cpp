@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "case_times_reporter.h"
-#include "scripting/lua_json.h"
 #include "register_floors.h"
+#include "scripting/lua_json.h"
 
 namespace {
 

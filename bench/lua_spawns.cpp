@@ -5,15 +5,14 @@
 // new Lua function to every spawn.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <cstring>
 #include <string>
 
 #include <zip.h>
 
 #include "core/coroutine_helper.h"
-#include "util/log.h"
 #include "counting_allocator.h"
 #include "effects/effect_mgr.h"
 #include "effects/tracks/bullet_track_cache.h"
@@ -26,6 +25,7 @@
 #include "loading/xloader.h"
 #include "lua/lua_env.h"
 #include "manifest/xmanifest.h"
+#include "util/log.h"
 
 using bench_alloc::g_allocations;
 
@@ -118,8 +118,8 @@ void BM_LuaSpawnFrame(benchmark::State& state) {
         env.SetGlobal("EFFECT", std::string(kEffectPath));
         env.SetGlobal("BULLET", std::string(kBulletPath));
         // A chunk run by DoString takes no arguments: the form is picked by an enclosing call.
-        auto spawn = env.DoString<lua::LuaFunction>(std::string("return (function(...) ") + kSpawnFrame +
-                                                     " end)(" + (withCallbacks ? "true" : "false") + ")");
+        auto spawn = env.DoString<lua::LuaFunction>(std::string("return (function(...) ") + kSpawnFrame + " end)(" +
+                                                    (withCallbacks ? "true" : "false") + ")");
         lua::LuaFunction frame = spawn.value;
         for (int i = 0; i < 120; ++i) {  // loads, then pools of every kind fill to their steady size
             frame.Call();

@@ -17,8 +17,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "lua/lua_env.h"
-#include "ui/virtual_list.h"
 #include "register_floors.h"
+#include "ui/virtual_list.h"
 
 namespace {
 

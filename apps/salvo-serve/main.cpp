@@ -11,8 +11,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "serve/content_server.h"
 #include "register_floors.h"
+#include "serve/content_server.h"
 #include "util/log.h"
 #include "util/time_zone.h"
 

@@ -6,8 +6,8 @@
 #include "api_command.h"
 #include "engine/demo/engine_demo.h"
 #include "engine/services.h"
-#include "run_command.h"
 #include "register_floors.h"
+#include "run_command.h"
 #include "util/time_zone.h"
 
 int main(int argc, char** argv) {

@@ -4,13 +4,13 @@
 
 #include <rapidjson/document.h>
 
-#include "util/log.h"
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/json_fields.h"
 #include "engine/random.h"
 #include "engine/time.h"
 #include "loading/xloader.h"
+#include "util/log.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ namespace {
 void ReadFields(AmbientSound& a, const rapidjson::Value& f, engine::SceneReadContext&) {
     const float interval = engine::json::Float(f, "interval", a.interval);
     if (std::isfinite(interval)) a.interval = interval;
-    else util::LogError("[AmbientSound] interval is not finite; it stays {0}", a.interval);
+    else
+        util::LogError("[AmbientSound] interval is not finite; it stays {0}", a.interval);
     const auto sounds = f.FindMember("sounds");
     if (sounds == f.MemberEnd() || !sounds->value.IsArray()) return;
     a.sounds.clear();
@@ -27,7 +28,8 @@ void ReadFields(AmbientSound& a, const rapidjson::Value& f, engine::SceneReadCon
         const std::string path = entry.IsString() ? entry.GetString() : std::string();
         auto clip = path.empty() ? nullptr : XLoader::Load<engine::AudioClip>(path);
         if (clip) a.sounds.push_back(std::move(clip));
-        else util::LogError("[AmbientSound] sounds: '{0}' did not load as an audio clip; it is left out", path);
+        else
+            util::LogError("[AmbientSound] sounds: '{0}' did not load as an audio clip; it is left out", path);
     }
 }
 
@@ -36,9 +38,7 @@ int32_t UniformRange(int32_t min, int32_t max) { return engine::Random::Range(mi
 }  // namespace
 
 namespace audio {
-void RegisterAmbientSound() {
-    engine::ComponentRegistry::Register<AmbientSound>("AmbientSound", ReadFields);
-}
+void RegisterAmbientSound() { engine::ComponentRegistry::Register<AmbientSound>("AmbientSound", ReadFields); }
 }  // namespace audio
 
 void AmbientSound::Start() {

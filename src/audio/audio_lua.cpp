@@ -4,9 +4,9 @@
 #include "audio/audio_entity.h"
 #include "audio/audio_mgr.h"
 #include "audio/game_sound.h"
+#include "lua/lua_class.h"
 #include "lua/state_field.h"
 #include "util/log.h"
-#include "lua/lua_class.h"
 
 SALVO_LUA_MODULE(audio) {
     using V = AudioConfig::VolumeType;
@@ -15,14 +15,17 @@ SALVO_LUA_MODULE(audio) {
         .Property("clip", [](const AudioConfig& c) { return c.clip.shared(); })
         .Field("loop", &AudioConfig::loop)
         // The category indexes the volume levels: anything else is refused and the value kept.
-        .Property("volume", [](const AudioConfig& c) { return c.volume; },
-                  [](AudioConfig& c, int64_t v) {
-                      if (v < 0 || v >= static_cast<int64_t>(V::END))
-                          return util::LogError("AudioConfig.volume: {0} is not a volume category (0 to 2) of {1}; it stays {2}",
-                                                v, c.GetName(), static_cast<int32_t>(c.volume));
-                      c.volume = static_cast<V>(v);
-                  })
-        .Enum<V>("VolumeType", {{"NORMAL", V::NORMAL}, {"MINOR", V::MINOR}, {"FREQUENT", V::FREQUENT}, {"END", V::END}});
+        .Property(
+            "volume", [](const AudioConfig& c) { return c.volume; },
+            [](AudioConfig& c, int64_t v) {
+                if (v < 0 || v >= static_cast<int64_t>(V::END))
+                    return util::LogError(
+                        "AudioConfig.volume: {0} is not a volume category (0 to 2) of {1}; it stays {2}", v,
+                        c.GetName(), static_cast<int32_t>(c.volume));
+                c.volume = static_cast<V>(v);
+            })
+        .Enum<V>("VolumeType",
+                 {{"NORMAL", V::NORMAL}, {"MINOR", V::MINOR}, {"FREQUENT", V::FREQUENT}, {"END", V::END}});
     lua::Class<AudioMgr::AudioProp>("AudioMgr.AudioProp")
         .Field("define", &AudioMgr::AudioProp::define)
         .Field("id", &AudioMgr::AudioProp::id)
@@ -34,19 +37,24 @@ SALVO_LUA_MODULE(audio) {
         .Property("audio", [](const AudioMgr::AudioProp& p) { return p.audio.get(); });
     lua::Class<AudioMgr>("AudioMgr")
         .StaticProperty("Instance", [] { return &AudioMgr::Instance(); })
-        .Property("objectContainer", [](const AudioMgr& m) { return m.objectContainer.get(); },
-                  [](AudioMgr& m, engine::Transform* t) { m.objectContainer = t; })
+        .Property(
+            "objectContainer", [](const AudioMgr& m) { return m.objectContainer.get(); },
+            [](AudioMgr& m, engine::Transform* t) { m.objectContainer = t; })
         .StaticProperty("ConfigID", StateField<&AudioMgr::ConfigID>::Get, StateField<&AudioMgr::ConfigID>::Set)
         .Static("RegisterConfig", &AudioMgr::RegisterConfig)
         .Static("Play", [](int32_t id) { AudioMgr::Play(id); })
         .Static("Play", [](int32_t id, std::function<void(int32_t)> cb) { AudioMgr::Play(id, std::move(cb)); })
         .Static("Play", [](const std::string& define) { AudioMgr::Play(define); })
-        .Static("Play", [](const std::string& define, std::function<void(int32_t)> cb) { AudioMgr::Play(define, std::move(cb)); })
-        .Static("Play", [](AudioConfig* config, std::function<void(std::shared_ptr<AudioMgr::AudioProp>)> cb) {
-            if (!config) return;
-            auto shared = std::static_pointer_cast<AudioConfig>(config->shared_from_this());
-            AudioMgr::Play(shared, [cb](const AudioMgr::PropPtr& p) { if (cb) cb(p); });
-        })
+        .Static("Play", [](const std::string& define,
+                           std::function<void(int32_t)> cb) { AudioMgr::Play(define, std::move(cb)); })
+        .Static("Play",
+                [](AudioConfig* config, std::function<void(std::shared_ptr<AudioMgr::AudioProp>)> cb) {
+                    if (!config) return;
+                    auto shared = std::static_pointer_cast<AudioConfig>(config->shared_from_this());
+                    AudioMgr::Play(shared, [cb](const AudioMgr::PropPtr& p) {
+                        if (cb) cb(p);
+                    });
+                })
         .Static("Stop", &AudioMgr::Stop)
         .Static("SetVolumeLevel", &AudioMgr::SetVolumeLevel)
         .Static("GetVolumeLevel", &AudioMgr::GetVolumeLevel)

@@ -6,8 +6,6 @@ SALVO_LUA_DECLARE_MODULE(audio);
 
 namespace audio {
 
-void RegisterLua() {
-    SALVO_LUA_ADD_MODULE(audio);
-}
+void RegisterLua() { SALVO_LUA_ADD_MODULE(audio); }
 
 }  // namespace audio

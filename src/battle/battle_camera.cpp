@@ -37,9 +37,7 @@ float ShortestTo(float from, float to) {
 }  // namespace
 
 namespace battle {
-void RegisterBattleCamera() {
-    engine::ComponentRegistry::Register<BattleCamera>("BattleCamera", ReadFields);
-}
+void RegisterBattleCamera() { engine::ComponentRegistry::Register<BattleCamera>("BattleCamera", ReadFields); }
 }  // namespace battle
 
 void BattleCamera::Awake() { cam = engine::Ref<engine::Camera>(GetComponent<engine::Camera>()); }

@@ -10,8 +10,9 @@ SALVO_LUA_MODULE(battle) {
     camera.Base<engine::Component>().Property("cam", [](const BattleCamera& c) { return c.cam.get(); });
     FiniteField(camera, "BattleCamera", "cameraPos", &BattleCamera::cameraPos);
     camera.Field("follow", &BattleCamera::follow)
-        .Property("target", [](const BattleCamera& c) { return c.target.get(); },
-                  [](BattleCamera& c, engine::Transform* t) { c.SetTarget(t); });
+        .Property(
+            "target", [](const BattleCamera& c) { return c.target.get(); },
+            [](BattleCamera& c, engine::Transform* t) { c.SetTarget(t); });
     FiniteField(camera, "BattleCamera", "smoothTime", &BattleCamera::smoothTime);
     camera.Field("maxSpeed", &BattleCamera::maxSpeed);  // +infinity by default: no limit
     FiniteField(camera, "BattleCamera", "angleSpeed", &BattleCamera::angleSpeed);

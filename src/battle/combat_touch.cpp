@@ -21,9 +21,7 @@ void ReadFields(CombatTouch& c, const rapidjson::Value& f, engine::SceneReadCont
 }  // namespace
 
 namespace battle {
-void RegisterCombatTouch() {
-    engine::ComponentRegistry::Register<CombatTouch>("CombatTouch", ReadFields);
-}
+void RegisterCombatTouch() { engine::ComponentRegistry::Register<CombatTouch>("CombatTouch", ReadFields); }
 }  // namespace battle
 
 void CombatTouch::OnPointerDown(const engine::PointerEventData& eventData) {

@@ -6,8 +6,6 @@ SALVO_LUA_DECLARE_MODULE(battle);
 
 namespace battle {
 
-void RegisterLua() {
-    SALVO_LUA_ADD_MODULE(battle);
-}
+void RegisterLua() { SALVO_LUA_ADD_MODULE(battle); }
 
 }  // namespace battle

@@ -48,9 +48,7 @@ bool UnderNotchFit(const engine::Component& c) {
 }  // namespace
 
 namespace boot {
-void RegisterBgBestfit() {
-    engine::ComponentRegistry::Register<BGBestfit>("BGBestfit");
-}
+void RegisterBgBestfit() { engine::ComponentRegistry::Register<BGBestfit>("BGBestfit"); }
 }  // namespace boot
 
 glm::vec2 BGBestfit::CoverSize(glm::vec2 source, glm::vec2 screen) {

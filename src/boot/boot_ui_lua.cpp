@@ -4,9 +4,9 @@
 #include "boot/pre_breaking_window.h"
 #include "boot/region.h"
 #include "boot/ui_localize.h"
-#include "lua/state_field.h"
 #include "engine/component.h"
 #include "lua/lua_class.h"
+#include "lua/state_field.h"
 
 SALVO_LUA_MODULE(boot_ui) {
     lua::Class<Region>("Region")

@@ -12,9 +12,7 @@
 #include "util/log.h"
 
 namespace boot {
-void RegisterFpsDisplay() {
-    engine::ComponentRegistry::Register<FPSDisplay>("FPSDisplay");
-}
+void RegisterFpsDisplay() { engine::ComponentRegistry::Register<FPSDisplay>("FPSDisplay"); }
 }  // namespace boot
 
 namespace {

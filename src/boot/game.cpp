@@ -17,7 +17,6 @@
 #include "core/prefs_helper.h"
 #include "core/run.h"
 #include "effects/effect_mgr.h"
-#include "boot/region.h"
 #include "effects/tracks/bullet_track_cache.h"
 #include "engine/application.h"
 #include "engine/canvas_scaler.h"

@@ -3,8 +3,8 @@
 #include "boot/game.h"
 #include "boot/game_reloader.h"
 #include "boot/text_localization.h"
-#include "core/lua/async_handle.h"
 #include "core/callback_help.h"
+#include "core/lua/async_handle.h"
 #include "engine/application.h"
 #include "engine/component.h"
 #include "engine/data_asset.h"
@@ -26,8 +26,8 @@ SALVO_LUA_MODULE(game) {
         // start of the next frame, when no script runs.
         .Static("DisposeLuaEnv", [] { CallbackHelp::CallOnMainThread(&Game::DisposeLuaEnv); })
         .StaticProperty("booting", [] { return Game::booting().get(); })
-        .StaticProperty("UIResolution", [] { return Game::UIResolution(); },
-                        [](glm::vec2 v) { Game::UIResolution() = v; });
+        .StaticProperty(
+            "UIResolution", [] { return Game::UIResolution(); }, [](glm::vec2 v) { Game::UIResolution() = v; });
     lua::Class<GameReloader>("GameReloader")
         .Base<engine::Component>()
         .Static("RestartGame", &GameReloader::RestartGame)

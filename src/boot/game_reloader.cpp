@@ -17,9 +17,7 @@ struct Reloading {
 }  // namespace
 
 namespace boot {
-void RegisterGameReloader() {
-    engine::ComponentRegistry::Register<GameReloader>("GameReloader");
-}
+void RegisterGameReloader() { engine::ComponentRegistry::Register<GameReloader>("GameReloader"); }
 }  // namespace boot
 
 engine::Ref<engine::GameObject>& GameReloader::goReloader() {

@@ -5,9 +5,7 @@
 #include "platform/phone_helper.h"
 
 namespace boot {
-void RegisterNotchFit() {
-    engine::ComponentRegistry::Register<NotchFit>("NotchFit");
-}
+void RegisterNotchFit() { engine::ComponentRegistry::Register<NotchFit>("NotchFit"); }
 }  // namespace boot
 
 void NotchFit::Awake() {

@@ -1,7 +1,7 @@
 #include "boot/region.h"
 
-#include "core/prefs_helper.h"
 #include "boot/text_localization.h"
+#include "core/prefs_helper.h"
 #include "engine/resources.h"
 #include "engine/services.h"
 

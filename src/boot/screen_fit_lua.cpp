@@ -2,8 +2,8 @@
 // reference resolution it assumes.
 #include "boot/bg_bestfit.h"
 #include "boot/notch_fit.h"
-#include "lua/state_field.h"
 #include "lua/lua_class.h"
+#include "lua/state_field.h"
 
 SALVO_LUA_MODULE(screen_fit) {
     lua::Class<NotchFit>("NotchFit").Base<engine::Component>();

@@ -108,9 +108,7 @@ engine::DebugPanel::Option ToPanel(const SRGameOptionStruct& o) {
 }  // namespace
 
 namespace boot {
-void RegisterSrGameOptions() {
-    engine::DebugPanel::SetOptionProvider(&SRGameOptions::PanelOptions);
-}
+void RegisterSrGameOptions() { engine::DebugPanel::SetOptionProvider(&SRGameOptions::PanelOptions); }
 }  // namespace boot
 
 void SRGameOptions::InitAddFunctions(lua::LuaFunction initFunc) { State().initFunc = std::move(initFunc); }

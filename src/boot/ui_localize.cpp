@@ -25,9 +25,7 @@ Lookups& TheLookups() { return core::Run().Get<Lookups>(); }
 UILocalize::TextLocalizeFunc& UILocalize::textLocalizeFunc_() { return TheLookups().text; }
 UILocalize::SpriteLocalizeFunc& UILocalize::spriteLocalizeFunc_() { return TheLookups().sprite; }
 namespace boot {
-void RegisterUiLocalize() {
-    engine::ComponentRegistry::Register<UILocalize>("UILocalize", ReadUILocalize);
-}
+void RegisterUiLocalize() { engine::ComponentRegistry::Register<UILocalize>("UILocalize", ReadUILocalize); }
 }  // namespace boot
 
 void UILocalize::Refresh() {

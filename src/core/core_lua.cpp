@@ -6,22 +6,22 @@
 #include <string_view>
 #include <vector>
 
-#include "core/lua/async_handle.h"
 #include "core/callback_help.h"
 #include "core/coroutine_helper.h"
 #include "core/defines.h"
-#include "core/lua/lua_frame_task.h"
-#include "core/singleton_mng.h"
-#include "core/singleton_types.h"
-#include "lua/state_field.h"
-#include "engine/async_operation.h"
 #include "core/game_config.h"
 #include "core/ghelper_config.h"
 #include "core/ghelper_system.h"
 #include "core/ghelper_ui.h"
 #include "core/glog.h"
+#include "core/lua/async_handle.h"
+#include "core/lua/lua_frame_task.h"
 #include "core/prefs_helper.h"
+#include "core/singleton_mng.h"
+#include "core/singleton_types.h"
+#include "engine/async_operation.h"
 #include "lua/lua_class.h"
+#include "lua/state_field.h"
 #include "util/ghelper.h"
 #include "util/log.h"
 
@@ -163,12 +163,16 @@ SALVO_LUA_MODULE(core) {
         .Static("FilePath", &PrefsHelper::FilePath);
 
     lua::Class<Defines>("Defines")
-        .StaticProperty("ProjectCodeName", StateField<&Defines::ProjectCodeName>::Get, StateField<&Defines::ProjectCodeName>::Set)
+        .StaticProperty("ProjectCodeName", StateField<&Defines::ProjectCodeName>::Get,
+                        StateField<&Defines::ProjectCodeName>::Set)
         .StaticProperty("AppID", StateField<&Defines::AppID>::Get, StateField<&Defines::AppID>::Set)
         .StaticProperty("AppKey", StateField<&Defines::AppKey>::Get, StateField<&Defines::AppKey>::Set)
-        .StaticProperty("BundleExtraInfoName", StateField<&Defines::BundleExtraInfoName>::Get, StateField<&Defines::BundleExtraInfoName>::Set)
-        .StaticProperty("BundleExtraCacheInfoPath", StateField<&Defines::BundleExtraCacheInfoPath>::Get, StateField<&Defines::BundleExtraCacheInfoPath>::Set)
-        .StaticProperty("BundleExtraPackageInfoPath", StateField<&Defines::BundleExtraPackageInfoPath>::Get, StateField<&Defines::BundleExtraPackageInfoPath>::Set)
+        .StaticProperty("BundleExtraInfoName", StateField<&Defines::BundleExtraInfoName>::Get,
+                        StateField<&Defines::BundleExtraInfoName>::Set)
+        .StaticProperty("BundleExtraCacheInfoPath", StateField<&Defines::BundleExtraCacheInfoPath>::Get,
+                        StateField<&Defines::BundleExtraCacheInfoPath>::Set)
+        .StaticProperty("BundleExtraPackageInfoPath", StateField<&Defines::BundleExtraPackageInfoPath>::Get,
+                        StateField<&Defines::BundleExtraPackageInfoPath>::Set)
         .StaticField("ABNameSeparatorChar", &Defines::ABNameSeparatorChar)
         .StaticField("AssetBoundleSuffix", &Defines::AssetBundleSuffix)
         .StaticField("AssetBundleSourcePath", &Defines::AssetBundleSourcePath)
@@ -257,9 +261,12 @@ SALVO_LUA_MODULE(core) {
         .StaticProperty("identify", StateField<&GameConfig::identify>::Get, StateField<&GameConfig::identify>::Set)
         .StaticProperty("channel", StateField<&GameConfig::channel>::Get, StateField<&GameConfig::channel>::Set)
         .StaticProperty("locale", StateField<&GameConfig::locale>::Get, StateField<&GameConfig::locale>::Set)
-        .StaticProperty("versionData", StateField<&GameConfig::versionData>::Get, StateField<&GameConfig::versionData>::Set)
-        .StaticProperty("versionRequestUrl", StateField<&GameConfig::versionRequestUrl>::Get, StateField<&GameConfig::versionRequestUrl>::Set)
-        .StaticProperty("versionRequestForce", StateField<&GameConfig::versionRequestForce>::Get, StateField<&GameConfig::versionRequestForce>::Set)
+        .StaticProperty("versionData", StateField<&GameConfig::versionData>::Get,
+                        StateField<&GameConfig::versionData>::Set)
+        .StaticProperty("versionRequestUrl", StateField<&GameConfig::versionRequestUrl>::Get,
+                        StateField<&GameConfig::versionRequestUrl>::Set)
+        .StaticProperty("versionRequestForce", StateField<&GameConfig::versionRequestForce>::Get,
+                        StateField<&GameConfig::versionRequestForce>::Set)
         .StaticField("kDefaultGatewayHost", &GameConfig::kDefaultGatewayHost)
         .StaticField("kVersionRequestPath", &GameConfig::kVersionRequestPath)
         .Static("GatewayUrl", &GameConfig::GatewayUrl)

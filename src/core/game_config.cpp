@@ -176,4 +176,3 @@ std::string GameConfig::MakeVersionRequestUrl() {
     if (!s.channel.empty()) url += "&channel=" + s.channel;
     return url;
 }
-

@@ -47,8 +47,8 @@ Result::ResultData ReadData(const Value& data) {
                     std::string(m.value.GetString(), m.value.GetStringLength());
     }
     if (const Value* c = Object(data, "channel"))
-        out.channel = Result::Channel{String(*c, "cid"), String(*c, "cname"), String(*c, "pid"),
-                                      String(*c, "ext_info"), Int(*c, "status")};
+        out.channel = Result::Channel{String(*c, "cid"), String(*c, "cname"), String(*c, "pid"), String(*c, "ext_info"),
+                                      Int(*c, "status")};
     if (const Value* p = Object(data, "platform"))
         out.platform =
             Result::Platform{String(*p, "pid"), String(*p, "pname"), String(*p, "ext_info"), Int(*p, "status")};

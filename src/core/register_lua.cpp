@@ -6,8 +6,6 @@ SALVO_LUA_DECLARE_MODULE(core);
 
 namespace core {
 
-void RegisterLua() {
-    SALVO_LUA_ADD_MODULE(core);
-}
+void RegisterLua() { SALVO_LUA_ADD_MODULE(core); }
 
 }  // namespace core

@@ -5,10 +5,10 @@
 #include "effects/effect.h"
 #include "effects/effect_mgr.h"
 #include "effects/tracks/bullet_track.h"
-#include "util/log.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/time.h"
+#include "util/log.h"
 
 namespace {
 

@@ -3,9 +3,7 @@
 #include "engine/component_registry.h"
 
 namespace effects {
-void RegisterBulletDestructible() {
-    engine::ComponentRegistry::Register<BulletDestructible>("BulletDestructible");
-}
+void RegisterBulletDestructible() { engine::ComponentRegistry::Register<BulletDestructible>("BulletDestructible"); }
 }  // namespace effects
 
 bool BulletDestructible::BulletHit(int32_t eid, Bullet* bullet, bool& isReflect, bool& isChained) const {

@@ -51,30 +51,27 @@ AssetRef<AudioConfig> ReadSound(const rapidjson::Value& fields, const char* key,
 
 namespace effects {
 void RegisterEffectConfig() {
-    engine::DataAssetRegistry::Register<EffectConfig>(
-        "EffectConfig", [](EffectConfig& c, const rapidjson::Value& f) {
-            c.prefab = ReadTemplate(f, "prefab", c.GetName());
-            c.audio = ReadSound(f, "audio", c.GetName());
-            c.unscaleTime = engine::json::Bool(f, "unscaleTime", c.unscaleTime);
-            c.sortingOrder = engine::json::Int(f, "sortingOrder", c.sortingOrder);
-            c.onlyFollowPosition = engine::json::Bool(f, "onlyFollowPosition", c.onlyFollowPosition);
-        });
-    engine::DataAssetRegistry::Register<BulletConfig>(
-        "BulletConfig", [](BulletConfig& c, const rapidjson::Value& f) {
-            c.fireEffectPrefab = ReadTemplate(f, "fireEffectPrefab", c.GetName());
-            c.flyEffectPrefab = ReadTemplate(f, "flyEffectPrefab", c.GetName());
-            c.hitEffectPrefab = ReadTemplate(f, "hitEffectPrefab", c.GetName());
-            c.hitDecalPrefab = ReadTemplate(f, "hitDecalPrefab", c.GetName());
-            c.bulletMass = engine::json::Float(f, "bulletMass", c.bulletMass);
-            c.bulletHitForce = engine::json::Float(f, "bulletHitForce", c.bulletHitForce);
-            c.fireAudio = ReadSound(f, "fireAudio", c.GetName());
-            c.flyAudio = ReadSound(f, "flyAudio", c.GetName());
-            c.hitAudio = ReadSound(f, "hitAudio", c.GetName());
-        });
-    engine::DataAssetRegistry::Register<SpineConfig>(
-        "SpineConfig", [](SpineConfig& c, const rapidjson::Value& f) {
-            if (const rapidjson::Value* v = Member(f, "data"); v && v->IsString())
-                c.data = AssetRef<engine::SkeletonDataAsset>::Path(v->GetString());
-        });
+    engine::DataAssetRegistry::Register<EffectConfig>("EffectConfig", [](EffectConfig& c, const rapidjson::Value& f) {
+        c.prefab = ReadTemplate(f, "prefab", c.GetName());
+        c.audio = ReadSound(f, "audio", c.GetName());
+        c.unscaleTime = engine::json::Bool(f, "unscaleTime", c.unscaleTime);
+        c.sortingOrder = engine::json::Int(f, "sortingOrder", c.sortingOrder);
+        c.onlyFollowPosition = engine::json::Bool(f, "onlyFollowPosition", c.onlyFollowPosition);
+    });
+    engine::DataAssetRegistry::Register<BulletConfig>("BulletConfig", [](BulletConfig& c, const rapidjson::Value& f) {
+        c.fireEffectPrefab = ReadTemplate(f, "fireEffectPrefab", c.GetName());
+        c.flyEffectPrefab = ReadTemplate(f, "flyEffectPrefab", c.GetName());
+        c.hitEffectPrefab = ReadTemplate(f, "hitEffectPrefab", c.GetName());
+        c.hitDecalPrefab = ReadTemplate(f, "hitDecalPrefab", c.GetName());
+        c.bulletMass = engine::json::Float(f, "bulletMass", c.bulletMass);
+        c.bulletHitForce = engine::json::Float(f, "bulletHitForce", c.bulletHitForce);
+        c.fireAudio = ReadSound(f, "fireAudio", c.GetName());
+        c.flyAudio = ReadSound(f, "flyAudio", c.GetName());
+        c.hitAudio = ReadSound(f, "hitAudio", c.GetName());
+    });
+    engine::DataAssetRegistry::Register<SpineConfig>("SpineConfig", [](SpineConfig& c, const rapidjson::Value& f) {
+        if (const rapidjson::Value* v = Member(f, "data"); v && v->IsString())
+            c.data = AssetRef<engine::SkeletonDataAsset>::Path(v->GetString());
+    });
 }
 }  // namespace effects

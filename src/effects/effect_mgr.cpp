@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "core/ghelper_system.h"
+#include "core/run.h"
 #include "effects/bullet.h"
 #include "effects/effect.h"
-#include "core/run.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "loading/xloader.h"
@@ -42,7 +42,6 @@ template struct EffectMgr::Cache<EffectConfig, Effect>;
 template struct EffectMgr::Cache<BulletConfig, Bullet>;
 
 EffectMgr& EffectMgr::Instance() { return core::ClaimedForRun<EffectMgr, &EffectMgr::ClearCache>(); }
-
 
 float EffectMgr::Now() { return engine::Time::time(); }
 

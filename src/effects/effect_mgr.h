@@ -76,8 +76,7 @@ public:
     // Paths are views: a ready cache answers without copying them (spawning allocates nothing).
     static void Generate(engine::GameObject* parent, const glm::vec3& position, const glm::quat& rotation,
                          std::string_view effectPath, float time, EffectCallback callback);
-    static void Generate(engine::GameObject* parent, std::string_view effectPath, float time,
-                         EffectCallback callback);
+    static void Generate(engine::GameObject* parent, std::string_view effectPath, float time, EffectCallback callback);
     static void Generate(engine::GameObject* parent, const std::shared_ptr<EffectConfig>& config,
                          EffectCallback callback);
     static void Destroy(int32_t effectId);

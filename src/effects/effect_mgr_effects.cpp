@@ -164,7 +164,8 @@ void EffectMgr::_Generate(std::string_view key, const std::shared_ptr<EffectConf
         if (callback) callback(effect);
     };
     if (config) self._DoGenerate(config, std::move(done));
-    else self._DoGenerate(std::string(key), std::move(done));
+    else
+        self._DoGenerate(std::string(key), std::move(done));
 }
 
 void EffectMgr::Generate(engine::GameObject* parent, const glm::vec3& position, const glm::quat& rotation,
@@ -175,8 +176,7 @@ void EffectMgr::Generate(engine::GameObject* parent, const glm::vec3& position, 
     }, std::move(callback));
 }
 
-void EffectMgr::Generate(engine::GameObject* parent, std::string_view effectPath, float time,
-                         EffectCallback callback) {
+void EffectMgr::Generate(engine::GameObject* parent, std::string_view effectPath, float time, EffectCallback callback) {
     engine::Ref<engine::GameObject> owner(parent);
     _Generate(effectPath, nullptr, [owner, time](Effect& effect, XEffectCache& cache) {
         effect.Initialize(owner.get(), cache.config->prefab.get(), time);

@@ -28,30 +28,30 @@ void BindEffectMgr() {
     lua::Class<EffectMgr>("EffectMgr")
         .StaticProperty("Instance", [] { return &EffectMgr::Instance(); })
         .Field("preparePos", &EffectMgr::preparePos)
-        .Property("objectContainer", [](const EffectMgr& m) { return m.objectContainer.get(); },
-                  [](EffectMgr& m, engine::Transform* t) { m.objectContainer = t; })
+        .Property(
+            "objectContainer", [](const EffectMgr& m) { return m.objectContainer.get(); },
+            [](EffectMgr& m, engine::Transform* t) { m.objectContainer = t; })
         .Method("InitialCacheStrategy", &EffectMgr::InitialCacheStrategy)
         .Method("PreloadEffectPrefabs", &EffectMgr::PreloadEffectPrefabs)
         .Method("PreloadBulletPrefabs", &EffectMgr::PreloadBulletPrefabs)
         // Paths are taken as views of the Lua strings: a spawn from a ready cache copies nothing.
-        .Static("Generate", [](GO* parent, const V3& position, const V3& rotation, std::string_view path, float time,
-                               EffectCb cb) {
-            EffectMgr::Generate(parent, position, engine::Transform::EulerToQuat(rotation), path, time, std::move(cb));
-        })
-        .Static("Generate", [](GO* parent, std::string_view path, float time, EffectCb cb) {
-            EffectMgr::Generate(parent, path, time, std::move(cb));
-        })
-        .Static("Generate", [](GO* parent, EffectConfig* config, EffectCb cb) {
-            EffectMgr::Generate(parent, SharedConfig(config), std::move(cb));
-        })
+        .Static("Generate",
+                [](GO* parent, const V3& position, const V3& rotation, std::string_view path, float time, EffectCb cb) {
+                    EffectMgr::Generate(parent, position, engine::Transform::EulerToQuat(rotation), path, time,
+                                        std::move(cb));
+                })
+        .Static("Generate", [](GO* parent, std::string_view path, float time,
+                               EffectCb cb) { EffectMgr::Generate(parent, path, time, std::move(cb)); })
+        .Static("Generate", [](GO* parent, EffectConfig* config,
+                               EffectCb cb) { EffectMgr::Generate(parent, SharedConfig(config), std::move(cb)); })
         .Static("Destroy", &EffectMgr::Destroy)
         .Static("GetEffect", &EffectMgr::GetEffect)
         .Method("SetMaxEffectCount", &EffectMgr::SetMaxEffectCount)
-        .Static("GenerateBullet", [](std::string_view path, engine::Transform* owner, const V3& position,
-                                     std::shared_ptr<IBulletTrack> track, int32_t bulletId,
-                                     std::function<void(Bullet*)> loadDone) {
-            EffectMgr::GenerateBullet(path, owner, position, std::move(track), bulletId, std::move(loadDone));
-        })
+        .Static("GenerateBullet",
+                [](std::string_view path, engine::Transform* owner, const V3& position,
+                   std::shared_ptr<IBulletTrack> track, int32_t bulletId, std::function<void(Bullet*)> loadDone) {
+                    EffectMgr::GenerateBullet(path, owner, position, std::move(track), bulletId, std::move(loadDone));
+                })
         .Static("GetBullet", &EffectMgr::GetBullet)
         .Static("DestroyBullet", static_cast<void (*)(int32_t)>(&EffectMgr::DestroyBullet))
         .Static("DestroyAllBullet", &EffectMgr::DestroyAllBullet)

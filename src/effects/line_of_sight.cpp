@@ -4,9 +4,7 @@
 #include "engine/game_object.h"
 
 namespace effects {
-void RegisterLineOfSight() {
-    engine::ComponentRegistry::Register<LineOfSight>("LineOfSight");
-}
+void RegisterLineOfSight() { engine::ComponentRegistry::Register<LineOfSight>("LineOfSight"); }
 }  // namespace effects
 
 void LineOfSight::Start() { _lineRender = GetComponent<engine::LineRenderer>(); }

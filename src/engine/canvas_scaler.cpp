@@ -19,9 +19,7 @@ void ReadCanvasScaler(CanvasScaler& c, const rapidjson::Value& f, SceneReadConte
 }
 }  // namespace
 
-void RegisterCanvasScaler() {
-    ComponentRegistry::Register<CanvasScaler>("CanvasScaler", ReadCanvasScaler);
-}
+void RegisterCanvasScaler() { ComponentRegistry::Register<CanvasScaler>("CanvasScaler", ReadCanvasScaler); }
 
 float CanvasScaler::ComputeScaleFactor(glm::vec2 screenSize) const {
     switch (uiScaleMode) {

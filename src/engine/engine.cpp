@@ -19,9 +19,9 @@
 #include "engine/net/http_client.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/world.h"
+#include "engine/random.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/shader_globals.h"
-#include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/services.h"
 #include "engine/settings.h"
@@ -110,7 +110,8 @@ void Engine::Step(float unscaledDt) {
     if (!RT().frameObserver) return RunFrame(unscaledDt);
     const auto start = std::chrono::steady_clock::now();
     RunFrame(unscaledDt);
-    if (auto& observer = RT().frameObserver) observer(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (auto& observer = RT().frameObserver)
+        observer(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 void Engine::SetFrameObserver(std::function<void(double seconds)> observer) {

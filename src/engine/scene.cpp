@@ -68,7 +68,6 @@ namespace {
 SceneManager::SceneSource& Source() { return detail::Scenes().source; }
 std::vector<std::pair<int32_t, std::function<void()>>>& UnloadHooks() { return detail::Scenes().unloadHooks; }
 
-
 void ReportListener(const char* what) { Log::Error(std::string("[SceneManager] A scene event listener failed: ") + what); }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/asset.h"
-#include "engine/texture.h"
 #include "engine/event.h"
+#include "engine/texture.h"
 
 namespace engine {
 

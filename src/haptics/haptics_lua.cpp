@@ -1,8 +1,8 @@
 // Script view of the haptics: VibrateHelper, VibrateAndroid's tunables and VibrateTypes.
-#include "lua/state_field.h"
 #include "haptics/vibrate_android.h"
 #include "haptics/vibrate_helper.h"
 #include "lua/lua_class.h"
+#include "lua/state_field.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ SALVO_LUA_MODULE(haptics) {
                              {"RigidImpact", T::RigidImpact}, {"SoftImpact", T::SoftImpact}});
     lua::Class<VibrateHelper>("VibrateHelper")
         .StaticProperty("isAndroidVibrateSupported", &VibrateHelper::isAndroidVibrateSupported)
-        .StaticProperty("_vibrate_on", StateField<&VibrateHelper::_vibrate_on>::Get, StateField<&VibrateHelper::_vibrate_on>::Set)
+        .StaticProperty("_vibrate_on", StateField<&VibrateHelper::_vibrate_on>::Get,
+                        StateField<&VibrateHelper::_vibrate_on>::Set)
         .Static("Vibrate", &VibrateHelper::Vibrate)
         .Static("ContinuousVibrate", &VibrateHelper::ContinuousVibrate)
         .Static("VibrateByType", &VibrateHelper::VibrateByType)

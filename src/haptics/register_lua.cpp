@@ -6,8 +6,6 @@ SALVO_LUA_DECLARE_MODULE(haptics);
 
 namespace haptics {
 
-void RegisterLua() {
-    SALVO_LUA_ADD_MODULE(haptics);
-}
+void RegisterLua() { SALVO_LUA_ADD_MODULE(haptics); }
 
 }  // namespace haptics

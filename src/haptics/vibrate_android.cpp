@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kPatternCount = 10;
 
-
 int32_t ParseApiLevel(const std::string& os) {
     const size_t dash = os.find('-');
     if (dash == std::string::npos) return 0;

@@ -61,8 +61,8 @@ void VibrateHelper::ContinuousVibrate(float seconds, float amplitude) {
     };
     const auto duration = util::NarrowTo<int64_t>(milliseconds);
     if (!duration)
-        throw std::invalid_argument("VibrateHelper.ContinuousVibrate: duration out of range (milliseconds=" +
-                                    shown(milliseconds) + ")");
+        throw std::invalid_argument(
+            "VibrateHelper.ContinuousVibrate: duration out of range (milliseconds=" + shown(milliseconds) + ")");
     const auto level = util::NarrowTo<int32_t>(strength);
     if (!level)
         throw std::invalid_argument(

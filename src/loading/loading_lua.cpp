@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/lua/async_handle.h"
 #include "core/coroutine_helper.h"
+#include "core/lua/async_handle.h"
 #include "engine/asset_bundle.h"
 #include "engine/data_asset.h"
 #include "engine/game_object.h"

@@ -9,9 +9,7 @@ void RegisterBufferAsset();
 
 void Register() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterBufferAsset();
-    });
+    std::call_once(once, [] { RegisterBufferAsset(); });
 }
 
 }  // namespace loading

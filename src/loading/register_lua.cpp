@@ -6,8 +6,6 @@ SALVO_LUA_DECLARE_MODULE(loading);
 
 namespace loading {
 
-void RegisterLua() {
-    SALVO_LUA_ADD_MODULE(loading);
-}
+void RegisterLua() { SALVO_LUA_ADD_MODULE(loading); }
 
 }  // namespace loading

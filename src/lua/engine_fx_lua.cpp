@@ -77,24 +77,33 @@ void BindParticleSystem() {
         .Property("isEmitting", &ParticleSystem::isEmitting)
         .Property("particleCount", &ParticleSystem::particleCount)
         .Property("time", &ParticleSystem::time)
-        .Property("duration", [](const ParticleSystem& p) { return p.main.duration; },
-                  [](ParticleSystem& p, float v) { p.main.duration = v; })
-        .Property("loop", [](const ParticleSystem& p) { return p.main.loop; },
-                  [](ParticleSystem& p, bool v) { p.main.loop = v; })
-        .Property("startDelay", [](const ParticleSystem& p) { return p.main.startDelay; },
-                  [](ParticleSystem& p, float v) { p.main.startDelay = v; })
-        .Property("startLifetime", [](const ParticleSystem& p) { return p.main.startLifetime; },
-                  [](ParticleSystem& p, float v) { p.main.startLifetime = v; })
-        .Property("simulationSpeed", [](const ParticleSystem& p) { return p.main.simulationSpeed; },
-                  [](ParticleSystem& p, float v) { p.main.simulationSpeed = v; })
-        .Property("useUnscaledTime", [](const ParticleSystem& p) { return p.main.useUnscaledTime; },
-                  [](ParticleSystem& p, bool v) { p.main.useUnscaledTime = v; })
-        .Property("playOnAwake", [](const ParticleSystem& p) { return p.main.playOnAwake; },
-                  [](ParticleSystem& p, bool v) { p.main.playOnAwake = v; })
-        .Property("maxParticles", [](const ParticleSystem& p) { return p.main.maxParticles; },
-                  [](ParticleSystem& p, int32_t v) { p.main.maxParticles = v; })
-        .Property("emissionRate", [](const ParticleSystem& p) { return p.emission.rateOverTime; },
-                  [](ParticleSystem& p, float v) { p.emission.SetRateOverTime(v); })
+        .Property(
+            "duration", [](const ParticleSystem& p) { return p.main.duration; },
+            [](ParticleSystem& p, float v) { p.main.duration = v; })
+        .Property(
+            "loop", [](const ParticleSystem& p) { return p.main.loop; },
+            [](ParticleSystem& p, bool v) { p.main.loop = v; })
+        .Property(
+            "startDelay", [](const ParticleSystem& p) { return p.main.startDelay; },
+            [](ParticleSystem& p, float v) { p.main.startDelay = v; })
+        .Property(
+            "startLifetime", [](const ParticleSystem& p) { return p.main.startLifetime; },
+            [](ParticleSystem& p, float v) { p.main.startLifetime = v; })
+        .Property(
+            "simulationSpeed", [](const ParticleSystem& p) { return p.main.simulationSpeed; },
+            [](ParticleSystem& p, float v) { p.main.simulationSpeed = v; })
+        .Property(
+            "useUnscaledTime", [](const ParticleSystem& p) { return p.main.useUnscaledTime; },
+            [](ParticleSystem& p, bool v) { p.main.useUnscaledTime = v; })
+        .Property(
+            "playOnAwake", [](const ParticleSystem& p) { return p.main.playOnAwake; },
+            [](ParticleSystem& p, bool v) { p.main.playOnAwake = v; })
+        .Property(
+            "maxParticles", [](const ParticleSystem& p) { return p.main.maxParticles; },
+            [](ParticleSystem& p, int32_t v) { p.main.maxParticles = v; })
+        .Property(
+            "emissionRate", [](const ParticleSystem& p) { return p.emission.rateOverTime; },
+            [](ParticleSystem& p, float v) { p.emission.SetRateOverTime(v); })
         .Property("renderer", &ParticleSystem::renderer);
 }
 
@@ -110,21 +119,24 @@ void BindRendering() {
         .Property("width", &Texture2D::width)
         .Property("height", &Texture2D::height)
         // The rectangle's corner and size are floats (the engine's Rect), truncated to pixels.
-        .Method("ReadPixels", [](Texture2D& t, float x, float y, float w, float h, int32_t dx, int32_t dy) {
-            const auto px = util::NarrowTo<int32_t>(std::trunc(x)), py = util::NarrowTo<int32_t>(std::trunc(y)),
-                       pw = util::NarrowTo<int32_t>(std::trunc(w)), ph = util::NarrowTo<int32_t>(std::trunc(h));
-            if (!px || !py || !pw || !ph)
-                throw std::out_of_range("the rectangle (" + Format("{0}, {1}, {2}, {3}", x, y, w, h) +
-                                        ") is beyond 32-bit pixel coordinates");
-            engine::PixelReader::ReadPixels(t, *px, *py, *pw, *ph, dx, dy);
-        })
-        .Method("GetPixel", [](const Texture2D& t, int x, int y) {
-            auto c = t.GetPixel(x, y);
-            return std::tuple(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-        })
+        .Method("ReadPixels",
+                [](Texture2D& t, float x, float y, float w, float h, int32_t dx, int32_t dy) {
+                    const auto px = util::NarrowTo<int32_t>(std::trunc(x)), py = util::NarrowTo<int32_t>(std::trunc(y)),
+                               pw = util::NarrowTo<int32_t>(std::trunc(w)), ph = util::NarrowTo<int32_t>(std::trunc(h));
+                    if (!px || !py || !pw || !ph)
+                        throw std::out_of_range("the rectangle (" + Format("{0}, {1}, {2}, {3}", x, y, w, h) +
+                                                ") is beyond 32-bit pixel coordinates");
+                    engine::PixelReader::ReadPixels(t, *px, *py, *pw, *ph, dx, dy);
+                })
+        .Method("GetPixel",
+                [](const Texture2D& t, int x, int y) {
+                    auto c = t.GetPixel(x, y);
+                    return std::tuple(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+                })
         .Method("EncodeToPNG", [](const Texture2D& t) { return engine::ImageConversion::EncodeToPNG(t); })
         .Method("EncodeToJPG", [](const Texture2D& t) { return engine::ImageConversion::EncodeToJPG(t); })
-        .Method("EncodeToJPG", [](const Texture2D& t, int32_t q) { return engine::ImageConversion::EncodeToJPG(t, q); });
+        .Method("EncodeToJPG",
+                [](const Texture2D& t, int32_t q) { return engine::ImageConversion::EncodeToJPG(t, q); });
     lua::Class<RenderTexture>("RenderTexture")
         .Factory([](int32_t width, int32_t height) {
             CheckSides(width, height);

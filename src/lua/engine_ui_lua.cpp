@@ -43,18 +43,25 @@ SALVO_LUA_MODULE(engine_ui) {
     // A rectangle travels as a Rect value (x, y, width, height), a size as a Vector2.
     lua::Class<engine::Rect>("Rect")
         .Factory([] { return std::make_shared<engine::Rect>(); })
-        .Factory([](float x, float y, float w, float h) { return std::make_shared<engine::Rect>(engine::Rect{x, y, w, h}); })
+        .Factory([](float x, float y, float w, float h) {
+            return std::make_shared<engine::Rect>(engine::Rect{x, y, w, h});
+        })
         .Field("x", &engine::Rect::x)
         .Field("y", &engine::Rect::y)
         .Field("width", &engine::Rect::width)
         .Field("height", &engine::Rect::height);
     lua::Class<RawImage>("RawImage")
         .Base<engine::Component>()
-        .Property("uvRect", [](const RawImage& r) { return r.uvRect; }, [](RawImage& r, const engine::Rect& v) { r.uvRect = v; })
-        .Property("texture", [](const RawImage& r) { return r.texture; },
-                  [](RawImage& r, const std::shared_ptr<engine::Texture2D>& t) { r.texture = t; })
+        .Property(
+            "uvRect", [](const RawImage& r) { return r.uvRect; },
+            [](RawImage& r, const engine::Rect& v) { r.uvRect = v; })
+        .Property(
+            "texture", [](const RawImage& r) { return r.texture; },
+            [](RawImage& r, const std::shared_ptr<engine::Texture2D>& t) { r.texture = t; })
         .Method("SetTexture", &RawImage::SetTexture)
-        .Method("SetUVRect", [](RawImage& r, float x, float y, float w, float h) { r.uvRect = {x, y, w, h}; });
+        .Method("SetUVRect", [](RawImage& r, float x, float y, float w, float h) {
+            r.uvRect = {x, y, w, h};
+        });
     lua::Class<Button>("Button")
         .Base<engine::Component>()
         .Field("interactable", &Button::interactable)

@@ -146,8 +146,7 @@ void RaiseArgError(lua_State* L, const Function& fn, int arg, std::string_view e
     RaiseArgProblem(L, fn, arg, std::string(expected) + " expected, got " + luaL_typename(L, arg));
 }
 
-void RaiseNumberArgError(lua_State* L, const Function& fn, int arg, std::string_view expected,
-                         std::string_view range) {
+void RaiseNumberArgError(lua_State* L, const Function& fn, int arg, std::string_view expected, std::string_view range) {
     int isNumber = 0;
     const lua_Number number = lua_tonumberx(L, arg, &isNumber);
     if (!isNumber) RaiseArgError(L, fn, arg, expected);

@@ -148,8 +148,10 @@ ClassInfo& ClassFor() {
 template <class D>
 std::string ArgRange() {
     if constexpr (std::is_enum_v<D>) return util::RangeText<std::underlying_type_t<D>>();
-    else if constexpr (std::is_integral_v<D>) return util::RangeText<D>();
-    else return {};
+    else if constexpr (std::is_integral_v<D>)
+        return util::RangeText<D>();
+    else
+        return {};
 }
 [[noreturn]] void RaiseDestroyed(lua_State* L, const Function& fn);
 [[noreturn]] void RaiseCppError(lua_State* L, const Function& fn, const char* what);

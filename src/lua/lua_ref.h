@@ -142,31 +142,52 @@ template <class T>
 std::string TypeTextOf() {
     using D = std::remove_cvref_t<T>;
     if constexpr (std::is_void_v<D>) return "nil";
-    else if constexpr (requires { D::kLuaType; }) return D::kLuaType;  // a type that names itself
-    else if constexpr (std::is_same_v<D, bool>) return "boolean";
-    else if constexpr (std::is_enum_v<D>) return EnumTypeText(typeid(D));
-    else if constexpr (std::is_integral_v<D>) return "integer";
-    else if constexpr (std::is_floating_point_v<D>) return "number";
-    else if constexpr (IsOptionalT<D>::value) return TypeTextOf<typename D::value_type>() + "?";
-    else if constexpr (std::is_same_v<D, glm::vec3>) return "Vector3";
-    else if constexpr (std::is_same_v<D, glm::vec2>) return "Vector2";
-    else if constexpr (std::is_same_v<D, LuaTable>) return "table";
-    else if constexpr (std::is_same_v<D, LuaFunction>) return "function";
-    else if constexpr (std::is_same_v<D, LuaRef> || std::is_same_v<D, AnyObject>) return "any";
-    else if constexpr (std::is_same_v<D, TypeRef>) return "table";
+    else if constexpr (requires { D::kLuaType; })
+        return D::kLuaType;  // a type that names itself
+    else if constexpr (std::is_same_v<D, bool>)
+        return "boolean";
+    else if constexpr (std::is_enum_v<D>)
+        return EnumTypeText(typeid(D));
+    else if constexpr (std::is_integral_v<D>)
+        return "integer";
+    else if constexpr (std::is_floating_point_v<D>)
+        return "number";
+    else if constexpr (IsOptionalT<D>::value)
+        return TypeTextOf<typename D::value_type>() + "?";
+    else if constexpr (std::is_same_v<D, glm::vec3>)
+        return "Vector3";
+    else if constexpr (std::is_same_v<D, glm::vec2>)
+        return "Vector2";
+    else if constexpr (std::is_same_v<D, LuaTable>)
+        return "table";
+    else if constexpr (std::is_same_v<D, LuaFunction>)
+        return "function";
+    else if constexpr (std::is_same_v<D, LuaRef> || std::is_same_v<D, AnyObject>)
+        return "any";
+    else if constexpr (std::is_same_v<D, TypeRef>)
+        return "table";
     else if constexpr (std::is_same_v<D, const char*> || std::is_constructible_v<D, std::string_view> ||
                        std::is_same_v<D, std::vector<std::uint8_t>> || std::is_same_v<D, std::span<const std::uint8_t>>)
         return "string";
-    else if constexpr (IsFunctionT<D>::value) return FunctionTypeText(static_cast<D*>(nullptr));
-    else if constexpr (IsTupleT<D>::value) return TupleTypeText(static_cast<D*>(nullptr));
-    else if constexpr (IsSharedT<D>::value) return TypeTextOf<typename D::element_type>();
-    else if constexpr (std::is_pointer_v<D>) return TypeTextOf<std::remove_pointer_t<D>>() + "?";
+    else if constexpr (IsFunctionT<D>::value)
+        return FunctionTypeText(static_cast<D*>(nullptr));
+    else if constexpr (IsTupleT<D>::value)
+        return TupleTypeText(static_cast<D*>(nullptr));
+    else if constexpr (IsSharedT<D>::value)
+        return TypeTextOf<typename D::element_type>();
+    else if constexpr (std::is_pointer_v<D>)
+        return TypeTextOf<std::remove_pointer_t<D>>() + "?";
     else if constexpr (requires { typename D::mapped_type; })
         return "table<" + TypeTextOf<typename D::key_type>() + ", " + TypeTextOf<typename D::mapped_type>() + ">";
-    else if constexpr (requires { typename D::value_type; typename D::allocator_type; })
+    else if constexpr (requires {
+                           typename D::value_type;
+                           typename D::allocator_type;
+                       })
         return TypeTextOf<typename D::value_type>() + "[]";
-    else if constexpr (std::is_class_v<D>) return ClassTypeText(typeid(D));
-    else return "any";
+    else if constexpr (std::is_class_v<D>)
+        return ClassTypeText(typeid(D));
+    else
+        return "any";
 }
 
 }  // namespace detail
@@ -188,8 +209,7 @@ lua_State* BeginFieldCall(const std::shared_ptr<EnvCore>& core, int tableRef, st
 // the message, logs it (unless quiet), drops the frame and returns false.
 bool FinishCall(lua_State* L, int frame, int nargs, std::string_view what, std::string& error, bool quiet = false);
 // Reports a first result that does not fit the wanted type.
-void ReportResult(lua_State* L, std::string_view what, std::string_view wanted, std::string& error,
-                  bool quiet = false);
+void ReportResult(lua_State* L, std::string_view what, std::string_view wanted, std::string& error, bool quiet = false);
 
 template <class R, class... A>
 void RunQuiet(bool quiet, CallResult<R>& result, lua_State* L, int frame, int extraArgs, std::string_view what,

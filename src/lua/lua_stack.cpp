@@ -2,8 +2,8 @@
 
 #include <lua.hpp>
 
-#include <cstdlib>
 #include <cxxabi.h>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -73,8 +73,10 @@ void RaiseError(lua_State* L, std::string_view message) {
 // The type has no name scripts know; its C++ name, readable.
 void RaiseUnboundClass(lua_State* L, const char* typeName) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(typeName, nullptr, nullptr, &status), &std::free);
-    RaiseError(L, std::string("no Lua class registered for C++ type ") + (status == 0 && readable ? readable.get() : typeName));
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(typeName, nullptr, nullptr, &status),
+                                                    &std::free);
+    RaiseError(L, std::string("no Lua class registered for C++ type ") +
+                      (status == 0 && readable ? readable.get() : typeName));
 }
 
 // --- handles -----------------------------------------------------------------------------------

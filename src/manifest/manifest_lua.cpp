@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/glog.h"
-#include "lua/state_field.h"
 #include "lua/lua_class.h"
+#include "lua/state_field.h"
 #include "manifest/bundle_extra_info.h"
 #include "manifest/bundle_pack_rule.h"
 #include "manifest/xmanifest.h"
@@ -166,7 +166,8 @@ void BindManifest() {
         .Method("Add", [](M& m, std::shared_ptr<M::Entry> e) { m.Add(std::move(e)); })
         .Method("Remove", &M::Remove)
         .Method("AddBundleRule", &M::AddBundleRule)
-        .Method("AddFastIndex", [](M& m, std::string_view name, const M::AssetInfo& info) { m.AddFastIndex(name, info); })
+        .Method("AddFastIndex",
+                [](M& m, std::string_view name, const M::AssetInfo& info) { m.AddFastIndex(name, info); })
         .Method("Find", &M::Find)
         .Method("GetPack", &M::GetPack)
         .Method("GetFile", &M::GetFile)
@@ -179,16 +180,16 @@ void BindManifest() {
         .Method("GetBundleRules", &M::GetBundleRules)
         .Method("FindPackBySprite", &M::FindPackBySprite)
         .Method("GetABNameByPath", &M::GetABNameByPath)
-        .Method("GenerateManifestDiff", [](const M& m, const Info& newer) {
-            auto diff = m.GenerateManifestDiff(newer);
-            return std::vector<M::EntryDiff>(diff.begin(), diff.end());
-        })
+        .Method("GenerateManifestDiff",
+                [](const M& m, const Info& newer) {
+                    auto diff = m.GenerateManifestDiff(newer);
+                    return std::vector<M::EntryDiff>(diff.begin(), diff.end());
+                })
         .Method("UpdateWith", &M::UpdateWith)
         .Method("Save", [](const M& m) { return m.Save(); })
         .Method("Save", [](const M& m, std::optional<std::string> path) { return m.Save(path.value_or("")); })
-        .Method("Save", [](const M& m, std::optional<std::string> path, bool pretty) {
-            return m.Save(path.value_or(""), pretty);
-        })
+        .Method("Save", [](const M& m, std::optional<std::string> path,
+                           bool pretty) { return m.Save(path.value_or(""), pretty); })
         .Method("DeleteLocal", &M::DeleteLocal)
         .Method("CheckDownloadStrategy", &M::CheckDownloadStrategy);
 }

@@ -6,8 +6,6 @@ SALVO_LUA_DECLARE_MODULE(manifest);
 
 namespace manifest {
 
-void RegisterLua() {
-    SALVO_LUA_ADD_MODULE(manifest);
-}
+void RegisterLua() { SALVO_LUA_ADD_MODULE(manifest); }
 
 }  // namespace manifest

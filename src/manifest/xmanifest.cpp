@@ -57,7 +57,9 @@ struct DefaultCacheType {
 
 }  // namespace
 
-XManifest::CacheType& XManifest::BundleDefaultCacheType() { return engine::Services::Current().Get<DefaultCacheType>().type; }
+XManifest::CacheType& XManifest::BundleDefaultCacheType() {
+    return engine::Services::Current().Get<DefaultCacheType>().type;
+}
 
 std::string XManifest::LocalPath() {
     return (fs::path(engine::Application::PersistentDataPath()) / std::string(name)).string();
@@ -368,7 +370,8 @@ void XManifest::SetupBundleCacheType(Entry& entry, const NameList& notCache, con
     if (Contains(cacheInScene, entry.name)) entry.cacheType = CacheType::InScene;
     else if (Contains(cacheAllTime, entry.name)) entry.cacheType = CacheType::AllTime;
     else if (Contains(notCache, entry.name)) entry.cacheType = CacheType::None;
-    else entry.cacheType = BundleDefaultCacheType();
+    else
+        entry.cacheType = BundleDefaultCacheType();
 }
 
 void XManifest::SetupBundlePackageType(Entry& entry, const NameList& packageCategory1,

@@ -24,7 +24,9 @@ void ReadFields(FixedMoveController& m, const rapidjson::Value& f, engine::Scene
 constexpr float kSamePoint = 9.99999944e-11f;
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const glm::quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool Finite(const glm::quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // The first point of `line` holding a number that is not finite, or -1.
 int32_t FirstNonFinitePoint(const MapPath& line) {
@@ -51,8 +53,8 @@ void RegisterFixedMoveController() {
 
 void FixedMoveController::Move(const std::optional<MapPath>& line, float totalDist, std::function<void()> callback) {
     onEventCallBack = std::move(callback);
-    bool usable = line && !line->empty() &&
-                  std::none_of(line->begin(), line->end(), [](const auto& p) { return p == nullptr; });
+    bool usable =
+        line && !line->empty() && std::none_of(line->begin(), line->end(), [](const auto& p) { return p == nullptr; });
     if (line && !line->empty() && !usable)
         util::LogError("[FixedMoveController] {0}: the path holds an empty point; nothing to follow", name());
     // A number that is not finite would carry the object (and all that follows it) to nowhere.
@@ -65,8 +67,9 @@ void FixedMoveController::Move(const std::optional<MapPath>& line, float totalDi
         float sum = 0;
         if (usable)
             for (const auto& p : *line) sum += p->dist;
-        util::LogError("[FixedMoveController] {0}: totalDist {1} is not finite; the sum of the points' dist ({2}) is used",
-                       name(), totalDist, sum);
+        util::LogError(
+            "[FixedMoveController] {0}: totalDist {1} is not finite; the sum of the points' dist ({2}) is used", name(),
+            totalDist, sum);
         totalDist = sum;
     }
     if (!usable) {
@@ -174,14 +177,16 @@ void FixedMoveController::TurnAlong(const glm::vec3& c, float time) {
     if (isVehicleCtrl && d == glm::vec3(0.0f)) return;
     const float maxDegrees = turnSpeed * time;
     // A course whose length overflows a float has no direction: no turn then.
-    const glm::quat heading = engine::motion::RotateTowards(tr->rotation(), engine::motion::LookRotation(d), maxDegrees);
+    const glm::quat heading =
+        engine::motion::RotateTowards(tr->rotation(), engine::motion::LookRotation(d), maxDegrees);
     if (!Finite(heading)) return;
     tr->SetRotation(heading);
     if (isVehicleCtrl || c.y == p.y) return;
     const float a = engine::motion::AngleBetween(glm::vec3(d.x, c.y - p.y, d.z), d);
     const glm::vec3 euler = engine::Transform::QuatToEuler(tr->rotation());
     const glm::quat pitched = engine::Transform::EulerToQuat({c.y > p.y ? -a : a, euler.y, euler.z});
-    if (const glm::quat r = engine::motion::RotateTowards(tr->rotation(), pitched, maxDegrees); Finite(r)) tr->SetRotation(r);
+    if (const glm::quat r = engine::motion::RotateTowards(tr->rotation(), pitched, maxDegrees); Finite(r))
+        tr->SetRotation(r);
 }
 
 void FixedMoveController::Step(float time) {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "util/log.h"
 #include "map/map_data.h"
+#include "util/log.h"
 
 namespace {
 
@@ -22,12 +22,14 @@ std::string Index(const std::string& at, const char* key, size_t i) {
 // Counts and reports the values of one map, each line naming the field.
 class ValueCheck {
 public:
-    ValueCheck(const std::string& sceneName, const std::string& scenePath) : sceneName_(sceneName), scenePath_(scenePath) {}
+    ValueCheck(const std::string& sceneName, const std::string& scenePath)
+        : sceneName_(sceneName), scenePath_(scenePath) {}
 
     template <class V>
     void Number(const std::string& field, const V& v) {
         if (Finite(v)) return;
-        util::LogError("MapData value is not finite, field:{0}, scene_name:{1}, scene_path:{2}", field, sceneName_, scenePath_);
+        util::LogError("MapData value is not finite, field:{0}, scene_name:{1}, scene_path:{2}", field, sceneName_,
+                       scenePath_);
         ++problems;
     }
     void Numbers(const std::string& at, const char* key, const std::vector<glm::vec3>& list) {
@@ -37,8 +39,8 @@ public:
     void Enum(const std::string& field, E value, int32_t last) {
         const int32_t v = int32_t(value);
         if (v >= 0 && v <= last) return;
-        util::LogError("MapData value out of range, field:{0}, value:{1}, range:0..{2}, scene_name:{3}, scene_path:{4}", field, v,
-                       last, sceneName_, scenePath_);
+        util::LogError("MapData value out of range, field:{0}, value:{1}, range:0..{2}, scene_name:{3}, scene_path:{4}",
+                       field, v, last, sceneName_, scenePath_);
         ++problems;
     }
     void Point(const std::string& at, const MapPoint* p) {
@@ -67,8 +69,8 @@ private:
 int32_t MapData::CheckPathShapes() const {
     int32_t problems = 0;
     auto report = [&](const std::string& what, int32_t room, int32_t to, const std::string& detail) {
-        util::LogError("MapData path {0}, room_id:{1}, to:{2}, {3}, scene_name:{4}, scene_path:{5}", what, room, to, detail,
-                       sceneName, scenePath);
+        util::LogError("MapData path {0}, room_id:{1}, to:{2}, {3}, scene_name:{4}, scene_path:{5}", what, room, to,
+                       detail, sceneName, scenePath);
         ++problems;
     };
     for (const auto& room : rooms) {
@@ -120,7 +122,8 @@ int32_t MapData::CheckValues() const {
     for (size_t s = 0; s < spawns.size(); ++s) {
         if (!spawns[s]) continue;
         const std::string at = Index("", "spawns", s);
-        for (size_t i = 0; i < spawns[s]->points.size(); ++i) check.Point(Index(at, "points", i), spawns[s]->points[i].get());
+        for (size_t i = 0; i < spawns[s]->points.size(); ++i)
+            check.Point(Index(at, "points", i), spawns[s]->points[i].get());
     }
     for (size_t r = 0; r < rooms.size(); ++r) {
         const MapRoom* room = rooms[r].get();

@@ -51,7 +51,8 @@ public:
         const rapidjson::Value* v = Get(o, key, at, "a number", [](auto& x) { return x.IsNumber(); });
         if (!v) return;
         if (IsFinite(*v)) out = v->GetFloat();
-        else Bad(at + "." + key, "finite");
+        else
+            Bad(at + "." + key, "finite");
     }
     void Int(const rapidjson::Value& o, const char* key, const std::string& at, int32_t& out) const {
         if (auto* v = Get(o, key, at, "a 32-bit integer", [](auto& x) { return x.IsInt(); })) out = v->GetInt();
@@ -179,11 +180,10 @@ private:
 
 namespace map {
 void RegisterMapDataReader() {
-    engine::DataAssetRegistry::Register<MapData>(
-        "MapData", [](MapData& map, const rapidjson::Value& fields) {
-            map.ReadFields(fields);
-            map.Load();
-        });
+    engine::DataAssetRegistry::Register<MapData>("MapData", [](MapData& map, const rapidjson::Value& fields) {
+        map.ReadFields(fields);
+        map.Load();
+    });
 }
 }  // namespace map
 

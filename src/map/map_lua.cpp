@@ -1,13 +1,13 @@
 // The map's records, path mover and components as scripts see them.
 // Scripts have no quaternions: camera rotations travel as Euler angles.
-#include "util/log.h"
 #include "engine/transform.h"
 #include "lua/lua_class.h"
-#include "map/lua/finite_field.h"
 #include "map/fixed_move_controller.h"
+#include "map/lua/finite_field.h"
 #include "map/map_data.h"
 #include "map/map_data_bezier.h"
 #include "map/map_main_raw_image_ani.h"
+#include "util/log.h"
 
 SALVO_LUA_MODULE(map) {
     using map_lua::Finite;
@@ -50,14 +50,20 @@ SALVO_LUA_MODULE(map) {
     using SetCamera = MapPoint::SetCamera;
     lua::Class<SetCamera> setCamera("MapPoint.SetCamera");
     setCamera.Constructor<>()
-        .Property("cameraRot", [](const SetCamera& s) { return engine::Transform::QuatToEuler(s.cameraRot); },
-                  [](SetCamera& s, const glm::vec3& euler) {
-                      if (Finite(euler)) s.cameraRot = engine::Transform::EulerToQuat(euler);
-                      else util::LogError("[MapPoint.SetCamera] cameraRot: a value that is not finite is refused; the field keeps its value");
-                  })
+        .Property(
+            "cameraRot", [](const SetCamera& s) { return engine::Transform::QuatToEuler(s.cameraRot); },
+            [](SetCamera& s, const glm::vec3& euler) {
+                if (Finite(euler)) s.cameraRot = engine::Transform::EulerToQuat(euler);
+                else
+                    util::LogError(
+                        "[MapPoint.SetCamera] cameraRot: a value that is not finite is refused; the field keeps its "
+                        "value");
+            })
         .Method("SetCameraData", [](SetCamera& s, const glm::vec3& pos, const glm::vec3& euler) {
             if (Finite(pos) && Finite(euler)) s.SetCameraData(pos, engine::Transform::EulerToQuat(euler));
-            else util::LogError("[MapPoint.SetCamera] SetCameraData: a pose that is not finite is refused; the pose is kept");
+            else
+                util::LogError(
+                    "[MapPoint.SetCamera] SetCameraData: a pose that is not finite is refused; the pose is kept");
         });
     FiniteField(setCamera, "MapPoint.SetCamera", "cameraPos", &SetCamera::cameraPos);
 

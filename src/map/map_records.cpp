@@ -15,9 +15,7 @@ std::shared_ptr<MapBlindage> At(const MapBlindageList& list, int32_t index) {
 }  // namespace
 
 namespace map {
-void RegisterMapRecords() {
-    engine::ComponentRegistry::Register<MapEditorNodeObject>("MapEditorNodeObject");
-}
+void RegisterMapRecords() { engine::ComponentRegistry::Register<MapEditorNodeObject>("MapEditorNodeObject"); }
 }  // namespace map
 
 engine::GameObject* MapBlindage::GetObject() const { return engine::GameObject::Find(hierarchy); }

@@ -6,8 +6,6 @@ SALVO_LUA_DECLARE_MODULE(map);
 
 namespace map {
 
-void RegisterLua() {
-    SALVO_LUA_ADD_MODULE(map);
-}
+void RegisterLua() { SALVO_LUA_ADD_MODULE(map); }
 
 }  // namespace map

@@ -142,7 +142,8 @@ private:
         if (!bytes) return bytes.failure();
         rapidjson::Document doc;
         doc.Parse(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        if (doc.HasParseError() || !doc.IsObject()) return util::Failure{projectPath + ": not a sprite atlas description"};
+        if (doc.HasParseError() || !doc.IsObject())
+            return util::Failure{projectPath + ": not a sprite atlas description"};
         BundledAtlas atlas;
         const std::string file = f.relative.substr(f.relative.rfind('/') + 1);
         atlas.tag = file.substr(0, file.size() - std::string_view(kAtlasSuffix).size());
@@ -160,7 +161,8 @@ private:
             }
         }
         auto [it, added] = atlasTags_.emplace(atlas.tag, projectPath);
-        if (!added) return util::Failure{projectPath + ": sprite atlas tag \"" + atlas.tag + "\" is also " + it->second};
+        if (!added)
+            return util::Failure{projectPath + ": sprite atlas tag \"" + atlas.tag + "\" is also " + it->second};
         atlas.realName = f.relative;
         atlas.bundle = bundle;
         plan_.bundledAtlases.push_back(std::move(atlas));

@@ -39,8 +39,8 @@ struct BundledScene {
 // A sprite atlas inside a bundle: listed among the manifest's sprite packs,
 // so images that name its tag find it.
 struct BundledAtlas {
-    std::string tag;        // the atlas's "tag", else its file name
-    std::string realName;   // asset path ("ui/bg.spriteatlas")
+    std::string tag;       // the atlas's "tag", else its file name
+    std::string realName;  // asset path ("ui/bg.spriteatlas")
     std::string bundle;
     std::optional<std::vector<std::string>> packable;  // the atlas's optional "packable" paths
 };

@@ -17,17 +17,17 @@ SdkIntegers Integers(std::span<const T> values) {
 // As android.os.VibrationEffect.createWaveform validates its arguments.
 void CheckWaveform(std::span<const int64_t> timings, std::span<const int32_t> amplitudes, int32_t repeat) {
     if (timings.size() != amplitudes.size())
-        throw std::invalid_argument("timing and amplitude arrays must be of equal length (timings.length=" +
-                                    std::to_string(timings.size()) + ", amplitudes.length=" +
-                                    std::to_string(amplitudes.size()) + ")");
+        throw std::invalid_argument(
+            "timing and amplitude arrays must be of equal length (timings.length=" + std::to_string(timings.size()) +
+            ", amplitudes.length=" + std::to_string(amplitudes.size()) + ")");
     if (std::none_of(timings.begin(), timings.end(), [](int64_t t) { return t != 0; }))
         throw std::invalid_argument("at least one timing must be non-zero");
     for (int64_t t : timings)
         if (t < 0) throw std::invalid_argument("timings must all be >= 0 (timing=" + std::to_string(t) + ")");
     for (int32_t a : amplitudes)
         if (a < -1 || a > 255)
-            throw std::invalid_argument("amplitudes must all be DEFAULT_AMPLITUDE or between 0 and 255 (amplitude=" +
-                                        std::to_string(a) + ")");
+            throw std::invalid_argument(
+                "amplitudes must all be DEFAULT_AMPLITUDE or between 0 and 255 (amplitude=" + std::to_string(a) + ")");
     if (repeat < -1 || repeat >= static_cast<int64_t>(timings.size()))
         throw std::invalid_argument("repeat index must be within the bounds of the timings array (timings.length=" +
                                     std::to_string(timings.size()) + ", index=" + std::to_string(repeat) + ")");

@@ -5,6 +5,7 @@
 #include "util/ghelper.h"
 
 std::string GHelperDevice::Device32BitCryptKey() {
-    if (GHelper::deviceCryptKey_.empty()) GHelper::deviceCryptKey_ = GHelper::Get32BitCryptKey(PhoneHelper::DeviceUDID());
+    if (GHelper::deviceCryptKey_.empty())
+        GHelper::deviceCryptKey_ = GHelper::Get32BitCryptKey(PhoneHelper::DeviceUDID());
     return GHelper::deviceCryptKey_;
 }

@@ -26,13 +26,14 @@ std::shared_ptr<engine::Texture2D> ReadActive(int32_t width, int32_t height) {
 }
 
 engine::Task<> SaveAndCallBack(std::string fileName, std::shared_ptr<engine::Texture2D> image,
-                             GHelperImage::ScreenShotCallback callback) {
+                               GHelperImage::ScreenShotCallback callback) {
     bool saved = false;
     if (!fileName.empty()) {
         // The saver may answer later (after a permission prompt): the answer lives
         // apart from this frame, which may be gone when it comes.
         auto answer = std::make_shared<std::optional<bool>>();
-        SdkServices::Gallery().SaveImageToGallery(*image, kAlbum, fileName, [answer](bool granted) { *answer = granted; });
+        SdkServices::Gallery().SaveImageToGallery(*image, kAlbum, fileName,
+                                                  [answer](bool granted) { *answer = granted; });
         while (!answer->has_value()) co_await engine::NextFrame{};
         saved = **answer;
         util::LogInfo(saved ? "保存至相册成功" : "保存至相册失败");
@@ -59,7 +60,9 @@ void GHelperImage::SaveRenderTexureToJPG(const std::shared_ptr<engine::RenderTex
     if (auto image = GetRTPixels(rt)) WriteJpgFile(*image, path);
 }
 
-void GHelperImage::SaveTexure2DToJPG(const engine::Texture2D& image, const std::string& path) { WriteJpgFile(image, path); }
+void GHelperImage::SaveTexure2DToJPG(const engine::Texture2D& image, const std::string& path) {
+    WriteJpgFile(image, path);
+}
 
 void GHelperImage::ScreenShot_ScreenCapture(const std::string& fileName, ScreenShotCallback callback) {
     CoroutineHelper::Run(DoScreenShot_ScreenCapture(fileName, std::move(callback)));
@@ -85,12 +88,12 @@ engine::Task<> GHelperImage::DoScreenShot_ReadPixels(std::string fileName, Scree
 }
 
 void GHelperImage::ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const std::string& fileName,
-                                              ScreenShotCallback callback) {
+                                                   ScreenShotCallback callback) {
     CoroutineHelper::Run(DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera>(camera), fileName, std::move(callback)));
 }
 
 engine::Task<> GHelperImage::DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
-                                                        ScreenShotCallback callback) {
+                                                               ScreenShotCallback callback) {
     co_await engine::WaitForEndOfFrame();
     const int32_t w = engine::Screen::width(), h = engine::Screen::height();
     auto target = std::make_shared<engine::RenderTexture>(w, h, 16);

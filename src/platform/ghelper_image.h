@@ -39,5 +39,5 @@ struct GHelperImage final {
     static void ScreenShot_ReadPixelsWithCamera(engine::Camera* camera, const std::string& fileName,
                                                 ScreenShotCallback callback);
     static engine::Task<> DoScreenShot_ReadPixelsWithCamera(engine::Ref<engine::Camera> camera, std::string fileName,
-                                                          ScreenShotCallback callback);
+                                                            ScreenShotCallback callback);
 };

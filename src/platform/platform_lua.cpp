@@ -4,7 +4,10 @@
 
 #include "core/lua/async_handle.h"
 #include "core/singleton_mng.h"
+#include "core/singleton_types.h"
+#include "engine/component.h"
 #include "engine/texture.h"
+#include "lua/lua_class.h"
 #include "platform/game_sdk.h"
 #include "platform/ghelper_image.h"
 #include "platform/interstitial_ad.h"
@@ -16,9 +19,6 @@
 #include "platform/sdk_account.h"
 #include "platform/ump_sdk.h"
 #include "platform/zxing_qr_code_tool.h"
-#include "engine/component.h"
-#include "core/singleton_types.h"
-#include "lua/lua_class.h"
 #include "util/ghelper.h"
 
 namespace {
@@ -195,17 +195,18 @@ void RegisterImages() {
         .Static("ScreenShot_ScreenCapture", &GHelperImage::ScreenShot_ScreenCapture)
         .Static("ScreenShot_ReadPixels", &GHelperImage::ScreenShot_ReadPixels)
         // The frame-task forms start their task and hand back its handle, for Yieldk or Stop.
-        .Static("DoScreenShot_ScreenCapture", [](const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
-            return StartTask(GHelperImage::DoScreenShot_ScreenCapture(fileName, std::move(callback)));
-        })
-        .Static("DoScreenShot_ReadPixels", [](const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
-            return StartTask(GHelperImage::DoScreenShot_ReadPixels(fileName, std::move(callback)));
-        })
-        .Static("DoScreenShot_ReadPixelsWithCamera",
-                [](engine::Camera* camera, const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
-                    return StartTask(
-                        GHelperImage::DoScreenShot_ReadPixelsWithCamera(camera, fileName, std::move(callback)));
-                });
+        .Static("DoScreenShot_ScreenCapture",
+                [](const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
+                    return StartTask(GHelperImage::DoScreenShot_ScreenCapture(fileName, std::move(callback)));
+                })
+        .Static("DoScreenShot_ReadPixels",
+                [](const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
+                    return StartTask(GHelperImage::DoScreenShot_ReadPixels(fileName, std::move(callback)));
+                })
+        .Static("DoScreenShot_ReadPixelsWithCamera", [](engine::Camera* camera, const std::string& fileName,
+                                                        GHelperImage::ScreenShotCallback callback) {
+            return StartTask(GHelperImage::DoScreenShot_ReadPixelsWithCamera(camera, fileName, std::move(callback)));
+        });
 }
 
 }  // namespace

@@ -9,9 +9,7 @@ void RegisterPlatformComponents();
 
 void Register() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterPlatformComponents();
-    });
+    std::call_once(once, [] { RegisterPlatformComponents(); });
 }
 
 }  // namespace platform

@@ -6,8 +6,6 @@ SALVO_LUA_DECLARE_MODULE(platform);
 
 namespace platform {
 
-void RegisterLua() {
-    SALVO_LUA_ADD_MODULE(platform);
-}
+void RegisterLua() { SALVO_LUA_ADD_MODULE(platform); }
 
 }  // namespace platform

@@ -63,7 +63,8 @@ ZXingQRCodeTool::Texture ZXingQRCodeTool::CreateTex(const std::string& qr, const
         return nullptr;
     }
     if (w > Texture2D::kMaxSide || h > Texture2D::kMaxSide) {
-        util::LogError("[ZXingQRCodeTool] CreateTex: {0} x {1} is over the largest side, {2}", w, h, Texture2D::kMaxSide);
+        util::LogError("[ZXingQRCodeTool] CreateTex: {0} x {1} is over the largest side, {2}", w, h,
+                       Texture2D::kMaxSide);
         return nullptr;
     }
     auto tex = std::make_shared<Texture2D>(org->width(), org->height());

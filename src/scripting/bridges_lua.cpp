@@ -137,12 +137,14 @@ void BindBridges() {
         // An error of the called function is raised to the calling script.
         .Method("CallLuaBindFunc",
                 [](LuaBridgeBase& b, int32_t f) { return b.CallLuaBindFuncFromScript(BehaviourFunc(f)); })
-        .Method("CallLuaBindFunc", [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1) {
-            return b.CallLuaBindFuncFromScript(BehaviourFunc(f), a1);
-        })
-        .Method("CallLuaBindFunc", [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1, const lua::LuaRef& a2) {
-            return b.CallLuaBindFuncFromScript(BehaviourFunc(f), a1, a2);
-        })
+        .Method("CallLuaBindFunc",
+                [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1) {
+                    return b.CallLuaBindFuncFromScript(BehaviourFunc(f), a1);
+                })
+        .Method("CallLuaBindFunc",
+                [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1, const lua::LuaRef& a2) {
+                    return b.CallLuaBindFuncFromScript(BehaviourFunc(f), a1, a2);
+                })
         .Property("_luaEntity", [](const LuaBridgeBase& b) { return lua::LuaRef(b.luaEntity()); });
     lua::Class<LuaBridgeApplication>("LuaBridgeApplication").Base<LuaBridgeBase>();
     lua::Class<LuaBridgeDragableUI>("LuaBridgeDragableUI").Base<LuaBridgeBase>();
@@ -167,16 +169,18 @@ void BindBridges() {
         .Base<engine::Component>()
         .Field("names", &ReferGameObjects::names)
         .Field("isDestroyed", &ReferGameObjects::isDestroyed)
-        .Property("monos",
-                  [](const ReferGameObjects& r) {
-                      std::vector<engine::Object*> out;
-                      for (const auto& m : r.monos) out.push_back(m.get());
-                      return out;
-                  },
-                  [](ReferGameObjects& r, const std::vector<engine::Object*>& objects) {
-                      r.monos.assign(objects.begin(), objects.end());
-                  })
-        .Method("Add", [](ReferGameObjects& r, const std::string& name, engine::Object* object) { r.Add(name, object); })
+        .Property(
+            "monos",
+            [](const ReferGameObjects& r) {
+                std::vector<engine::Object*> out;
+                for (const auto& m : r.monos) out.push_back(m.get());
+                return out;
+            },
+            [](ReferGameObjects& r, const std::vector<engine::Object*>& objects) {
+                r.monos.assign(objects.begin(), objects.end());
+            })
+        .Method("Add",
+                [](ReferGameObjects& r, const std::string& name, engine::Object* object) { r.Add(name, object); })
         .Method("Get", &ReferGameObjects::Get)
         .Method("HasKey", &ReferGameObjects::HasKey)
         .Method("Length", &ReferGameObjects::Length)

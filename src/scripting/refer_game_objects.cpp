@@ -5,8 +5,8 @@
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/json_fields.h"
-#include "util/log.h"
 #include "engine/transform.h"
+#include "util/log.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // XLuaHelper, the waits scripts hand to Yieldk, LuaTableDelegate and
 // LuaBigFileBufferAsset as scripts see them.
-#include "core/lua/async_handle.h"
 #include "core/glog.h"
+#include "core/lua/async_handle.h"
 #include "core/lua/lua_frame_task.h"
 #include "lua/lua_class.h"
 #include "scripting/lua_big_file_buffer_asset.h"

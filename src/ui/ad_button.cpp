@@ -16,9 +16,7 @@ void ReadAdButton(AdButton& b, const rapidjson::Value& f, engine::SceneReadConte
 }  // namespace
 
 namespace ui {
-void RegisterAdButton() {
-    engine::ComponentRegistry::Register<AdButton>("AdButton", ReadAdButton);
-}
+void RegisterAdButton() { engine::ComponentRegistry::Register<AdButton>("AdButton", ReadAdButton); }
 }  // namespace ui
 
 void AdButton::Awake() { loadTransform = transform()->Find("Loading"); }

@@ -29,9 +29,7 @@ void PlaceAt(engine::Transform& t, const glm::vec3& p) {
 }  // namespace
 
 namespace ui {
-void RegisterButtonSpriteSwap() {
-    engine::ComponentRegistry::Register<ButtonSpriteSwap>("ButtonSpriteSwap", ReadSwap);
-}
+void RegisterButtonSpriteSwap() { engine::ComponentRegistry::Register<ButtonSpriteSwap>("ButtonSpriteSwap", ReadSwap); }
 }  // namespace ui
 
 void ButtonSpriteSwap::Awake() {

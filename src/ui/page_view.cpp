@@ -26,9 +26,7 @@ void ReadPageView(PageView& p, const rapidjson::Value& f, engine::SceneReadConte
 }  // namespace
 
 namespace ui {
-void RegisterPageView() {
-    engine::ComponentRegistry::Register<PageView>("PageView", ReadPageView);
-}
+void RegisterPageView() { engine::ComponentRegistry::Register<PageView>("PageView", ReadPageView); }
 }  // namespace ui
 
 PageView::PageView(const PageView& other)

@@ -6,8 +6,6 @@ SALVO_LUA_DECLARE_MODULE(ui);
 
 namespace ui {
 
-void RegisterLua() {
-    SALVO_LUA_ADD_MODULE(ui);
-}
+void RegisterLua() { SALVO_LUA_ADD_MODULE(ui); }
 
 }  // namespace ui

@@ -82,7 +82,8 @@ void RegisterScrollPoolKinds() {
         "GridScrollPool", [](GridScrollPool& p, const rapidjson::Value& f, engine::SceneReadContext& ctx) {
             ReadPool(p, f, ctx);
             p.spacing = engine::json::Vec2(f, "spacing", p.spacing);
-            p.startAxis = engine::json::Int(f, "startAxis", 1) == 2 ? GridScrollPool::Axis::Vertical : GridScrollPool::Axis::Horizontal;
+            p.startAxis = engine::json::Int(f, "startAxis", 1) == 2 ? GridScrollPool::Axis::Vertical
+                                                                    : GridScrollPool::Axis::Horizontal;
         });
 }
 }  // namespace ui

@@ -7,9 +7,7 @@
 #include "engine/ui/rect_transform.h"
 
 namespace ui {
-void RegisterUiClipMask() {
-    engine::ComponentRegistry::Register<UIClipMask>("UIClipMask");
-}
+void RegisterUiClipMask() { engine::ComponentRegistry::Register<UIClipMask>("UIClipMask"); }
 }  // namespace ui
 
 void UIClipMask::Update() {

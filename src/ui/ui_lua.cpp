@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "util/log.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas_group.h"
@@ -20,6 +19,7 @@
 #include "ui/scroll_pool_kinds.h"
 #include "ui/ui_clip_mask.h"
 #include "ui/virtual_list.h"
+#include "util/log.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ auto LengthGetter(float VirtualList::*member) {
 auto LengthSetter(float VirtualList::*member, const char* field) {
     return [member, field](VirtualList& l, float v) {
         if (std::isfinite(v)) l.*member = v;
-        else util::LogError("[VirtualList] {0}: a value that is not finite is refused; the field keeps its value", field);
+        else
+            util::LogError("[VirtualList] {0}: a value that is not finite is refused; the field keeps its value",
+                           field);
     };
 }
 
@@ -68,43 +70,50 @@ void BindVirtualList() {
     lua::Class<VirtualList>("VirtualList")
         .Base<engine::Component>()
         .Property("layoutType", [](const VirtualList& l) { return l.layoutType; })
-        .Property("padingHead", LengthGetter(&VirtualList::padingHead), LengthSetter(&VirtualList::padingHead, "padingHead"))
-        .Property("padingTail", LengthGetter(&VirtualList::padingTail), LengthSetter(&VirtualList::padingTail, "padingTail"))
+        .Property("padingHead", LengthGetter(&VirtualList::padingHead),
+                  LengthSetter(&VirtualList::padingHead, "padingHead"))
+        .Property("padingTail", LengthGetter(&VirtualList::padingTail),
+                  LengthSetter(&VirtualList::padingTail, "padingTail"))
         .Property("spacing", LengthGetter(&VirtualList::spacing), LengthSetter(&VirtualList::spacing, "spacing"))
         .Property("cellCount", [](const VirtualList& l) { return l.cellCount; })
-        .Property("cellSpacing", LengthGetter(&VirtualList::cellSpacing), LengthSetter(&VirtualList::cellSpacing, "cellSpacing"))
+        .Property("cellSpacing", LengthGetter(&VirtualList::cellSpacing),
+                  LengthSetter(&VirtualList::cellSpacing, "cellSpacing"))
         .Field("useMask", &VirtualList::useMask)
         .Field("emptyString", &VirtualList::emptyString)
         .Property("emptyTipTextObject", [](const VirtualList& l) { return l.emptyTipTextObject.get(); })
         .Property("count", &VirtualList::count)
         .Method("SetDelegate", &VirtualList::SetDelegate)
-        .Method("Fill", [](VirtualList& l, int32_t length, bool keepPosition) {
-            if (length > VirtualList::kMaxLength)
-                throw std::length_error("length " + std::to_string(length) + " is over the bound " +
-                                        std::to_string(VirtualList::kMaxLength));
-            if (!l.Fill(length, keepPosition)) throw std::runtime_error("a template name is not registered");
-        })
-        .Method("ResetPosForChanged", [](VirtualList& l) {
-            if (!l.ResetPosForChanged())
-                throw std::runtime_error("a template name is not registered");
-        })
-        .Method("Insert", [](VirtualList& l, int32_t index) {
-            if (l.count() >= VirtualList::kMaxLength)
-                throw std::length_error("the list holds the most entries, " + std::to_string(VirtualList::kMaxLength));
-            if (!l.Insert(index)) throw std::runtime_error("the template name is not registered");
-        })
+        .Method("Fill",
+                [](VirtualList& l, int32_t length, bool keepPosition) {
+                    if (length > VirtualList::kMaxLength)
+                        throw std::length_error("length " + std::to_string(length) + " is over the bound " +
+                                                std::to_string(VirtualList::kMaxLength));
+                    if (!l.Fill(length, keepPosition)) throw std::runtime_error("a template name is not registered");
+                })
+        .Method("ResetPosForChanged",
+                [](VirtualList& l) {
+                    if (!l.ResetPosForChanged()) throw std::runtime_error("a template name is not registered");
+                })
+        .Method("Insert",
+                [](VirtualList& l, int32_t index) {
+                    if (l.count() >= VirtualList::kMaxLength)
+                        throw std::length_error("the list holds the most entries, " +
+                                                std::to_string(VirtualList::kMaxLength));
+                    if (!l.Insert(index)) throw std::runtime_error("the template name is not registered");
+                })
         .Method("Remove", &VirtualList::Remove)
         .Method("Clear", &VirtualList::Clear)
         .Method("ClearPool", &VirtualList::ClearPool)
         .Method("UpdateActiveItem", &VirtualList::UpdateActiveItem)
         .Method("UpdateItemContent", &VirtualList::UpdateItemContent)
-        .Method("GetItemByIndex", [](const VirtualList& l, int32_t index) {
-            auto item = l.GetItemByIndex(index);
-            if (!item)
-                throw std::out_of_range("index " + std::to_string(index) + " is outside 0.." +
-                                        std::to_string(l.count() - 1));
-            return item;
-        })
+        .Method("GetItemByIndex",
+                [](const VirtualList& l, int32_t index) {
+                    auto item = l.GetItemByIndex(index);
+                    if (!item)
+                        throw std::out_of_range("index " + std::to_string(index) + " is outside 0.." +
+                                                std::to_string(l.count() - 1));
+                    return item;
+                })
         .Method("GetItemByTag", &VirtualList::GetItemByTag)
         .Method("MoveToPos", &VirtualList::MoveToPos)
         .Method("MoveToItem", &VirtualList::MoveToItem)

@@ -47,9 +47,7 @@ RectTransform* RectOf(GameObject& go) {
 }  // namespace
 
 namespace ui {
-void RegisterVirtualList() {
-    engine::ComponentRegistry::Register<VirtualList>("VirtualList", ReadVirtualList);
-}
+void RegisterVirtualList() { engine::ComponentRegistry::Register<VirtualList>("VirtualList", ReadVirtualList); }
 }  // namespace ui
 
 VirtualList::VirtualList(const VirtualList& other)
@@ -193,11 +191,12 @@ bool VirtualList::QueryItem(const ItemPtr& record) {
     if (_delegate.HasFunc(kSize)) {
         const float size = _delegate.CallLua<float>(kSize);
         // A size that is not a finite length would break every position after it.
-        if (std::isfinite(size) && size >= 0.0f)
-            item.size = size;
+        if (std::isfinite(size) && size >= 0.0f) item.size = size;
         else
-            util::LogError("[VirtualList] {0}: OnGetItemSize gave {1} for entry {2}, not a finite length; it takes the "
-                           "template's {3}", name(), size, item.index, item.size);
+            util::LogError(
+                "[VirtualList] {0}: OnGetItemSize gave {1} for entry {2}, not a finite length; it takes the "
+                "template's {3}",
+                name(), size, item.index, item.size);
     }
     return true;
 }

@@ -2,9 +2,9 @@
 // screen as scripts see them. The extraction operations start their frame
 // tasks themselves; results come back through the callbacks.
 #include "core/coroutine_helper.h"
-#include "lua/state_field.h"
 #include "engine/component.h"
 #include "lua/lua_class.h"
+#include "lua/state_field.h"
 #include "update/download_obb.h"
 #include "update/download_strategy.h"
 #include "update/process_pack_res.h"
@@ -30,18 +30,24 @@ void BindProcessPackRes() {
         .StaticProperty("OutCachePath", StateField<&P::OutCachePath>::Get, StateField<&P::OutCachePath>::Set)
         .ReadOnlyStaticField("ACT_CACHE", &P::ACT_CACHE)
         .StaticProperty("BundleZipName", StateField<&P::BundleZipName>::Get, StateField<&P::BundleZipName>::Set)
-        .StaticProperty("BundleLZMASubfix", StateField<&P::BundleLZMASubfix>::Get, StateField<&P::BundleLZMASubfix>::Set)
+        .StaticProperty("BundleLZMASubfix", StateField<&P::BundleLZMASubfix>::Get,
+                        StateField<&P::BundleLZMASubfix>::Set)
         .ReadOnlyStaticField("MAX_LZMA_COUNT", &P::MAX_LZMA_COUNT)
         .Method("CheckFatOut", &P::CheckFatOut)
-        .Method("CheckDataIntegrity",
-                [](P& self, P::Callback callback) { CoroutineHelper::Run(self.CheckDataIntegrity(std::move(callback))); })
+        .Method(
+            "CheckDataIntegrity",
+            [](P& self, P::Callback callback) { CoroutineHelper::Run(self.CheckDataIntegrity(std::move(callback))); })
         .Method("MoveResOutOfPack", &P::MoveResOutOfPack)
-        .Method("MoveResOutOfPackSync",
-                [](P& self, P::Callback callback) { CoroutineHelper::Run(self.MoveResOutOfPackSync(std::move(callback))); })
-        .Method("MoveZipResOutOfPack",
-                [](P& self, P::Callback callback) { CoroutineHelper::Run(self.MoveZipResOutOfPack(std::move(callback))); })
+        .Method(
+            "MoveResOutOfPackSync",
+            [](P& self, P::Callback callback) { CoroutineHelper::Run(self.MoveResOutOfPackSync(std::move(callback))); })
+        .Method(
+            "MoveZipResOutOfPack",
+            [](P& self, P::Callback callback) { CoroutineHelper::Run(self.MoveZipResOutOfPack(std::move(callback))); })
         .Method("ExternalZipFile",
-                [](P& self, Entry entry, bool force) { CoroutineHelper::Run(self.ExternalZipFile(std::move(entry), force)); })
+                [](P& self, Entry entry, bool force) {
+                    CoroutineHelper::Run(self.ExternalZipFile(std::move(entry), force));
+                })
         .Method("ExternalZipFile",
                 [](P& self, Entry entry, P::FileCallback callback, bool force) {
                     CoroutineHelper::Run(self.ExternalZipFile(std::move(entry), std::move(callback), force));

@@ -1,8 +1,8 @@
 // DownloadHelper as scripts see it: DownloadHelper.Download(url, folder[, callback])
 // hands back an AsyncHandle (progress 0..1, done, result true/false), and
 // DownloadHelper.StopDownload().
-#include "core/lua/async_handle.h"
 #include "core/glog.h"
+#include "core/lua/async_handle.h"
 #include "lua/lua_class.h"
 #include "update/download_file_handler.h"
 #include "update/download_helper.h"

@@ -43,9 +43,7 @@ bool ReadInt64(const rapidjson::Value& object, const char* key, int64_t& out) {
 }  // namespace
 
 namespace update {
-void RegisterDownloadObb() {
-    engine::ComponentRegistry::Register<DownloadObb>("DownloadObb");
-}
+void RegisterDownloadObb() { engine::ComponentRegistry::Register<DownloadObb>("DownloadObb"); }
 }  // namespace update
 
 std::optional<DownloadObb::DownloadProgressInfo> DownloadObb::DownloadProgressInfo::Parse(const std::string& json) {

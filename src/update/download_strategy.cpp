@@ -93,8 +93,8 @@ bool DownloadStrategy::IsDownloading() {
 }
 
 bool DownloadStrategy::IsInWifiOrForceDownload() {
-    return Choices().isForceDownload || engine::Application::InternetReachability() ==
-                                   engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    return Choices().isForceDownload ||
+           engine::Application::InternetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
 uint32_t DownloadStrategy::TotalBytes(int32_t strategy) {
@@ -108,7 +108,8 @@ void DownloadStrategy::StartDownload(int32_t strategy, ProgressCallback callback
     Current().callback = std::move(callback);
     if (IsDownloading()) {
         // Two runs over the same files would fight over them: the running one reports to the new callback.
-        util::LogInfo("DownloadStrategy: the run of category {0} goes on (asked for {1})", Current().strategy, strategy);
+        util::LogInfo("DownloadStrategy: the run of category {0} goes on (asked for {1})", Current().strategy,
+                      strategy);
         return;
     }
     Current().strategy = strategy;
@@ -213,7 +214,8 @@ engine::Task<DownloadStrategy::Outcome> DownloadStrategy::FetchPackage(Run& run,
     for (bool retried = false;;) {
         const int64_t rangeFrom = ResumableBytes(temp, entry->size);
         const bool stalled = co_await Transfer(run, downloader, name, url, temp, rangeFrom);
-        if (run.id != Current().id) co_return Outcome::Failed;  // stopped from its own callback: the files are the next run's
+        if (run.id != Current().id)
+            co_return Outcome::Failed;  // stopped from its own callback: the files are the next run's
         if (stalled) {
             util::LogError("DownloadNextStrategy: {0} download freezed.", name);
             ReportEnd(run, kProgressFailed);

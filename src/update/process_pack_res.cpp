@@ -9,8 +9,8 @@
 
 #include "core/coroutine_helper.h"
 #include "engine/application.h"
-#include "engine/services.h"
 #include "engine/net/http_client.h"
+#include "engine/services.h"
 #include "util/log.h"
 #include "util/zip_archive.h"
 

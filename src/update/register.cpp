@@ -9,9 +9,7 @@ void RegisterDownloadObb();
 
 void Register() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterDownloadObb();
-    });
+    std::call_once(once, [] { RegisterDownloadObb(); });
 }
 
 }  // namespace update

@@ -12,7 +12,8 @@ void BindUpdater() {
     lua::Class<Updater>("Updater")
         .StaticProperty("success", [] { return Updater::success(); })
         .StaticProperty("flag_", [] { return Updater::flag_(); })
-        .StaticProperty("_newVersion", []() -> const std::optional<GameConfig::VersionInfo>& { return Updater::_newVersion(); })
+        .StaticProperty("_newVersion",
+                        []() -> const std::optional<GameConfig::VersionInfo>& { return Updater::_newVersion(); })
         .ReadOnlyStaticField("HTTPTIMEOUT", &Updater::HTTPTIMEOUT)
         .ReadOnlyStaticField("MAX_RETRY_ENTRY_COUNT", &Updater::MAX_RETRY_ENTRY_COUNT)
         .Static("GetResourceFullPath", &Updater::GetResourceFullPath)
@@ -21,9 +22,10 @@ void BindUpdater() {
         .Static("DoUpdate", [](Updater::ProgressCallback cb) { return StartTask(Updater::DoUpdate(std::move(cb))); })
         .Static("FetchLocalVersion", &Updater::FetchLocalVersion)
         .Static("SaveLocalVersion", &Updater::SaveLocalVersion)
-        .Static("CheckUpdate", [](std::string url, Updater::ProgressCallback cb) {
-            return StartTask(Updater::CheckUpdate(std::move(url), std::move(cb)));
-        })
+        .Static("CheckUpdate",
+                [](std::string url, Updater::ProgressCallback cb) {
+                    return StartTask(Updater::CheckUpdate(std::move(url), std::move(cb)));
+                })
         .Static("CompareVersion", &Updater::CompareVersion)
         .Static("UpdateGame", &Updater::UpdateGame)
         .Static("IsUpgradeIgnored", &Updater::IsUpgradeIgnored)
@@ -33,9 +35,10 @@ void BindUpdater() {
                 [](Updater::ProgressCallback cb) { return StartTask(Updater::UpdateResource(std::move(cb))); })
         .Static("getNewVersionFatChecksum", &Updater::getNewVersionFatChecksum)
         .Static("decodeRemoteFat", &Updater::decodeRemoteFat)
-        .Static("DealDownloadSize", [](float megabytes, std::function<void(bool)> result) {
-            return StartTask(Updater::DealDownloadSize(megabytes, std::move(result)));
-        })
+        .Static("DealDownloadSize",
+                [](float megabytes, std::function<void(bool)> result) {
+                    return StartTask(Updater::DealDownloadSize(megabytes, std::move(result)));
+                })
         .Static("CheckStraightDownloadSize", &Updater::CheckStraightDownloadSize)
         // The speed list is updated in place: scripts get the average and the list.
         .Static("CalDownloadAverage",
@@ -43,12 +46,20 @@ void BindUpdater() {
                     float average = Updater::CalDownloadAverage(currentCount, maxCount, list, currentSpeed);
                     return std::make_tuple(average, list);
                 })
-        .Enum<S>("UpdateStage", {{"None", S::None}, {"LocalVersion", S::LocalVersion}, {"FetchVersion", S::FetchVersion},
-                                 {"FetchFat", S::FetchFat}, {"CheckChange", S::CheckChange},
-                                 {"DownloadRes", S::DownloadRes}, {"DownloadApk", S::DownloadApk},
-                                 {"ExternalRes", S::ExternalRes}, {"FetchNews", S::FetchNews},
-                                 {"CheckDataIntegrity", S::CheckDataIntegrity}, {"Finish", S::Finish},
-                                 {"DiskFull", S::DiskFull}, {"LagNet", S::LagNet}, {"Unknow", S::Unknown}})
+        .Enum<S>("UpdateStage", {{"None", S::None},
+                                 {"LocalVersion", S::LocalVersion},
+                                 {"FetchVersion", S::FetchVersion},
+                                 {"FetchFat", S::FetchFat},
+                                 {"CheckChange", S::CheckChange},
+                                 {"DownloadRes", S::DownloadRes},
+                                 {"DownloadApk", S::DownloadApk},
+                                 {"ExternalRes", S::ExternalRes},
+                                 {"FetchNews", S::FetchNews},
+                                 {"CheckDataIntegrity", S::CheckDataIntegrity},
+                                 {"Finish", S::Finish},
+                                 {"DiskFull", S::DiskFull},
+                                 {"LagNet", S::LagNet},
+                                 {"Unknow", S::Unknown}})
         .Enum<F>("UpdateFlag", {{"None", F::None}, {"Game", F::Game}, {"Resource", F::Resource}});
 }
 

@@ -27,7 +27,9 @@ std::string Updater::GetResourceFullPath(const XManifest::Entry& entry) {
     return full.string();
 }
 
-uint32_t Updater::getNewVersionFatChecksum() { return _newVersion() ? _newVersion()->ManifestChecksumGroup.android : 0; }
+uint32_t Updater::getNewVersionFatChecksum() {
+    return _newVersion() ? _newVersion()->ManifestChecksumGroup.android : 0;
+}
 
 std::optional<std::string> Updater::decodeRemoteFat(const std::string& bytes) {
     const std::string path = (DataFolder() / "manifest.tmp").string();

@@ -18,9 +18,8 @@
 namespace util {
 
 template <class T, class S>
-    requires(std::is_arithmetic_v<T> && std::is_arithmetic_v<S> && !std::is_same_v<T, bool> &&
-             !std::is_same_v<S, bool>)
-std::optional<T> NarrowTo(S value) {
+requires(std::is_arithmetic_v<T>&& std::is_arithmetic_v<S> && !std::is_same_v<T, bool> &&
+         !std::is_same_v<S, bool>) std::optional<T> NarrowTo(S value) {
     if constexpr (std::is_floating_point_v<S>) {
         if constexpr (std::is_floating_point_v<T>) {
             if (std::isfinite(value) && std::fabs(static_cast<double>(value)) > std::numeric_limits<T>::max())
@@ -45,8 +44,7 @@ std::optional<T> NarrowTo(S value) {
 
 // The range of an integer type as text, for messages ("-2147483648..2147483647").
 template <class T>
-    requires std::is_integral_v<T>
-std::string RangeText() {
+requires std::is_integral_v<T> std::string RangeText() {
     return std::to_string(std::numeric_limits<T>::min()) + ".." + std::to_string(std::numeric_limits<T>::max());
 }
 

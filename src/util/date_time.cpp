@@ -22,8 +22,8 @@ constexpr std::int64_t kYearLimit = 32000;
 
 std::int64_t DaysFrom1970(std::int32_t y, std::int32_t m, std::int32_t d) {
     // Normalise the month first so year_month_day stays valid; days roll over freely.
-    std::int64_t months = std::clamp(static_cast<std::int64_t>(y) * 12 + (static_cast<std::int64_t>(m) - 1), -kYearLimit * 12,
-                                     kYearLimit * 12);
+    std::int64_t months = std::clamp(static_cast<std::int64_t>(y) * 12 + (static_cast<std::int64_t>(m) - 1),
+                                     -kYearLimit * 12, kYearLimit * 12);
     const auto yy = static_cast<int>(FloorDiv(months, 12));
     const auto mm = static_cast<unsigned>(months - static_cast<std::int64_t>(yy) * 12 + 1);
     const sys_days first = year_month_day{year{yy}, month{mm}, std::chrono::day{1}};

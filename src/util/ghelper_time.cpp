@@ -63,8 +63,7 @@ DateTime GHelper::TimeStampToDateTime(std::int32_t timeStamp) {
 }
 
 std::int32_t GHelper::ServerTime() {
-    return ClampToInt32(static_cast<std::int64_t>(DateTimeToTimeStamp(LocalNow())) + serverTimeOffset(),
-                        "ServerTime");
+    return ClampToInt32(static_cast<std::int64_t>(DateTimeToTimeStamp(LocalNow())) + serverTimeOffset(), "ServerTime");
 }
 
 DateTime GHelper::ServerDateTime() { return TimeStampToDateTime(ServerTime()); }

@@ -6,8 +6,6 @@ SALVO_LUA_DECLARE_MODULE(util);
 
 namespace util {
 
-void RegisterLua() {
-    SALVO_LUA_ADD_MODULE(util);
-}
+void RegisterLua() { SALVO_LUA_ADD_MODULE(util); }
 
 }  // namespace util

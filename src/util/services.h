@@ -49,8 +49,9 @@ public:
     S& Get() {
         const std::size_t slot = SlotOf<S>();
         if (slots_[slot]) return *static_cast<S*>(slots_[slot]);
-        return *static_cast<S*>(Build(slot, [] { return static_cast<void*>(new S()); },
-                                      [](void* p) { delete static_cast<S*>(p); }, GoesFirst<S>()));
+        return *static_cast<S*>(Build(
+            slot, [] { return static_cast<void*>(new S()); }, [](void* p) { delete static_cast<S*>(p); },
+            GoesFirst<S>()));
     }
 
     // Destroys the state S if it was built; the next Get builds it afresh. For a
@@ -106,7 +107,7 @@ private:
 
     static constexpr std::size_t kSlots = 256;  // kinds of state in the process
     std::array<void*, kSlots> slots_{};         // by slot: the state, or null
-    std::vector<Built> built_;  // in the order they were built
+    std::vector<Built> built_;                  // in the order they were built
     Services* previous_ = nullptr;
 };
 

@@ -119,14 +119,19 @@ SALVO_LUA_MODULE(util) {
         .Static("GetHoursCount", &GHelper::GetHoursCount)
         .Static("NoCacheUrl", &GHelper::NoCacheUrl)
         // nil reads as the empty text.
-        .Static("GetStringLength", [](const std::optional<std::string>& s) { return GHelper::GetStringLength(s.value_or("")); })
-        .Static("GetStringCut", [](const std::optional<std::string>& s, std::int32_t length) -> std::optional<std::string> {
-            if (!s) return std::nullopt;
-            return GHelper::GetStringCut(*s, length);
-        })
-        .Static("EncodeNonAsciiCharacters", [](const std::optional<std::string>& s) { return GHelper::EncodeNonAsciiCharacters(s.value_or("")); })
-        .Static("FilterEmojiString", [](const std::optional<std::string>& s) { return GHelper::FilterEmojiString(s.value_or("")); })
-        .Static("StringHasEmoji", [](const std::optional<std::string>& s) { return GHelper::StringHasEmoji(s.value_or("")); })
+        .Static("GetStringLength",
+                [](const std::optional<std::string>& s) { return GHelper::GetStringLength(s.value_or("")); })
+        .Static("GetStringCut",
+                [](const std::optional<std::string>& s, std::int32_t length) -> std::optional<std::string> {
+                    if (!s) return std::nullopt;
+                    return GHelper::GetStringCut(*s, length);
+                })
+        .Static("EncodeNonAsciiCharacters",
+                [](const std::optional<std::string>& s) { return GHelper::EncodeNonAsciiCharacters(s.value_or("")); })
+        .Static("FilterEmojiString",
+                [](const std::optional<std::string>& s) { return GHelper::FilterEmojiString(s.value_or("")); })
+        .Static("StringHasEmoji",
+                [](const std::optional<std::string>& s) { return GHelper::StringHasEmoji(s.value_or("")); })
         .Static("isEmojiCharacter", &GHelper::isEmojiCharacter)
         .Static("EncryptText", &GHelper::EncryptText)
         .Static("DecryptText", &GHelper::DecryptText)

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -106,11 +106,13 @@ TEST_F(Floors, OnlyLogicThatHoldsLuaValuesStandsOnTheRuntime) {
         bool needs = includesLua[floor];
         for (const std::string& lower : beneath) needs = needs || includesLua[lower];
         EXPECT_EQ(beneath.contains("lua"), needs)
-            << floor << (needs ? " holds Lua values but does not stand on lua"
-                               : " stands on lua without holding Lua values: its bindings belong in " + floor + "_lua");
+            << floor
+            << (needs ? " holds Lua values but does not stand on lua"
+                      : " stands on lua without holding Lua values: its bindings belong in " + floor + "_lua");
     }
     // The floors that must stay free of the runtime, so a change that adds Lua to them is seen.
-    for (const char* floor : {"engine", "util", "core", "manifest", "loading", "audio", "map", "battle", "pack", "serve"})
+    for (const char* floor :
+         {"engine", "util", "core", "manifest", "loading", "audio", "map", "battle", "pack", "serve"})
         EXPECT_FALSE(floors_[floor].contains("lua")) << floor;
 }
 

@@ -65,7 +65,8 @@ std::string CodeOnly(const std::string& text) {
         }
         out += c;
         if (c == '\n') lineStart = true;
-        else if (c != ' ' && c != '\t') lineStart = false;
+        else if (c != ' ' && c != '\t')
+            lineStart = false;
     }
     return out;
 }
@@ -77,7 +78,8 @@ bool EndsWithItsBlock(const std::string& statement) {
     for (size_t i = 0; i < statement.size(); ++i) {
         const char c = statement[i];
         if (c == '(') ++depth;
-        else if (c == ')') --depth;
+        else if (c == ')')
+            --depth;
         else if (c == '=' && depth == 0) {
             const char before = i > 0 ? statement[i - 1] : ' ';
             const char after = i + 1 < statement.size() ? statement[i + 1] : ' ';
@@ -93,7 +95,8 @@ bool EndsWithItsBlock(const std::string& statement) {
 // variable whose initialiser calls a registry (Register, AddModule, Know, a hook
 // installer) or an immediately invoked lambda. Blocks inside them read as "{}".
 std::vector<std::string> StaticRegistrations(const std::string& text) {
-    static const std::regex registers(R"(=[^=].*\b(Register\w*|AddModule|Know|Install\w*|Set\w*Provider)\s*(<[^;]*>)?\s*\()");
+    static const std::regex registers(
+        R"(=[^=].*\b(Register\w*|AddModule|Know|Install\w*|Set\w*Provider)\s*(<[^;]*>)?\s*\()");
     static const std::regex invoked(R"(\[[^\]]*\]\s*(\([^)]*\))?\s*(mutable\s*)?\{\}\s*\(\s*\))");
     static const std::regex registrar(R"(\bModuleRegistrar\b)");
     static const std::regex opensNamespace(R"((^|\s)(namespace(\s+[\w:]+)?|extern\s*"")\s*$)");
@@ -126,7 +129,8 @@ std::vector<std::string> StaticRegistrations(const std::string& text) {
             const bool wasNamespace = blocks.back();
             blocks.pop_back();
             if (wasNamespace) statement.clear();
-            else if (atNamespaceScope() && EndsWithItsBlock(statement)) check();  // a function, or a braced initialiser
+            else if (atNamespaceScope() && EndsWithItsBlock(statement))
+                check();  // a function, or a braced initialiser
             continue;
         }
         if (!atNamespaceScope()) continue;
@@ -145,18 +149,25 @@ TEST(Registration, TheScannerFindsStaticInitialisersThatRegister) {
         const char* code;
         bool registers;
     } cases[] = {
-        {"namespace {\n[[maybe_unused]] const bool registered = engine::ComponentRegistry::Register<Game>(\"Game\");\n}",
+        {"namespace {\n[[maybe_unused]] const bool registered = "
+         "engine::ComponentRegistry::Register<Game>(\"Game\");\n}",
          true},
-        {"namespace engine::ui {\nnamespace {\nconst bool r = DataAssetRegistry::Register<X>(\n    \"X\", [](X& x, const V& f) { x.a = 1; });\n}\n}",
+        {"namespace engine::ui {\nnamespace {\nconst bool r = DataAssetRegistry::Register<X>(\n    \"X\", [](X& x, "
+         "const V& f) { x.a = 1; });\n}\n}",
          true},
-        {"namespace {\nconst bool installed = [] {\n    Updater::makeDefaultDialog = [] { return 1; };\n    return true;\n}();\n}",
+        {"namespace {\nconst bool installed = [] {\n    Updater::makeDefaultDialog = [] { return 1; };\n    return "
+         "true;\n}();\n}",
          true},
         {"static const ::lua::detail::ModuleRegistrar salvo_lua_registrar_x{\"x\", &f};", true},
         {"const bool known = (AssetType::Know<AudioClip>(), true);", true},
-        {"namespace boot {\nvoid RegisterGame() {\n    engine::ComponentRegistry::Register<Game>(\"Game\");\n}\n}", false},
-        {"void Register() {\n    static std::once_flag once;\n    std::call_once(once, [] { RegisterA(); });\n}", false},
-        {"SALVO_LUA_MODULE(util) {\n    lua::Class<GHelper>(\"GHelper\").Static(\"Register\", &G::Register);\n}", false},
-        {"bool ComponentRegistry::Register(const std::string& n, Factory f) {\n    return Types().emplace(n, f).second;\n}",
+        {"namespace boot {\nvoid RegisterGame() {\n    engine::ComponentRegistry::Register<Game>(\"Game\");\n}\n}",
+         false},
+        {"void Register() {\n    static std::once_flag once;\n    std::call_once(once, [] { RegisterA(); });\n}",
+         false},
+        {"SALVO_LUA_MODULE(util) {\n    lua::Class<GHelper>(\"GHelper\").Static(\"Register\", &G::Register);\n}",
+         false},
+        {"bool ComponentRegistry::Register(const std::string& n, Factory f) {\n    return Types().emplace(n, "
+         "f).second;\n}",
          false},
         {"// const bool registered = Register<X>(\"X\");\nconstexpr int kLimit = 3;", false},
         {"struct S {\n    static inline bool on = Register();\n};", false},
@@ -170,8 +181,8 @@ TEST(Registration, NothingInSrcRegistersFromAStaticInitialiser) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".h" && ext != ".c") continue;
         for (const std::string& statement : StaticRegistrations(ReadText(entry.path())))
-            ADD_FAILURE() << fs::relative(entry.path(), kSource) << " registers while the program starts: "
-                          << statement << "\n  (register from the floor's Register(), see docs/architecture.md)";
+            ADD_FAILURE() << fs::relative(entry.path(), kSource) << " registers while the program starts: " << statement
+                          << "\n  (register from the floor's Register(), see docs/architecture.md)";
     }
 }
 

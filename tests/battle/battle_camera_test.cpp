@@ -12,8 +12,8 @@
 #include "engine/render/camera.h"
 #include "engine/transform.h"
 #include "lua/lua_env.h"
-#include "support/test_env.h"
 #include "support/engine_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -152,8 +152,11 @@ namespace {
 TEST_F(BattleCameraTest, ScriptsCannotGiveTheCameraNumbersThatAreNotFinite) {
     lua::LuaEnv env;
     env.SetGlobal("cam", battle_);
-    const char* assignments[] = {"cam.smoothTime = 0/0", "cam.angleSpeed = math.huge", "cam.followDelay = -math.huge",
-                                 "cam.playerOffset = Vector3(0, 0/0, 0)", "cam.lookatOffset = Vector3(math.huge, 0, 0)",
+    const char* assignments[] = {"cam.smoothTime = 0/0",
+                                 "cam.angleSpeed = math.huge",
+                                 "cam.followDelay = -math.huge",
+                                 "cam.playerOffset = Vector3(0, 0/0, 0)",
+                                 "cam.lookatOffset = Vector3(math.huge, 0, 0)",
                                  "cam.cameraPos = Vector3(0, 0, 0/0)"};
     for (const char* a : assignments) {
         testing_support::LogCapture log;

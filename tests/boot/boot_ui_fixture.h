@@ -11,9 +11,9 @@
 #include <string>
 
 #include "boot/pre_breaking_window.h"
-#include "core/prefs_helper.h"
 #include "boot/region.h"
 #include "boot/ui_localize.h"
+#include "core/prefs_helper.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"

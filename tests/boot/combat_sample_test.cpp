@@ -26,12 +26,15 @@ TEST_F(CombatSample, RunsToItsEnd) {
     auto r = env.DoString(testing_support::ReadFile(root / "Code/Lua/main.lua"), "main");
     ASSERT_TRUE(r.ok) << r.error;
     int soundObjects = 0;
-    StepUntil([&] {
-        soundObjects = std::max(soundObjects, sounds->transform().childCount());
-        return log.Contains("[combat] done");
-    }, 400);
-    for (const char* line : {"[combat] spark 3 id", "[combat] bullet", "fired", "[combat] target hit by 1 with bullet 7",
-                             "[combat] bullet back in its pool", "[combat] trajectory back in its pool: true", "from the pool: true", "[combat] done"})
+    StepUntil(
+        [&] {
+            soundObjects = std::max(soundObjects, sounds->transform().childCount());
+            return log.Contains("[combat] done");
+        },
+        400);
+    for (const char* line : {"[combat] spark 3 id", "[combat] bullet", "fired",
+                             "[combat] target hit by 1 with bullet 7", "[combat] bullet back in its pool",
+                             "[combat] trajectory back in its pool: true", "from the pool: true", "[combat] done"})
         EXPECT_TRUE(log.Contains(line)) << line;
     EXPECT_EQ(log.Count("[combat] target hit"), 1);
     EXPECT_GE(soundObjects, 1);

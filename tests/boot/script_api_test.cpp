@@ -16,7 +16,9 @@ struct ProbeLeaf {
     int value = 0;
 };
 
-SALVO_LUA_MODULE(script_api_test) { lua::Class<ProbeLeaf>("ApiProbe.Inner.Leaf").Constructor<>().Field("value", &ProbeLeaf::value); }
+SALVO_LUA_MODULE(script_api_test) {
+    lua::Class<ProbeLeaf>("ApiProbe.Inner.Leaf").Constructor<>().Field("value", &ProbeLeaf::value);
+}
 
 const lua::ClassInfo* ClassNamed(const lua::Registered& r, const std::string& name) {
     for (const auto* c : r.classes)
@@ -33,10 +35,14 @@ const lua::EnumInfo* EnumNamed(const lua::Registered& r, const std::string& name
 bool HasMember(const lua::ClassInfo& cls, const std::string& member) {
     if (member == "New" && !cls.constructors.overloads.empty()) return true;
     for (const lua::ClassInfo* c = &cls; c; c = c->base) {
-        for (const auto& s : c->statics) if (s.name == member) return true;
-        for (const auto& s : c->methods) if (s.name == member) return true;
-        for (const auto& p : c->properties) if (p.name == member) return true;
-        for (const auto& p : c->staticProperties) if (p.name == member) return true;
+        for (const auto& s : c->statics)
+            if (s.name == member) return true;
+        for (const auto& s : c->methods)
+            if (s.name == member) return true;
+        for (const auto& p : c->properties)
+            if (p.name == member) return true;
+        for (const auto& p : c->staticProperties)
+            if (p.name == member) return true;
     }
     return false;
 }
@@ -108,8 +114,9 @@ TEST(ScriptApi, DocumentsComeFromTheRegistrations) {
 
     std::string md = lua::MarkdownReference();
     EXPECT_NE(md.find("## XManifest.CacheType (enumeration)"), std::string::npos);
-    EXPECT_NE(md.find("| `XLoader.LoadAsync` | static | `fun(p1: string, p2: table, p3: fun(p1: Object)): AsyncHandle` |"),
-              std::string::npos);
+    EXPECT_NE(
+        md.find("| `XLoader.LoadAsync` | static | `fun(p1: string, p2: table, p3: fun(p1: Object)): AsyncHandle` |"),
+        std::string::npos);
 
     std::string check = lua::LuacheckGlobals();
     EXPECT_NE(check.find("[\"GLog\"] = { fields = {"), std::string::npos);

@@ -27,7 +27,8 @@ TEST_F(ScriptSurface, ParseTableAndParseValueGivePlainData) {
 }
 
 TEST_F(ScriptSurface, ModuleAssetPathsAndMissingModules) {
-    EXPECT_EQ(Eval<std::string>("'files/' .. GHelper.Md5Sum('a+b+c')"), Eval<std::string>("LuaFilePicker.AssetPath('a.b.c')"));
+    EXPECT_EQ(Eval<std::string>("'files/' .. GHelper.Md5Sum('a+b+c')"),
+              Eval<std::string>("LuaFilePicker.AssetPath('a.b.c')"));
     EXPECT_EQ(Eval<std::string>("LuaFilePicker.AssetPath('a/b')"), Eval<std::string>("LuaFilePicker.AssetPath('a.b')"));
     EXPECT_TRUE(Eval<bool>("LuaFilePicker.Load('no.such.module') == nil"));
 }

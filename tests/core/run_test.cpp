@@ -46,7 +46,7 @@ TEST(Run, AClaimedServiceIsEmptiedAtTheEndOfEachRunItWasUsedIn) {
     ThePool().entries = {"a", "b"};
     core::EndRun();
     Pool* pool = root.Find<Pool>();
-    ASSERT_NE(pool, nullptr);  // the service stays...
+    ASSERT_NE(pool, nullptr);            // the service stays...
     EXPECT_TRUE(pool->entries.empty());  // ...its run part goes
     EXPECT_EQ(pool->emptied, 1);
 

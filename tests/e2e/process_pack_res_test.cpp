@@ -200,7 +200,8 @@ TEST_F(ProcessPackResTest, IntegrityCheckExtractsOnlyTheMissingWhenMoreThanAThir
     RunToEnd(ProcessPackRes::Instance().CheckDataIntegrity(Recorder()));
     for (const auto& p : ShippedPacks()) {
         if (placed.count(p->name)) EXPECT_EQ("placed before", ReadFile(Cached(p->name))) << "kept";
-        else EXPECT_EQ(Shipped(p->name), ReadFile(Cached(p->name))) << p->name;
+        else
+            EXPECT_EQ(Shipped(p->name), ReadFile(Cached(p->name))) << p->name;
     }
     EXPECT_FALSE(ProcessPackRes::Instance().CheckFatOut()) << "the manifest is not extracted for missing packs";
     const auto progress = Of(Stage::ExternalRes);
@@ -237,7 +238,8 @@ TEST_F(ProcessPackResTest, OneByOneExtractionKeepsExistingTargetsAndSpreadsLarge
     EXPECT_TRUE(ProcessPackRes::Instance().CheckFatOut());
     for (const auto& p : ShippedPacks()) {
         if (placed.count(p->name)) EXPECT_EQ("placed before", ReadFile(Cached(p->name)));
-        else EXPECT_EQ(Shipped(p->name), ReadFile(Cached(p->name))) << p->name;
+        else
+            EXPECT_EQ(Shipped(p->name), ReadFile(Cached(p->name))) << p->name;
     }
     const auto progress = Of(Stage::ExternalRes);
     EXPECT_EQ(M::Instance().GetPacks().size() + 1, progress.size()) << "each pack counted, then 1";
@@ -249,8 +251,8 @@ TEST_F(ProcessPackResTest, OneByOneExtractionKeepsExistingTargetsAndSpreadsLarge
         if (!largest || p->size > largest->size) largest = p;
     ASSERT_GT(largest->size, 2 * ProcessPackRes::kCopyBufferSize);
     std::string delivered;
-    const int frames = RunToEnd(
-        ProcessPackRes::Instance().ExternalZipFile(largest, [&](const std::string& path) { delivered = path; }, true));
+    const int frames = RunToEnd(ProcessPackRes::Instance().ExternalZipFile(
+        largest, [&](const std::string& path) { delivered = path; }, true));
     EXPECT_EQ(Cached(largest->name).string(), delivered);
     EXPECT_EQ(Shipped(largest->name), ReadFile(Cached(largest->name)));
     EXPECT_GE(frames, static_cast<int>(largest->size / ProcessPackRes::kCopyBufferSize) + 1);

@@ -89,7 +89,8 @@ TEST_F(BulletLife, ALineBulletWhoseCallbackEndsItsTargetReturnsToItsPool) {
         auto line = BulletTrackCache::Instance().Get<BulletTrackLineLinkToTarget>();
         line->InitWith(nullptr, glm::vec3(0), &target->transform(), glm::vec3(0), 0.05f, [&](int32_t) {
             if (c.destroy) engine::Destroy(target.get());
-            else target->SetActive(false);
+            else
+                target->SetActive(false);
         });
         Bullet* b = Fire("fx/hit.asset", line);
         ASSERT_NE(b, nullptr);

@@ -165,7 +165,8 @@ TEST_F(EffectPool, RequestsOnAColdCacheAreAnsweredInTheOrderTheyCame) {
     AddConfigs({{"fx/b.asset", effects_test::BulletAsset(false)}}, "bullets");
     order.clear();
     for (int i = 0; i < 3; ++i)
-        EffectMgr::GenerateBullet("fx/b.asset", nullptr, glm::vec3(0), nullptr, i, [&order, i](Bullet*) { order.push_back(i); });
+        EffectMgr::GenerateBullet("fx/b.asset", nullptr, glm::vec3(0), nullptr, i,
+                                  [&order, i](Bullet*) { order.push_back(i); });
     StepUntil([&] { return order.size() == 3; });
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2})) << "bullets";
 }

@@ -24,8 +24,12 @@ inline std::string EffectAsset(const std::string& templateName, const std::strin
     return Json()
                .Object()
                .Field("class", "EffectConfig")
-               .Key("fields").Object()
-               .Key("prefab").Object().Field("name", templateName).End()
+               .Key("fields")
+               .Object()
+               .Key("prefab")
+               .Object()
+               .Field("name", templateName)
+               .End()
                .str() +
            extra + "}}";
 }

@@ -1,9 +1,9 @@
 // Effect and bullet configurations from bundles: spawned, launched, hit in every
 // form and played for a few frames, then given back.
+#include "effects/effect_config.h"
 #include "audio/audio_mgr.h"
 #include "effects/bullet.h"
 #include "effects/effect.h"
-#include "effects/effect_config.h"
 #include "effects/effect_mgr.h"
 #include "engine/data_asset.h"
 #include "engine/engine.h"
@@ -42,7 +42,7 @@ void FireBullet(const std::shared_ptr<BulletConfig>& config, engine::GameObject&
     bullet->Bomb();
     engine::Ref<Bullet> alive(bullet);
     Frames(2);
-    if (!alive.get()) return;  // ended with no pool of its own: destroyed
+    if (!alive.get()) return;          // ended with no pool of its own: destroyed
     bullet->Launch(nullptr, nullptr);  // again, as from its pool
     bullet->Bomb();
     Frames(2);

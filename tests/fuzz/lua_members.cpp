@@ -29,9 +29,25 @@ namespace {
 // restarting the game, the update) are not called: a fuzzed URL or a quit is no
 // fault of the binding.
 const std::set<std::string> kNotCalled = {
-    "Application", "Game", "GameReloader", "Updater", "DownloadHelper", "WebDownloader", "DownloadFileHandler",
-    "DownloadObb", "DownloadStrategy", "ProcessPackRes", "GameSDK", "SDKAccount", "GooglePlayAccount", "UMPSDK",
-    "RewardAd", "RewardAdMax", "InterstitialAd", "InterstitialAdMax", "AdButton",
+    "Application",
+    "Game",
+    "GameReloader",
+    "Updater",
+    "DownloadHelper",
+    "WebDownloader",
+    "DownloadFileHandler",
+    "DownloadObb",
+    "DownloadStrategy",
+    "ProcessPackRes",
+    "GameSDK",
+    "SDKAccount",
+    "GooglePlayAccount",
+    "UMPSDK",
+    "RewardAd",
+    "RewardAdMax",
+    "InterstitialAd",
+    "InterstitialAdMax",
+    "AdButton",
 };
 
 enum Kind : int { kStatic = 1, kStaticGet, kStaticSet, kNew, kMethod, kGet, kSet };
@@ -113,9 +129,28 @@ std::string Name(FuzzedDataProvider& in) {
 }
 
 void PushValue(lua_State* L, FuzzedDataProvider& in) {
-    static const lua_Integer kIntegers[] = {0, 1, -1, 3, 255, 256, INT32_MAX, int64_t(INT32_MAX) + 1, INT32_MIN,
-                                            int64_t(INT32_MIN) - 1, (int64_t(1) << 32) + 3, INT64_MAX, INT64_MIN};
-    static const double kFloats[] = {0.5, -0.0, 1e10, 1e30, -1e30, 1e39, 1e-310, 4294967296.0, 9.3e18,
+    static const lua_Integer kIntegers[] = {0,
+                                            1,
+                                            -1,
+                                            3,
+                                            255,
+                                            256,
+                                            INT32_MAX,
+                                            int64_t(INT32_MAX) + 1,
+                                            INT32_MIN,
+                                            int64_t(INT32_MIN) - 1,
+                                            (int64_t(1) << 32) + 3,
+                                            INT64_MAX,
+                                            INT64_MIN};
+    static const double kFloats[] = {0.5,
+                                     -0.0,
+                                     1e10,
+                                     1e30,
+                                     -1e30,
+                                     1e39,
+                                     1e-310,
+                                     4294967296.0,
+                                     9.3e18,
                                      std::numeric_limits<double>::infinity(),
                                      -std::numeric_limits<double>::infinity(),
                                      std::numeric_limits<double>::quiet_NaN()};

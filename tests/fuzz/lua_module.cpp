@@ -54,7 +54,8 @@ lua::LuaEnv& Env() {
         auto* e = new lua::LuaEnv();
         lua_State* L = e->State();
         budget.base = lua_getallocf(L, &budget.baseData);
-        budget.used = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
+        budget.used =
+            static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
         lua_setallocf(L, &CappedAlloc, &budget);
         e->AddLoader([](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
             if (name != "fuzzed") return std::nullopt;
@@ -73,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Chunk() = fuzz::Text(data, size);
     auto r = env.DoString<std::string>(kDriver, "driver");
     if (!r.ok && r.error.find("not enough memory") == std::string::npos) fuzz::Fail();  // the driver must not fail
-    if (!Chunk().empty() && Chunk()[0] == LUA_SIGNATURE[0] && r.value.find("precompiled chunk refused") == std::string::npos)
+    if (!Chunk().empty() && Chunk()[0] == LUA_SIGNATURE[0] &&
+        r.value.find("precompiled chunk refused") == std::string::npos)
         fuzz::Fail();
     lua_settop(env.State(), 0);
     lua_gc(env.State(), LUA_GCCOLLECT, 0);

@@ -19,11 +19,11 @@ void Load(M& manifest, std::vector<std::shared_ptr<T>>& entries) {
 
 std::shared_ptr<M::Entry> LocalOf(const M& manifest, M::EntryType type, const std::string& name) {
     switch (type) {
-    case M::EntryType::Pack: return manifest.GetPack(name);
-    case M::EntryType::File: return manifest.GetFile(name);
-    case M::EntryType::Scene: return manifest.GetScene(name);
-    case M::EntryType::SpritePack: return manifest.GetSpritePack(name);
-    default: return nullptr;
+        case M::EntryType::Pack: return manifest.GetPack(name);
+        case M::EntryType::File: return manifest.GetFile(name);
+        case M::EntryType::Scene: return manifest.GetScene(name);
+        case M::EntryType::SpritePack: return manifest.GetSpritePack(name);
+        default: return nullptr;
     }
 }
 

@@ -15,7 +15,9 @@
 namespace {
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const glm::quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool Finite(const glm::quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // At most this many paths are driven, each for at most this many steps.
 constexpr int kPaths = 8, kSteps = 64;
@@ -36,7 +38,8 @@ void Drive(FixedMoveController& mover, const MapRoomPath& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietLog();
-    auto map = std::dynamic_pointer_cast<MapData>(engine::DataAssetRegistry::Read(fuzz::Text(data, size), "fuzz", "fuzz.asset"));
+    auto map = std::dynamic_pointer_cast<MapData>(
+        engine::DataAssetRegistry::Read(fuzz::Text(data, size), "fuzz", "fuzz.asset"));
     if (!map) return 0;
     (void)map->CheckMapData();
     map->Start(0);

@@ -100,12 +100,15 @@ TEST_F(Vibrate, ValuesTheDeviceRefusesFailWhereTheyAreGiven) {
         {{-20, 40, 80, 20, 80}, {20, 120, 255, 255, 40}, "lightDuration must be above 0 ms (lightDuration=-20)"},
         {{20, 40, 0, 20, 80}, {20, 120, 255, 255, 40}, "heavyDuration must be above 0 ms (heavyDuration=0)"},
         {{20, 40, 80, 20, 80}, {0, 120, 255, 255, 40}, "lightAmplitude must be -1 (the default strength) or 1..255"},
-        {{20, 40, 80, 20, 80}, {20, 300, 255, 255, 40}, "mediumAmplitude must be -1 (the default strength) or 0..255 (mediumAmplitude=300)"},
+        {{20, 40, 80, 20, 80},
+         {20, 300, 255, 255, 40},
+         "mediumAmplitude must be -1 (the default strength) or 0..255 (mediumAmplitude=300)"},
         {{20, 40, 80, 20, 80}, {20, 120, 255, 255, -2}, "(softAmplitude=-2)"},
     };
     for (const Params& p : refused) {
         try {
-            VibrateHelper::SetVibrateParams(p.d[0], p.d[1], p.d[2], p.d[3], p.d[4], p.a[0], p.a[1], p.a[2], p.a[3], p.a[4]);
+            VibrateHelper::SetVibrateParams(p.d[0], p.d[1], p.d[2], p.d[3], p.d[4], p.a[0], p.a[1], p.a[2], p.a[3],
+                                            p.a[4]);
             ADD_FAILURE() << "accepted: " << p.error;
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find(p.error), std::string::npos) << e.what();
@@ -114,9 +117,10 @@ TEST_F(Vibrate, ValuesTheDeviceRefusesFailWhereTheyAreGiven) {
     VibrateHelper::SetVibrateParams(20, 40, 80, 20, 80, -1, 0, 255, 255, 40);  // the device's own edges
     VibrateHelper::Vibrate();
     VibrateHelper::VibrateByType(VibrateTypes::Success);
-    EXPECT_EQ(SdkCalls("vibrator"),
-              (std::vector<std::string>{R"(createOneShot {"milliseconds":20,"amplitude":-1})",
-                                        R"(createWaveform {"timings":[0,20,20,80],"amplitudes":[0,-1,0,255],"repeat":-1})"}));
+    EXPECT_EQ(
+        SdkCalls("vibrator"),
+        (std::vector<std::string>{R"(createOneShot {"milliseconds":20,"amplitude":-1})",
+                                  R"(createWaveform {"timings":[0,20,20,80],"amplitudes":[0,-1,0,255],"repeat":-1})"}));
 
     struct Continuous {
         float seconds, amplitude;
@@ -138,7 +142,8 @@ TEST_F(Vibrate, ValuesTheDeviceRefusesFailWhereTheyAreGiven) {
 
     // Scripts setting one tunable meet the same check; a value beyond 32 bits is an argument error.
     lua::LuaEnv env;
-    EXPECT_NE(env.DoString("VibrateAndroid.HeavyAmplitude = 256").error.find("(HeavyAmplitude=256)"), std::string::npos);
+    EXPECT_NE(env.DoString("VibrateAndroid.HeavyAmplitude = 256").error.find("(HeavyAmplitude=256)"),
+              std::string::npos);
     EXPECT_NE(env.DoString("VibrateAndroid.LightAmplitude = 2^32 + 20").error.find("value 4294967316 is outside"),
               std::string::npos);
     EXPECT_NE(env.DoString("VibrateAndroid.SoftDuration = -5").error.find("(SoftDuration=-5)"), std::string::npos);
@@ -157,10 +162,8 @@ TEST(DesktopVibrator, RefusesWhatTheDeviceRefuses) {
         int32_t repeat;
         const char* error;
     } const waves[] = {
-        {{0, -5}, {0, 10}, -1, "timings must all be >= 0 (timing=-5)"},
-        {{0, 5}, {0, 256}, -1, "(amplitude=256)"},
-        {{0, 0}, {0, 10}, -1, "at least one timing must be non-zero"},
-        {{0, 5}, {0}, -1, "must be of equal length"},
+        {{0, -5}, {0, 10}, -1, "timings must all be >= 0 (timing=-5)"}, {{0, 5}, {0, 256}, -1, "(amplitude=256)"},
+        {{0, 0}, {0, 10}, -1, "at least one timing must be non-zero"},  {{0, 5}, {0}, -1, "must be of equal length"},
         {{0, 5}, {0, 10}, 2, "repeat index must be within the bounds"},
     };
     for (const Wave& w : waves) {

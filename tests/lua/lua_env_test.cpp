@@ -201,7 +201,8 @@ TEST(LuaEnv, UnfitResultsNameTheLuaFacingType) {
         {table.Call<int>().error, "result is a table, which does not convert to integer"},
         {table.Call<float>().error, "which does not convert to number"},
         {text.Call<std::vector<std::string>>().error, "result is a string, which does not convert to string[]"},
-        {text.Call<std::shared_ptr<sample::Widget>>().error, "result is a string, which does not convert to Sample.Widget"},
+        {text.Call<std::shared_ptr<sample::Widget>>().error,
+         "result is a string, which does not convert to Sample.Widget"},
         {text.Call<lua::LuaTable>().error, "which does not convert to table"},
     };
     for (const Case& c : cases) {

@@ -160,7 +160,8 @@ TEST_F(Binding, NumbersOutsideTheParameterTypeAreArgumentErrors) {
         const char* code;
         const char* error;
     } const cases[] = {
-        {"Sample.Widget.Twice(2^32 + 3)", "bad argument #1 to 'Sample.Widget.Twice' (value 4294967299 is outside -2147483648..2147483647)"},
+        {"Sample.Widget.Twice(2^32 + 3)",
+         "bad argument #1 to 'Sample.Widget.Twice' (value 4294967299 is outside -2147483648..2147483647)"},
         {"Sample.Widget.Twice(math.tointeger(2^32) + 5)", "(value 4294967301 is outside -2147483648..2147483647)"},
         {"Sample.Widget.Twice(1e10)", "(value 10000000000 is outside -2147483648..2147483647)"},
         {"Sample.Widget.Twice(-2^31 - 1)", "(value -2147483649 is outside"},

@@ -104,7 +104,8 @@ TEST_F(ManifestTest, GenerateManifestDiffQueuesANameListedTwiceOnce) {
     std::deque<M::EntryDiff> queue = manifest().GenerateManifestDiff(newer);
     std::vector<std::pair<std::string, uint32_t>> queued;
     for (const M::EntryDiff& d : queue) queued.emplace_back(d.remote->name, d.remote->checksum);
-    EXPECT_EQ(queued, (std::vector<std::pair<std::string, uint32_t>>{{"p", 1}, {"f", 1}, {"p", 7}, {"s", 0}, {"sp", 0}}));
+    EXPECT_EQ(queued,
+              (std::vector<std::pair<std::string, uint32_t>>{{"p", 1}, {"f", 1}, {"p", 7}, {"s", 0}, {"sp", 0}}));
     EXPECT_EQ(queue[3].remote, newer.scenes[0]);
     EXPECT_EQ(queue[4].remote, newer.spritePacks[0]);
     EXPECT_EQ(log.Count("listed twice, the first one is kept"), 5);

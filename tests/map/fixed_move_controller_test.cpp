@@ -330,7 +330,10 @@ TEST_F(MoverTest, NumbersThatAreNotFiniteNeverReachThePosition) {
         std::function<void(MapPathPoint&)> spoil;
     } cases[] = {
         {"a point at NaN", [&](MapPathPoint& p) { p.sp.x = nan; }},
-        {"a control point at infinity", [&](MapPathPoint& p) { p.ctrlPs = {{1, 0, 0}, {inf, 0, 0}}; }},
+        {"a control point at infinity",
+         [&](MapPathPoint& p) {
+             p.ctrlPs = {{1, 0, 0}, {inf, 0, 0}};
+         }},
         {"a NaN length", [&](MapPathPoint& p) { p.dist = nan; }},
         {"an infinite speed", [&](MapPathPoint& p) { p.speed = inf; }},
     };
@@ -350,7 +353,8 @@ TEST_F(MoverTest, NumbersThatAreNotFiniteNeverReachThePosition) {
     // A total that is not finite is replaced by the path's own length.
     testing_support::LogCapture log;
     mover_->Move(Path({{{0, 0, 0}, 4}, {{4, 0, 0}, 0}}), nan, nullptr);
-    EXPECT_EQ(log.Count("totalDist NaN is not finite; the sum of the points' dist (4) is used"), 1) << log.Errors().front();
+    EXPECT_EQ(log.Count("totalDist NaN is not finite; the sum of the points' dist (4) is used"), 1)
+        << log.Errors().front();
     EXPECT_FLOAT_EQ(mover_->GetLeftPathLen(), 100);
     mover_->Step(nan);
     EXPECT_EQ(log.Count("a step of NaN is not finite; the mover stays"), 1);
@@ -360,7 +364,7 @@ TEST_F(MoverTest, NumbersThatAreNotFiniteNeverReachThePosition) {
     // Finite points too far apart for a float to measure: no course to turn along, no step to take.
     go_->transform().SetRotation(glm::quat(1, 0, 0, 0));
     MapPath far = Path({{{0, 0, 0}, 0}, {{1e38f, 1, 0}, 0}});  // no length: the far end at once
-    far[1]->speed = -5;  // backwards, away from the point
+    far[1]->speed = -5;                                        // backwards, away from the point
     mover_->Move(far, 5, nullptr);
     Frames(5, kFrame);
     EXPECT_EQ(Position(), glm::vec3(0, 0, 0));

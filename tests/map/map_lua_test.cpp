@@ -8,8 +8,8 @@
 #include "engine/engine.h"
 #include "lua/lua_env.h"
 #include "map_fixture.h"
-#include "support/test_env.h"
 #include "support/engine_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -93,13 +93,15 @@ TEST_F(MapLuaTest, NumbersThatAreNotFiniteAreRefusedByName) {
         {"map.rooms[1].paths[1].path[1].dist = 0/0", "[MapPathPoint] dist: "},
         {"map.rooms[1].paths[1].path[1].speed = math.huge", "[MapPathPoint] speed: "},
         {"map.rooms[1].paths[1].path[1].sp = Vector3(0, 0/0, 0)", "[MapPathPoint] sp: "},
-        {"map.rooms[1].paths[1].path[1].ctrlPs = {Vector3(1, 0, 0), Vector3(-math.huge, 0, 0)}", "[MapPathPoint] ctrlPs: "},
+        {"map.rooms[1].paths[1].path[1].ctrlPs = {Vector3(1, 0, 0), Vector3(-math.huge, 0, 0)}",
+         "[MapPathPoint] ctrlPs: "},
         {"map.rooms[1].paths[1].totalDist = 0/0", "[MapRoomPath] totalDist: "},
         {"map.rooms[1].point.pos = Vector3(0/0, 0, 0)", "[MapPoint] pos: "},
         {"map.rooms[1].point.rotation = -math.huge", "[MapPoint] rotation: "},
         {"map.rooms[1].point.cameraSet.cameraPos = Vector3(0, 0, 0/0)", "[MapPoint.SetCamera] cameraPos: "},
         {"map.rooms[1].point.cameraSet.cameraRot = Vector3(0/0, 0, 0)", "[MapPoint.SetCamera] cameraRot: "},
-        {"map.rooms[1].point.cameraSet:SetCameraData(Vector3(0/0, 0, 0), Vector3(0, 0, 0))", "[MapPoint.SetCamera] SetCameraData: "},
+        {"map.rooms[1].point.cameraSet:SetCameraData(Vector3(0/0, 0, 0), Vector3(0, 0, 0))",
+         "[MapPoint.SetCamera] SetCameraData: "},
         {"map.rooms[1].pos = {Vector3(0, math.huge, 0)}", "[MapRoom] pos: "},
     };
     for (const Case& c : cases) {

@@ -55,12 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"MissingStartScene",
                  [](const fs::path& p, auto&) { fs::remove(p / "Assets/Linked/Scenes/Loader.scene.json"); },
                  "Loader.scene.json: missing"},
-        BadInput{"TwoAtlasesOneTag",
-                 [](const fs::path& p, auto&) {
-                     Write(p / (kBundled + "config/a.spriteatlas"), R"({"tag": "icons"})");
-                     Write(p / (kBundled + "config/b.spriteatlas"), R"({"tag": "icons"})");
-                 },
-                 "config/b.spriteatlas: sprite atlas tag \"icons\" is also Assets/Linked/BundledRes/config/a.spriteatlas"},
+        BadInput{
+            "TwoAtlasesOneTag",
+            [](const fs::path& p, auto&) {
+                Write(p / (kBundled + "config/a.spriteatlas"), R"({"tag": "icons"})");
+                Write(p / (kBundled + "config/b.spriteatlas"), R"({"tag": "icons"})");
+            },
+            "config/b.spriteatlas: sprite atlas tag \"icons\" is also Assets/Linked/BundledRes/config/a.spriteatlas"},
         BadInput{"NotAnAtlas", [](const fs::path& p, auto&) { Write(p / (kBundled + "config/a.spriteatlas"), "[1"); },
                  "config/a.spriteatlas: not a sprite atlas description"},
         BadInput{"NotASceneFile", [](const fs::path& p, auto&) { Write(p / "Assets/Linked/Scenes/notes.txt", "x"); },
@@ -95,28 +96,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ControlCharacterInName",
                  [](const fs::path& p, auto&) { Write(p / (kBundled + "config/a\tb.asset"), "x"); },
                  "config/a\tb.asset: the name is not a safe relative path"},
-        BadInput{"SymbolicLink",
-                 [](const fs::path& p, auto&) {
-                     fs::create_symlink("/etc/hostname", p / (kBundled + "config/host.txt"));
-                 },
-                 "Assets/Linked/BundledRes/config/host.txt: symbolic links are not packed"},
+        BadInput{
+            "SymbolicLink",
+            [](const fs::path& p, auto&) { fs::create_symlink("/etc/hostname", p / (kBundled + "config/host.txt")); },
+            "Assets/Linked/BundledRes/config/host.txt: symbolic links are not packed"},
         BadInput{"EscapingRuleDirectory",
                  [](const fs::path& p, auto&) {
                      Write(p / "project.json", R"({"bundleRules": [{"directory": "../x/", "rule": "PackOneByOne"}]})");
                  },
                  "bundle rule directory \"../x/\" is not a safe relative path"},
-        BadInput{"UnknownRule",
-                 [](const fs::path& p, auto&) {
-                     Write(p / "project.json", R"({"bundleRules": [{"directory": "a/", "rule": "PackAll"}]})");
-                 },
-                 "project.json: bundle rule of \"a/\" is not PackOneByOne"},
+        BadInput{
+            "UnknownRule",
+            [](const fs::path& p,
+               auto&) { Write(p / "project.json", R"({"bundleRules": [{"directory": "a/", "rule": "PackAll"}]})"); },
+            "project.json: bundle rule of \"a/\" is not PackOneByOne"},
         BadInput{"MisspeltProjectKey",
                  [](const fs::path& p, auto&) { Write(p / "project.json", R"({"zipFile": []})"); },
                  "project.json: unknown key \"zipFile\""},
         BadInput{"MalformedProjectFile", [](const fs::path& p, auto&) { Write(p / "project.json", "{"); },
                  "project.json: "},
-        BadInput{"AssetAtTheBundleRoot",
-                 [](const fs::path& p, auto&) { Write(p / (kBundled + "loose.asset"), "{}"); },
+        BadInput{"AssetAtTheBundleRoot", [](const fs::path& p, auto&) { Write(p / (kBundled + "loose.asset"), "{}"); },
                  "Assets/Linked/BundledRes/loose.asset: the bundle rules give it no bundle name"},
         BadInput{"OutputInsideTheAssets",
                  [](const fs::path& p, pack::PackOptions& o) { o.out = (p / "Assets/Linked/BundledRes/out").string(); },

@@ -51,9 +51,8 @@ TEST_F(Gallery, ScreenshotIsSavedToTheAlbumAtTheEndOfTheFrame) {
 TEST_F(Gallery, EmptyFileNameStillCallsBackWithTheImageAndFalse) {
     bool called = false, saved = true;
     std::shared_ptr<engine::Texture2D> image;
-    GHelperImage::ScreenShot_ReadPixels("", [&](bool ok, std::shared_ptr<engine::Texture2D> img) {
-        called = true, saved = ok, image = img;
-    });
+    GHelperImage::ScreenShot_ReadPixels(
+        "", [&](bool ok, std::shared_ptr<engine::Texture2D> img) { called = true, saved = ok, image = img; });
     Frame();
     EXPECT_TRUE(called);
     EXPECT_FALSE(saved);
@@ -64,7 +63,8 @@ TEST_F(Gallery, EmptyFileNameStillCallsBackWithTheImageAndFalse) {
 
 TEST_F(Gallery, ANameThatLeavesTheAlbumIsRefused) {
     bool saved = true;
-    GHelperImage::ScreenShot_ScreenCapture("../escape.png", [&](bool ok, std::shared_ptr<engine::Texture2D>) { saved = ok; });
+    GHelperImage::ScreenShot_ScreenCapture("../escape.png",
+                                           [&](bool ok, std::shared_ptr<engine::Texture2D>) { saved = ok; });
     Frame();
     EXPECT_FALSE(saved);
     EXPECT_TRUE(log_.Contains("保存至相册失败"));
@@ -88,7 +88,8 @@ TEST_F(Gallery, ShotWaitsForASaverThatAnswersLater) {
         SdkServices::SetGallery(std::move(saver));
         int calls = 0;
         bool saved = !granted;
-        GHelperImage::ScreenShot_ReadPixels("later.png", [&](bool ok, std::shared_ptr<engine::Texture2D>) { ++calls, saved = ok; });
+        GHelperImage::ScreenShot_ReadPixels("later.png",
+                                            [&](bool ok, std::shared_ptr<engine::Texture2D>) { ++calls, saved = ok; });
         Frame();
         Frame();
         EXPECT_EQ(calls, 0) << "no answer yet";
@@ -121,7 +122,8 @@ TEST_F(Gallery, CameraShotHoldsWhatTheCameraRenders) {
     auto* camera = go->AddComponent<engine::Camera>();
     camera->backgroundColor = glm::vec4(1, 0, 0, 1);
     std::shared_ptr<engine::Texture2D> image;
-    GHelperImage::ScreenShot_ReadPixelsWithCamera(camera, "", [&](bool, std::shared_ptr<engine::Texture2D> img) { image = img; });
+    GHelperImage::ScreenShot_ReadPixelsWithCamera(camera, "",
+                                                  [&](bool, std::shared_ptr<engine::Texture2D> img) { image = img; });
     Frame();
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), 64);

@@ -20,11 +20,11 @@
 #include "engine/engine.h"
 #include "engine/services.h"
 #include "platform/game_sdk.h"
-#include "platform/ump_sdk.h"
+#include "platform/platform_services.h"
 #include "platform/platform_settings.h"
 #include "platform/sdk_event_log.h"
-#include "platform/platform_services.h"
 #include "platform/sdk_services.h"
+#include "platform/ump_sdk.h"
 #include "support/test_env.h"
 
 namespace platform_test {

@@ -152,7 +152,8 @@ TEST_F(BridgesTest, ErrorOfAFunctionCalledByAScriptReachesThatScript) {
         auto r = env->DoString(code, "caller");
         EXPECT_FALSE(r.ok) << code;
         EXPECT_THAT(r.error, HasSubstr("boom")) << code;
-        EXPECT_THAT(r.error, HasSubstr("\"caller\"]:1: LuaBridgeBase.CallLuaBindFunc: ")) << "raised at the calling line: " << r.error;
+        EXPECT_THAT(r.error, HasSubstr("\"caller\"]:1: LuaBridgeBase.CallLuaBindFunc: "))
+            << "raised at the calling line: " << r.error;
         EXPECT_EQ(errorsBefore + 1, log.Errors().size()) << "one report, by the chunk's caller";
     }
     EXPECT_EQ("caught boom 3", Run<std::string>(R"(
@@ -385,7 +386,8 @@ TEST_F(BridgesTest, ReferencesOfASceneNameObjectsOrTheirComponentsAndScriptsWrit
         {"type": "ReferGameObjects", "fields": {"names": ["hand", "body", "lost", "odd"],
           "monos": [{"path": "Hero/Body/Hand", "component": "Transform"}, "Hero/Body", "Hero/Nowhere",
                     {"path": "Hero/Body", "component": "Camera"}]}}],
-      "children": [{"name": "Body", "children": [{"name": "Hand"}]}]})", "hero");
+      "children": [{"name": "Body", "children": [{"name": "Hand"}]}]})",
+                                              "hero");
     ASSERT_TRUE(tree);
     auto hero = tree->Instantiate(nullptr);
     auto* refer = hero->GetComponent<ReferGameObjects>();
@@ -433,21 +435,24 @@ TEST_F(BridgesTest, AnimatorsOfContentPlayTheirStatesAndEvents) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Run("journal = {}");
-        const std::string animator = c.fromScript ? R"({"type": "Animator"})"
-                                                  : std::string(R"({"type": "Animator", "fields": {"controller": )") + kFightFields + "}}";
+        const std::string animator =
+            c.fromScript ? R"({"type": "Animator"})"
+                         : std::string(R"({"type": "Animator", "fields": {"controller": )") + kFightFields + "}}";
         auto tree = engine::ObjectTemplate::Parse(R"({"name": "Hero", "components": [)" + animator + R"(,
             {"type": "ReferGameObjects", "fields": {"names": ["muzzle"], "monos": [{"path": "Hero/Muzzle", "component": "Transform"}]}}],
-            "children": [{"name": "Muzzle"}]})", "hero");
+            "children": [{"name": "Muzzle"}]})",
+                                                  "hero");
         ASSERT_TRUE(tree);
         auto hero = tree->Instantiate(nullptr);
         engine::GameObject* effectParent = nullptr;
         LuaBridgeAnimatorEvent::Presentation().makeEffect = [&](engine::Ref<LuaBridgeAnimatorEvent>,
-                                                                 const std::shared_ptr<engine::Object>&,
-                                                                 engine::GameObject* parent) { effectParent = parent; };
+                                                                const std::shared_ptr<engine::Object>&,
+                                                                engine::GameObject* parent) { effectParent = parent; };
         env->SetGlobal("hero", hero.get());
         if (c.fromScript) {
-            auto asset = engine::DataAssetRegistry::Read(std::string(R"({"class": "AnimatorController", "fields": )") + kFightFields + "}",
-                                                         "fight", "fight.asset");
+            auto asset = engine::DataAssetRegistry::Read(
+                std::string(R"({"class": "AnimatorController", "fields": )") + kFightFields + "}", "fight",
+                "fight.asset");
             ASSERT_TRUE(std::dynamic_pointer_cast<engine::AnimatorController>(asset));
             env->SetGlobal("fight", asset);
             Run("hero:GetComponent('Animator').runtimeAnimatorController = fight");

@@ -149,7 +149,8 @@ TEST_F(CombatLuaTest, ReadPixelsTakesAnyRectangleAndRefusesOnesPast32Bits) {
         EXPECT_NE(r.error.find("Texture2D.ReadPixels: the rectangle"), std::string::npos) << r.error;
     }
     auto big = env.DoString("Texture2D(1e5, 1)");
-    EXPECT_NE(big.error.find("Texture2D.New: 100000 x 1 is over the largest side, 16384"), std::string::npos) << big.error;
+    EXPECT_NE(big.error.find("Texture2D.New: 100000 x 1 is over the largest side, 16384"), std::string::npos)
+        << big.error;
     auto target = env.DoString("RenderTexture(4, 2^31 - 1, 16)");
     EXPECT_NE(target.error.find("RenderTexture.New: 4 x 2147483647 is over the largest side"), std::string::npos)
         << target.error;

@@ -236,8 +236,8 @@ TEST_F(EngineLuaTest, MouseButtonsOutsideTheirRangeAreNeverHeld) {
 
 // Framework components reach scripts with the members every component has.
 TEST_F(EngineLuaTest, FrameworkComponentsExposeComponentMembers) {
-    const char* types[] = {"Button", "Image", "RawImage", "Text", "TextMeshProUGUI", "RectTransform",
-                           "Canvas", "ReferGameObjects"};
+    const char* types[] = {"Button",          "Image",         "RawImage", "Text",
+                           "TextMeshProUGUI", "RectTransform", "Canvas",   "ReferGameObjects"};
     for (const char* type : types) {
         if (!engine::ComponentRegistry::Contains(type)) {
             ADD_FAILURE() << type << " is not a registered component";
@@ -273,10 +273,12 @@ TEST_F(EngineLuaTest, RectanglesAndSizesReachScriptsWhole) {
             again.x, again.y, again.width, again.height)
         Object.Destroy(go)
         return out
-    )"), "0.25 0.5 0.75 1 | 400 300 | 0 0.125 0.5 0.25");
+    )"),
+              "0.25 0.5 0.75 1 | 400 300 | 0 0.125 0.5 0.25");
     auto files = lua::LuaAnnotationFiles();
     EXPECT_NE(files["RawImage.lua"].find("---@field uvRect Rect"), std::string::npos) << files["RawImage.lua"];
-    EXPECT_NE(files["RectTransform.lua"].find("---@field size Vector2"), std::string::npos) << files["RectTransform.lua"];
+    EXPECT_NE(files["RectTransform.lua"].find("---@field size Vector2"), std::string::npos)
+        << files["RectTransform.lua"];
 }
 
 }  // namespace

@@ -353,8 +353,9 @@ TEST_F(LuaJsonTest, DecodedNumbersAreTheNearestValues) {
         EXPECT_EQ(c.expected, Run(chunk)) << c.chunk;
     }
     // Decoding what encoding wrote gives the same types again.
-    EXPECT_EQ("integer integer", Run("local v = LuaJson.decode('[123e-10000000]')[1] "
-                                     "return math.type(v) .. ' ' .. math.type(LuaJson.decode(LuaJson.encode({v}))[1])"));
+    EXPECT_EQ("integer integer",
+              Run("local v = LuaJson.decode('[123e-10000000]')[1] "
+                  "return math.type(v) .. ' ' .. math.type(LuaJson.decode(LuaJson.encode({v}))[1])"));
     EXPECT_TRUE(log.Errors().empty());
     // Beyond the largest double: nil and one error line.
     EXPECT_EQ("nil", Run("return dump(LuaJson.decode('[1.8e308]'))"));

@@ -280,8 +280,12 @@ TEST(ReleaseCatalogTest, RefusesARecordThatIsNotUtf8) {
         std::string record;
         bool taken;
     };
-    const std::string latin1Record = R"({"MainVersion":100,"SubVersion":1,"Env":"caf)" "\xe9" R"("})";
-    const std::string latin1Key = "{\"MainVersion\":100,\"SubVersion\":1,\"Man\xda" "est\":0}";
+    const std::string latin1Record = R"({"MainVersion":100,"SubVersion":1,"Env":"caf)"
+                                     "\xe9"
+                                     R"("})";
+    const std::string latin1Key =
+        "{\"MainVersion\":100,\"SubVersion\":1,\"Man\xda"
+        "est\":0}";
     const Case cases[] = {
         {"plain", "", "release", Record(100, 1), true},
         {"folder not UTF-8", "", "caf\xe9", Record(100, 1), true},

@@ -23,8 +23,8 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
-#include "soak_fire.h"
 #include "register_floors.h"
+#include "soak_fire.h"
 
 namespace fs = std::filesystem;
 

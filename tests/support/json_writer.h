@@ -25,7 +25,8 @@ public:
     // Ends the innermost open object or array.
     Json& End() {
         if (open_.back() == '}') writer_.EndObject();
-        else writer_.EndArray();
+        else
+            writer_.EndArray();
         open_.pop_back();
         return *this;
     }

@@ -204,21 +204,27 @@ TEST_F(ScrollPoolTest, ScriptPlacedContentIsFollowedByTheCards) {
         std::vector<int32_t> live;
     };
     const Case cases[] = {
-        {"vertical", [&] {
+        {"vertical",
+         [&] {
              auto* p = MakePool<VerticalScrollPool>({400.0f, 500.0f}, {100.0f, 100.0f});
              p->spacing = 10.0f;
              return p;
-         }, 100, 50, Range(50, 55)},
-        {"horizontal", [&] {
+         },
+         100, 50, Range(50, 55)},
+        {"horizontal",
+         [&] {
              auto* p = MakePool<HorizontalScrollPool>({500.0f, 400.0f}, {100.0f, 100.0f});
              p->spacing = 10.0f;
              return p;
-         }, 100, 50, Range(50, 55)},
-        {"grid", [&] {
+         },
+         100, 50, Range(50, 55)},
+        {"grid",
+         [&] {
              auto* p = MakePool<GridScrollPool>({400.0f, 500.0f}, {100.0f, 100.0f});
              p->spacing = {10.0f, 10.0f};
              return p;
-         }, 300, 100, Range(100, 117)},
+         },
+         300, 100, Range(100, 117)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

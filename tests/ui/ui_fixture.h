@@ -55,7 +55,6 @@ protected:
         EngineTest::TearDown();
     }
 
-
     // A UI element under `parent` of `size`, centred on the parent.
     static GameObject* Element(GameObject* parent, const std::string& name, glm::vec2 size) {
         auto go = GameObject::Create(name, &parent->transform());

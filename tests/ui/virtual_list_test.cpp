@@ -366,7 +366,8 @@ TEST_F(VirtualListTest, ScriptCountsAndIndexesBeyondTheBoundsAreErrors) {
         const char* code;
         const char* error;
     } const cases[] = {
-        {"list:GetItemByIndex(2^32 + 3)", "bad argument #1 to 'VirtualList.GetItemByIndex' (value 4294967299 is outside"},
+        {"list:GetItemByIndex(2^32 + 3)",
+         "bad argument #1 to 'VirtualList.GetItemByIndex' (value 4294967299 is outside"},
         {"list:Fill(2^32 + 5, false)", "bad argument #1 to 'VirtualList.Fill' (value 4294967301 is outside"},
         {"list:Fill(1e10, false)", "(value 10000000000 is outside"},
         {"list:Fill(2^31 - 1, false)", "VirtualList.Fill: length 2147483647 is over the bound 1048576"},

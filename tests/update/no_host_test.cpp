@@ -15,7 +15,7 @@ TEST(UpdateWithoutHost, NoHookOfTheHostIsInstalled) {
     EXPECT_FALSE(GameHost::showBootScreen);
     EXPECT_FALSE(engine::ComponentRegistry::Contains("Game"));
     EXPECT_TRUE(engine::ComponentRegistry::Contains("DownloadObb"));  // its own types are there
-    GameHost::ShowBootScreen();  // harmless without the host
+    GameHost::ShowBootScreen();                                       // harmless without the host
 }
 
 }  // namespace

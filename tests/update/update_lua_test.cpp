@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "manifest/manifest_fixture.h"
-#include "lua/lua_env.h"
-#include "update/updater.h"
-#include "engine/services.h"
 #include "core/run.h"
+#include "engine/services.h"
+#include "lua/lua_env.h"
+#include "manifest/manifest_fixture.h"
+#include "update/updater.h"
 
 using namespace manifest_test;
 

@@ -20,14 +20,14 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/net/http_client.h"
-#include "engine/time.h"
 #include "engine/services.h"
+#include "engine/time.h"
 #include "loading/xloader.h"
+#include "manifest/xmanifest.h"
 #include "support/https_server.h"
 #include "support/json_writer.h"
 #include "support/test_env.h"
 #include "update/updater.h"
-#include "manifest/xmanifest.h"
 #include "util/ghelper.h"
 #include "util/zip_archive.h"
 
@@ -163,21 +163,39 @@ protected:
         // The record's own members, then those of `extra` (JSON text that starts with a comma).
         const std::string record = Json()
                                        .Object()
-                                       .Key("MainVersion").Int(main)
-                                       .Key("SubVersion").Int(sub)
-                                       .Key("ManifestChecksumGroup").Object().Key("android").Int(fatCrc).Key("ios").Int(7).End()
+                                       .Key("MainVersion")
+                                       .Int(main)
+                                       .Key("SubVersion")
+                                       .Int(sub)
+                                       .Key("ManifestChecksumGroup")
+                                       .Object()
+                                       .Key("android")
+                                       .Int(fatCrc)
+                                       .Key("ios")
+                                       .Int(7)
+                                       .End()
                                        .Field("ResRoot", resRoot.empty() ? server->Url("res/") : resRoot)
                                        .str() +
                                    extra + "}";
         // The gateway hands the record over as a string.
         site.Write("api/ver/get2", Json()
                                        .Object()
-                                       .Key("code").Int(0)
+                                       .Key("code")
+                                       .Int(0)
                                        .Field("message", "ok")
-                                       .Key("data").Object()
-                                       .Key("ver").Object().Field("default", record).End()
+                                       .Key("data")
+                                       .Object()
+                                       .Key("ver")
+                                       .Object()
+                                       .Field("default", record)
+                                       .End()
                                        .Field("locale", "en")
-                                       .Key("channel").Object().Field("cid", "c1").Key("status").Int(1).End()
+                                       .Key("channel")
+                                       .Object()
+                                       .Field("cid", "c1")
+                                       .Key("status")
+                                       .Int(1)
+                                       .End()
                                        .End()
                                        .End()
                                        .str());

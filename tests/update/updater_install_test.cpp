@@ -2,8 +2,8 @@
 // install, update, nothing to update, and the crash-consistent install.
 #include "updater_fixture.h"
 
-#include "update/install_journal.h"
 #include "core/run.h"
+#include "update/install_journal.h"
 
 namespace updater_test {
 namespace {

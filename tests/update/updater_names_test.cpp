@@ -10,27 +10,27 @@ namespace {
 TEST(EntryNames, OnlyPlainRelativeNamesAreSafe) {
     for (const char* name : {"main.lua", "lua/main.lua", "a/b/c.bin", "x..y", "..x", "a/..b/c", ".a", "a/.b"})
         EXPECT_TRUE(IsSafeEntryName(name)) << name;
-    for (const std::string& name : {std::string(""), std::string("/etc/x"), std::string(".."), std::string("../x"),
-                                    std::string("a/../../x"), std::string("a/.."), std::string("a\\b"),
-                                    std::string("c:x"), std::string("a\0b", 3), std::string("."),
-                                    std::string("./a"), std::string("a/."), std::string("a/./b"), std::string("a//b"),
-                                    std::string("a/"), std::string("/")})
+    for (const std::string& name :
+         {std::string(""), std::string("/etc/x"), std::string(".."), std::string("../x"), std::string("a/../../x"),
+          std::string("a/.."), std::string("a\\b"), std::string("c:x"), std::string("a\0b", 3), std::string("."),
+          std::string("./a"), std::string("a/."), std::string("a/./b"), std::string("a//b"), std::string("a/"),
+          std::string("/")})
         EXPECT_FALSE(IsSafeEntryName(name)) << name;
 }
 
 TEST_F(UpdaterTest, UnsafeEntryNameFailsTheRunAndWritesNothing) {
     const fs::path outside = data.path().parent_path() / ("evil-" + data.path().filename().string());
     const std::string names[] = {
-        outside.string(),                                        // absolute
-        "../" + outside.filename().string(),                     // leaves the data folder
-        "lua/../../" + outside.filename().string(),              // ".." inside
-        "lua\\..\\..\\" + outside.filename().string(),           // backslashes
-        "c:" + outside.filename().string(),                      // drive letter
+        outside.string(),                                                     // absolute
+        "../" + outside.filename().string(),                                  // leaves the data folder
+        "lua/../../" + outside.filename().string(),                           // ".." inside
+        "lua\\..\\..\\" + outside.filename().string(),                        // backslashes
+        "c:" + outside.filename().string(),                                   // drive letter
         std::string("lua/a\0", 6) + "/../../" + outside.filename().string(),  // NUL
-        "",                                                      // empty
-        ".",                                                     // the data folder itself
-        "lua//main.lua",                                         // an empty segment
-        "lua/./main.lua",                                        // a second name for a file
+        "",                                                                   // empty
+        ".",                                                                  // the data folder itself
+        "lua//main.lua",                                                      // an empty segment
+        "lua/./main.lua",                                                     // a second name for a file
     };
     for (const std::string& bad : names) {
         SCOPED_TRACE(bad);

@@ -14,12 +14,14 @@ class TimeZoneTest : public ::testing::Test {
 protected:
     void TearDown() override {
         if (given_) ::setenv("TZ", given_->c_str(), 1);
-        else ::unsetenv("TZ");
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
 private:
-    std::optional<std::string> given_ = std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+    std::optional<std::string> given_ =
+        std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
 };
 
 std::time_t NoonOfMidsummer() {

@@ -6,7 +6,8 @@
 
 void lua::Stack<AsyncResult>::Push(lua_State* L, const AsyncResult& r) {
     if (r.push) r.push(L);
-    else lua_pushnil(L);
+    else
+        lua_pushnil(L);
 }
 
 float AsyncHandle::progress() const {

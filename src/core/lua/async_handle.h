@@ -84,7 +84,8 @@ struct PendingResult {
     std::function<void(A...)> Wrap(std::function<void(A...)> callback) const {
         return [h = handle, callback = std::move(callback)](A... a) {
             if constexpr (sizeof...(A) == 1) h->SetResult(a...);
-            else h->SetResult(true);
+            else
+                h->SetResult(true);
             if (callback) callback(std::move(a)...);
         };
     }

@@ -13,9 +13,9 @@ namespace lua_task {
 
 namespace {
 
-using Wait = std::variant<std::monostate, engine::WaitForSeconds, engine::WaitForSecondsRealtime,
-                          engine::WaitForEndOfFrame, std::shared_ptr<engine::AsyncOperation>, AsyncHandlePtr,
-                          lua::LuaRef>;
+using Wait =
+    std::variant<std::monostate, engine::WaitForSeconds, engine::WaitForSecondsRealtime, engine::WaitForEndOfFrame,
+                 std::shared_ptr<engine::AsyncOperation>, AsyncHandlePtr, lua::LuaRef>;
 
 struct Step {
     bool finished = true;

@@ -13,7 +13,9 @@
 #include "effects/tracks/bullet_track_serial_list.h"
 #include "util/log.h"
 
-BulletTrackCache& BulletTrackCache::Instance() { return core::ClaimedForRun<BulletTrackCache, &BulletTrackCache::Clear>(); }
+BulletTrackCache& BulletTrackCache::Instance() {
+    return core::ClaimedForRun<BulletTrackCache, &BulletTrackCache::Clear>();
+}
 
 const char* BulletTrackCache::Name(CacheID cid) {
     switch (cid) {

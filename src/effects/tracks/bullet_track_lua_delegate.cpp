@@ -1,9 +1,9 @@
 #include "effects/tracks/bullet_track_lua_delegate.h"
 
-#include "util/log.h"
 #include "effects/bullet.h"
 #include "effects/effect.h"
 #include "scripting/lua_table_delegate.h"
+#include "util/log.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "engine/component_registry.h"
-#include "engine/json_fields.h"
 #include "engine/game_object.h"
+#include "engine/json_fields.h"
 #include "engine/log.h"
 #include "engine/time.h"
 
@@ -18,11 +18,13 @@ namespace {
 void ReadAnimator(Animator& a, const rapidjson::Value& f, SceneReadContext& ctx) {
     const float speed = json::Float(f, "speed", a.speed);
     if (std::isfinite(speed)) a.speed = speed;
-    else Log::Error("[Animator] " + ctx.self().name() + ": speed is not finite; it stays " + std::to_string(a.speed));
+    else
+        Log::Error("[Animator] " + ctx.self().name() + ": speed is not finite; it stays " + std::to_string(a.speed));
     const auto controller = f.FindMember("controller");
     if (controller == f.MemberEnd() || controller->value.IsNull()) return;
     if (!controller->value.IsObject()) {
-        Log::Error("[Animator] " + ctx.self().name() + ": controller is not an object of controller fields; none is set");
+        Log::Error("[Animator] " + ctx.self().name() +
+                   ": controller is not an object of controller fields; none is set");
         return;
     }
     auto c = std::make_shared<AnimatorController>();
@@ -50,9 +52,7 @@ int32_t IndexOf(const AnimatorController& c, const std::string& name) {
 
 }  // namespace
 
-void RegisterAnimator() {
-    ComponentRegistry::Register<Animator>("Animator", ReadAnimator);
-}
+void RegisterAnimator() { ComponentRegistry::Register<Animator>("Animator", ReadAnimator); }
 
 bool AnimatorStateInfo::IsName(const std::string& n) const {
     return n == name || n == "Base Layer." + name;

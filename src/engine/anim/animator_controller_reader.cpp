@@ -34,7 +34,8 @@ public:
     void String(const rapidjson::Value& o, const char* key, const std::string& at, std::string& out) const {
         if (const auto* v = Member(o, key)) {
             if (v->IsString()) out.assign(v->GetString(), v->GetStringLength());
-            else Bad(at + "." + key, "is not a string; it keeps its default");
+            else
+                Bad(at + "." + key, "is not a string; it keeps its default");
         }
     }
     // A finite number at or above `min`.
@@ -42,20 +43,24 @@ public:
         if (const auto* v = Member(o, key)) {
             const float f = v->IsNumber() ? float(v->GetDouble()) : NAN;
             if (std::isfinite(f) && f >= min) out = f;
-            else Bad(at + "." + key, min > -INFINITY ? "is not a finite number of at least its minimum; it keeps its default"
-                                                    : "is not a finite number; it keeps its default");
+            else
+                Bad(at + "." + key, min > -INFINITY
+                                        ? "is not a finite number of at least its minimum; it keeps its default"
+                                        : "is not a finite number; it keeps its default");
         }
     }
     void Int(const rapidjson::Value& o, const char* key, const std::string& at, int32_t& out) const {
         if (const auto* v = Member(o, key)) {
             if (v->IsInt()) out = v->GetInt();
-            else Bad(at + "." + key, "is not a 32-bit integer; it keeps its default");
+            else
+                Bad(at + "." + key, "is not a 32-bit integer; it keeps its default");
         }
     }
     void Bool(const rapidjson::Value& o, const char* key, const std::string& at, bool& out) const {
         if (const auto* v = Member(o, key)) {
             if (v->IsBool()) out = v->GetBool();
-            else Bad(at + "." + key, "is not a boolean; it keeps its default");
+            else
+                Bad(at + "." + key, "is not a boolean; it keeps its default");
         }
     }
     // Each entry of a bounded list.
@@ -65,7 +70,8 @@ public:
         if (!v) return;
         if (!v->IsArray()) return Bad(at + "." + key, "is not a list; it is left out");
         if (v->Size() > kMaxEntries) return Bad(at + "." + key, "holds more than 10000 entries; it is left out");
-        for (rapidjson::SizeType i = 0; i < v->Size(); ++i) each((*v)[i], at + "." + key + "[" + std::to_string(i) + "]");
+        for (rapidjson::SizeType i = 0; i < v->Size(); ++i)
+            each((*v)[i], at + "." + key + "[" + std::to_string(i) + "]");
     }
 
     void Parameter(const rapidjson::Value& v, const std::string& at, AnimatorController& c) const {
@@ -113,8 +119,9 @@ public:
             int32_t mode = int32_t(cond.mode);
             Int(c, "mode", w, mode);
             if (mode < 1 || mode > 7 || mode == 5)
-                return Bad(w + ".mode", "is not 1 (if), 2 (if not), 3 (greater), 4 (less), 6 (equals) or 7 (not equal); "
-                                        "the condition is left out");
+                return Bad(w + ".mode",
+                           "is not 1 (if), 2 (if not), 3 (greater), 4 (less), 6 (equals) or 7 (not equal); "
+                           "the condition is left out");
             cond.mode = AnimatorCondition::Mode(mode);
             String(c, "parameter", w, cond.parameter);
             Float(c, "threshold", w, cond.threshold, -INFINITY);
@@ -131,7 +138,8 @@ public:
         List(v, "behaviours", at, [&](const rapidjson::Value& b, const std::string& w) {
             auto behaviour = b.IsString() ? AnimatorBehaviours::Make(b.GetString()) : nullptr;
             if (behaviour) state.behaviours.push_back(std::move(behaviour));
-            else Bad(w, "names no registered behaviour; it is left out");
+            else
+                Bad(w, "names no registered behaviour; it is left out");
         });
         List(v, "transitions", at, [&](const rapidjson::Value& t, const std::string& w) { Transition(t, w, state); });
     }
@@ -144,7 +152,8 @@ private:
 
 void RegisterAnimatorController() {
     DataAssetRegistry::Register<AnimatorController>(
-        "AnimatorController", [](AnimatorController& c, const rapidjson::Value& fields) { c.ReadFields(fields, c.GetName()); });
+        "AnimatorController",
+        [](AnimatorController& c, const rapidjson::Value& fields) { c.ReadFields(fields, c.GetName()); });
 }
 
 void AnimatorBehaviours::Register(const std::string& name, Factory factory) { Factories()[name] = std::move(factory); }
@@ -159,8 +168,10 @@ void AnimatorController::ReadFields(const rapidjson::Value& fields, const std::s
     const Reader r(origin);
     r.String(fields, "name", "fields", name);
     r.String(fields, "defaultState", "fields", defaultState);
-    r.List(fields, "parameters", "fields", [&](const rapidjson::Value& v, const std::string& at) { r.Parameter(v, at, *this); });
-    r.List(fields, "states", "fields", [&](const rapidjson::Value& v, const std::string& at) { r.State(v, at, *this); });
+    r.List(fields, "parameters", "fields",
+           [&](const rapidjson::Value& v, const std::string& at) { r.Parameter(v, at, *this); });
+    r.List(fields, "states", "fields",
+           [&](const rapidjson::Value& v, const std::string& at) { r.State(v, at, *this); });
     if (!defaultState.empty() && !FindState(defaultState)) {
         r.Bad("fields.defaultState", "names no state; the first state is the default");
         defaultState.clear();

@@ -65,8 +65,6 @@ void ReadSkeleton(SkeletonDataAsset& asset, const rapidjson::Value& fields) {
 
 }  // namespace
 
-void RegisterSkeletonDataAsset() {
-    DataAssetRegistry::Register<SkeletonDataAsset>("SkeletonDataAsset", &ReadSkeleton);
-}
+void RegisterSkeletonDataAsset() { DataAssetRegistry::Register<SkeletonDataAsset>("SkeletonDataAsset", &ReadSkeleton); }
 
 }  // namespace engine

@@ -8,7 +8,6 @@
 
 namespace engine::assets {
 
-
 void AssetStore::Keep(const std::shared_ptr<Object>& asset) {
     if (!asset) return;
     auto& s = Layer();
@@ -41,6 +40,5 @@ int32_t AssetStore::FreeUnused() {
 }
 
 int32_t AssetStore::Count() { return static_cast<int32_t>(Layer().held.size()); }
-
 
 }  // namespace engine::assets

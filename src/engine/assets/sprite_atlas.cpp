@@ -6,8 +6,8 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/assets/assets_state.h"
-#include "engine/log.h"
 #include "engine/json_document.h"
+#include "engine/log.h"
 
 namespace engine {
 
@@ -82,7 +82,6 @@ std::shared_ptr<Sprite> SpriteAtlas::GetSprite(const std::string& name) const {
 
 // --- late binding -----------------------------------------------------------
 
-
 void SpriteAtlasManager::RequestAtlas(const std::string& tag, Bound onBound) {
     auto& b = assets::Layer();
     if (auto atlas = GetBoundAtlas(tag)) {
@@ -119,6 +118,5 @@ std::shared_ptr<SpriteAtlas> SpriteAtlasManager::GetBoundAtlas(const std::string
 }
 
 bool SpriteAtlasManager::IsPending(const std::string& tag) { return assets::Layer().pendingAtlases.count(tag) != 0; }
-
 
 }  // namespace engine

@@ -93,5 +93,4 @@ void AudioOutput::Advance(double unscaledTime) {
     }
 }
 
-
 }  // namespace engine

@@ -66,16 +66,15 @@ private:
 }  // namespace
 
 void RegisterDemoComponents() {
-    ComponentRegistry::Register<DemoMover>(
-        "DemoMover", [](DemoMover& c, const rapidjson::Value& f, SceneReadContext&) {
-            c.velocity = json::Vec3(f, "velocity", c.velocity);
-            c.logEvery = json::Float(f, "logEvery", c.logEvery);
-        });
-    ComponentRegistry::Register<DemoSpawner>(
-        "DemoSpawner", [](DemoSpawner& c, const rapidjson::Value& f, SceneReadContext&) {
-            c.interval = json::Float(f, "interval", c.interval);
-            c.lifetime = json::Float(f, "lifetime", c.lifetime);
-            c.count = json::Int(f, "count", c.count);
-        });
+    ComponentRegistry::Register<DemoMover>("DemoMover", [](DemoMover& c, const rapidjson::Value& f, SceneReadContext&) {
+        c.velocity = json::Vec3(f, "velocity", c.velocity);
+        c.logEvery = json::Float(f, "logEvery", c.logEvery);
+    });
+    ComponentRegistry::Register<DemoSpawner>("DemoSpawner",
+                                             [](DemoSpawner& c, const rapidjson::Value& f, SceneReadContext&) {
+                                                 c.interval = json::Float(f, "interval", c.interval);
+                                                 c.lifetime = json::Float(f, "lifetime", c.lifetime);
+                                                 c.count = json::Int(f, "count", c.count);
+                                             });
 }
 }  // namespace engine::demo

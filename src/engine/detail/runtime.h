@@ -80,7 +80,7 @@ struct Runtime {
     FramePhase phase = FramePhase::Idle;
     double fixedAccumulator = 0;
     Engine::Stats stats;
-    std::function<void(double)> frameObserver;  // Engine::SetFrameObserver
+    std::function<void(double)> frameObserver;             // Engine::SetFrameObserver
     std::chrono::steady_clock::time_point spareTimeEnd{};  // Engine::SpareTimeEnd; past outside the loops
 
     // --- helpers shared by the engine's files ---

@@ -7,10 +7,10 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/log.h"
-#include "engine/services.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 

@@ -32,25 +32,25 @@ float LineRenderer::WidthAt(float t) const {
 }
 
 void RegisterLineRenderer() {
-    ComponentRegistry::Register<LineRenderer>(
-        "LineRenderer", [](LineRenderer& l, const rapidjson::Value& f, SceneReadContext&) {
-            l.startWidth = json::Float(f, "startWidth", l.startWidth);
-            l.endWidth = json::Float(f, "endWidth", l.endWidth);
-            l.widthMultiplier = json::Float(f, "widthMultiplier", l.widthMultiplier);
-            l.useWorldSpace = json::Bool(f, "useWorldSpace", l.useWorldSpace);
-            l.loop = json::Bool(f, "loop", l.loop);
-            l.SetSortingLayerName(json::String(f, "sortingLayerName", l.sortingLayerName()));
-            l.SetSortingOrder(json::Int(f, "sortingOrder", l.sortingOrder()));
-            if (auto it = f.FindMember("positions"); it != f.MemberEnd() && it->value.IsArray()) {
-                std::vector<glm::vec3> points;
-                for (const auto& p : it->value.GetArray()) {
-                    if (!p.IsArray() || p.Size() != 3 || points.size() >= 4096) continue;
-                    points.emplace_back(p[0].IsNumber() ? p[0].GetFloat() : 0.0f, p[1].IsNumber() ? p[1].GetFloat() : 0.0f,
-                                        p[2].IsNumber() ? p[2].GetFloat() : 0.0f);
-                }
-                l.SetPositions(points);
+    ComponentRegistry::Register<LineRenderer>("LineRenderer", [](LineRenderer& l, const rapidjson::Value& f,
+                                                                 SceneReadContext&) {
+        l.startWidth = json::Float(f, "startWidth", l.startWidth);
+        l.endWidth = json::Float(f, "endWidth", l.endWidth);
+        l.widthMultiplier = json::Float(f, "widthMultiplier", l.widthMultiplier);
+        l.useWorldSpace = json::Bool(f, "useWorldSpace", l.useWorldSpace);
+        l.loop = json::Bool(f, "loop", l.loop);
+        l.SetSortingLayerName(json::String(f, "sortingLayerName", l.sortingLayerName()));
+        l.SetSortingOrder(json::Int(f, "sortingOrder", l.sortingOrder()));
+        if (auto it = f.FindMember("positions"); it != f.MemberEnd() && it->value.IsArray()) {
+            std::vector<glm::vec3> points;
+            for (const auto& p : it->value.GetArray()) {
+                if (!p.IsArray() || p.Size() != 3 || points.size() >= 4096) continue;
+                points.emplace_back(p[0].IsNumber() ? p[0].GetFloat() : 0.0f, p[1].IsNumber() ? p[1].GetFloat() : 0.0f,
+                                    p[2].IsNumber() ? p[2].GetFloat() : 0.0f);
             }
-        });
+            l.SetPositions(points);
+        }
+    });
 }
 
 }  // namespace engine

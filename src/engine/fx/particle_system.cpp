@@ -175,7 +175,8 @@ void ParticleSystem::Advance(float dt) {
     // A long step of a looping system: cycles that end more than a lifetime before
     // its end leave nothing alive, so they are skipped instead of run one by one.
     if (main.loop && state_ == State::Playing && emitting_ && delayLeft_ <= 0) {
-        const double idle = double(left) - double(duration - cycleTime_) - double(std::max(main.startLifetime, 0.0f)) - duration;
+        const double idle =
+            double(left) - double(duration - cycleTime_) - double(std::max(main.startLifetime, 0.0f)) - duration;
         if (idle > 0) left = float(double(left) - std::floor(idle / duration) * duration);
     }
     while (state_ == State::Playing && emitting_ && delayLeft_ <= 0 && left > 0) {

@@ -142,14 +142,13 @@ void Rigidbody::WakeUp() {
 }
 
 void RegisterRigidbody() {
-    ComponentRegistry::Register<Rigidbody>(
-        "Rigidbody", [](Rigidbody& r, const rapidjson::Value& f, SceneReadContext&) {
-            r.SetMass(json::Float(f, "mass", r.mass()));
-            r.SetUseGravity(json::Bool(f, "useGravity", r.useGravity()));
-            r.SetIsKinematic(json::Bool(f, "isKinematic", r.isKinematic()));
-            r.SetDrag(json::Float(f, "drag", r.drag()));
-            r.SetAngularDrag(json::Float(f, "angularDrag", r.angularDrag()));
-        });
+    ComponentRegistry::Register<Rigidbody>("Rigidbody", [](Rigidbody& r, const rapidjson::Value& f, SceneReadContext&) {
+        r.SetMass(json::Float(f, "mass", r.mass()));
+        r.SetUseGravity(json::Bool(f, "useGravity", r.useGravity()));
+        r.SetIsKinematic(json::Bool(f, "isKinematic", r.isKinematic()));
+        r.SetDrag(json::Float(f, "drag", r.drag()));
+        r.SetAngularDrag(json::Float(f, "angularDrag", r.angularDrag()));
+    });
 }
 
 }  // namespace engine

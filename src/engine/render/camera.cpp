@@ -109,18 +109,17 @@ std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
 }
 
 void RegisterCamera() {
-    ComponentRegistry::Register<Camera>(
-        "Camera", [](Camera& c, const rapidjson::Value& f, SceneReadContext&) {
-            c.backgroundColor = json::Vec4(f, "backgroundColor", c.backgroundColor);
-            const int32_t flags = json::Int(f, "clearFlags", int32_t(c.clearFlags));
-            if (flags >= 1 && flags <= 4) c.clearFlags = Camera::ClearFlags(flags);
-            c.depth = json::Float(f, "depth", c.depth);
-            c.fieldOfView = json::Float(f, "fieldOfView", c.fieldOfView);
-            c.orthographic = json::Bool(f, "orthographic", c.orthographic);
-            c.orthographicSize = json::Float(f, "orthographicSize", c.orthographicSize);
-            c.nearClipPlane = json::Float(f, "nearClipPlane", c.nearClipPlane);
-            c.farClipPlane = json::Float(f, "farClipPlane", c.farClipPlane);
-        });
+    ComponentRegistry::Register<Camera>("Camera", [](Camera& c, const rapidjson::Value& f, SceneReadContext&) {
+        c.backgroundColor = json::Vec4(f, "backgroundColor", c.backgroundColor);
+        const int32_t flags = json::Int(f, "clearFlags", int32_t(c.clearFlags));
+        if (flags >= 1 && flags <= 4) c.clearFlags = Camera::ClearFlags(flags);
+        c.depth = json::Float(f, "depth", c.depth);
+        c.fieldOfView = json::Float(f, "fieldOfView", c.fieldOfView);
+        c.orthographic = json::Bool(f, "orthographic", c.orthographic);
+        c.orthographicSize = json::Float(f, "orthographicSize", c.orthographicSize);
+        c.nearClipPlane = json::Float(f, "nearClipPlane", c.nearClipPlane);
+        c.farClipPlane = json::Float(f, "farClipPlane", c.farClipPlane);
+    });
 }
 
 }  // namespace engine

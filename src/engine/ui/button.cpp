@@ -53,9 +53,7 @@ std::vector<GameObject*> FindAll(std::string_view path) {
 
 }  // namespace
 
-void RegisterButton() {
-    ComponentRegistry::Register<Button>("Button", ReadButton);
-}
+void RegisterButton() { ComponentRegistry::Register<Button>("Button", ReadButton); }
 
 void Button::ButtonClickedEvent::AddListener(std::function<void()> listener) {
     if (listener) listeners_.push_back(std::move(listener));

@@ -15,9 +15,7 @@ void ReadCanvas(Canvas& c, const rapidjson::Value& f, SceneReadContext&) {
 
 }  // namespace
 
-void RegisterCanvas() {
-    ComponentRegistry::Register<Canvas>("Canvas", ReadCanvas);
-}
+void RegisterCanvas() { ComponentRegistry::Register<Canvas>("Canvas", ReadCanvas); }
 
 float Canvas::scaleFactor() const {
     const CanvasScaler* scaler = GetComponent<CanvasScaler>();

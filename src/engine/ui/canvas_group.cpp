@@ -23,9 +23,7 @@ const GameObject* ParentOf(const GameObject& go) {
 
 }  // namespace
 
-void RegisterCanvasGroup() {
-    ComponentRegistry::Register<CanvasGroup>("CanvasGroup", ReadCanvasGroup);
-}
+void RegisterCanvasGroup() { ComponentRegistry::Register<CanvasGroup>("CanvasGroup", ReadCanvasGroup); }
 
 float CanvasGroup::AlphaOf(const GameObject& go) {
     float alpha = 1.0f;

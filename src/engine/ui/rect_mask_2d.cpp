@@ -6,9 +6,7 @@
 
 namespace engine::ui {
 
-void RegisterRectMask2d() {
-    ComponentRegistry::Register<RectMask2D>("RectMask2D");
-}
+void RegisterRectMask2d() { ComponentRegistry::Register<RectMask2D>("RectMask2D"); }
 
 bool RectMask2D::Contains(const glm::vec2& p) const {
     if (!isActiveAndEnabled()) return true;

@@ -21,9 +21,7 @@ void ReadRectTransform(RectTransform& r, const rapidjson::Value& f, SceneReadCon
 
 }  // namespace
 
-void RegisterRectTransform() {
-    ComponentRegistry::Register<RectTransform>("RectTransform", ReadRectTransform);
-}
+void RegisterRectTransform() { ComponentRegistry::Register<RectTransform>("RectTransform", ReadRectTransform); }
 
 void RectTransform::SetOffsetMin(glm::vec2 value) {
     const glm::vec2 delta = value - offsetMin();

@@ -43,9 +43,7 @@ float RubberDelta(float overStretching, float viewSize) {
 
 }  // namespace
 
-void RegisterScrollRect() {
-    ComponentRegistry::Register<ScrollRect>("ScrollRect", ReadScrollRect);
-}
+void RegisterScrollRect() { ComponentRegistry::Register<ScrollRect>("ScrollRect", ReadScrollRect); }
 
 ScrollRect::ScrollRect(const ScrollRect& other)
     : Component(other), content(other.content), viewport(other.viewport), horizontal(other.horizontal),

@@ -19,9 +19,7 @@ void ReadScrollbar(Scrollbar& s, const rapidjson::Value& f, SceneReadContext&) {
 
 }  // namespace
 
-void RegisterScrollbar() {
-    ComponentRegistry::Register<Scrollbar>("Scrollbar", ReadScrollbar);
-}
+void RegisterScrollbar() { ComponentRegistry::Register<Scrollbar>("Scrollbar", ReadScrollbar); }
 
 float Scrollbar::Sanitize(float v) const {
     if (!std::isfinite(v)) v = 0.0f;

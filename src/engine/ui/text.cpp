@@ -18,8 +18,8 @@ void ReadLabel(TextLabel& t, const rapidjson::Value& f) {
 }  // namespace
 
 void RegisterText() {
-    ComponentRegistry::Register<Text>(
-        "Text", [](Text& t, const rapidjson::Value& f, SceneReadContext&) { ReadLabel(t, f); });
+    ComponentRegistry::Register<Text>("Text",
+                                      [](Text& t, const rapidjson::Value& f, SceneReadContext&) { ReadLabel(t, f); });
     ComponentRegistry::Register<TextMeshProUGUI>(
         "TextMeshProUGUI", [](TextMeshProUGUI& t, const rapidjson::Value& f, SceneReadContext&) { ReadLabel(t, f); });
 }

@@ -13,9 +13,7 @@ void ReadToggle(Toggle& t, const rapidjson::Value& f, SceneReadContext&) {
 
 }  // namespace
 
-void RegisterToggle() {
-    ComponentRegistry::Register<Toggle>("Toggle", ReadToggle);
-}
+void RegisterToggle() { ComponentRegistry::Register<Toggle>("Toggle", ReadToggle); }
 
 void Toggle::ToggleEvent::AddListener(std::function<void(bool)> listener) {
     if (listener) listeners_.push_back(std::move(listener));

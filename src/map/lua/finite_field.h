@@ -9,8 +9,8 @@
 
 #include <glm/glm.hpp>
 
-#include "util/log.h"
 #include "lua/lua_class.h"
+#include "util/log.h"
 
 namespace map_lua {
 
@@ -27,7 +27,9 @@ lua::Class<T>& FiniteField(lua::Class<T>& c, const char* owner, const char* fiel
         field, [member](const T& self) { return self.*member; },
         [member, owner, field](T& self, Arg value) {
             if (Finite(value)) self.*member = value;
-            else util::LogError("[{0}] {1}: a value that is not finite is refused; the field keeps its value", owner, field);
+            else
+                util::LogError("[{0}] {1}: a value that is not finite is refused; the field keeps its value", owner,
+                               field);
         });
 }
 

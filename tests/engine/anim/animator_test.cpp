@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/anim/animator.h"
-#include "engine/engine.h"
 #include "engine/data_asset.h"
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/scene.h"
 #include "support/engine_fixture.h"
@@ -177,9 +177,12 @@ TEST(AnimatorControllerFields, APartOfTheWrongKindIsNamedAndLeftOut) {
     } cases[] = {
         {R"("parameters": [{"name": "a", "type": 2}])", "fields.parameters[0].type is not 1 (float)", 0, 0},
         {R"("parameters": [{"name": "a", "type": 9}, 3])", "fields.parameters[1] is not an object", 0, 1},
-        {R"("states": [{"name": "S", "clip": {"length": -1}}])", "fields.states[0].clip.length is not a finite number", 1, 0},
-        {R"("states": [{"name": "S", "clip": {"events": [{"time": 1e39}]}}])", "fields.states[0].clip.events[0].time is not a finite", 1, 0},
-        {R"("states": [{"name": "S", "behaviours": ["Nope"]}])", "fields.states[0].behaviours[0] names no registered behaviour", 1, 0},
+        {R"("states": [{"name": "S", "clip": {"length": -1}}])", "fields.states[0].clip.length is not a finite number",
+         1, 0},
+        {R"("states": [{"name": "S", "clip": {"events": [{"time": 1e39}]}}])",
+         "fields.states[0].clip.events[0].time is not a finite", 1, 0},
+        {R"("states": [{"name": "S", "behaviours": ["Nope"]}])",
+         "fields.states[0].behaviours[0] names no registered behaviour", 1, 0},
         {R"("states": [{"name": "S", "transitions": [{"conditions": [{"mode": 5}]}]}])",
          "fields.states[0].transitions[0].conditions[0].mode is not 1 (if)", 1, 0},
         {R"("states": [{"name": "S"}], "defaultState": "T")", "fields.defaultState names no state", 1, 0},
@@ -188,12 +191,13 @@ TEST(AnimatorControllerFields, APartOfTheWrongKindIsNamedAndLeftOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
         testing_support::LogCapture log;
-        auto asset = engine::DataAssetRegistry::Read(std::string(R"({"class": "AnimatorController", "fields": {)") + c.fields + "}}",
-                                                     "hero", "hero.asset");
+        auto asset = engine::DataAssetRegistry::Read(
+            std::string(R"({"class": "AnimatorController", "fields": {)") + c.fields + "}}", "hero", "hero.asset");
         auto controller = std::dynamic_pointer_cast<engine::AnimatorController>(asset);
         ASSERT_TRUE(controller);
         ASSERT_EQ(log.Errors().size(), 1u);
-        EXPECT_NE(log.Errors()[0].find(std::string("[AnimatorController] hero: ") + c.names), std::string::npos) << log.Errors()[0];
+        EXPECT_NE(log.Errors()[0].find(std::string("[AnimatorController] hero: ") + c.names), std::string::npos)
+            << log.Errors()[0];
         EXPECT_EQ(controller->states.size(), c.states);
         EXPECT_EQ(controller->parameters.size(), c.parameters);
     }

@@ -8,8 +8,8 @@
 
 #include "engine/application.h"
 #include "engine/data_asset.h"
-#include "engine/json_fields.h"
 #include "engine/engine.h"
+#include "engine/json_fields.h"
 #include "engine/resources.h"
 #include "support/bundle_builder.h"
 #include "support/engine_fixture.h"

@@ -61,14 +61,16 @@ TEST_F(SpriteAtlasTest, ARequestedAtlasBindsWhenTheHandlerDeliversIt) {
 }
 
 TEST_F(SpriteAtlasTest, ARawImageOfASceneShowsTheWholeAtlas) {
-    auto atlas = SpriteAtlas::Parse(R"({"tag": "bg", "width": 64, "height": 32, "sprites": [{"name": "back"}]})", "bg", "test");
+    auto atlas =
+        SpriteAtlas::Parse(R"({"tag": "bg", "width": 64, "height": 32, "sprites": [{"name": "back"}]})", "bg", "test");
     ASSERT_TRUE(atlas);
     SpriteAtlasManager::atlasRequested.Add([&](const std::string& tag, const SpriteAtlasManager::Deliver& deliver) {
         if (tag == "bg") deliver(atlas);
     });
     auto tree = engine::ObjectTemplate::Parse(R"({"name": "pictures", "children": [
         {"name": "a", "components": [{"type": "RawImage", "fields": {"texture": "bg", "uvRect": [0, 0, 0.5, 1]}}]},
-        {"name": "b", "components": [{"type": "RawImage", "fields": {"texture": "bg"}}]}]})", "pictures");
+        {"name": "b", "components": [{"type": "RawImage", "fields": {"texture": "bg"}}]}]})",
+                                              "pictures");
     ASSERT_TRUE(tree);
     auto go = tree->Instantiate(nullptr);
     auto* a = go->transform().GetChild(0)->GetComponent<engine::ui::RawImage>();

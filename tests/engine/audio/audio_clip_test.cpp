@@ -76,7 +76,8 @@ TEST(AudioClipLoad, DamagedOrMissingFilesAreOneErrorAndNull) {
 TEST(AudioClipLoad, DamagedOggHeadersAreRefusedWithoutGrowingTheHeap) {
     testing_support::TempDir dir;
     const std::string path = (dir / "tone.ogg").string();
-    ASSERT_TRUE(audio_test::WriteSound(path, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, audio_test::Sine(22050, 1, 1.0f)));
+    ASSERT_TRUE(
+        audio_test::WriteSound(path, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, audio_test::Sine(22050, 1, 1.0f)));
     const std::string whole = testing_support::ReadFile(path);
     struct Case {
         const char* name;

@@ -44,7 +44,6 @@ private:
 
 class PointerEventsTest : public testing_support::EngineTest {
 protected:
-
     GameObject* Canvas(const std::string& name, int32_t order = 0) {
         auto c = GameObject::Create(name);
         c->AddComponent<engine::ui::Canvas>()->sortingOrder = order;

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 #include "engine/fx/particle_system.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
 #include "engine/time.h"
 #include "engine/transform.h"
-#include "engine/engine_fixture.h"
 
 namespace {
 
@@ -154,7 +154,8 @@ TEST_F(Particles, ARateThatIsNotAFiniteNumberIsRefused) {
         if (level == engine::LogLevel::Error) errors.emplace_back(line);
     });
     auto prefab = engine::Prefab::Parse(
-        R"({"name": "fx", "components": [{"type": "ParticleSystem", "fields": {"rateOverTime": 1e40}}]})", "fx", "test");
+        R"({"name": "fx", "components": [{"type": "ParticleSystem", "fields": {"rateOverTime": 1e40}}]})", "fx",
+        "test");
     ASSERT_TRUE(prefab);
     auto go = prefab->Instantiate(nullptr);
     auto* ps = go->GetComponent<ParticleSystem>();
@@ -244,11 +245,9 @@ TEST_F(Particles, HugeRatesAndBurstsFillTheSystemAndNoMore) {
         float lifetime;
         int32_t expected;  // after one 0.1 s frame of emission
     } const cases[] = {
-        {1e30f, 0, 0.3f, 1000},
-        {1e30f, 0, 1e-9f, 1000},  // most births are already dead: skipped, not visited
-        {0.0f, INT32_MAX, 0.3f, 1000},
-        {0.0f, INT32_MAX, 1e-9f, 0},  // the burst is past its lifetime: nothing born
-        {10.0f, 0, 0.3f, 1},  // as before
+        {1e30f, 0, 0.3f, 1000},        {1e30f, 0, 1e-9f, 1000},  // most births are already dead: skipped, not visited
+        {0.0f, INT32_MAX, 0.3f, 1000}, {0.0f, INT32_MAX, 1e-9f, 0},  // the burst is past its lifetime: nothing born
+        {10.0f, 0, 0.3f, 1},                                         // as before
     };
     for (const Case& c : cases) {
         auto* ps = Make();

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <filesystem>
 #include <memory>
-#include <zlib.h>
 
 #include "engine/net/net_test_util.h"
 #include "support/https_server.h"
@@ -29,7 +29,8 @@ RequestOptions FromByte(int64_t first) {
 }
 
 uint32_t CrcOf(const std::string& bytes) {
-    return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 class HttpClientTest : public ::testing::Test {

@@ -32,7 +32,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 16) != 0 ||
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 16) != 0 ||
             ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
         port_ = ntohs(address.sin_port);
@@ -89,8 +90,8 @@ struct HeaderCase {
 
 TEST(HttpHeaders, OnlyTheEmptyLineEndsTheHeaders) {
     const HeaderCase cases[] = {
-        {"white space line", "HTTP/1.1 200 OK\r\nX-Pad: a\r\n \r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello", -1,
-         "", "hello"},
+        {"white space line", "HTTP/1.1 200 OK\r\nX-Pad: a\r\n \r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello",
+         -1, "", "hello"},
         {"tab line", "HTTP/1.1 200 OK\r\nX-Pad: a\r\n\t\r\n\t \r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello",
          -1, "", "hello"},
         {"resumed after a white space line",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/physics/collider.h"
@@ -13,7 +14,6 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/time.h"
 #include "engine/transform.h"
-#include "engine/engine_fixture.h"
 
 namespace {
 

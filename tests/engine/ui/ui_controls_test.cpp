@@ -16,7 +16,6 @@ using engine::ui::Button;
 
 class UiControlsTest : public testing_support::EngineTest {
 protected:
-
     // UI/Canvas/dialog/ok with a button; the dialog is active or not.
     Button* MakeDialog(bool active) {
         if (!ui_) {
