@@ -12,6 +12,7 @@
 
 #include <zip.h>
 
+#include "bench_main.h"
 #include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/resources.h"
@@ -19,7 +20,6 @@
 #include "loading/asset_bundle_manager.h"
 #include "loading/xloader.h"
 #include "manifest/xmanifest.h"
-#include "register_floors.h"
 #include "util/log.h"
 #include "util/time_zone.h"
 
@@ -134,11 +134,6 @@ BENCHMARK(BM_XLoaderLoadFromOpenBundle);
 }  // namespace
 
 int main(int argc, char** argv) {
-    salvo::RegisterFloors();
-    util::SetVerboseLog(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return salvo_bench::RunBenchmarks(
+        argc, argv, [] { util::SetVerboseLog(false); }, [] { g_fixture.reset(); });
 }

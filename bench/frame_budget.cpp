@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "effects/effect.h"
 #include "effects/effect_mgr.h"
 #include "engine/engine.h"
@@ -146,4 +147,4 @@ BENCHMARK(BM_ClearCacheSparks)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SALVO_BENCHMARK_MAIN();

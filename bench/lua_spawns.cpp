@@ -12,6 +12,7 @@
 
 #include <zip.h>
 
+#include "bench_main.h"
 #include "core/coroutine_helper.h"
 #include "counting_allocator.h"
 #include "effects/effect_mgr.h"
@@ -146,10 +147,6 @@ BENCHMARK(BM_LuaSpawnFrame)->ArgName("callbacks")->Arg(0)->Arg(1)->Unit(benchmar
 }  // namespace
 
 int main(int argc, char** argv) {
-    util::SetVerboseLog(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return salvo_bench::RunBenchmarks(
+        argc, argv, [] { util::SetVerboseLog(false); }, [] { g_fixture.reset(); });
 }

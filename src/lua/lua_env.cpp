@@ -51,20 +51,13 @@ int Print(lua_State* L) {
 bool IsPrecompiled(std::string_view bytes) { return !bytes.empty() && bytes.front() == LUA_SIGNATURE[0]; }
 constexpr const char* kPrecompiledRefused = "precompiled chunk refused (scripts load as text only)";
 
-// load, loadfile and dofile of the base library, held to text mode ("t"): upvalue 1 is the original.
-int LoadText(lua_State* L) {
-    if (lua_gettop(L) < 3) lua_settop(L, 3);
+// load, loadfile and dofile of the base library, held to text mode ("t"): upvalue 1
+// is the original. The mode is argument 3 of load and argument 2 of loadfile.
+template <int ModeArgument>
+int HeldToText(lua_State* L) {
+    if (lua_gettop(L) < ModeArgument) lua_settop(L, ModeArgument);
     lua_pushliteral(L, "t");
-    lua_replace(L, 3);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-int LoadFileText(lua_State* L) {
-    if (lua_gettop(L) < 2) lua_settop(L, 2);
-    lua_pushliteral(L, "t");
-    lua_replace(L, 2);
+    lua_replace(L, ModeArgument);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -100,7 +93,7 @@ void HoldLoadsToText(lua_State* L) {
     lua_pushcfunction(L, &SearchFileText);
     lua_rawseti(L, -2, 2);
     lua_pop(L, 2);
-    const std::pair<const char*, lua_CFunction> wrapped[] = {{"load", &LoadText}, {"loadfile", &LoadFileText}};
+    const std::pair<const char*, lua_CFunction> wrapped[] = {{"load", &HeldToText<3>}, {"loadfile", &HeldToText<2>}};
     for (const auto& [name, fn] : wrapped) {
         lua_getglobal(L, name);
         lua_pushcclosure(L, fn, 1);

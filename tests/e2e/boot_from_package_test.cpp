@@ -75,6 +75,16 @@ protected:
             engine::Engine::Step(1.0f / 60);
         }
     }
+    // XLoader.Initialize as the game's frame task runs it: ready within three frames.
+    static bool InitializeLoader() {
+        bool ready = false;
+        CoroutineHelper::Run([](bool& done) -> engine::Task<> {
+            co_await XLoader::Initialize();
+            done = true;
+        }(ready));
+        Frames(3);
+        return ready;
+    }
     engine::Services services_;  // the configuration, the run and the singletons from nothing
 };
 
@@ -85,13 +95,7 @@ TEST_F(BootFromPackage, BootsAndLoadsModuleBundledAssetAndLooseFile) {
     ASSERT_NE(env, nullptr);
     EXPECT_EQ(env->GetGlobal<std::string>("booted"), "hello from demo.greeting");
 
-    bool ready = false;
-    CoroutineHelper::Run([](bool& done) -> engine::Task<> {
-        co_await XLoader::Initialize();
-        done = true;
-    }(ready));
-    Frames(3);
-    ASSERT_TRUE(ready);
+    ASSERT_TRUE(InitializeLoader());
 
     const std::string greeting = testing_support::ReadFile(project() / "Assets/Code/Lua/demo/greeting.lua");
     EXPECT_EQ(Text(XLoader::Load<BufferAsset>(pack::LuaAssetName("demo.greeting"))), greeting);
@@ -132,13 +136,7 @@ TEST_F(BootFromPackage, ImagesOfABundledSceneFindTheirBundledAtlas) {
     auto& manifest = XManifest::Instance();
     ASSERT_NE(engine::SceneManager::LoadScene("Loader"), nullptr);
     Frames(10);
-    bool ready = false;
-    CoroutineHelper::Run([](bool& done) -> engine::Task<> {
-        co_await XLoader::Initialize();
-        done = true;
-    }(ready));
-    Frames(3);
-    ASSERT_TRUE(ready);
+    ASSERT_TRUE(InitializeLoader());
     auto pack = manifest.GetSpritePack("bg");
     ASSERT_TRUE(pack) << "the atlas is listed by its tag";
     EXPECT_EQ(pack->realName, "config/bg.spriteatlas");

@@ -200,13 +200,19 @@ TEST_F(PhysicsBodies, ForceAtAnOffsetPositionTurnsTheBody) {
     EXPECT_EQ(rb2->velocity(), vec3(0));
 }
 
-TEST_F(PhysicsBodies, BodyFallsOntoAFloorAndRests) {
+// A 20 by 20 floor with its top at 0, and a ball (a unit sphere collider) 3 above it.
+auto BallAboveAFloor() {
     auto floor = GameObject::Create("floor");
     floor->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 20});
     floor->transform().SetPosition({0, -0.5f, 0});
     auto ball = GameObject::Create("ball");
     ball->transform().SetPosition({0, 3, 0});
     ball->AddComponent<SphereCollider>();
+    return ball;
+}
+
+TEST_F(PhysicsBodies, BodyFallsOntoAFloorAndRests) {
+    auto ball = BallAboveAFloor();
     auto* rb = ball->AddComponent<Rigidbody>();
     for (int i = 0; i < 150; ++i) engine::Engine::Step(0.02f);
     EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
@@ -224,12 +230,7 @@ TEST_F(PhysicsBodies, ASecondRigidbodyIsIgnored) {
     auto previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view line) {
         if (level == engine::LogLevel::Error) errors.emplace_back(line);
     });
-    auto floor = GameObject::Create("floor");
-    floor->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 20});
-    floor->transform().SetPosition({0, -0.5f, 0});
-    auto ball = GameObject::Create("ball");
-    ball->transform().SetPosition({0, 3, 0});
-    ball->AddComponent<SphereCollider>();
+    auto ball = BallAboveAFloor();
     auto* first = ball->AddComponent<Rigidbody>();
     engine::Engine::Step(0.02f);
     auto* second = ball->AddComponent<Rigidbody>();
