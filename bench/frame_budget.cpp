@@ -22,6 +22,11 @@ constexpr float kFrame = 1.0f / 60;
 
 using Clock = std::chrono::steady_clock;
 
+// Each case: five runs, each timed by hand, in milliseconds.
+void FiveTimedRuns(benchmark::internal::Benchmark* b) {
+    b->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 // Times `destroyFrame` (the calls plus the frame that carries them out) per iteration.
 template <class Build, class DestroyFrame>
 void WorstFrame(benchmark::State& state, Build build, DestroyFrame destroyFrame) {
@@ -63,14 +68,7 @@ void BM_DestroySiblings(benchmark::State& state) {
             for (auto* child : children) engine::Destroy(child);
         });
 }
-BENCHMARK(BM_DestroySiblings)
-    ->Arg(2000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroySiblings)->Arg(2000)->Arg(10000)->Arg(20000)->Arg(40000)->Apply(FiveTimedRuns);
 
 // Every root of the scene, first to last.
 void BM_DestroyRoots(benchmark::State& state) {
@@ -87,13 +85,7 @@ void BM_DestroyRoots(benchmark::State& state) {
             for (auto* root : roots) engine::Destroy(root);
         });
 }
-BENCHMARK(BM_DestroyRoots)
-    ->Arg(2000)
-    ->Arg(10000)
-    ->Arg(40000)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyRoots)->Arg(2000)->Arg(10000)->Arg(40000)->Apply(FiveTimedRuns);
 
 // Parked sparks of one cache under the effect container, the way the pool keeps them.
 std::unique_ptr<EffectMgr::XEffectCache> ParkSparks(int count) {
@@ -118,13 +110,7 @@ void BM_TrimSparks(benchmark::State& state) {
         [&] { EffectMgr::Instance()._CheckReleaseQueueInCacheByTimeThreshold(*cache, -1); });
     cache.reset();
 }
-BENCHMARK(BM_TrimSparks)
-    ->Arg(2000)
-    ->Arg(10000)
-    ->Arg(40000)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrimSparks)->Arg(2000)->Arg(10000)->Arg(40000)->Apply(FiveTimedRuns);
 
 // ClearCache with `count` sparks parked: every child of the container goes.
 void BM_ClearCacheSparks(benchmark::State& state) {
@@ -137,13 +123,7 @@ void BM_ClearCacheSparks(benchmark::State& state) {
             cache.reset();  // the manager drops its caches, and their pools, as it clears
         });
 }
-BENCHMARK(BM_ClearCacheSparks)
-    ->Arg(2000)
-    ->Arg(10000)
-    ->Arg(40000)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearCacheSparks)->Arg(2000)->Arg(10000)->Arg(40000)->Apply(FiveTimedRuns);
 
 }  // namespace
 
