@@ -3,6 +3,11 @@
 // them over HTTPS with a local CA, and the real `salvo run` boots against it.
 #include "e2e/e2e_world.h"
 
+#include <algorithm>
+#include <ranges>
+#include <string>
+#include <string_view>
+
 namespace e2e {
 namespace {
 
@@ -47,7 +52,7 @@ TEST_F(ServeUpdateTest, FreshInstallUpdatesThenFindsNothingThenTakesTheNextRelea
 struct FaultCase {
     const char* name;
     const char* rule;
-    const char* logged;        // a line fragment the run must log
+    const char* logged;        // a line fragment the run must log ('|' between alternatives)
     const char* version;       // the version the scripts start with
     int minRequestsOfPath;     // requests of `path` at least (retries)
     const char* path;
@@ -56,8 +61,10 @@ struct FaultCase {
 TEST_F(ServeUpdateTest, FaultsAreRetriedOrAbandonedAndTheBootGoesOn) {
     const FaultCase cases[] = {
         {"404 retried, then abandoned", "*/files/*:status=404", "download failed", "1.0.1009", 3, "/files/"},
-        // Two spoiled answers: the plain Lua file fails its CRC, a ZIP-served one fails to unpack.
-        {"bad CRC once, then good", "*/files/*:wrong-bytes,times=2", "checksum error", "1.0.1010", 4, "/files/"},
+        // Two spoiled answers: a plain file fails its CRC, a ZIP-served one fails to unpack. The
+        // downloads run in parallel, so the two may also be one file's answer and its retry.
+        {"bad CRC once, then good", "*/files/*:wrong-bytes,times=2", "checksum error|unzip error", "1.0.1010", 4,
+         "/files/"},
         {"truncated body once", "*/bundle/*:drop=40,times=1", "download failed", "1.0.1010", 2, "/bundle/"},
         {"manifest checksum mismatch", "*/manifest.*:wrong-bytes", "decode remote fat failed", "1.0.1009", 1,
          "/manifest."},
@@ -69,7 +76,9 @@ TEST_F(ServeUpdateTest, FaultsAreRetriedOrAbandonedAndTheBootGoesOn) {
         Serve({ReleaseSpec()}, {"--fault", c.rule});
         RunResult run = Run(Package());
         EXPECT_EQ(run.status, 0) << run.log;
-        EXPECT_TRUE(run.Has(c.logged)) << run.log;
+        const auto alternatives = std::views::split(std::string_view(c.logged), '|');
+        EXPECT_TRUE(std::ranges::any_of(alternatives, [&](auto a) { return run.Has(std::string(a.begin(), a.end())); }))
+            << run.log;
         EXPECT_EQ(run.GameVersion(), c.version) << run.log;
         EXPECT_GE(RequestCount(c.path), c.minRequestsOfPath);
         serve_.reset();
