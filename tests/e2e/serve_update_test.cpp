@@ -4,7 +4,6 @@
 #include "e2e/e2e_world.h"
 
 #include <algorithm>
-#include <ranges>
 #include <string>
 #include <string_view>
 
@@ -76,9 +75,13 @@ TEST_F(ServeUpdateTest, FaultsAreRetriedOrAbandonedAndTheBootGoesOn) {
         Serve({ReleaseSpec()}, {"--fault", c.rule});
         RunResult run = Run(Package());
         EXPECT_EQ(run.status, 0) << run.log;
-        const auto alternatives = std::views::split(std::string_view(c.logged), '|');
-        EXPECT_TRUE(std::ranges::any_of(alternatives, [&](auto a) { return run.Has(std::string(a.begin(), a.end())); }))
-            << run.log;
+        bool logged = false;
+        for (std::string_view rest = c.logged; !logged && !rest.empty();) {
+            const size_t bar = std::min(rest.find('|'), rest.size());
+            logged = run.Has(std::string(rest.substr(0, bar)));
+            rest.remove_prefix(std::min(bar + 1, rest.size()));
+        }
+        EXPECT_TRUE(logged) << run.log;
         EXPECT_EQ(run.GameVersion(), c.version) << run.log;
         EXPECT_GE(RequestCount(c.path), c.minRequestsOfPath);
         serve_.reset();
