@@ -146,7 +146,6 @@ private:
     void _ReleaseAllBulletQueueInCacheByTimeThreshold();
 
     engine::Task<> _LoadEffect(std::string effectPath, GenerateDone callback);
-    engine::Task<> _LoadEffect(std::shared_ptr<EffectConfig> config, GenerateDone callback);
     // A request for a cache that is loading: answered once the request that loads it is.
     void _WaitForEffect(XEffectCache& cache, const std::string& key, GenerateDone callback);
     engine::Task<> _GetBullet(std::string bulletPath, BulletCallback callback);

@@ -73,22 +73,13 @@ void EffectMgr::_DoGenerate(const std::shared_ptr<EffectConfig>& config, Generat
         _WaitForEffect(*cache, config->GetName(), std::move(callback));
         return;
     }
-    CoroutineHelper::Run(_LoadEffect(config, std::move(callback)));
-}
-
-engine::Task<> EffectMgr::_LoadEffect(std::shared_ptr<EffectConfig> config, GenerateDone callback) {
-    const std::string key = config->GetName();
-    auto cache = _TryGetCache(_cacheList, key);
-    if (!cache) {
-        cache = std::make_shared<XEffectCache>();
-        cache->queue = std::make_unique<RingQueue<engine::Ref<Effect>>>();
-        cache->config = config;
-        _AddEffectCache(key, cache);
-    }
-    co_await WhileLoading(cache);
-    Effect* effect = cache->config ? _GenerateEffect(key, *cache) : nullptr;
+    // The configuration is at hand: its cache is ready as soon as it is made.
+    cache = std::make_shared<XEffectCache>();
+    cache->queue = std::make_unique<RingQueue<engine::Ref<Effect>>>();
+    cache->config = config;
+    _AddEffectCache(config->GetName(), cache);
+    Effect* effect = _GenerateEffect(config->GetName(), *cache);
     callback(cache.get(), effect);
-    cache->AnswerWaiting();
 }
 
 Effect* EffectMgr::_GenerateEffect(const std::string& key, XEffectCache& cache) {
