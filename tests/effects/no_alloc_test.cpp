@@ -98,14 +98,41 @@ protected:
             EffectMgr::Generate(owner.get(), glm::vec3(i, 0, 0), glm::quat(1, 0, 0, 0), "fx/spark.asset", 1, nullptr);
             EffectMgr::GenerateBullet("fx/shot.asset", &owner->transform(), glm::vec3(0, 1, 0), tracks[i], i, nullptr);
         }
-        for (int32_t id = firstId; id < firstId + 2 * n; ++id) {
+        Recycle(2 * n);
+    }
+
+    // Ends what the next `n` ids name: effects are destroyed, bullets hit (which
+    // ends their trajectories, back to their pool) and destroyed.
+    void Recycle(int n) {
+        for (int32_t id = firstId; id < firstId + n; ++id) {
             if (Effect* e = EffectMgr::GetEffect(id)) EffectMgr::Destroy(e->gid);
             if (Bullet* b = EffectMgr::GetBullet(id)) {
                 b->Bomb();
                 EffectMgr::DestroyBullet(b->gid);
             }
         }
-        firstId += 2 * n;
+        firstId += n;
+    }
+
+    // Allocations over five rounds of `spawn` and then `Recycle(n)`, the frame
+    // between them left out.
+    template <class Spawn>
+    long AllocationsOverFiveRounds(Spawn spawn, int n) {
+        long counted = 0;
+        for (int i = 0; i < 5; ++i) {
+            {
+                CountAllocations window;
+                spawn();
+                counted += allocations;
+            }
+            Frame();
+            {
+                CountAllocations window;
+                Recycle(n);
+                counted += allocations;
+            }
+        }
+        return counted;
     }
 
     std::shared_ptr<engine::GameObject> owner;
@@ -160,35 +187,12 @@ TEST_F(NoAlloc, LaunchingOnPooledTrajectoriesAfterWarmUpAllocatesNothing) {
             }
         }
     };
-    auto recycle = [&](int n) {
-        for (int32_t id = firstId; id < firstId + n; ++id) {
-            if (Bullet* b = EffectMgr::GetBullet(id)) {
-                b->Bomb();  // ends the trajectory: back to its pool
-                EffectMgr::DestroyBullet(b->gid);
-            }
-        }
-        firstId += n;
-    };
     for (int i = 0; i < 3; ++i) {
         round(64);
         Frame();
-        recycle(64);
+        Recycle(64);
     }
-    long counted = 0;
-    for (int i = 0; i < 5; ++i) {
-        {
-            CountAllocations window;
-            round(64);
-            counted += allocations;
-        }
-        Frame();
-        {
-            CountAllocations window;
-            recycle(64);
-            counted += allocations;
-        }
-    }
-    EXPECT_EQ(counted, 0);
+    EXPECT_EQ(AllocationsOverFiveRounds([&] { round(64); }, 64), 0);
     EXPECT_EQ(pool.pooledCount(BulletTrackCache::CacheID::BulletTrackAimToPoint), 32u);
     EXPECT_EQ(pool.pooledCount(BulletTrackCache::CacheID::BulletTrackKeepTail), 32u);
 }
@@ -222,36 +226,12 @@ TEST_F(NoAlloc, SpawningFromLuaWithoutCallbacksAfterWarmUpAllocatesNothing) {
     )");
     ASSERT_TRUE(made.ok) << made.error;
     const lua::LuaFunction spawn = made.value;
-    auto recycle = [&](int n) {
-        for (int32_t id = firstId; id < firstId + n; ++id) {
-            if (Effect* e = EffectMgr::GetEffect(id)) EffectMgr::Destroy(e->gid);
-            if (Bullet* b = EffectMgr::GetBullet(id)) {
-                b->Bomb();
-                EffectMgr::DestroyBullet(b->gid);
-            }
-        }
-        firstId += n;
-    };
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(spawn.Call(16).ok);
         Frame();
-        recycle(48);
+        Recycle(48);
     }
-    long counted = 0;
-    for (int i = 0; i < 5; ++i) {
-        {
-            CountAllocations window;
-            spawn.Call(16);
-            counted += allocations;
-        }
-        Frame();
-        {
-            CountAllocations window;
-            recycle(48);
-            counted += allocations;
-        }
-    }
-    EXPECT_EQ(counted, 0);
+    EXPECT_EQ(AllocationsOverFiveRounds([&] { spawn.Call(16); }, 48), 0);
     EXPECT_EQ(Mgr().nextId(), firstId);
     engine::Services::Current().Reset<BulletTrackCache>();  // a pool without stacks
 }
