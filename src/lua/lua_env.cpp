@@ -103,6 +103,32 @@ void HoldLoadsToText(lua_State* L) {
     lua_setglobal(L, "dofile");
 }
 
+// string.rep with an empty result answered at once: the stock one copies zero bytes
+// n times, so ("").rep(1 << 40) stalls the frame for hours and no hook can stop it.
+int RepWithoutEmptyLoop(lua_State* L) {
+    std::size_t length = 0;
+    std::size_t separatorLength = 0;
+    luaL_checklstring(L, 1, &length);
+    const lua_Integer count = luaL_checkinteger(L, 2);
+    luaL_optlstring(L, 3, "", &separatorLength);
+    if (count <= 0 || (length == 0 && separatorLength == 0)) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+void GuardStringRep(lua_State* L) {
+    lua_getglobal(L, "string");
+    lua_getfield(L, -1, "rep");
+    lua_pushcclosure(L, &RepWithoutEmptyLoop, 1);
+    lua_setfield(L, -2, "rep");
+    lua_pop(L, 1);
+}
+
 // A package.searchers entry around one custom loader.
 int Searcher(lua_State* L) {
     auto* loader = static_cast<LuaEnv::Loader*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -143,6 +169,7 @@ LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
     lua_atpanic(L, &Panic);
     luaL_openlibs(L);
     HoldLoadsToText(L);
+    GuardStringRep(L);
 
     lua_newtable(L);  // identity -> handle, values weak so handles still get collected
     lua_newtable(L);

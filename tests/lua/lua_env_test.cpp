@@ -251,6 +251,28 @@ TEST(LuaEnv, PrecompiledChunksAreRefusedEverywhere) {
     EXPECT_EQ(9, env.DoString<int>("return load(coroutine.wrap(function() coroutine.yield('return 9') end))()").value);
 }
 
+// An empty repetition is answered at once however large the count; the rest is stock.
+TEST(LuaEnv, StringRepOfNothingDoesNotLoop) {
+    lua::LuaEnv env;
+    const std::pair<const char*, const char*> cases[] = {
+        {"return (''):rep(1 << 40)", ""},
+        {"return string.rep('', math.maxinteger, '')", ""},
+        {"return ('ab'):rep(3, ',')", "ab,ab,ab"},
+        {"return (''):rep(3, '-')", "--"},
+        {"return ('x'):rep(-5)", ""},
+        {"return select(2, pcall(string.rep, 'x', 1 << 62))", "resulting string too large"},
+        {"return select(2, pcall(string.rep, 'x'))", "bad argument #2 to"},
+    };
+    for (const auto& [code, expected] : cases) {
+        auto r = env.DoString<std::string>(code);
+        ASSERT_TRUE(r.ok) << code << ": " << r.error;
+        EXPECT_THAT(r.value, HasSubstr(expected)) << code;
+        if (!*expected) {
+            EXPECT_EQ("", r.value) << code;
+        }
+    }
+}
+
 // Callbacks the framework keeps are released by Dispose and call nothing afterwards.
 TEST(LuaEnv, DisposeReleasesDelegatesAndLaterCallsDoNothing) {
     sample::AddSamples();
