@@ -32,6 +32,9 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
                     "Play a JSON list of timed touches: [{\"time\": 0.5, \"finger\": 0, \"phase\": \"down\", "
                     "\"x\": 100, \"y\": 200}, ...] (phases down, move, up, cancel)")
         ->check(CLI::ExistingFile);
+    run->add_flag("--keep-going", options->keepGoing,
+                  "Exit 0 after script errors, and keep running after the entry script failed (by default a "
+                  "failed entry script ends the run, and a script error fails a run with --frames or --seconds)");
     run->add_flag("--frame-stats", options->frameStats,
                   "At exit, print frame times (median, 99th percentile, maximum, frames over the budget) of the "
                   "whole run and of the resource update");

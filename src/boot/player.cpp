@@ -8,6 +8,7 @@
 #include "boot/frame_stats_recorder.h"
 #include "boot/game.h"
 #include "core/app_settings.h"
+#include "core/defines.h"
 #include "core/game_config.h"
 #include "engine/audio/audio_output.h"
 #include "engine/device_screens.h"
@@ -15,6 +16,7 @@
 #include "engine/events/scripted_touches.h"
 #include "engine/net/http_client.h"
 #include "engine/scene.h"
+#include "lua/script_errors.h"
 #include "platform/game_sdk.h"
 #include "platform/platform_services.h"
 #include "platform/sdk_services.h"
@@ -162,9 +164,28 @@ int Player::Run(const Options& options) {
     }
     std::optional<FrameStatsRecorder> frameStats;
     if (options.frameStats) frameStats.emplace();
+    const bool bounded = options.frames > 0 || options.seconds > 0;
+    const std::uint64_t errorsBefore = lua::ScriptErrorCount();
+    bool entryFailed = false;
+    const int32_t entryWatch = Game::onEntryModule().Add([&](bool ran) {
+        entryFailed = !ran;
+        // Nothing drives the game any more: idling would never end.
+        if (!ran && !bounded && !options.keepGoing) engine::Application::Quit();
+    });
     const int32_t ran = options.fixedDt > 0 ? engine::Engine::RunFixed(options.fixedDt, FixedFrames(options))
                                             : engine::Engine::RunRealtime(options.seconds, options.frames);
+    Game::onEntryModule().Remove(entryWatch);
     util::LogInfo("[salvo] {0} after {1} frames", engine::Application::isQuitting() ? "quit" : "stopped", ran);
+    const std::uint64_t scriptErrors = lua::ScriptErrorCount() - errorsBefore;
+    bool scriptsFailed = false;
+    if (!options.keepGoing && entryFailed) {
+        Fail("the entry script '" + Defines::LuaEntryFileName + "' failed (its error is above)");
+        scriptsFailed = true;
+    } else if (!options.keepGoing && bounded && scriptErrors > 0) {
+        Fail(std::to_string(scriptErrors) + (scriptErrors == 1 ? " script error" : " script errors") +
+             " in the run (the first is above; --keep-going ignores them)");
+        scriptsFailed = true;
+    }
     const bool audioWritten = options.audioOut.empty() || engine::AudioOutput::StopRecording();
     if (!audioWritten) Fail("the audio file '" + options.audioOut + "' is incomplete");
     const int32_t fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
@@ -175,5 +196,5 @@ int Player::Run(const Options& options) {
         std::fputs(report.c_str(), stdout);
         std::fflush(stdout);
     }
-    return audioWritten ? 0 : 1;
+    return audioWritten && !scriptsFailed ? 0 : 1;
 }
