@@ -86,7 +86,7 @@ bool ApplyDevice(const std::string& name) {
     const engine::DeviceScreen* device = engine::DeviceScreens::Find(name);
     if (!device) return Fail("no device profile '" + name + "'");
     engine::DeviceScreens::Apply(*device);
-    util::LogInfo("[salvo] device {0}: {1} x {2}, notch {3}", device->name, device->width, device->height,
+    util::LogInfo("salvo run: device {0}: {1} x {2}, notch {3}", device->name, device->width, device->height,
                   device->notchHeight);
     return true;
 }
@@ -118,6 +118,7 @@ std::optional<engine::RuntimePlatform> Player::ParsePlatform(const std::string& 
     if (name == "ios") return RuntimePlatform::IPhonePlayer;
     if (name == "osx") return RuntimePlatform::OSXPlayer;
     if (name == "windows") return RuntimePlatform::WindowsPlayer;
+    if (name == "linux") return RuntimePlatform::LinuxPlayer;
     return std::nullopt;
 }
 
@@ -175,7 +176,7 @@ int Player::Run(const Options& options) {
     const int32_t ran = options.fixedDt > 0 ? engine::Engine::RunFixed(options.fixedDt, FixedFrames(options))
                                             : engine::Engine::RunRealtime(options.seconds, options.frames);
     Game::onEntryModule().Remove(entryWatch);
-    util::LogInfo("[salvo] {0} after {1} frames", engine::Application::isQuitting() ? "quit" : "stopped", ran);
+    util::LogInfo("salvo run: {0} after {1} frames", engine::Application::isQuitting() ? "quit" : "stopped", ran);
     const std::uint64_t scriptErrors = lua::ScriptErrorCount() - errorsBefore;
     bool scriptsFailed = false;
     if (!options.keepGoing && entryFailed) {

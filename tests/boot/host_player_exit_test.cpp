@@ -44,7 +44,7 @@ TEST_P(HostPlayerExitTest, StatusFollowsTheScripts) {
         EXPECT_EQ(last.find("salvo run:"), std::string::npos) << last;
     }
     if (c.bounded) {
-        EXPECT_TRUE(log_.Contains("[salvo] stopped after 30 frames"));
+        EXPECT_TRUE(log_.Contains("salvo run: stopped after 30 frames"));
     }
     EXPECT_EQ(engine::Engine::stats().liveObjects, 0);
 }
