@@ -6,6 +6,7 @@
 #include "api_command.h"
 #include "engine/demo/engine_demo.h"
 #include "engine/services.h"
+#include "new_command.h"
 #include "register_floors.h"
 #include "run_command.h"
 #include "util/command_line.h"
@@ -37,8 +38,10 @@ int main(int argc, char** argv) {
     AddRunCommand(app, runExit);
     int apiExit = 0;
     AddApiCommand(app, apiExit);
+    int newExit = 0;
+    AddNewCommand(app, newExit);
 
     for (CLI::App* sub : app.get_subcommands({})) sub->footer(util::kExitStatusHelp);
     if (auto status = util::ParseCommandLine(app, argc, argv)) return *status;
-    return runExit != 0 ? runExit : apiExit;
+    return runExit != 0 ? runExit : apiExit != 0 ? apiExit : newExit;
 }

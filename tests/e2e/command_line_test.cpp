@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "--version needs the release's MAJOR.MINOR.SUB"},
         CommandCase{"PackFailure", {"salvo-pack", "--project", "TMP/absent", "--out", "TMP/o"}, 1, "salvo-pack: "},
+        CommandCase{
+            "NewRefusesAFolderInUse", {"salvo", "new", "TMP/"}, 1, "is not an empty folder; nothing was written"},
+        CommandCase{"NewWithoutFolder", {"salvo", "new"}, 2, "salvo: DIR is required"},
         CommandCase{"KeygenRefusesPackOptions",
                     {"salvo-pack", "--keygen", "TMP/keys", "--project", "TMP/p", "--out", "TMP/o"},
                     2,
