@@ -101,6 +101,45 @@ int32_t FixedFrames(const Player::Options& options) {
     return std::numeric_limits<int32_t>::max();  // until the game quits
 }
 
+// What the scripts did to the run's exit status: a failed entry script fails
+// it (and ends it when no bound would), a script error fails a bounded run;
+// keepGoing leaves both to the game.
+class ScriptWatch {
+public:
+    explicit ScriptWatch(const Player::Options& options)
+        : bounded_(options.frames > 0 || options.seconds > 0), keepGoing_(options.keepGoing) {
+        handler_ = Game::onEntryModule().Add([this](bool ran) {
+            entryFailed_ = !ran;
+            // Nothing drives the game any more: idling would never end.
+            if (!ran && !bounded_ && !keepGoing_) engine::Application::Quit();
+        });
+    }
+    ~ScriptWatch() { Game::onEntryModule().Remove(handler_); }
+    ScriptWatch(const ScriptWatch&) = delete;
+    ScriptWatch& operator=(const ScriptWatch&) = delete;
+
+    // After the frames: true, with the line that says why, when the run failed.
+    bool Failed() const {
+        if (keepGoing_) return false;
+        if (entryFailed_) {
+            Fail("the entry script '" + Defines::LuaEntryFileName + "' failed (its error is above)");
+            return true;
+        }
+        const std::uint64_t errors = lua::ScriptErrorCount() - errorsBefore_;
+        if (!bounded_ || errors == 0) return false;
+        Fail(std::to_string(errors) + (errors == 1 ? " script error" : " script errors") +
+             " in the run (the first is above; --keep-going ignores them)");
+        return true;
+    }
+
+private:
+    const bool bounded_;
+    const bool keepGoing_;
+    const std::uint64_t errorsBefore_ = lua::ScriptErrorCount();
+    bool entryFailed_ = false;
+    int32_t handler_ = 0;
+};
+
 // What the game holds outside the scenes goes before the process ends.
 void TearDown() {
     Game::Cleanup();
@@ -165,28 +204,12 @@ int Player::Run(const Options& options) {
     }
     std::optional<FrameStatsRecorder> frameStats;
     if (options.frameStats) frameStats.emplace();
-    const bool bounded = options.frames > 0 || options.seconds > 0;
-    const std::uint64_t errorsBefore = lua::ScriptErrorCount();
-    bool entryFailed = false;
-    const int32_t entryWatch = Game::onEntryModule().Add([&](bool ran) {
-        entryFailed = !ran;
-        // Nothing drives the game any more: idling would never end.
-        if (!ran && !bounded && !options.keepGoing) engine::Application::Quit();
-    });
+    std::optional<ScriptWatch> scripts(std::in_place, options);
     const int32_t ran = options.fixedDt > 0 ? engine::Engine::RunFixed(options.fixedDt, FixedFrames(options))
                                             : engine::Engine::RunRealtime(options.seconds, options.frames);
-    Game::onEntryModule().Remove(entryWatch);
     util::LogInfo("salvo run: {0} after {1} frames", engine::Application::isQuitting() ? "quit" : "stopped", ran);
-    const std::uint64_t scriptErrors = lua::ScriptErrorCount() - errorsBefore;
-    bool scriptsFailed = false;
-    if (!options.keepGoing && entryFailed) {
-        Fail("the entry script '" + Defines::LuaEntryFileName + "' failed (its error is above)");
-        scriptsFailed = true;
-    } else if (!options.keepGoing && bounded && scriptErrors > 0) {
-        Fail(std::to_string(scriptErrors) + (scriptErrors == 1 ? " script error" : " script errors") +
-             " in the run (the first is above; --keep-going ignores them)");
-        scriptsFailed = true;
-    }
+    const bool scriptsFailed = scripts->Failed();
+    scripts.reset();
     const bool audioWritten = options.audioOut.empty() || engine::AudioOutput::StopRecording();
     if (!audioWritten) Fail("the audio file '" + options.audioOut + "' is incomplete");
     const int32_t fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
