@@ -51,10 +51,14 @@ TEST_P(HostPlayerExitTest, StatusFollowsTheScripts) {
 
 constexpr const char* kEntry = "salvo run: the entry script 'main' failed";
 constexpr const char* kLater = "salvo run: 1 script error in the run";
-// Fails three frames after the entry script ran, in a frame task of the scripts.
+// Fail three frames after the entry script ran: in a function called after a
+// wait, and inside a coroutine the framework resumes.
 constexpr const char* kLaterError =
     "XLuaHelper.CloseBootScreen()\n"
     "XLuaHelper.Yieldk(WaitForSeconds(0.05), function() error('late failure') end)";
+constexpr const char* kLaterCoroutineError =
+    "XLuaHelper.CloseBootScreen()\n"
+    "CoroutineHelper.Run(function() coroutine.yield(WaitForSeconds(0.05)) error('late failure') end)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostPlayerExitTest,
@@ -66,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"MissingModule", "require 'game.absent'", true, false, 1, kEntry},
                       ExitCase{"MissingEntryModule", nullptr, false, false, 1, kEntry},
                       ExitCase{"ErrorInALaterFrame", kLaterError, true, false, 1, kLater},
+                      ExitCase{"ErrorInALaterCoroutineFrame", kLaterCoroutineError, true, false, 1, kLater},
                       ExitCase{"SyntaxErrorKeepGoing", "local = 1", true, true, 0, nullptr},
                       ExitCase{"MissingModuleKeepGoing", "require 'game.absent'", true, true, 0, nullptr},
                       ExitCase{"ErrorInALaterFrameKeepGoing", kLaterError, true, true, 0, nullptr}),
