@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "api_command.h"
+#include "dev_command.h"
 #include "engine/demo/engine_demo.h"
 #include "engine/services.h"
 #include "register_floors.h"
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
     AddRunCommand(app, runExit);
     int apiExit = 0;
     AddApiCommand(app, apiExit);
+    int devExit = 0;
+    AddDevCommand(app, devExit);
 
     CLI11_PARSE(app, argc, argv);
-    return runExit != 0 ? runExit : apiExit;
+    return runExit != 0 ? runExit : apiExit != 0 ? apiExit : devExit;
 }

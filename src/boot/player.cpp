@@ -45,7 +45,9 @@ bool PrepareDataFolder(const std::string& dir) {
     return true;
 }
 
-bool LoadSettings(const Player::Options& options) {
+}  // namespace
+
+bool Player::LoadSettings(const Options& options) {
     AppSettings::Clear();
     if (options.settingsFile) {
         std::error_code ec;
@@ -60,6 +62,8 @@ bool LoadSettings(const Player::Options& options) {
     AppSettings::Apply();
     return true;
 }
+
+namespace {
 
 bool ApplyNetwork(const Player::Options& options) {
     if (!options.gateway.empty()) {
