@@ -71,6 +71,7 @@ util::Result<BundleReload> ReloadBundle(const std::string& bundle, const fs::pat
             if (!text) return util::Failure{entry + ": cannot read it"};
             if (!engine::DataAssetRegistry::ReadInto(*data, *text, entry))
                 return util::Failure{entry + ": not a valid data asset any more (the old values stay)"};
+            fresh->KeepAsset(entry, asset);  // later loads hand out the same object
             ++report.refreshed;
             continue;
         }

@@ -154,7 +154,17 @@ util::Result<PackageUpdate> DevPackage::Update(const std::vector<std::string>& p
     const std::string oldShape = Shape();
     std::map<std::string, Source> old = std::move(sources_);
     sources_ = old;  // as it was while the project does not build
-    if (auto planned = Plan(); !planned) return planned.failure();
+    if (auto planned = Plan(); !planned) {
+        // Looked at again with the next batch, which may hold only the file that mends the build.
+        retry_.insert(paths.begin(), paths.end());
+        retryEverything_ = retryEverything_ || everything;
+        return planned.failure();
+    }
+    everything = everything || retryEverything_;
+    retryEverything_ = false;
+    std::set<std::string> hinted(paths.begin(), paths.end());
+    hinted.merge(retry_);
+    retry_.clear();
     std::map<std::string, Source> index = Index();
 
     PackageUpdate update;
@@ -179,7 +189,7 @@ util::Result<PackageUpdate> DevPackage::Update(const std::vector<std::string>& p
     if (everything) {
         for (const auto& [path, s] : index) candidates.insert(path);
     } else {
-        for (const std::string& path : paths)
+        for (const std::string& path : hinted)
             if (index.count(path)) candidates.insert(path);
     }
     std::set<std::string> bundles;

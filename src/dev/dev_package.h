@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ private:
     pack::ContentPlan plan_;
     std::map<std::string, Source> sources_;  // by project path
     std::map<std::string, uint64_t> buildFiles_;  // the build settings' files and their digests
+    std::set<std::string> retry_;                 // paths seen while the project did not build
+    bool retryEverything_ = false;
 };
 
 // The digest `salvo dev` tells contents apart by; 0 for a file that cannot be read.

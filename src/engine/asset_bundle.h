@@ -73,6 +73,10 @@ public:
     bool Contains(const std::string& name) const;
     // The assets taken from the bundle that are still alive, with their entry names.
     std::vector<std::pair<std::string, std::shared_ptr<Object>>> LoadedAssets() const;
+    // Hands out `asset` for the entry `name` while it lives, instead of decoding the
+    // entry: a development reload that refreshed an asset in place keeps it in use.
+    // False when the bundle has no such entry.
+    bool KeepAsset(const std::string& name, const std::shared_ptr<Object>& asset);
     std::vector<std::string> GetAllAssetNames() const;
     std::vector<std::string> GetAllScenePaths() const;
     // The description text of the scene of that name, when this bundle holds it.

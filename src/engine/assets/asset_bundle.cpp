@@ -223,6 +223,13 @@ std::vector<std::pair<std::string, std::shared_ptr<Object>>> AssetBundle::Loaded
     return alive;
 }
 
+bool AssetBundle::KeepAsset(const std::string& name, const std::shared_ptr<Object>& asset) {
+    const assets::BundleArchive::Entry* entry = archive_ ? archive_->Find(name) : nullptr;
+    if (!entry || !asset) return false;
+    loaded_[entry->index] = asset;
+    return true;
+}
+
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     if (!archive_) return;
     if (unloadAllLoadedObjects) {
