@@ -1,5 +1,6 @@
 #include "dev/dev_package.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -150,40 +151,62 @@ util::Status DevPackage::WriteBundle(const std::string& name) {
     return util::Failure{"bundle " + name + ": not in the build any more"};
 }
 
-util::Result<PackageUpdate> DevPackage::Update(const std::vector<std::string>& paths, bool everything) {
-    const std::string oldShape = Shape();
-    std::map<std::string, Source> old = std::move(sources_);
-    sources_ = old;  // as it was while the project does not build
-    if (auto planned = Plan(); !planned) {
-        // Looked at again with the next batch, which may hold only the file that mends the build.
-        retry_.insert(paths.begin(), paths.end());
-        retryEverything_ = retryEverything_ || everything;
-        return planned.failure();
+// Whether the hinted paths could change the file list or the atlases' tags: a new
+// file or folder, a source gone, an atlas or a build settings file touched.
+bool DevPackage::NeedsPlan(const std::set<std::string>& hinted) const {
+    const std::vector<std::string> buildFiles = BuildFiles();
+    for (const std::string& path : hinted) {
+        std::error_code ec;
+        const bool exists = fs::exists(project_ / path, ec);
+        if (!sources_.count(path)) {
+            if (exists) return true;
+            if (std::find(buildFiles.begin(), buildFiles.end(), path) != buildFiles.end()) return true;
+        } else if (!exists || path.ends_with(pack::kAtlasSuffix)) {
+            return true;
+        }
     }
-    everything = everything || retryEverything_;
-    retryEverything_ = false;
-    std::set<std::string> hinted(paths.begin(), paths.end());
-    hinted.merge(retry_);
-    retry_.clear();
-    std::map<std::string, Source> index = Index();
+    return false;
+}
 
+util::Result<PackageUpdate> DevPackage::Update(const std::vector<std::string>& paths, bool everything) {
+    std::set<std::string> hinted(paths.begin(), paths.end());
+    everything = everything || retryEverything_;
+    hinted.insert(retry_.begin(), retry_.end());
+    const bool planAgain = everything || !retry_.empty() || NeedsPlan(hinted);
+    std::map<std::string, Source> old = sources_;
+    std::map<std::string, Source> index = old;
     PackageUpdate update;
-    std::vector<std::string> added, removed, settingsChanged;
-    for (const auto& [path, s] : index)
-        if (!old.count(path)) added.push_back(path);
-    for (const auto& [path, s] : old)
-        if (!index.count(path)) removed.push_back(path);
-    for (const auto& [file, digest] : buildFiles_)
-        if (FileDigest(project_ / file) != digest) settingsChanged.push_back(file);
-    if (!added.empty() || !removed.empty() || !settingsChanged.empty() || Shape() != oldShape) {
-        if (!added.empty()) update.rebuiltWhy = "added " + List(added);
-        if (!removed.empty()) update.rebuiltWhy += (update.rebuiltWhy.empty() ? "removed " : "; removed ") + List(removed);
-        if (!settingsChanged.empty())
-            update.rebuiltWhy += (update.rebuiltWhy.empty() ? "" : "; ") + List(settingsChanged) + " changed";
-        if (update.rebuiltWhy.empty()) update.rebuiltWhy = "a sprite atlas changed its tag";
-        if (auto rebuilt = Rebuild(); !rebuilt) return rebuilt.failure();
-        return update;
+    if (planAgain) {
+        const std::string oldShape = Shape();
+        if (auto planned = Plan(); !planned) {
+            // Looked at again with the next batch, which may hold only the file that mends the build.
+            retry_ = hinted;
+            retryEverything_ = everything;
+            return planned.failure();
+        }
+        index = Index();
+        std::vector<std::string> added, removed, settingsChanged;
+        for (const auto& [path, s] : index)
+            if (!old.count(path)) added.push_back(path);
+        for (const auto& [path, s] : old)
+            if (!index.count(path)) removed.push_back(path);
+        for (const auto& [file, digest] : buildFiles_)
+            if (FileDigest(project_ / file) != digest) settingsChanged.push_back(file);
+        if (!added.empty() || !removed.empty() || !settingsChanged.empty() || Shape() != oldShape) {
+            retry_.clear();
+            retryEverything_ = false;
+            if (!added.empty()) update.rebuiltWhy = "added " + List(added);
+            if (!removed.empty())
+                update.rebuiltWhy += (update.rebuiltWhy.empty() ? "removed " : "; removed ") + List(removed);
+            if (!settingsChanged.empty())
+                update.rebuiltWhy += (update.rebuiltWhy.empty() ? "" : "; ") + List(settingsChanged) + " changed";
+            if (update.rebuiltWhy.empty()) update.rebuiltWhy = "a sprite atlas changed its tag";
+            if (auto rebuilt = Rebuild(); !rebuilt) return rebuilt.failure();
+            return update;
+        }
     }
+    retry_.clear();
+    retryEverything_ = false;
 
     std::set<std::string> candidates;
     if (everything) {

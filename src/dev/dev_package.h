@@ -69,6 +69,7 @@ private:
     };
 
     util::Status Plan();
+    bool NeedsPlan(const std::set<std::string>& hinted) const;
     util::Status Write(const std::string& packagePath, const std::vector<uint8_t>& bytes) const;
     util::Status WriteBundle(const std::string& name);
     std::map<std::string, Source> Index() const;
