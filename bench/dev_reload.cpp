@@ -180,14 +180,14 @@ void BM_DevReloadScript(benchmark::State& state) {
     std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
     source.replace(source.find("        Application.Quit()"), std::string("        Application.Quit()").size(), "");
-    source += "\nlocal probe = require 'demo.probe'\n"
-              "CoroutineHelper.Run(function() while true do probe.Tick() coroutine.yield() end end)\n";
+    source +=
+        "\nlocal probe = require 'demo.probe'\n"
+        "CoroutineHelper.Run(function() while true do probe.Tick() coroutine.yield() end end)\n";
     Write(main, source);
     Write(root / "project/settings.json", R"({ "gateway": { "host": "127.0.0.1:1" } })");
     const fs::path probe = root / "project/Assets/Code/Lua/demo/probe.lua";
     Write(probe, Probe(0));
-    for (auto _ : state)
-        Measure(state, root, probe, Probe, "probe", [](int i) { return "save " + std::to_string(i); });
+    for (auto _ : state) Measure(state, root, probe, Probe, "probe", [](int i) { return "save " + std::to_string(i); });
     fs::remove_all(root);
 }
 BENCHMARK(BM_DevReloadScript)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -50,8 +50,8 @@ int RunDev(const std::string& project, RunOptions options) {
 void AddDevCommand(CLI::App& app, int& exitCode) {
     auto project = std::make_shared<std::string>();
     auto options = std::make_shared<RunOptions>();
-    CLI::App* dev = app.add_subcommand(
-        "dev", "Run a project folder without a pack step, reloading what changes while it runs");
+    CLI::App* dev =
+        app.add_subcommand("dev", "Run a project folder without a pack step, reloading what changes while it runs");
     dev->add_option("PROJECT_DIR", *project, "The project folder (as salvo-pack takes it)")
         ->required()
         ->check(CLI::ExistingDirectory);

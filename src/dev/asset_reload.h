@@ -23,10 +23,10 @@ struct AtlasOfBundle {
 };
 
 struct BundleReload {
-    bool busy = false;      // an asynchronous load is using it: try again next frame
+    bool busy = false;  // an asynchronous load is using it: try again next frame
     bool wasOpen = false;
-    size_t assets = 0;      // assets of the old bundle that were alive
-    size_t refreshed = 0;   // objects and assets that now use the new content
+    size_t assets = 0;     // assets of the old bundle that were alive
+    size_t refreshed = 0;  // objects and assets that now use the new content
 };
 
 // `project` holds the sources (data assets are read again from them). A failure

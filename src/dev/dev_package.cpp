@@ -94,7 +94,8 @@ std::map<std::string, DevPackage::Source> DevPackage::Index() const {
         index[f.projectPath] = s;
     }
     for (const auto* files : {&plan_.resourceFiles, &plan_.unpacked})
-        for (const pack::PlannedFile& f : *files) index[f.projectPath] = source(ChangeKind::Resource, "Resources/" + f.name);
+        for (const pack::PlannedFile& f : *files)
+            index[f.projectPath] = source(ChangeKind::Resource, "Resources/" + f.name);
     for (const pack::PlannedBundle& b : plan_.bundles)
         for (const pack::SourceFile& asset : b.assets) {
             Source s = source(ChangeKind::Bundle, b.name);
@@ -111,7 +112,8 @@ std::map<std::string, DevPackage::Source> DevPackage::Index() const {
         index[planned.projectPath] = s;
     }
     std::error_code ec;
-    if (fs::is_regular_file(project_ / kSettingsFile, ec)) index[kSettingsFile] = source(ChangeKind::Settings, kSettingsFile);
+    if (fs::is_regular_file(project_ / kSettingsFile, ec))
+        index[kSettingsFile] = source(ChangeKind::Settings, kSettingsFile);
     return index;
 }
 
@@ -121,8 +123,8 @@ std::string DevPackage::Shape() const {
     for (const auto& [path, s] : Index())
         shape += path + '\t' + std::to_string(static_cast<int>(s.kind)) + '\t' + s.target + '\n';
     for (const pack::BundledAtlas& a : plan_.bundledAtlases)
-        shape += a.tag + '\t' + a.realName + '\t' + a.bundle + '\t' + std::to_string(a.packable ? a.packable->size() : 0) +
-                 '\n';
+        shape += a.tag + '\t' + a.realName + '\t' + a.bundle + '\t' +
+                 std::to_string(a.packable ? a.packable->size() : 0) + '\n';
     return shape;
 }
 

@@ -79,7 +79,7 @@ private:
     std::filesystem::path project_, work_;
     pack::PackProject settings_;
     pack::ContentPlan plan_;
-    std::map<std::string, Source> sources_;  // by project path
+    std::map<std::string, Source> sources_;       // by project path
     std::map<std::string, uint64_t> buildFiles_;  // the build settings' files and their digests
     std::set<std::string> retry_;                 // paths seen while the project did not build
     bool retryEverything_ = false;

@@ -61,7 +61,7 @@ std::vector<std::shared_ptr<DevSession*>>& Slots() {
 }  // namespace
 
 util::Result<std::unique_ptr<DevSession>> DevSession::Start(const fs::path& project, const fs::path& work,
-                                                             const Player::Options& run, DevOptions options) {
+                                                            const Player::Options& run, DevOptions options) {
     std::error_code ec;
     fs::create_directories(work, ec);
     if (ec) return util::Failure{work.string() + ": cannot create the work folder: " + ec.message()};
@@ -69,8 +69,8 @@ util::Result<std::unique_ptr<DevSession>> DevSession::Start(const fs::path& proj
     if (!package) return package.failure();
     std::unique_ptr<DevSession> session(new DevSession(std::move(*package), project, run, options));
     if (auto watching = session->watcher_.Start(); !watching) return watching.failure();
-    util::LogInfo("[dev] built {0} into {1}; watching {2} folders", project.string(),
-                  session->packageDir().string(), session->watcher_.folderCount());
+    util::LogInfo("[dev] built {0} into {1}; watching {2} folders", project.string(), session->packageDir().string(),
+                  session->watcher_.folderCount());
     return session;
 }
 
@@ -139,10 +139,12 @@ void DevSession::RetryBusyBundles() {
             if (a.bundle == name) atlases.push_back({a.tag, Defines::AssetBundleSourcePath + "/" + a.realName});
         auto reloaded = ReloadBundle(name, package_->projectDir(), atlases);
         if (!reloaded) Report(reloaded.error(), true);
-        else if (reloaded->busy) busyBundles_.push_back(name);
-        else Report(Format("bundle {0}: reloaded after the load that used it, {1} refreshed, {2}", name,
-                           reloaded->refreshed, Ms(started)),
-                    false);
+        else if (reloaded->busy)
+            busyBundles_.push_back(name);
+        else
+            Report(Format("bundle {0}: reloaded after the load that used it, {1} refreshed, {2}", name,
+                          reloaded->refreshed, Ms(started)),
+                   false);
     }
 }
 
@@ -150,8 +152,9 @@ void DevSession::Apply(const WatchBatch& batch) {
     const auto started = Clock::now();
     if (batch.rootGone) {
         folderGone_ = true;
-        Report(package_->projectDir().string() + ": the project folder is gone; the game runs on, nothing reloads "
-                                                 "until it is back",
+        Report(package_->projectDir().string() +
+                   ": the project folder is gone; the game runs on, nothing reloads "
+                   "until it is back",
                true);
         return;
     }
@@ -163,8 +166,7 @@ void DevSession::Apply(const WatchBatch& batch) {
         }
         ++reloads_;
         Restart();
-        Report("the project folder is back: package built anew; restarting the game in process, " + Ms(started),
-               false);
+        Report("the project folder is back: package built anew; restarting the game in process, " + Ms(started), false);
         return;
     }
     auto update = package_->Update(batch.paths, batch.everything);
@@ -210,33 +212,29 @@ void DevSession::Apply(const WatchBatch& batch) {
     lua::LuaEnv* env = Game::currentLuaEnv();
     for (const SourceChange& c : update->changes) {
         switch (c.kind) {
-        case ChangeKind::Script: {
-            if (!env || !env->State()) {
-                reloaded.push_back("module " + c.module + " (the scripts are not running yet)");
+            case ChangeKind::Script: {
+                if (!env || !env->State()) {
+                    reloaded.push_back("module " + c.module + " (the scripts are not running yet)");
+                    break;
+                }
+                auto text = ReadText(package_->projectDir() / c.projectPath);
+                if (!text) {
+                    errors.push_back(c.projectPath + ": cannot read it");
+                    break;
+                }
+                auto module = ReloadModule(env->State(), c.module, c.projectPath, *text);
+                if (!module) errors.push_back(module.error() + " (the old " + c.module + " keeps running)");
+                else if (!module->wasLoaded)
+                    reloaded.push_back("module " + c.module + " (not required yet)");
+                else
+                    reloaded.push_back(Format("module {0} ({1} functions{2})", c.module, module->functionsSwapped,
+                                              module->hook ? ", __reload" : ""));
                 break;
             }
-            auto text = ReadText(package_->projectDir() / c.projectPath);
-            if (!text) {
-                errors.push_back(c.projectPath + ": cannot read it");
-                break;
-            }
-            auto module = ReloadModule(env->State(), c.module, c.projectPath, *text);
-            if (!module) errors.push_back(module.error() + " (the old " + c.module + " keeps running)");
-            else if (!module->wasLoaded) reloaded.push_back("module " + c.module + " (not required yet)");
-            else
-                reloaded.push_back(Format("module {0} ({1} functions{2})", c.module, module->functionsSwapped,
-                                          module->hook ? ", __reload" : ""));
-            break;
-        }
-        case ChangeKind::Resource:
-            reloaded.push_back("file " + c.projectPath + " (its next load reads it)");
-            break;
-        case ChangeKind::Scene:
-            reloaded.push_back("scene " + c.scene + " (its next load reads it)");
-            break;
-        case ChangeKind::Bundle:
-        case ChangeKind::Settings:
-            break;  // bundles below, once each; settings restarted above
+            case ChangeKind::Resource: reloaded.push_back("file " + c.projectPath + " (its next load reads it)"); break;
+            case ChangeKind::Scene: reloaded.push_back("scene " + c.scene + " (its next load reads it)"); break;
+            case ChangeKind::Bundle:
+            case ChangeKind::Settings: break;  // bundles below, once each; settings restarted above
         }
     }
     for (const std::string& name : update->bundles) {
@@ -257,8 +255,7 @@ void DevSession::Apply(const WatchBatch& batch) {
             reloaded.push_back(Format("bundle {0} ({1} refreshed)", base, bundle->refreshed));
     }
     if (!errors.empty()) {
-        Report(Joined(errors) + (reloaded.empty() ? "" : "; reloaded " + Joined(reloaded)) + ", " + Ms(started),
-               true);
+        Report(Joined(errors) + (reloaded.empty() ? "" : "; reloaded " + Joined(reloaded)) + ", " + Ms(started), true);
         return;
     }
     Report(Joined(changed) + " changed: reloaded " + Joined(reloaded) + " in " + Ms(started), false);

@@ -191,7 +191,7 @@ private:
         if (lua_type(L_, object) == LUA_TTABLE) {
             lua_pushnil(L_);
             while (lua_next(L_, object) != 0) {  // key, value
-                if (Mapped(-1)) {                 // key, value, mapped
+                if (Mapped(-1)) {                // key, value, mapped
                     lua_pushvalue(L_, -3);
                     lua_pushvalue(L_, -2);
                     lua_rawset(L_, object);  // an existing key: allowed during the walk
@@ -209,7 +209,7 @@ private:
             return;
         }
         for (int i = 1; lua_getupvalue(L_, object, i) != nullptr; ++i) {  // the upvalue
-            if (Mapped(-1)) {                                              // upvalue, mapped
+            if (Mapped(-1)) {                                             // upvalue, mapped
                 lua_pushvalue(L_, -1);
                 lua_setupvalue(L_, object, i);
                 lua_replace(L_, -2);

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM |
-                                   IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                                   IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 std::string Join(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
@@ -55,7 +55,8 @@ void ProjectWatcher::AddTree(const std::string& relative, std::optional<Clock::t
         const std::string child = Join(relative, it->path().filename().string());
         std::error_code typeError;
         if (it->is_directory(typeError) && !it->is_symlink(typeError)) AddTree(child, noteFilesAt);
-        else if (noteFilesAt) Note(child, *noteFilesAt);
+        else if (noteFilesAt)
+            Note(child, *noteFilesAt);
     }
 }
 

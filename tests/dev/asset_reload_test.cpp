@@ -65,7 +65,8 @@ TEST_F(AssetReloadTest, ChangedTextDataAndSpriteAreSeenWithoutARestart) {
 
     Write("Assets/Linked/BundledRes/ui/icons.spriteatlas", Atlas(32));
     ASSERT_TRUE(StepUntil([] { return StarWidth() == 32.0f; }));
-    EXPECT_TRUE(log_.Contains("[dev] Assets/Linked/BundledRes/ui/icons.spriteatlas changed: reloaded bundle ui (1 refreshed)"));
+    EXPECT_TRUE(
+        log_.Contains("[dev] Assets/Linked/BundledRes/ui/icons.spriteatlas changed: reloaded bundle ui (1 refreshed)"));
     EXPECT_EQ(session_->restarts(), 0);
     ExpectBalanced();
 }
@@ -75,7 +76,8 @@ TEST_F(AssetReloadTest, BrokenDataAssetKeepsTheOldValuesAndNamesTheFile) {
     auto data = XLoader::Load<BufferAsset>("config/data.asset");
     ASSERT_TRUE(data);
     Write("Assets/Linked/BundledRes/config/data.asset", R"({"class": "NoSuchClass"})");
-    ASSERT_TRUE(StepUntil([this] { return Lines("[dev] Assets/Linked/BundledRes/config/data.asset: not a valid") == 1; }));
+    ASSERT_TRUE(
+        StepUntil([this] { return Lines("[dev] Assets/Linked/BundledRes/config/data.asset: not a valid") == 1; }));
     EXPECT_EQ(Text(data), "one");
     EXPECT_NE(session_->overlay().shown().find("config/data.asset"), std::string::npos);
     ExpectBalanced();
@@ -85,7 +87,8 @@ TEST_F(AssetReloadTest, ShownBundledSceneRestartsAndOtherScenesWaitForTheirLoad)
     Write("Assets/Linked/BundledRes/config/Arena.scene.json", R"({ "objects": [ { "name": "arena" } ] })");
     Start();
     Write("Assets/Linked/BundledRes/config/Arena.scene.json", R"({ "objects": [ { "name": "arena2" } ] })");
-    ASSERT_TRUE(StepUntil([this] { return Lines("[dev] Assets/Linked/BundledRes/config/Arena.scene.json changed") == 1; }));
+    ASSERT_TRUE(
+        StepUntil([this] { return Lines("[dev] Assets/Linked/BundledRes/config/Arena.scene.json changed") == 1; }));
     EXPECT_EQ(session_->restarts(), 0);  // not shown
     XLoader::LoadSceneAsync("Arena", {});
     ASSERT_TRUE(StepUntil([] { return engine::GameObject::Find("arena2") != nullptr; }));

@@ -106,7 +106,8 @@ protected:
     void TearDown() override {
         if (HasFailure())  // what the session said, to tell why
             for (const std::string& line : log_.All())
-                if (line.find("[dev]") != std::string::npos || line.rfind("E: ", 0) == 0) std::printf("%s\n", line.c_str());
+                if (line.find("[dev]") != std::string::npos || line.rfind("E: ", 0) == 0)
+                    std::printf("%s\n", line.c_str());
         Game::Cleanup();
         Game::DisposeLuaEnv();
         PlatformServices::Reset();

@@ -48,9 +48,9 @@ TEST_F(DevPackageTest, ChangedSourcesRewriteOnlyWhatTheyBecomeAsAFullBuildWould)
 
     Write("Assets/Linked/BundledRes/config/demo.asset", R"({"class": "BufferAsset", "fields": {"text": "changed"}})");
     Write("Assets/Code/Lua/demo/greeting.lua", "return { Hello = function() return 'changed' end }\n");
-    auto update = package_->Update({"Assets/Linked/BundledRes/config/demo.asset", "Assets/Code/Lua/demo/greeting.lua",
-                                    "Assets/Code/Lua/main.lua"},
-                                   false);
+    auto update = package_->Update(
+        {"Assets/Linked/BundledRes/config/demo.asset", "Assets/Code/Lua/demo/greeting.lua", "Assets/Code/Lua/main.lua"},
+        false);
     ASSERT_TRUE(update) << update.error();
     EXPECT_EQ(update->rebuiltWhy, "");
     ASSERT_EQ(update->changes.size(), 2u);
@@ -62,8 +62,8 @@ TEST_F(DevPackageTest, ChangedSourcesRewriteOnlyWhatTheyBecomeAsAFullBuildWould)
 
     const fs::path full = FullBuild();
     const std::string script = pack::LuaAssetName("demo.greeting");
-    for (const std::string& file : {"Resources/" + script, "StreamingAssets/" + script,
-                                    "StreamingAssets/bundle/" + update->bundles[0]})
+    for (const std::string& file :
+         {"Resources/" + script, "StreamingAssets/" + script, "StreamingAssets/bundle/" + update->bundles[0]})
         EXPECT_EQ(testing_support::ReadFile(package_->packageDir() / file), testing_support::ReadFile(full / file))
             << file;
     for (const auto& [name, time] : before) {

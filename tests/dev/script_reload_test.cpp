@@ -62,8 +62,9 @@ TEST_F(ScriptReloadTest, ReloadHookCarriesTheOldChunksLocals) {
     Write(std::string(kLua) + "hits.lua",
           "local hits = 0\nlocal M = {}\nfunction M.hit() hits = hits + 1 end\n"
           "function M.hits() return hits end\nreturn M\n");
-    Write(std::string(kLua) + "holder.lua", "local hits = require 'hits'\nfor i = 1, 5 do hits.hit() end\n"
-                                            "return { api = require('counter').api }\n");
+    Write(std::string(kLua) + "holder.lua",
+          "local hits = require 'hits'\nfor i = 1, 5 do hits.hit() end\n"
+          "return { api = require('counter').api }\n");
     Start();
     ASSERT_TRUE(LuaTrue("require('hits').hits() == 5"));
     Write(std::string(kLua) + "hits.lua",
@@ -83,8 +84,9 @@ TEST_F(ScriptReloadTest, NewFunctionsWriteToTheKeptTable) {
           "local M = { api = {}, count = 0 }\nfunction M.api.tick() M.count = M.count + 1; version = 5 end\n"
           "function M.api.double() M.count = M.count * 2 end\nreturn M\n");
     ASSERT_TRUE(StepUntil([] { return Global<int>("version") == 5; }));
-    EXPECT_TRUE(LuaTrue("(function() local c = require('counter'); local n = c.count; c.api.double() "
-                        "return c.count == 2 * n and n > 2 end)()"));
+    EXPECT_TRUE(
+        LuaTrue("(function() local c = require('counter'); local n = c.count; c.api.double() "
+                "return c.count == 2 * n and n > 2 end)()"));
 }
 
 TEST_F(ScriptReloadTest, EntryModuleSettingsAndShownSceneRestartInProcess) {
@@ -96,7 +98,8 @@ TEST_F(ScriptReloadTest, EntryModuleSettingsAndShownSceneRestartInProcess) {
     };
     const Case cases[] = {
         {"Assets/Code/Lua/main.lua", std::string(kMain) + "\nrestarted = true\n", "the entry module cannot be swapped"},
-        {"settings.json", R"({ "gateway": { "host": "127.0.0.1:1" }, "update": { "parallelDownloads": 6 } })", "settings are read at boot"},
+        {"settings.json", R"({ "gateway": { "host": "127.0.0.1:1" }, "update": { "parallelDownloads": 6 } })",
+         "settings are read at boot"},
         {"Assets/Linked/Scenes/Loader.scene.json", std::string(kLoaderScene) + "\n", "scene Loader is shown"},
     };
     int restarts = 0;
