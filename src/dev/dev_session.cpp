@@ -53,13 +53,6 @@ bool Shown(const std::string& scene) { return !scene.empty() && engine::SceneMan
 
 }  // namespace
 
-namespace {
-std::vector<std::shared_ptr<DevSession*>>& Slots() {
-    static std::vector<std::shared_ptr<DevSession*>> slots;  // one per attached session, main thread
-    return slots;
-}
-}  // namespace
-
 util::Result<std::unique_ptr<DevSession>> DevSession::Start(const fs::path& project, const fs::path& work,
                                                             const Player::Options& run, DevOptions options) {
     std::error_code ec;
@@ -81,19 +74,13 @@ DevSession::DevSession(std::unique_ptr<DevPackage> package, const fs::path& proj
 }
 
 DevSession::~DevSession() {
-    auto& slots = Slots();
-    std::erase_if(slots, [this](const std::shared_ptr<DevSession*>& s) {
-        if (*s != this) return false;
-        *s = nullptr;
-        return true;
-    });
+    if (slot_) *slot_ = nullptr;  // a ticker that outlives the session does nothing
 }
 
 void DevSession::AttachToFrames() {
-    auto slot = std::make_shared<DevSession*>(this);
-    Slots().push_back(slot);
+    if (!slot_) slot_ = std::make_shared<DevSession*>(this);
     auto go = engine::GameObject::Create(kTickerName);
-    go->AddComponent<DevTicker>()->session = slot;
+    go->AddComponent<DevTicker>()->session = slot_;
     engine::DontDestroyOnLoad(go.get());
 }
 

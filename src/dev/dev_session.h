@@ -63,6 +63,7 @@ private:
     ProjectWatcher watcher_;
     Player::Options run_;
     ErrorOverlay overlay_;
+    std::shared_ptr<DevSession*> slot_;  // what the frame ticker calls; cleared when the session goes
     std::vector<std::string> busyBundles_;
     int32_t reloads_ = 0;
     int32_t restarts_ = 0;

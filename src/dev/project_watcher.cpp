@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace dev {
 
@@ -54,9 +55,11 @@ void ProjectWatcher::AddTree(const std::string& relative, std::optional<Clock::t
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string child = Join(relative, it->path().filename().string());
         std::error_code typeError;
-        if (it->is_directory(typeError) && !it->is_symlink(typeError)) AddTree(child, noteFilesAt);
-        else if (noteFilesAt)
+        if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
+            if (it->path().filename() != ".git") AddTree(child, noteFilesAt);  // no build reads it
+        } else if (noteFilesAt) {
             Note(child, *noteFilesAt);
+        }
     }
 }
 
@@ -110,7 +113,8 @@ void ProjectWatcher::ReadEvents(Clock::time_point now) {
             if (e->len == 0) continue;
             const std::string path = Join(base, e->name);
             if (e->mask & IN_ISDIR) {
-                if (e->mask & (IN_CREATE | IN_MOVED_TO)) AddTree(path, now);  // its files are noted as it is walked
+                // The files of a folder made or moved in are noted as it is walked.
+                if ((e->mask & (IN_CREATE | IN_MOVED_TO)) && std::string_view(e->name) != ".git") AddTree(path, now);
                 if (e->mask & (IN_DELETE | IN_MOVED_FROM)) DropTree(path);
             }
             Note(path, now);
