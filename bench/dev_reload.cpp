@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,6 +103,10 @@ public:
         }
         return -1;
     }
+    void FramesFor(Clock::duration length) {
+        const auto end = Clock::now() + length;
+        FramesUntil([end] { return Clock::now() >= end; }, Clock::now());
+    }
     static std::string Global(const char* name) {
         lua::LuaEnv* env = Game::currentLuaEnv();
         return env ? env->GetGlobal<std::string>(name) : std::string();
@@ -135,6 +141,10 @@ void Measure(benchmark::State& state, const fs::path& root, const fs::path& file
         if (!run.ok()) return state.SkipWithError("the project does not build");
         if (run.FramesUntil([&] { return DevRun::Global(global) == expected(0); }, Clock::now()) < 0)
             return state.SkipWithError("the game never ran its frame task");
+        // The sample restarts itself once after its first boot: let that settle first.
+        run.FramesFor(std::chrono::seconds(1));
+        if (run.FramesUntil([&] { return DevRun::Global(global) == expected(0); }, Clock::now()) < 0)
+            return state.SkipWithError("the game stopped running its frame task");
         for (int i = 1; i <= 20; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));  // saves apart, as a person makes them
             const auto written = Clock::now();
@@ -142,6 +152,7 @@ void Measure(benchmark::State& state, const fs::path& root, const fs::path& file
             const double ms = run.FramesUntil([&] { return DevRun::Global(global) == expected(i); }, written);
             if (ms < 0) return state.SkipWithError("a save was never seen");
             times.push_back(ms);
+            if (std::getenv("DEV_RELOAD_TIMES")) std::fprintf(stderr, "save %d: %.1f ms\n", i, ms);
         }
     }
     // Today's way, for comparison: after the save a full build, then a fresh boot of

@@ -23,7 +23,7 @@
 namespace dev {
 
 struct DevOptions {
-    std::chrono::milliseconds settle{30};  // quiet time that ends a burst of saves
+    std::chrono::milliseconds settle{15};  // quiet time that ends a burst of saves
 };
 
 class DevSession {

@@ -29,7 +29,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     explicit ProjectWatcher(std::filesystem::path root,
-                            std::chrono::milliseconds settle = std::chrono::milliseconds(30));
+                            std::chrono::milliseconds settle = std::chrono::milliseconds(15));
     ~ProjectWatcher();
     ProjectWatcher(const ProjectWatcher&) = delete;
     ProjectWatcher& operator=(const ProjectWatcher&) = delete;

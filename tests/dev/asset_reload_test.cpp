@@ -3,7 +3,10 @@
 // balanced.
 #include "dev_fixture.h"
 
+#include <cmath>
+
 #include "engine/asset_bundle.h"
+#include "engine/audio/audio_source.h"
 #include "engine/game_object.h"
 #include "engine/ui/image.h"
 #include "loading/asset_bundle_manager.h"
@@ -68,6 +71,24 @@ TEST_F(AssetReloadTest, ChangedTextDataAndSpriteAreSeenWithoutARestart) {
     EXPECT_TRUE(
         log_.Contains("[dev] Assets/Linked/BundledRes/ui/icons.spriteatlas changed: reloaded bundle ui (1 refreshed)"));
     EXPECT_EQ(session_->restarts(), 0);
+    ExpectBalanced();
+}
+
+TEST_F(AssetReloadTest, AudioSourcesTakeTheNewClip) {
+    Write("Assets/Linked/BundledRes/config/beep.wav", testing_support::SquareWaveWav(0.5f));
+    Write(std::string(kLua) + "holder.lua", R"(
+        local speaker = GameObject("speaker"):AddComponent("AudioSource")
+        speaker.clip = XLoader.Load("config/beep.wav", AudioClip)
+        return { api = require("counter").api }
+    )");
+    Start();
+    engine::GameObject* speaker = engine::GameObject::Find("speaker");
+    ASSERT_NE(speaker, nullptr);
+    auto* source = speaker->GetComponent<engine::AudioSource>();
+    ASSERT_TRUE(source && source->clip);
+    EXPECT_NEAR(source->clip->length(), 0.5f, 0.01f);
+    Write("Assets/Linked/BundledRes/config/beep.wav", testing_support::SquareWaveWav(0.25f));
+    ASSERT_TRUE(StepUntil([source] { return source->clip && std::abs(source->clip->length() - 0.25f) < 0.01f; }));
     ExpectBalanced();
 }
 

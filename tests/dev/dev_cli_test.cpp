@@ -49,7 +49,8 @@ TEST(SalvoDevCli, RunsTheSampleProjectAndRefusesAMissingOne) {
     const std::filesystem::path project = dir / "project";
     std::filesystem::copy(std::filesystem::path(SALVO_SOURCE_DIR) / "sample" / "project", project,
                           std::filesystem::copy_options::recursive);
-    const ProgramRun run = Salvo("dev " + project.string() + " --frames 30 --fixed-dt 0.02 --gateway http://127.0.0.1:1");
+    const ProgramRun run =
+        Salvo("dev " + project.string() + " --frames 30 --fixed-dt 0.02 --gateway http://127.0.0.1:1");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[dev] built " + project.string()), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[Game] require 'main'"), std::string::npos) << run.output;
