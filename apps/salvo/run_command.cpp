@@ -25,8 +25,7 @@ void AddRunOptions(CLI::App& command, RunOptions& o, bool dataRequired) {
     command.add_option("--device", options.device, "Run with the screen of a phone: its resolution and notch")
         ->check(CLI::IsMember(engine::DeviceScreens::Names()));
     auto* frames = command.add_option("--frames", options.frames, "Stop after N frames")->check(util::AboveZero());
-    auto* seconds =
-        command.add_option("--seconds", options.seconds, "Stop after S seconds")->check(util::AboveZero());
+    auto* seconds = command.add_option("--seconds", options.seconds, "Stop after S seconds")->check(util::AboveZero());
     frames->excludes(seconds);
     command.add_option("--fixed-dt", options.fixedDt, "Fixed frame steps of S seconds, as fast as possible")
         ->check(util::AboveZero());
