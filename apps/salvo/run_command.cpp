@@ -5,6 +5,25 @@
 #include "boot/player.h"
 #include "engine/device_screens.h"
 
+void AddRenderOptions(CLI::App& command, engine::render::RenderOptions& render) {
+    auto* snapshot = command.add_option("--snapshot", render.snapshotDir,
+                                        "Write pictures of the run: DIR/frame-NNNNNN.png and the contact sheet "
+                                        "DIR/index.html (one a second unless told)");
+    command.add_option("--snapshot-every", render.snapshotEvery, "With --snapshot: a picture every S seconds of game time")
+        ->check(CLI::PositiveNumber)
+        ->needs(snapshot);
+    command.add_option("--snapshot-frames", render.snapshotFrames, "With --snapshot: pictures of these frames (N,M,...)")
+        ->delimiter(',')
+        ->check(CLI::PositiveNumber)
+        ->needs(snapshot);
+    command.add_flag("--window", render.window,
+                     "Show the run in a window: the mouse is finger 0, Escape the back key, closing it quits");
+    command.add_option("--window-scale", render.windowScale, "The window's size as a share of the screen's (0.5)")
+        ->check(CLI::Range(0.05f, 8.0f));
+    command.add_flag("--gizmos", render.gizmos,
+                     "Draw gizmos over the frames: colliders, map rooms, paths, covers, trails, list records");
+}
+
 void AddRunCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<Player::Options>();
     auto platform = std::make_shared<std::string>("android");
@@ -35,6 +54,8 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     run->add_flag("--frame-stats", options->frameStats,
                   "At exit, print frame times (median, 99th percentile, maximum, frames over the budget) of the "
                   "whole run and of the resource update");
+
+    AddRenderOptions(*run, options->render);
 
     run->callback([options, platform, network, &exitCode] {
         options->platform = *Player::ParsePlatform(*platform);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/render/render_options.h"
 
 class Player final {
 public:
@@ -27,6 +28,7 @@ public:
         std::string touches;  // JSON list of timed touches played from the first frame (ScriptedTouches)
         bool frameStats = false;  // print frame-time statistics at exit (FrameStatsRecorder)
         std::string device;       // a phone screen of engine::DeviceScreens ("pixel-7"); empty: the engine's default
+        engine::render::RenderOptions render;  // pictures or a window; nothing set: no drawing at all
     };
 
     // "android" -> Android ...; nothing for an unknown name.
@@ -35,6 +37,7 @@ public:
     static std::optional<engine::NetworkReachability> ParseNetwork(const std::string& name);
 
     // Runs the package. 0 when the frames or seconds are over or the game quit;
-    // 1 with one error line when it cannot start (missing package, bad setting).
+    // 1 with one error line when it cannot start (missing package, bad setting,
+    // a window without a display).
     static int Run(const Options& options);
 };

@@ -62,8 +62,8 @@ public:
 // Screen captures and image files.
 class ScreenCapture final {
 public:
-    // A texture of the screen's size holding what the screen shows (headless: the
-    // main camera's clear colour).
+    // A texture of the screen's size holding what the screen shows: the composed
+    // frame when the run draws (a window or pictures), else the main camera's clear colour.
     static std::shared_ptr<Texture2D> CaptureScreenshotAsTexture();
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/camera.h"
+#include "engine/render/frame_driver.h"
 #include "engine/services.h"
 #include "engine/settings.h"
 
@@ -37,6 +38,8 @@ std::shared_ptr<RenderTexture> RenderTexture::active() { return Active(); }
 void RenderTexture::SetActive(std::shared_ptr<RenderTexture> target) { Active() = std::move(target); }
 
 Texture2D PixelReader::ScreenPixels() {
+    // A run that draws its frames has the real picture.
+    if (auto composed = render::ComposedScreen()) return std::move(*composed);
     Texture2D screen(Screen::width(), Screen::height());
     const Camera* cam = Camera::main();
     const Color32 c = cam ? cam->clearColor32() : Color32::Black();
