@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <SDL.h>
 
@@ -13,8 +14,20 @@
 namespace engine::render {
 
 std::unique_ptr<WindowHost> WindowHost::Open(int width, int height, float scale, std::string* error) {
+    // SDL falls back to drivers that show nothing (offscreen); only one asked for by name is taken.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        *error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no display to open a window on (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!asked && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *error = "no display to open a window on (only SDL's " + driver + " driver is there)";
         return nullptr;
     }
     std::unique_ptr<WindowHost> host(new WindowHost());
