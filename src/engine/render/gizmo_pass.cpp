@@ -38,7 +38,6 @@ void DrawGizmos(SDL_Renderer* renderer, int width, int height, const DrawOptions
     if (const Camera* camera = Camera::main()) view.emplace(*camera, width, height);
     GizmoCanvas canvas(renderer, view ? &*view : nullptr, width, height);
     for (const auto& [name, source] : Sources()) {
-        if (!source) continue;
         canvas.SetColor({0.0f, 1.0f, 0.0f, 1.0f});
         try {
             source(canvas);

@@ -45,7 +45,8 @@ private:
 };
 
 using GizmoSource = std::function<void(GizmoCanvas&)>;
-// Adds (or with the same name replaces) a source; they draw in the order first added.
+// Adds (or with the same name replaces) a source; they draw in the order first
+// added. An empty source takes the name out.
 void AddGizmoSource(const std::string& name, GizmoSource source);
 std::vector<std::string> GizmoSourceNames();
 
