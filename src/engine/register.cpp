@@ -13,9 +13,11 @@ void RegisterAudioSource();
 void RegisterCanvasScaler();
 void RegisterLineRenderer();
 void RegisterParticleSystem();
+void RegisterSpriteRenderer();
 void RegisterCollider();
 void RegisterRigidbody();
 void RegisterCamera();
+void RegisterColliderGizmos();
 namespace demo {
 void RegisterDemoComponents();
 }  // namespace demo
@@ -44,9 +46,11 @@ void Register() {
         demo::RegisterDemoComponents();
         RegisterLineRenderer();
         RegisterParticleSystem();
+        RegisterSpriteRenderer();
         RegisterCollider();
         RegisterRigidbody();
         RegisterCamera();
+        RegisterColliderGizmos();
         ui::RegisterButton();
         ui::RegisterCanvas();
         ui::RegisterCanvasGroup();

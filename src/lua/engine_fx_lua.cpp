@@ -157,6 +157,7 @@ void BindRendering() {
         .Base<engine::Component>()
         .StaticProperty("main", &Camera::main)
         .Field("depth", &Camera::depth)
+        .Field("cullingMask", &Camera::cullingMask)
         .Field("targetTexture", &Camera::targetTexture)
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("orthographic", &Camera::orthographic)
@@ -166,12 +167,15 @@ void BindRendering() {
         .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
         .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
         .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
-        .Method("ScreenPointToRay", [](const Camera& c, const glm::vec2& p) {
-            const Camera::Ray r = c.ScreenPointToRay(p);
-            return std::tuple(r.origin, r.direction);
-        })
+        .Method("ScreenPointToRay",
+                [](const Camera& c, const glm::vec2& p) {
+                    const Camera::Ray r = c.ScreenPointToRay(p);
+                    return std::tuple(r.origin, r.direction);
+                })
         .Method("Render", &Camera::Render)
-        .Method("SetBackgroundColor", [](Camera& c, float r, float g, float b, float a) { c.backgroundColor = {r, g, b, a}; });
+        .Method("SetBackgroundColor", [](Camera& c, float r, float g, float b, float a) {
+            c.backgroundColor = {r, g, b, a};
+        });
     lua::Class<engine::ScreenCapture>("ScreenCapture")
         .Static("CaptureScreenshotAsTexture", &engine::ScreenCapture::CaptureScreenshotAsTexture);
     lua::Class<engine::ImageConversion>("ImageConversion")
