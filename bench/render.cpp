@@ -35,13 +35,15 @@ std::shared_ptr<engine::SpriteAtlas> Atlas() {
     auto panel = std::make_shared<engine::Sprite>("panel", engine::Sprite::Rect{0, 0, 32, 32}, 0.5f, 0.5f, "lobby");
     panel->SetBorder({8, 8, 8, 8});
     auto avatar = std::make_shared<engine::Sprite>("avatar", engine::Sprite::Rect{32, 0, 64, 64}, 0.5f, 0.5f, "lobby");
-    auto atlas = std::make_shared<engine::SpriteAtlas>(
-        "lobby", "lobby", 128, 64, std::vector<std::shared_ptr<engine::Sprite>>{panel, avatar});
+    auto atlas = std::make_shared<engine::SpriteAtlas>("lobby", "lobby", 128, 64,
+                                                       std::vector<std::shared_ptr<engine::Sprite>>{panel, avatar});
     auto& t = *atlas->texture();
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 128; ++x) {
             const bool edge = x < 32 && y < 32 && (x < 8 || y < 8 || x >= 24 || y >= 24);
-            t.SetPixel(x, y, edge ? engine::Color32{90, 110, 160, 255} : engine::Color32{uint8_t(x * 2), uint8_t(y * 4), 120, 255});
+            t.SetPixel(
+                x, y,
+                edge ? engine::Color32{90, 110, 160, 255} : engine::Color32{uint8_t(x * 2), uint8_t(y * 4), 120, 255});
         }
     return atlas;
 }

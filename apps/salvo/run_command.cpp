@@ -9,10 +9,12 @@ void AddRenderOptions(CLI::App& command, engine::render::RenderOptions& render) 
     auto* snapshot = command.add_option("--snapshot", render.snapshotDir,
                                         "Write pictures of the run: DIR/frame-NNNNNN.png and the contact sheet "
                                         "DIR/index.html (one a second unless told)");
-    command.add_option("--snapshot-every", render.snapshotEvery, "With --snapshot: a picture every S seconds of game time")
+    command
+        .add_option("--snapshot-every", render.snapshotEvery, "With --snapshot: a picture every S seconds of game time")
         ->check(CLI::PositiveNumber)
         ->needs(snapshot);
-    command.add_option("--snapshot-frames", render.snapshotFrames, "With --snapshot: pictures of these frames (N,M,...)")
+    command
+        .add_option("--snapshot-frames", render.snapshotFrames, "With --snapshot: pictures of these frames (N,M,...)")
         ->delimiter(',')
         ->check(CLI::PositiveNumber)
         ->needs(snapshot);

@@ -108,12 +108,12 @@ TEST(WindowUnderXvfb, TheDisplayShowsTheSnapshotOfTheSameFrame) {
     std::ofstream(dir / "project/Assets/Code/Lua/main.lua", std::ios::trunc)
         << "XLuaHelper.CloseBootScreen()\nSceneManager.LoadScene('Lobby', LoadSceneMode.Additive)\n";
     ASSERT_EQ(Shell(kBin + "salvo-pack --project " + (dir / "project").string() + " --out " + (dir / "pack").string() +
-                  " --version 1.0.1009"),
+                    " --version 1.0.1009"),
               0);
     const std::string common = kBin + "salvo run --package " + (dir / "pack/package").string() +
                                " --platform android --network none --device pixel-2";
     ASSERT_EQ(Shell(common + " --data " + (dir / "data1").string() + " --fixed-dt 0.0166667 --frames 60 --snapshot " +
-                  (dir / "shots").string() + " --snapshot-frames 60"),
+                    (dir / "shots").string() + " --snapshot-frames 60"),
               0);
     auto snapshot = ReadPng(dir / "shots/frame-000060.png");
     ASSERT_NE(snapshot, nullptr);
@@ -133,10 +133,10 @@ TEST(WindowUnderXvfb, TheDisplayShowsTheSnapshotOfTheSameFrame) {
     const std::string display = ":" + number;
 
     Child game;
-    game.pid = Spawn({kBin + "salvo", "run", "--package", (dir / "pack/package").string(), "--data",
-                      (dir / "data2").string(), "--platform", "android", "--network", "none", "--device", "pixel-2",
-                      "--window", "--seconds", "20"},
-                     {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
+    game.pid =
+        Spawn({kBin + "salvo", "run", "--package", (dir / "pack/package").string(), "--data", (dir / "data2").string(),
+               "--platform", "android", "--network", "none", "--device", "pixel-2", "--window", "--seconds", "20"},
+              {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
     // Grabs until the still scene is up (the first frames may not be drawn yet).
     std::optional<Texture2D> grab;
     int differing = -1;

@@ -45,8 +45,8 @@ struct Pass {
     }
 
     void Clip(const std::optional<SDL_Rect>& clip) {
-        const bool same = clipKnown && clip.has_value() == clipSet.has_value() &&
-                          (!clip || SDL_RectEquals(&*clip, &*clipSet));
+        const bool same =
+            clipKnown && clip.has_value() == clipSet.has_value() && (!clip || SDL_RectEquals(&*clip, &*clipSet));
         if (same) return;
         SDL_RenderSetClipRect(res.renderer, clip ? &*clip : nullptr);
         clipSet = clip;
@@ -80,7 +80,8 @@ struct Pass {
         // The borders shrink together when the rectangle is smaller than they are.
         const float fx = sl + sr > dst.w && sl + sr > 0 ? float(dst.w) / float(sl + sr) : 1.0f;
         const float fy = st + sb > dst.h && st + sb > 0 ? float(dst.h) / float(st + sb) : 1.0f;
-        const int dl = int(float(sl) * fx), dr = int(float(sr) * fx), dt = int(float(st) * fy), db = int(float(sb) * fy);
+        const int dl = int(float(sl) * fx), dr = int(float(sr) * fx), dt = int(float(st) * fy),
+                  db = int(float(sb) * fy);
         const int sx[4] = {src.x, src.x + sl, src.x + src.w - sr, src.x + src.w};
         const int sy[4] = {src.y, src.y + st, src.y + src.h - sb, src.y + src.h};
         const int dx[4] = {dst.x, dst.x + dl, dst.x + dst.w - dr, dst.x + dst.w};
@@ -183,9 +184,12 @@ struct Pass {
             for (Component* c : go->GetComponents<Component>()) {
                 if (!c->enabled()) continue;
                 if (auto* image = dynamic_cast<ui::Image*>(c)) DrawImage(*image, r, alpha);
-                else if (auto* raw = dynamic_cast<ui::RawImage*>(c)) DrawRawImage(*raw, r, alpha);
-                else if (auto* label = dynamic_cast<ui::TextLabel*>(c)) DrawText(*label, r, alpha);
-                else if (auto* bar = dynamic_cast<ui::Scrollbar*>(c)) DrawScrollbar(*bar, r, alpha);
+                else if (auto* raw = dynamic_cast<ui::RawImage*>(c))
+                    DrawRawImage(*raw, r, alpha);
+                else if (auto* label = dynamic_cast<ui::TextLabel*>(c))
+                    DrawText(*label, r, alpha);
+                else if (auto* bar = dynamic_cast<ui::Scrollbar*>(c))
+                    DrawScrollbar(*bar, r, alpha);
             }
             if (auto* mask = go->GetComponent<ui::RectMask2D>(); mask && mask->enabled()) {
                 SDL_Rect inside = r;

@@ -20,7 +20,8 @@ OverlaySource& Source() {
 Uint8 Channel(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 SDL_Rect ToSdl(const Rect& r) {
-    return SDL_Rect{int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)), int(std::lround(r.height))};
+    return SDL_Rect{int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)),
+                    int(std::lround(r.height))};
 }
 
 void Fill(SDL_Renderer* renderer, const SDL_Rect& r, const glm::vec4& c) {

@@ -9,12 +9,12 @@
 namespace engine::render {
 
 struct RenderOptions {
-    std::string snapshotDir;             // --snapshot DIR: DIR/frame-NNNNNN.png and DIR/index.html
-    double snapshotEvery = 0;            // --snapshot-every SECONDS of game time
-    std::vector<int32_t> snapshotFrames; // --snapshot-frames N,M,...
-    bool window = false;                 // --window
-    float windowScale = 1.0f;            // --window-scale F
-    bool gizmos = false;                 // --gizmos
+    std::string snapshotDir;              // --snapshot DIR: DIR/frame-NNNNNN.png and DIR/index.html
+    double snapshotEvery = 0;             // --snapshot-every SECONDS of game time
+    std::vector<int32_t> snapshotFrames;  // --snapshot-frames N,M,...
+    bool window = false;                  // --window
+    float windowScale = 1.0f;             // --window-scale F
+    bool gizmos = false;                  // --gizmos
 
     bool drawing() const { return window || !snapshotDir.empty(); }
 };

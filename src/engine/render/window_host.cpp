@@ -58,7 +58,8 @@ void WindowHost::Show(SDL_Surface* frame) {
     if (!texture_ || textureW_ != frame->w || textureH_ != frame->h) {
         if (texture_) SDL_DestroyTexture(texture_);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole-pixel scaling: the window shows the frame's pixels
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame->w, frame->h);
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame->w, frame->h);
         textureW_ = frame->w;
         textureH_ = frame->h;
     }
@@ -81,41 +82,40 @@ void WindowHost::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT:
-            if (!Application::isQuitting()) Application::Quit();
-            break;
-        case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) Input::PressKey(KeyCode::Escape);
-            break;
-        case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_ESCAPE) Input::ReleaseKey(KeyCode::Escape);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) {
-                ScriptedTouches::Down(0, point(e.button.x, e.button.y));
-                fingerDown_ = true;
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (fingerDown_) ScriptedTouches::Move(0, point(e.motion.x, e.motion.y));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && fingerDown_) {
-                ScriptedTouches::Up(0, point(e.button.x, e.button.y));
-                fingerDown_ = false;
-            }
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                const int w = std::max(1, int(std::lround(float(e.window.data1) / scale_)));
-                const int h = std::max(1, int(std::lround(float(e.window.data2) / scale_)));
-                if (w != Screen::width() || h != Screen::height()) Screen::SetResolution(w, h);
-            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            case SDL_QUIT:
                 if (!Application::isQuitting()) Application::Quit();
-            }
-            break;
-        default:
-            break;
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) Input::PressKey(KeyCode::Escape);
+                break;
+            case SDL_KEYUP:
+                if (e.key.keysym.sym == SDLK_ESCAPE) Input::ReleaseKey(KeyCode::Escape);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    ScriptedTouches::Down(0, point(e.button.x, e.button.y));
+                    fingerDown_ = true;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (fingerDown_) ScriptedTouches::Move(0, point(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && fingerDown_) {
+                    ScriptedTouches::Up(0, point(e.button.x, e.button.y));
+                    fingerDown_ = false;
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    const int w = std::max(1, int(std::lround(float(e.window.data1) / scale_)));
+                    const int h = std::max(1, int(std::lround(float(e.window.data2) / scale_)));
+                    if (w != Screen::width() || h != Screen::height()) Screen::SetResolution(w, h);
+                } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    if (!Application::isQuitting()) Application::Quit();
+                }
+                break;
+            default: break;
         }
     }
 }

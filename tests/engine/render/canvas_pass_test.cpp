@@ -141,7 +141,8 @@ TEST_F(CanvasPass, MatchesTheReferencePicture) {
     const fs::path reference = fs::path(SALVO_SOURCE_DIR) / "tests/engine/render/data/canvas_reference.png";
     if (std::getenv("SALVO_REWRITE_PICTURES")) {
         const auto png = engine::ImageConversion::EncodeToPNG(picture);
-        std::ofstream(reference, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::ofstream(reference, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         GTEST_SKIP() << "rewrote " << reference;
     }
     const std::string bytes = testing_support::ReadFile(reference);
