@@ -5,6 +5,7 @@
 // for a missing sprite or font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,43 @@ TEST_F(CanvasPass, SlicingClippingAlphaAndOrderLandOnTheirPixels) {
         {"the fourth row, cut by the bottom", 140, 109, Color32{0, 255, 255, 255}},
     };
     for (const Spot& s : spots) ExpectNear(At(p, s.x, s.y), s.expected, 2, s.what);
+}
+
+TEST_F(CanvasPass, TextSitsWhereItsAlignmentSays) {
+    auto* label = Element("label", canvas_.get(), {0, 0}, {150, 110})->AddComponent<ui::Text>();
+    label->text = "Hi";
+    label->fontSize = 16;
+    for (int anchor = 0; anchor <= 8; ++anchor) {
+        label->alignment = ui::TextAnchor(anchor);
+        const Texture2D p = Draw();
+        // The middle of the lit pixels, in thirds of the label (SDL x 5..154, y 5..114).
+        int minX = kWidth, maxX = -1, minY = kHeight, maxY = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (At(p, x, y).r > 128) {
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+        ASSERT_GE(maxX, 0) << "anchor " << anchor << " drew nothing";
+        EXPECT_EQ((minX + maxX) / 2 * 3 / kWidth, anchor % 3) << "column of anchor " << anchor;
+        EXPECT_EQ((minY + maxY) / 2 * 3 / kHeight, anchor / 3) << "row of anchor " << anchor;
+    }
+}
+
+TEST_F(CanvasPass, WordsWrapToTheWidth) {
+    OffscreenTarget target(kWidth, kHeight);
+    engine::render::TextPainter& text = target.resources().text;
+    struct WrapCase {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    };
+    const WrapCase cases[] = {
+        {"one two three", 1000, {"one two three"}},    {"one two three", 60, {"one two", "three"}},
+        {"one two three", 1, {"one", "two", "three"}},  // a word wider than the line stands alone
+        {"first\nsecond", 1000, {"first", "second"}},  {"", 100, {""}},
+    };
+    for (const WrapCase& c : cases) EXPECT_EQ(text.Wrap(c.text, c.width, 14), c.lines) << c.text << " at " << c.width;
 }
 
 TEST_F(CanvasPass, MissingSpriteIsAPlaceholderWithOneLogLine) {
