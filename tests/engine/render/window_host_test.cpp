@@ -1,4 +1,4 @@
-// The window's events as the engine's input, on SDL's off-screen video driver
+// The window's events as the engine's input, on SDL's dummy video driver
 // (asked for by name, so no display is needed): the left button is finger 0,
 // Escape the back key, a resize the screen size, closing the window the quit.
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ using engine::render::WindowHost;
 class WindowEvents : public testing_support::EngineTest {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         engine::Screen::SetResolution(100, 50);
         std::string error;
         window_ = WindowHost::Open(100, 50, 2.0f, &error);
