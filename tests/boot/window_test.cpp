@@ -1,6 +1,7 @@
-// `salvo run --window` under a virtual display (Xvfb): the display is grabbed
-// from outside the program with xwd, and the grab must show the same pixels as
-// the --snapshot picture of the same still scene in a headless run.
+// `salvo run` drawing its frames: a window under a virtual display (Xvfb),
+// grabbed from outside the program with xwd, shows the same pixels as the
+// --snapshot picture of the same still scene in a headless run; a snapshot
+// folder that cannot be written and a window without a display.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -34,6 +35,34 @@ bool OnPath(const std::string& program) {
 }
 
 int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// Runs a command and returns its exit code and what it printed (both streams).
+int Capture(const std::string& command, std::string* output) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int CountOf(const std::string& text, const std::string& fragment) {
+    int n = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    return n;
+}
+
+// The lobby scene with nothing moving (its title, an empty list), packed.
+fs::path StillPackage(const testing_support::TempDir& dir) {
+    fs::copy(fs::path(SALVO_SOURCE_DIR) / "sample/lobby", dir / "project", fs::copy_options::recursive);
+    std::ofstream(dir / "project/Assets/Code/Lua/main.lua", std::ios::trunc)
+        << "XLuaHelper.CloseBootScreen()\nSceneManager.LoadScene('Lobby', LoadSceneMode.Additive)\n";
+    EXPECT_EQ(Shell(kBin + "salvo-pack --project " + (dir / "project").string() + " --out " + (dir / "pack").string() +
+                    " --version 1.0.1009"),
+              0);
+    return dir / "pack/package";
+}
 
 // A child process with its own arguments, ended by its id.
 struct Child {
@@ -103,13 +132,7 @@ std::shared_ptr<Texture2D> ReadPng(const fs::path& path) {
 TEST(WindowUnderXvfb, TheDisplayShowsTheSnapshotOfTheSameFrame) {
     if (!OnPath("Xvfb") || !OnPath("xwd")) GTEST_SKIP() << "Xvfb and xwd (scripts/bootstrap installs them)";
     testing_support::TempDir dir;
-    // The lobby scene with nothing moving: its title, an empty list.
-    fs::copy(fs::path(SALVO_SOURCE_DIR) / "sample/lobby", dir / "project", fs::copy_options::recursive);
-    std::ofstream(dir / "project/Assets/Code/Lua/main.lua", std::ios::trunc)
-        << "XLuaHelper.CloseBootScreen()\nSceneManager.LoadScene('Lobby', LoadSceneMode.Additive)\n";
-    ASSERT_EQ(Shell(kBin + "salvo-pack --project " + (dir / "project").string() + " --out " + (dir / "pack").string() +
-                    " --version 1.0.1009"),
-              0);
+    StillPackage(dir);
     const std::string common = kBin + "salvo run --package " + (dir / "pack/package").string() +
                                " --platform android --network none --device pixel-2";
     ASSERT_EQ(Shell(common + " --data " + (dir / "data1").string() + " --fixed-dt 0.0166667 --frames 60 --snapshot " +
@@ -159,6 +182,33 @@ TEST(WindowUnderXvfb, TheDisplayShowsTheSnapshotOfTheSameFrame) {
     int notBackground = 0;
     for (const Color32& p : snapshot->Pixels()) notBackground += !(p == snapshot->Pixels()[0]);
     EXPECT_GT(notBackground, 1000);
+}
+
+TEST(RunPictures, AnUnwritableSnapshotFolderIsOneErrorLineAndTheRunGoesOn) {
+    testing_support::TempDir dir;
+    const fs::path package = StillPackage(dir);
+    const fs::path file = dir.Write("plain-file", "x");  // no folder can be made beneath a file
+    std::string out;
+    const int code = Capture(kBin + "salvo run --package " + package.string() + " --data " + (dir / "data").string() +
+                                 " --network none --fixed-dt 0.0166667 --frames 90 --snapshot " +
+                                 (file / "shots").string() + " --snapshot-every 0.5",
+                             &out);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(CountOf(out, "cannot write pictures into"), 1) << out;
+    EXPECT_NE(out.find("stopped after 90 frames"), std::string::npos) << out;
+}
+
+TEST(RunPictures, AWindowWithoutADisplayIsOneClearLineAndAFailedRun) {
+    testing_support::TempDir dir;
+    const fs::path package = StillPackage(dir);
+    std::string out;
+    const int code =
+        Capture("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kBin + "salvo run --package " +
+                    package.string() + " --data " + (dir / "data").string() + " --network none --frames 5 --window",
+                &out);
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(CountOf(out, "--window: no display"), 1) << out;
+    EXPECT_EQ(out.find("after 5 frames"), std::string::npos) << "no frame ran: " << out;
 }
 
 }  // namespace
