@@ -17,7 +17,6 @@
 #include "engine/render/scene_geometry.h"
 #include "engine/render/scene_textures.h"
 #include "engine/render/scene_view.h"
-#include "engine/scene.h"
 #include "engine/services.h"
 #include "engine/transform.h"
 
@@ -42,16 +41,10 @@ struct Item {
 
 std::vector<Renderer*> SceneRenderers() {
     std::vector<Renderer*> out;
-    auto collect = [&out](Scene* scene) {
-        if (!scene) return;
-        for (const auto& root : scene->roots()) {
-            if (!root) continue;
-            auto found = root->GetComponentsInChildren<Renderer>();
-            out.insert(out.end(), found.begin(), found.end());
-        }
-    };
-    for (int32_t i = 0, n = SceneManager::sceneCount(); i < n; ++i) collect(SceneManager::GetSceneAt(i));
-    collect(SceneManager::PersistentScene());
+    for (GameObject* root : SceneRoots()) {
+        auto found = root->GetComponentsInChildren<Renderer>();
+        out.insert(out.end(), found.begin(), found.end());
+    }
     return out;
 }
 
