@@ -172,7 +172,9 @@ void DrawCameraOffscreen(const Camera& camera, RenderTexture& target) {
     if (surface) SDL_FreeSurface(surface);
 }
 
+// A run that draws its cameras draws what scripts render too (Camera::Render).
 void DrawSceneCameras(SDL_Renderer* renderer, int width, int height, const DrawOptions&) {
+    State().on = true;
     const auto renderers = SceneRenderers();
     SceneTextures textures(renderer);
     for (Camera* camera : Camera::allCameras())
@@ -180,6 +182,7 @@ void DrawSceneCameras(SDL_Renderer* renderer, int width, int height, const DrawO
 }
 
 void RenderCameraTargets(SDL_Renderer* renderer, const DrawOptions&) {
+    State().on = true;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
     for (Camera* camera : Camera::allCameras()) {
         auto& target = camera->targetTexture;

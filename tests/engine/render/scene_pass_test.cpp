@@ -151,12 +151,21 @@ TEST_F(ScenePass, CameraTargetReadBackThroughPixelReaderMatchesItsReferencePictu
     EXPECT_EQ(target->colorBuffer().Pixels(), first.Pixels());
 }
 
-TEST_F(ScenePass, CameraTargetWithoutDrawingHoldsOnlyTheClearColour) {
+TEST_F(ScenePass, CameraRenderDrawsTheSceneOnlyInARunThatDraws) {
     BuildCombatView();
     Camera* cam = Camera::main();
-    cam->targetTexture = std::make_shared<engine::RenderTexture>(16, 8);
+    auto target = std::make_shared<engine::RenderTexture>(16, 8);
+    cam->targetTexture = target;
     cam->Render();
-    for (const Color32& c : cam->targetTexture->colorBuffer().Pixels()) ASSERT_EQ(c, kNight32);
+    for (const Color32& c : target->colorBuffer().Pixels()) ASSERT_EQ(c, kNight32);
+    EXPECT_FALSE(render::SceneDrawingOn());
+    cam->targetTexture = nullptr;
+    Draw(16, 8);  // the run's first frame drawn
+    EXPECT_TRUE(render::SceneDrawingOn());
+    cam->targetTexture = target;
+    cam->Render();
+    EXPECT_NE(std::count(target->colorBuffer().Pixels().begin(), target->colorBuffer().Pixels().end(), kNight32),
+              16 * 8);
 }
 
 TEST_F(ScenePass, NearerThingsCoverFartherOnesUnlessSortingOrderSaysOtherwise) {
