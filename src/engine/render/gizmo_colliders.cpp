@@ -6,7 +6,6 @@
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/render/gizmos.h"
-#include "engine/scene.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -42,15 +41,9 @@ void DrawCollider(render::GizmoCanvas& canvas, const Collider& c) {
 }
 
 void DrawColliders(render::GizmoCanvas& canvas) {
-    auto visit = [&canvas](Scene* scene) {
-        if (!scene) return;
-        for (const auto& root : scene->roots())
-            if (root)
-                for (const Collider* c : root->GetComponentsInChildren<Collider>())
-                    if (c->isActiveAndEnabled()) DrawCollider(canvas, *c);
-    };
-    for (int32_t i = 0, n = SceneManager::sceneCount(); i < n; ++i) visit(SceneManager::GetSceneAt(i));
-    visit(SceneManager::PersistentScene());
+    for (GameObject* root : render::SceneRoots())
+        for (const Collider* c : root->GetComponentsInChildren<Collider>())
+            if (c->isActiveAndEnabled()) DrawCollider(canvas, *c);
 }
 
 }  // namespace

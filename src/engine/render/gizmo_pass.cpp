@@ -2,11 +2,13 @@
 #include <optional>
 #include <utility>
 
+#include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/gizmos.h"
 #include "engine/render/scene_pass.h"
 #include "engine/render/scene_view.h"
+#include "engine/scene.h"
 
 namespace engine::render {
 
@@ -30,6 +32,18 @@ std::vector<std::string> GizmoSourceNames() {
     std::vector<std::string> names;
     for (const auto& s : Sources()) names.push_back(s.first);
     return names;
+}
+
+std::vector<GameObject*> SceneRoots() {
+    std::vector<GameObject*> roots;
+    auto add = [&roots](const Scene* scene) {
+        if (!scene) return;
+        for (const auto& root : scene->roots())
+            if (root) roots.push_back(root.get());
+    };
+    for (int32_t i = 0, n = SceneManager::sceneCount(); i < n; ++i) add(SceneManager::GetSceneAt(i));
+    add(SceneManager::PersistentScene());
+    return roots;
 }
 
 void DrawGizmos(SDL_Renderer* renderer, int width, int height, const DrawOptions& options) {

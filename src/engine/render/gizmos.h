@@ -12,6 +12,10 @@
 
 struct SDL_Renderer;
 
+namespace engine {
+class GameObject;
+}
+
 namespace engine::render {
 
 class SceneView;
@@ -49,5 +53,9 @@ using GizmoSource = std::function<void(GizmoCanvas&)>;
 // added. An empty source takes the name out.
 void AddGizmoSource(const std::string& name, GizmoSource source);
 std::vector<std::string> GizmoSourceNames();
+
+// The root objects of every loaded scene and of the persistent one, for sources
+// that look for their components.
+std::vector<GameObject*> SceneRoots();
 
 }  // namespace engine::render

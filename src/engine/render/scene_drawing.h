@@ -1,8 +1,8 @@
 #pragma once
 // Whether this run draws pictures of its scene. Off by default: a headless run
 // that asks for no pictures does no drawing work and a camera rendering into a
-// target only fills it with its clear colour. A run that shows a window or
-// writes pictures turns it on before its first frame.
+// target only fills it with its clear colour. It turns on by itself with the
+// first frame drawn through the scene pass (a window, pictures of a run).
 namespace engine {
 class Camera;
 class RenderTexture;

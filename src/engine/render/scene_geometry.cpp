@@ -46,16 +46,18 @@ void SceneGeometry::Particles(const SceneView& view, const ParticleSystem& syste
     const auto& particles = system.particles();
     if (particles.empty()) return;
     Use(texture);
-    // Back to front, so nearer particles cover farther ones.
+    looks_.clear();
     order_.clear();
-    for (size_t i = 0; i < particles.size(); ++i) {
-        const float z = view.ToCamera(system.Evaluate(particles[i]).position).z;
-        if (view.InDepthRange(z)) order_.emplace_back(z, i);
+    for (const auto& particle : particles) {
+        looks_.push_back(system.Evaluate(particle));
+        const float z = view.ToCamera(looks_.back().position).z;
+        if (view.InDepthRange(z)) order_.emplace_back(z, looks_.size() - 1);
     }
+    // Back to front, so nearer particles cover farther ones.
     std::stable_sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const glm::vec4 uv(0.0f, 0.0f, 1.0f, 1.0f);
     for (const auto& [z, i] : order_) {
-        const ParticleSystem::Look look = system.Evaluate(particles[i]);
+        const ParticleSystem::Look& look = looks_[i];
         const glm::vec3 p = view.Project(look.position);
         const float half = 0.5f * look.size * view.PixelsPerUnit(z);
         if (!(half > 0.0f)) continue;
@@ -72,15 +74,18 @@ void SceneGeometry::Line(const SceneView& view, const LineRenderer& line) {
     Use(nullptr);
     const Transform* t = line.transform();
     // One pixel point per position (z kept), then a strip of quads between them.
-    std::vector<glm::vec3> px(n);
+    auto& px = linePixels_;
+    px.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const glm::vec3 world = line.useWorldSpace || !t ? points[i] : t->TransformPoint(points[i]);
         px[i] = view.Project(world);
     }
     const size_t count = line.loop ? n + 1 : n;
     auto at = [&](size_t i) -> const glm::vec3& { return px[i % n]; };
-    std::vector<std::pair<glm::vec2, glm::vec2>> edges(count);  // left and right side of each point
-    std::vector<SDL_Color> colors(count);
+    auto& edges = lineSides_;  // left and right side of each point
+    auto& colors = lineColors_;
+    edges.resize(count);
+    colors.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const glm::vec3& p = at(i);
         const glm::vec3& before = i > 0 ? at(i - 1) : (line.loop ? at(n - 1) : p);

@@ -2,6 +2,7 @@
 // Triangles for SDL_RenderGeometry: the scene's drawn components as quads and
 // ribbons in target pixels, gathered while they share a texture and sent to the
 // renderer in one call when the texture changes or the pass ends.
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -10,9 +11,10 @@
 #include "engine/render/scene_textures.h"
 #include "engine/render/scene_view.h"
 
+#include "engine/fx/particle_system.h"
+
 namespace engine {
 class LineRenderer;
-class ParticleSystem;
 class SpriteRenderer;
 }  // namespace engine
 
@@ -42,7 +44,13 @@ private:
     const Texture2D* texture_ = nullptr;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
-    std::vector<std::pair<float, size_t>> order_;  // reused for the particles' back-to-front order
+    // Reused from one component to the next: particles' looks and their back-to-front
+    // order; a line's points in pixels, its sides and colours.
+    std::vector<ParticleSystem::Look> looks_;
+    std::vector<std::pair<float, size_t>> order_;
+    std::vector<glm::vec3> linePixels_;
+    std::vector<std::pair<glm::vec2, glm::vec2>> lineSides_;
+    std::vector<SDL_Color> lineColors_;
 };
 
 SDL_Color ToSdlColor(const glm::vec4& rgba);

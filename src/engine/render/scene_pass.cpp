@@ -17,7 +17,6 @@
 #include "engine/render/scene_geometry.h"
 #include "engine/render/scene_textures.h"
 #include "engine/render/scene_view.h"
-#include "engine/scene.h"
 #include "engine/services.h"
 #include "engine/transform.h"
 
@@ -42,16 +41,10 @@ struct Item {
 
 std::vector<Renderer*> SceneRenderers() {
     std::vector<Renderer*> out;
-    auto collect = [&out](Scene* scene) {
-        if (!scene) return;
-        for (const auto& root : scene->roots()) {
-            if (!root) continue;
-            auto found = root->GetComponentsInChildren<Renderer>();
-            out.insert(out.end(), found.begin(), found.end());
-        }
-    };
-    for (int32_t i = 0, n = SceneManager::sceneCount(); i < n; ++i) collect(SceneManager::GetSceneAt(i));
-    collect(SceneManager::PersistentScene());
+    for (GameObject* root : SceneRoots()) {
+        auto found = root->GetComponentsInChildren<Renderer>();
+        out.insert(out.end(), found.begin(), found.end());
+    }
     return out;
 }
 
@@ -179,7 +172,9 @@ void DrawCameraOffscreen(const Camera& camera, RenderTexture& target) {
     if (surface) SDL_FreeSurface(surface);
 }
 
+// A run that draws its cameras draws what scripts render too (Camera::Render).
 void DrawSceneCameras(SDL_Renderer* renderer, int width, int height, const DrawOptions&) {
+    State().on = true;
     const auto renderers = SceneRenderers();
     SceneTextures textures(renderer);
     for (Camera* camera : Camera::allCameras())
@@ -187,6 +182,7 @@ void DrawSceneCameras(SDL_Renderer* renderer, int width, int height, const DrawO
 }
 
 void RenderCameraTargets(SDL_Renderer* renderer, const DrawOptions&) {
+    State().on = true;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
     for (Camera* camera : Camera::allCameras()) {
         auto& target = camera->targetTexture;

@@ -20,6 +20,7 @@
 #include "engine/render/scene_drawing.h"
 #include "engine/render/scene_pass.h"
 #include "engine/render/scene_pictures.h"
+#include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/transform.h"
 #include "support/test_env.h"
@@ -150,12 +151,21 @@ TEST_F(ScenePass, CameraTargetReadBackThroughPixelReaderMatchesItsReferencePictu
     EXPECT_EQ(target->colorBuffer().Pixels(), first.Pixels());
 }
 
-TEST_F(ScenePass, CameraTargetWithoutDrawingHoldsOnlyTheClearColour) {
+TEST_F(ScenePass, CameraRenderDrawsTheSceneOnlyInARunThatDraws) {
     BuildCombatView();
     Camera* cam = Camera::main();
-    cam->targetTexture = std::make_shared<engine::RenderTexture>(16, 8);
+    auto target = std::make_shared<engine::RenderTexture>(16, 8);
+    cam->targetTexture = target;
     cam->Render();
-    for (const Color32& c : cam->targetTexture->colorBuffer().Pixels()) ASSERT_EQ(c, kNight32);
+    for (const Color32& c : target->colorBuffer().Pixels()) ASSERT_EQ(c, kNight32);
+    EXPECT_FALSE(render::SceneDrawingOn());
+    cam->targetTexture = nullptr;
+    Draw(16, 8);  // the run's first frame drawn
+    EXPECT_TRUE(render::SceneDrawingOn());
+    cam->targetTexture = target;
+    cam->Render();
+    EXPECT_NE(std::count(target->colorBuffer().Pixels().begin(), target->colorBuffer().Pixels().end(), kNight32),
+              16 * 8);
 }
 
 TEST_F(ScenePass, NearerThingsCoverFartherOnesUnlessSortingOrderSaysOtherwise) {
@@ -335,6 +345,59 @@ TEST_F(ScenePass, GizmosDrawOnlyWhenAskedForWithTheSourcesOfEveryFloor) {
     EXPECT_GT(At(shown, 30, 50).g, 200);
     EXPECT_EQ(At(shown, 50, 50), Color32::Black());
     EXPECT_EQ(At(shown, 10, 99 - 20), kBlue);  // the left edge of the rectangle, y turned over
+}
+
+TEST_F(ScenePass, SceneFilesSetWhatIsDrawnAndCopiesKeepIt) {
+    auto* scene = engine::SceneManager::LoadSceneFromText("Drawn", R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "transform": {"position": [0, 0, -10]}, "components": [{"type": "Camera", "fields": {
+        "orthographic": true, "orthographicSize": 5, "clearFlags": 2, "backgroundColor": [0, 0, 0, 1],
+        "cullingMask": 1, "rect": [0, 0, 0.5, 1]}}]},
+      {"name": "Badge", "components": [{"type": "SpriteRenderer", "fields": {
+        "color": [0, 0, 1, 1], "size": [2, 2], "flipX": true, "sortingOrder": 3}}]},
+      {"name": "Sparks", "components": [{"type": "ParticleSystem", "fields": {
+        "startColor": [1, 0, 0, 1], "startSize": 0.5, "startSpeed": 2, "gravityModifier": 1,
+        "shapeAngle": 200, "shapeRadius": 0.5, "colorOverLifetimeEnd": [1, 1, 1, 0], "sizeOverLifetimeStart": 2}}]},
+      {"name": "Trail", "components": [{"type": "LineRenderer", "fields": {
+        "startColor": [1, 0, 0, 1], "endColor": [0, 1, 0, 0.5]}}]}]})");
+    ASSERT_NE(scene, nullptr);
+    const Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->cullingMask, 1);
+    EXPECT_EQ(cam->rect, glm::vec4(0, 0, 0.5f, 1));
+    const auto* badge = engine::GameObject::Find("Badge")->GetComponent<engine::SpriteRenderer>();
+    EXPECT_EQ(badge->color, glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(badge->size, glm::vec2(2, 2));
+    EXPECT_TRUE(badge->flipX);
+    EXPECT_EQ(badge->sortingOrder(), 3);
+    const auto* trail = engine::GameObject::Find("Trail")->GetComponent<engine::LineRenderer>();
+    EXPECT_EQ(trail->endColor, glm::vec4(0, 1, 0, 0.5f));
+
+    auto* sparks = engine::GameObject::Find("Sparks")->GetComponent<engine::ParticleSystem>();
+    auto copy = engine::Instantiate(sparks->gameObject());
+    for (const auto* ps : {sparks, copy->GetComponent<engine::ParticleSystem>()}) {
+        EXPECT_EQ(ps->main.startColor, glm::vec4(1, 0, 0, 1));
+        EXPECT_EQ(ps->main.startSize, 0.5f);
+        EXPECT_EQ(ps->main.startSpeed, 2.0f);
+        EXPECT_EQ(ps->main.gravityModifier, 1.0f);
+        EXPECT_EQ(ps->shape.angle, 180.0f);  // clamped
+        EXPECT_EQ(ps->shape.radius, 0.5f);
+        EXPECT_TRUE(ps->colorOverLifetime.enabled);
+        EXPECT_EQ(ps->colorOverLifetime.start, glm::vec4(1.0f));
+        EXPECT_EQ(ps->colorOverLifetime.end, glm::vec4(1, 1, 1, 0));
+        EXPECT_TRUE(ps->sizeOverLifetime.enabled);
+        EXPECT_EQ(ps->sizeOverLifetime.start, 2.0f);
+    }
+
+    // Drawn into the left half only: the sprite without a picture as the placeholder tinted blue.
+    testing_support::LogCapture log;
+    const Texture2D picture = Draw(40, 20);
+    int blue = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) blue += At(picture, x, y) == kBlue;
+    EXPECT_GT(blue, 2);
+    EXPECT_EQ(At(picture, 1, 1), Color32::Black());  // the clear colour
+    EXPECT_EQ(At(picture, 30, 10), Color32{});       // beyond the camera's rect
+    EXPECT_EQ(log.Count("[SpriteRenderer] Badge"), 1);
 }
 
 }  // namespace
