@@ -14,6 +14,7 @@
 #include "engine/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/frame_driver.h"
+#include "engine/render/render_texture.h"
 #include "engine/settings.h"
 #include "engine/sprite_atlas.h"
 #include "engine/transform.h"
@@ -255,7 +256,7 @@ TEST_F(CanvasPass, MissingFontDrawsBoxesAndLogsOnce) {
     EXPECT_EQ(log.Count("/nonexistent/font.ttf is missing"), 1);
 }
 
-TEST_F(CanvasPass, ScreenCaptureReturnsTheComposedFrameWhileARunDraws) {
+TEST_F(CanvasPass, ScreenCaptureAndReadPixelsReturnTheComposedFrameWhileARunDraws) {
     Fill("yellow", canvas_.get(), {0, 0}, {float(kWidth), float(kHeight)}, {1, 1, 0, 1});
     OffscreenTarget target(kWidth, kHeight);
     engine::render::SetScreenSource([&] {
@@ -263,9 +264,13 @@ TEST_F(CanvasPass, ScreenCaptureReturnsTheComposedFrameWhileARunDraws) {
         return target.Pixels();
     });
     auto shot = engine::ScreenCapture::CaptureScreenshotAsTexture();
+    // Reading the screen back gets the same pixels.
+    Texture2D part(4, 4);
+    engine::PixelReader::ReadPixels(part, 78, 58, 4, 4);
     engine::render::SetScreenSource(nullptr);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->GetPixel(80, 60), kYellow);
+    EXPECT_EQ(part.GetPixel(2, 2), kYellow);
     // Without a drawing run the capture is the headless one again: no camera, black.
     EXPECT_EQ(engine::ScreenCapture::CaptureScreenshotAsTexture()->GetPixel(80, 60), Color32::Black());
 }
