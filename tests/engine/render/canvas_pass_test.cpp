@@ -23,7 +23,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "support/engine_fixture.h"
 #include "support/test_env.h"
 
@@ -189,6 +191,30 @@ TEST_F(CanvasPass, SlicingClippingAlphaAndOrderLandOnTheirPixels) {
         {"the fourth row, cut by the bottom", 140, 109, Color32{0, 255, 255, 255}},
     };
     for (const Spot& s : spots) ExpectNear(At(p, s.x, s.y), s.expected, 2, s.what);
+}
+
+TEST_F(CanvasPass, ToggleCheckmarksAndScrollbarHandlesFollowTheirValues) {
+    // A toggle whose "Checkmark" child shows only while it is on.
+    GameObject* toggleGo = Element("toggle", canvas_.get(), {-50, 0}, {30, 30});
+    auto* toggle = toggleGo->AddComponent<ui::Toggle>();
+    Fill("Checkmark", toggleGo, {0, 0}, {20, 20}, {0, 1, 0, 1});
+    // A vertical scrollbar 20 x 100 (SDL x 90..109, y 10..109), its handle a quarter of the track.
+    auto* bar = Element("scrollbar", canvas_.get(), {20, 0}, {20, 100})->AddComponent<ui::Scrollbar>();
+    bar->direction = ui::Scrollbar::Direction::BottomToTop;
+    bar->SetSize(0.25f);
+    struct Case {
+        bool on;
+        float value;
+        bool checkmark, handleLow, handleHigh;
+    };
+    for (const Case c : {Case{false, 0.0f, false, true, false}, Case{true, 1.0f, true, false, true}}) {
+        toggle->SetIsOnWithoutNotify(c.on);
+        bar->SetValueWithoutNotify(c.value);
+        const Texture2D p = Draw();
+        EXPECT_EQ(At(p, 30, 60) == (Color32{0, 255, 0, 255}), c.checkmark) << "toggle on: " << c.on;
+        EXPECT_EQ(At(p, 100, 100).r > 150, c.handleLow) << "value " << c.value;
+        EXPECT_EQ(At(p, 100, 20).r > 150, c.handleHigh) << "value " << c.value;
+    }
 }
 
 TEST_F(CanvasPass, TextSitsWhereItsAlignmentSays) {
