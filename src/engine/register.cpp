@@ -14,6 +14,7 @@ void RegisterCanvasScaler();
 void RegisterLineRenderer();
 void RegisterParticleSystem();
 void RegisterSpriteRenderer();
+void RegisterTrailRenderer();
 void RegisterCollider();
 void RegisterRigidbody();
 void RegisterCamera();
@@ -47,6 +48,7 @@ void Register() {
         RegisterLineRenderer();
         RegisterParticleSystem();
         RegisterSpriteRenderer();
+        RegisterTrailRenderer();
         RegisterCollider();
         RegisterRigidbody();
         RegisterCamera();

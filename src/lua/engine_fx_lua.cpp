@@ -1,5 +1,5 @@
 // Drawn things as scripts see them: Renderer, ParticleSystem (with its main and
-// emission settings as properties), LineRenderer, SpriteRenderer, Camera, RenderTexture,
+// emission settings as properties), LineRenderer, SpriteRenderer, TrailRenderer, Camera, RenderTexture,
 // Texture2D, ScreenCapture, ImageConversion and SkeletonDataAsset.
 #include <cmath>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/fx/renderer.h"
 #include "engine/fx/sprite_renderer.h"
+#include "engine/fx/trail_renderer.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_texture.h"
 #include "lua/lua_class.h"

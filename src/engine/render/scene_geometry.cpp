@@ -6,6 +6,7 @@
 #include "engine/fx/line_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/sprite_renderer.h"
+#include "engine/fx/trail_renderer.h"
 #include "engine/transform.h"
 
 namespace engine::render {
@@ -69,18 +70,38 @@ void SceneGeometry::Particles(const SceneView& view, const ParticleSystem& syste
 
 void SceneGeometry::Line(const SceneView& view, const LineRenderer& line) {
     const auto& points = line.positions();
-    const size_t n = points.size();
+    if (points.size() < 2) return;
+    const Transform* t = line.transform();
+    linePixels_.clear();
+    for (const glm::vec3& p : points)
+        linePixels_.push_back(view.Project(line.useWorldSpace || !t ? p : t->TransformPoint(p)));
+    const float m = line.widthMultiplier;
+    Ribbon(view, {line.startWidth * m, line.endWidth * m, line.startColor, line.endColor, line.loop});
+}
+
+void SceneGeometry::Trail(const SceneView& view, const TrailRenderer& trail) {
+    const Transform* t = trail.transform();
+    if (!t) return;
+    // From the object (the start) back to the oldest point.
+    const glm::vec3 head = t->position();
+    linePixels_.clear();
+    linePixels_.push_back(view.Project(head));
+    const auto& points = trail.points();
+    for (auto it = points.rbegin(); it != points.rend(); ++it) {
+        if (it == points.rbegin() && it->position == head) continue;  // laid this frame where the object is
+        linePixels_.push_back(view.Project(it->position));
+    }
+    if (linePixels_.size() < 2) return;
+    const float m = trail.widthMultiplier;
+    Ribbon(view, {trail.startWidth * m, trail.endWidth * m, trail.startColor, trail.endColor, false});
+}
+
+void SceneGeometry::Ribbon(const SceneView& view, const RibbonLook& look) {
+    const auto& px = linePixels_;
+    const size_t n = px.size();
     if (n < 2) return;
     Use(nullptr);
-    const Transform* t = line.transform();
-    // One pixel point per position (z kept), then a strip of quads between them.
-    auto& px = linePixels_;
-    px.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const glm::vec3 world = line.useWorldSpace || !t ? points[i] : t->TransformPoint(points[i]);
-        px[i] = view.Project(world);
-    }
-    const size_t count = line.loop ? n + 1 : n;
+    const size_t count = look.loop ? n + 1 : n;
     auto at = [&](size_t i) -> const glm::vec3& { return px[i % n]; };
     auto& edges = lineSides_;  // left and right side of each point
     auto& colors = lineColors_;
@@ -88,16 +109,17 @@ void SceneGeometry::Line(const SceneView& view, const LineRenderer& line) {
     colors.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const glm::vec3& p = at(i);
-        const glm::vec3& before = i > 0 ? at(i - 1) : (line.loop ? at(n - 1) : p);
-        const glm::vec3& after = i + 1 < count ? at(i + 1) : (line.loop ? at(1) : p);
+        const glm::vec3& before = i > 0 ? at(i - 1) : (look.loop ? at(n - 1) : p);
+        const glm::vec3& after = i + 1 < count ? at(i + 1) : (look.loop ? at(1) : p);
         glm::vec2 d = glm::vec2(after) - glm::vec2(before);
         const float len = glm::length(d);
         d = len > 0 ? d / len : glm::vec2(1.0f, 0.0f);
-        const float along = count > 1 ? float(i) / float(count - 1) : 0.0f;
-        const float half = 0.5f * line.WidthAt(along) * view.PixelsPerUnit(p.z);
+        const float along = float(i) / float(count - 1);
+        const float width = look.startWidth + (look.endWidth - look.startWidth) * along;
+        const float half = 0.5f * width * view.PixelsPerUnit(p.z);
         const glm::vec2 normal(-d.y * half, d.x * half);
         edges[i] = {glm::vec2(p) + normal, glm::vec2(p) - normal};
-        colors[i] = ToSdlColor(line.ColorAt(along));
+        colors[i] = ToSdlColor(glm::mix(look.startColor, look.endColor, along));
     }
     for (size_t i = 0; i + 1 < count; ++i) {
         if (!view.InDepthRange(at(i).z) || !view.InDepthRange(at(i + 1).z)) continue;

@@ -16,6 +16,7 @@
 namespace engine {
 class LineRenderer;
 class SpriteRenderer;
+class TrailRenderer;
 }  // namespace engine
 
 namespace engine::render {
@@ -29,12 +30,20 @@ public:
 
     void Particles(const SceneView& view, const ParticleSystem& system, const Texture2D* texture);
     void Line(const SceneView& view, const LineRenderer& line);
+    void Trail(const SceneView& view, const TrailRenderer& trail);
     // `texture` and `uv` (0..1, v from the top) of the picture to show.
     void Sprite(const SceneView& view, const SpriteRenderer& sprite, const Texture2D* texture, const glm::vec4& uv);
     // Sends what was gathered.
     void Flush();
 
 private:
+    struct RibbonLook {
+        float startWidth, endWidth;  // world units
+        glm::vec4 startColor, endColor;
+        bool loop;
+    };
+    // A strip through the world points in linePixels_ (as projected), start to end.
+    void Ribbon(const SceneView& view, const RibbonLook& look);
     void Use(const Texture2D* texture);
     // Corners top-left, top-right, bottom-right, bottom-left; uv as (u0, v0, u1, v1).
     void Quad(const glm::vec2 (&corners)[4], const glm::vec4& uv, SDL_Color color);

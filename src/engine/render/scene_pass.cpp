@@ -9,6 +9,7 @@
 #include "engine/fx/line_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/sprite_renderer.h"
+#include "engine/fx/trail_renderer.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/render/camera.h"
@@ -133,6 +134,8 @@ void DrawCamera(SDL_Renderer* renderer, SceneTextures& textures, const Camera& c
                     geometry.Particles(view, *system, particles->texture.get());
             } else if (const auto* line = dynamic_cast<const LineRenderer*>(item.renderer)) {
                 geometry.Line(view, *line);
+            } else if (const auto* trail = dynamic_cast<const TrailRenderer*>(item.renderer)) {
+                geometry.Trail(view, *trail);
             } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(item.renderer)) {
                 glm::vec4 uv;
                 const Texture2D* picture = SpritePicture(*sprite, uv);

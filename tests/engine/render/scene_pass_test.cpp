@@ -12,6 +12,7 @@
 #include "engine/fx/line_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/sprite_renderer.h"
+#include "engine/fx/trail_renderer.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
@@ -279,6 +280,33 @@ TEST_F(ScenePass, LineRibbonIsAsWideAsItsWidthAndBlendsItsColours) {
     EXPECT_LT(left.b, 55);
     EXPECT_GT(right.b, 200);
     EXPECT_LT(right.r, 55);
+}
+
+TEST_F(ScenePass, TrailFollowsItsObjectAndFadesWithTime) {
+    Camera* cam = AddCamera({0, 0, -10}, {0, 0, 0, 1}, true);
+    cam->orthographicSize = 5.0f;  // 10 pixels a unit on 100 x 100
+    auto go = engine::GameObject::Create("Shot");
+    go->transform().SetPosition({-4, 0, 0});
+    auto* trail = go->AddComponent<engine::TrailRenderer>();
+    trail->time = 0.5f;
+    trail->startWidth = trail->endWidth = 1.0f;
+    trail->startColor = trail->endColor = {0, 1, 0, 1};
+    trail->minVertexDistance = 0.5f;
+    for (int i = 0; i < 8; ++i) {  // 1 unit a frame, 0.1 s a frame
+        go->transform().SetPosition({-4.0f + float(i), 0, 0});
+        Frames(1, 0.1f);
+    }
+    // Points younger than half a second: the last five positions, x = -1 .. 3.
+    ASSERT_EQ(trail->positionCount(), 5);
+    EXPECT_EQ(trail->points().front().position, glm::vec3(-1, 0, 0));
+    const Texture2D picture = Draw(100, 100);
+    EXPECT_EQ(At(picture, 50 + 5, 50), kGreen);                // x = 0.5, inside the trail
+    EXPECT_EQ(At(picture, 50 - 25, 50), Color32::Black());     // x = -2.5, forgotten
+    EXPECT_EQ(At(picture, 50 + 5, 50 - 8), Color32::Black());  // outside its width
+    // A pooled object's trail starts afresh.
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_EQ(trail->positionCount(), 0);
 }
 
 TEST_F(ScenePass, MissingSpritePictureDrawsAPlaceholderAndSaysSoOnce) {
