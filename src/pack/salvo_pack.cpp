@@ -259,6 +259,7 @@ private:
     util::Status SignStatement(int32_t versionCode, GameConfig::VersionInfo& version) {
         release_statement::Statement statement;
         statement.version = versionCode;
+        statement.platform = options_.platform;
         statement.manifestSize = manifestJson_.size();
         statement.manifestSha256 = sha256::Hex(manifestJson_);
         if (options_.expiresDays) {

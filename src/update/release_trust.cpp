@@ -19,7 +19,8 @@ void NoteIgnoredSetting() {
 }
 
 util::Result<release_statement::Statement> CheckRecord(const std::vector<std::string>& keys,
-                                                       const GameConfig::VersionInfo& record, int64_t now) {
+                                                       const GameConfig::VersionInfo& record,
+                                                       const std::string& platform, int64_t now) {
     const std::string offered = record.GetVersion();
     auto statement = release_statement::Verify(keys, record.ReleaseStatement, record.StatementSignature);
     if (!statement)
@@ -29,6 +30,10 @@ util::Result<release_statement::Statement> CheckRecord(const std::vector<std::st
         return util::Failure{Format("[Updater] version {0} refused: its release statement is for version {1}; the "
                                     "game boots on its local content",
                                     offered, GameConfig::VersionInfo(statement->version).GetVersion())};
+    if (statement->platform != platform)
+        return util::Failure{Format("[Updater] version {0} refused: its release statement is for the platform {1}, "
+                                    "not {2}; the game boots on its local content",
+                                    offered, statement->platform, platform)};
     if (statement->expires && *statement->expires <= now)
         return util::Failure{Format("[Updater] version {0} refused: its release statement expired at {1}; the game "
                                     "boots on its local content",

@@ -28,11 +28,13 @@ std::optional<std::vector<std::string>> TrustedKeys();
 void NoteIgnoredSetting();
 
 // The record's statement, checked before any other field of the record is
-// used: signed by a trusted key, naming the record's version, not expired at
-// `now` (seconds since 1970), not older than a version seen before. The
+// used: signed by a trusted key, naming the record's version and this
+// platform's folder, not expired at `now` (seconds since 1970), not older than
+// a version seen before. The
 // failure is the one line to log; the update is then as if none were offered.
 util::Result<release_statement::Statement> CheckRecord(const std::vector<std::string>& keys,
-                                                       const GameConfig::VersionInfo& record, int64_t now);
+                                                       const GameConfig::VersionInfo& record,
+                                                       const std::string& platform, int64_t now);
 
 // The newest version whose statement verified (0: none); Remember raises it.
 int32_t SeenVersion();

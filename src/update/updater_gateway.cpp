@@ -34,7 +34,8 @@ bool Vouched(const GameConfig::VersionInfo& record) {
     if (!keys) return true;
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    auto statement = release_trust::CheckRecord(*keys, record, now);
+    const std::string platform = XManifest::GetPlatformFolder().value_or("android");
+    auto statement = release_trust::CheckRecord(*keys, record, platform, now);
     if (!statement) {
         util::LogError("{0}", statement.error());
         return false;

@@ -34,11 +34,19 @@ bool IsDigest(std::string_view hex) {
     return true;
 }
 
+bool IsName(std::string_view name) {
+    if (name.empty() || name.size() > 32) return false;
+    for (char c : name)
+        if (c < 'a' || c > 'z') return false;
+    return true;
+}
+
 }  // namespace
 
 std::string Statement::ToText() const {
     std::string text = std::string(kHeader) + "\n";
     text += "version " + std::to_string(version) + "\n";
+    text += "platform " + platform + "\n";
     text += "manifest-size " + std::to_string(manifestSize) + "\n";
     text += "manifest-sha256 " + manifestSha256 + "\n";
     if (expires) text += "expires " + std::to_string(*expires) + "\n";
@@ -51,6 +59,10 @@ util::Result<Statement> Statement::Parse(std::string_view text) {
     if (!NextLine(text, line) || line != kHeader) return util::Failure{"not a release statement"};
     if (!NextLine(text, line) || !ReadNumber(line, "version", statement.version))
         return util::Failure{"release statement without a version"};
+    constexpr std::string_view kPlatform = "platform ";
+    if (!NextLine(text, line) || !line.starts_with(kPlatform) || !IsName(line.substr(kPlatform.size())))
+        return util::Failure{"release statement without a platform"};
+    statement.platform = std::string(line.substr(kPlatform.size()));
     if (!NextLine(text, line) || !ReadNumber(line, "manifest-size", statement.manifestSize))
         return util::Failure{"release statement without the manifest's size"};
     constexpr std::string_view kDigest = "manifest-sha256 ";

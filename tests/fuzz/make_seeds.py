@@ -114,7 +114,7 @@ def sign(message):
 import base64
 def seed(name): return open(os.path.join(root,'manifest_parse',name),'rb').read()
 released=seed('release.json')
-statement=b'salvo-release 1\nversion 1001010\nmanifest-size 1234\nmanifest-sha256 '+b'ab'*32+b'\n'
+statement=b'salvo-release 1\nversion 1001010\nplatform android\nmanifest-size 1234\nmanifest-sha256 '+b'ab'*32+b'\n'
 expiring=statement+b'expires 1767225600\n'
 sig=base64.b64encode(sign(statement))
 for name,message,signature in [('signed',statement,sig+b'\n'),('expiring',expiring,base64.b64encode(sign(expiring))),

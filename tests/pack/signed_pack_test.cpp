@@ -101,6 +101,7 @@ TEST_F(PackTest, SignedStatementBindsVersionAndManifestAndThePackageTrustsItsKey
                                                record["StatementSignature"].GetString());
     ASSERT_TRUE(statement) << statement.error();
     EXPECT_EQ(statement->version, 1001010);
+    EXPECT_EQ(statement->platform, "android");
     EXPECT_EQ(statement->manifestSize, manifest.size());
     EXPECT_EQ(statement->manifestSha256, sha256::Hex(manifest));
     const int64_t now =

@@ -30,6 +30,7 @@ struct Statement {
     int32_t claimedSub = -1;         // the record claims this sub version; -1: the statement's own
     std::optional<int64_t> expires;  // seconds from now
     bool otherManifest = false;      // names other manifest bytes
+    std::string platform = "android";
 };
 
 Statement Spoiled(void (*edit)(Statement&)) {
@@ -63,6 +64,7 @@ protected:
         site.Write("res/android/manifest." + std::to_string(Crc(text)), text);
         release_statement::Statement statement;
         statement.version = kMain * 10000 + kSub + step;
+        statement.platform = how.platform;
         statement.manifestSize = text.size();
         statement.manifestSha256 = sha256::Hex(how.otherManifest ? text + " " : text);
         if (how.expires) statement.expires = Now() + *how.expires;
@@ -133,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "its release statement is for version 1.0.1010"},
         StatementCase{"Expired", true, Spoiled([](Statement& s) { s.expires = -60; }), false, "its release statement expired"},
         StatementCase{"NotYetExpired", true, Spoiled([](Statement& s) { s.expires = 3600; }), true, "all update done"},
+        // The same studio's release for another platform.
+        StatementCase{"OtherPlatform", true, Spoiled([](Statement& s) { s.platform = "ios"; }), false,
+                      "its release statement is for the platform ios, not android"},
         StatementCase{"OtherManifest", true, Spoiled([](Statement& s) { s.otherManifest = true; }), false,
                       "manifest is not the one the release statement names; release refused"}),
     [](const auto& info) { return std::string(info.param.name); });
