@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench_main.h"
 #include "core/coroutine_helper.h"
@@ -174,7 +175,36 @@ void BM_Update1000Files(benchmark::State& state) {
     GHelper::Reset();
 }
 
+// Both in turns (order alternating), so a loaded machine weighs on both
+// alike: the counter "signed/unsigned" is the median of the pairs' ratios.
+void BM_SignedOverUnsigned(benchmark::State& state) {
+    const Setup& signedSetup = Prepared(true);
+    const Setup& unsignedSetup = Prepared(false);
+    Server signedServer(signedSetup.release);
+    Server unsignedServer(unsignedSetup.release);
+    std::vector<double> ratios;
+    bool signedFirst = false;
+    for (auto _ : state) {
+        signedFirst = !signedFirst;
+        double seconds[2] = {0, 0};  // unsigned, signed
+        for (bool sign : {signedFirst, !signedFirst}) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!UpdateOnce(sign ? signedSetup : unsignedSetup, sign ? signedServer : unsignedServer))
+                state.SkipWithError("the release was not installed");
+            seconds[sign] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        ratios.push_back(seconds[1] / seconds[0]);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["signed/unsigned"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    engine::Engine::Reset();
+    engine::net::HttpClient::Reset();
+    PrefsHelper::Clear();
+    GHelper::Reset();
+}
+
 }  // namespace
 
+BENCHMARK(BM_SignedOverUnsigned)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(10.0);
 BENCHMARK(BM_Update1000Files)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 SALVO_BENCHMARK_MAIN();
