@@ -210,7 +210,8 @@ private:
         auto [it, added] = sceneNames_.emplace(name, projectPath);
         if (!added) return util::Failure{projectPath + ": scene \"" + name + "\" is also " + it->second};
         auto [other, fresh] = foldedScenes_.emplace(Lower(name), projectPath);
-        if (!fresh) return util::Failure{projectPath + ": scene \"" + name + "\" differs only in case from " + other->second};
+        if (!fresh)
+            return util::Failure{projectPath + ": scene \"" + name + "\" differs only in case from " + other->second};
         return {};
     }
 
@@ -221,7 +222,7 @@ private:
     std::map<std::string, std::string> foldedResources_;  // the same, by lower-case name
     std::map<std::string, std::string> sceneNames_;  // scene name -> project path
     std::map<std::string, std::string> foldedScenes_;  // lower-case scene name -> project path
-    std::map<std::string, std::string> atlasTags_;   // sprite atlas tag -> project path
+    std::map<std::string, std::string> atlasTags_;     // sprite atlas tag -> project path
     std::map<std::string, PlannedBundle> bundles_;
     std::map<std::string, std::string> bundleEntries_;  // bundle + "/" + lower-case path -> project path
 };

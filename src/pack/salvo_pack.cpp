@@ -44,8 +44,13 @@ class Builder {
 public:
     Builder(const PackOptions& options, const PackProject& project, const ContentPlan& plan, StagedOutput& out,
             const SalvoPack::Progress& progress, std::string signingKey, std::vector<std::string> trusted)
-        : options_(options), project_(project), plan_(plan), out_(out), progress_(progress),
-          signingKey_(std::move(signingKey)), trusted_(std::move(trusted)) {
+        : options_(options),
+          project_(project),
+          plan_(plan),
+          out_(out),
+          progress_(progress),
+          signingKey_(std::move(signingKey)),
+          trusted_(std::move(trusted)) {
         total_ = plan.luaModules.size() + plan.resourceFiles.size() + plan.unpacked.size() + plan.bundles.size() +
                  plan.scenes.size() + 1;
         platformRoot_ = std::string(kRelease) + "/" + options.platform + "/";
@@ -263,8 +268,8 @@ private:
         statement.manifestSize = manifestJson_.size();
         statement.manifestSha256 = sha256::Hex(manifestJson_);
         if (options_.expiresDays) {
-            const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                std::chrono::system_clock::now().time_since_epoch());
+            const auto now =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
             statement.expires = now.count() + int64_t(*options_.expiresDays) * 86400;
         }
         const std::string text = statement.ToText();
@@ -339,12 +344,14 @@ util::Result<std::vector<std::string>> TrustedKeys(const PackOptions& options, c
     }
     if (keys.empty() || options.allowUnsigned) return keys;
     if (signingKey.empty())
-        return util::Failure{"the package trusts keys but its release is not signed, so it would refuse it "
-                             "(sign with --sign KEY, or allow it with --allow-unsigned)"};
+        return util::Failure{
+            "the package trusts keys but its release is not signed, so it would refuse it "
+            "(sign with --sign KEY, or allow it with --allow-unsigned)"};
     auto own = release_signature::PublicKeyOf(signingKey);
     if (!own) return own.failure();
     if (std::find(keys.begin(), keys.end(), *own) == keys.end())
-        return util::Failure{options.signKey + ": the package does not trust this key, so it would refuse its own "
+        return util::Failure{options.signKey +
+                             ": the package does not trust this key, so it would refuse its own "
                              "release (add its release.pub with --trust, or allow it with --allow-unsigned)"};
     return keys;
 }

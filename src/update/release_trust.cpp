@@ -13,9 +13,10 @@ std::optional<std::vector<std::string>> TrustedKeys() { return build_keys::Trust
 
 void NoteIgnoredSetting() {
     if (AppSettings::Find(kPublicKeysSetting))
-        util::LogInfo("[Updater] setting {0} is ignored: the keys a package trusts are fixed when it is built "
-                      "(salvo-pack --trust)",
-                      kPublicKeysSetting);
+        util::LogInfo(
+            "[Updater] setting {0} is ignored: the keys a package trusts are fixed when it is built "
+            "(salvo-pack --trust)",
+            kPublicKeysSetting);
 }
 
 util::Result<release_statement::Statement> CheckRecord(const std::vector<std::string>& keys,
@@ -24,24 +25,28 @@ util::Result<release_statement::Statement> CheckRecord(const std::vector<std::st
     const std::string offered = record.GetVersion();
     auto statement = release_statement::Verify(keys, record.ReleaseStatement, record.StatementSignature);
     if (!statement)
-        return util::Failure{Format("[Updater] version {0} refused: {1}; the game boots on its local content",
-                                    offered, statement.error())};
+        return util::Failure{Format("[Updater] version {0} refused: {1}; the game boots on its local content", offered,
+                                    statement.error())};
     if (statement->version != record.GetVersionCode())
-        return util::Failure{Format("[Updater] version {0} refused: its release statement is for version {1}; the "
-                                    "game boots on its local content",
-                                    offered, GameConfig::VersionInfo(statement->version).GetVersion())};
+        return util::Failure{
+            Format("[Updater] version {0} refused: its release statement is for version {1}; the "
+                   "game boots on its local content",
+                   offered, GameConfig::VersionInfo(statement->version).GetVersion())};
     if (statement->platform != platform)
-        return util::Failure{Format("[Updater] version {0} refused: its release statement is for the platform {1}, "
-                                    "not {2}; the game boots on its local content",
-                                    offered, statement->platform, platform)};
+        return util::Failure{
+            Format("[Updater] version {0} refused: its release statement is for the platform {1}, "
+                   "not {2}; the game boots on its local content",
+                   offered, statement->platform, platform)};
     if (statement->expires && *statement->expires <= now)
-        return util::Failure{Format("[Updater] version {0} refused: its release statement expired at {1}; the game "
-                                    "boots on its local content",
-                                    offered, *statement->expires)};
+        return util::Failure{
+            Format("[Updater] version {0} refused: its release statement expired at {1}; the game "
+                   "boots on its local content",
+                   offered, *statement->expires)};
     if (const int32_t seen = SeenVersion(); statement->version < seen)
-        return util::Failure{Format("[Updater] version {0} refused: version {1} was offered before; the game boots "
-                                    "on its local content",
-                                    offered, GameConfig::VersionInfo(seen).GetVersion())};
+        return util::Failure{
+            Format("[Updater] version {0} refused: version {1} was offered before; the game boots "
+                   "on its local content",
+                   offered, GameConfig::VersionInfo(seen).GetVersion())};
     return statement;
 }
 

@@ -187,8 +187,8 @@ util::Status ResourceUpdate::RequireDigests() const {
         if (diff.type == EntryType::SpritePack) check(*diff.remote);
     if (missing == 0) return util::Status();
     return util::Failure{
-        Format("UpdateResource: {0} entries of the release carry no sha256 (the first: {1}); release refused",
-               missing, first)};
+        Format("UpdateResource: {0} entries of the release carry no sha256 (the first: {1}); release refused", missing,
+               first)};
 }
 
 // Off Wi-Fi a large download is the player's choice.

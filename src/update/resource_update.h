@@ -15,9 +15,9 @@
 #include "engine/task.h"
 #include "manifest/xmanifest.h"
 #include "update/download_progress.h"
+#include "update/updater.h"
 #include "util/release_statement.h"
 #include "util/result.h"
-#include "update/updater.h"
 
 class ResourceUpdate final {
 public:

@@ -11,10 +11,10 @@
 
 #include "core/game_config.h"
 #include "engine/task.h"
+#include "manifest/xmanifest.h"
 #include "update/update_dialog.h"
 #include "util/release_statement.h"
 #include "util/result.h"
-#include "manifest/xmanifest.h"
 
 class Updater final {
 public:

@@ -82,8 +82,7 @@ util::Result<Statement> Verify(const std::vector<std::string>& keys, std::string
                                std::string_view signature) {
     if (text.empty()) return util::Failure{"no release statement"};
     if (signature.empty()) return util::Failure{"release statement not signed"};
-    if (!release_signature::VerifyAny(keys, text, signature))
-        return util::Failure{"release statement signature wrong"};
+    if (!release_signature::VerifyAny(keys, text, signature)) return util::Failure{"release statement signature wrong"};
     return Statement::Parse(text);
 }
 

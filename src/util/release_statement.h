@@ -23,7 +23,7 @@
 namespace release_statement {
 
 struct Statement {
-    int32_t version = 0;  // main x 10000 + sub
+    int32_t version = 0;   // main x 10000 + sub
     std::string platform;  // the release's platform folder: "android", "ios", ...
     uint64_t manifestSize = 0;
     std::string manifestSha256;
@@ -36,7 +36,6 @@ struct Statement {
 
 // The statement's text when its signature (Base64) verifies by one of the
 // keys and the text reads as a statement; the failure is one line's reason.
-util::Result<Statement> Verify(const std::vector<std::string>& keys, std::string_view text,
-                               std::string_view signature);
+util::Result<Statement> Verify(const std::vector<std::string>& keys, std::string_view text, std::string_view signature);
 
 }  // namespace release_statement

@@ -199,13 +199,12 @@ void SignWithAnotherKey(const fs::path& release) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SignedRefusalTest,
-    ::testing::Values(
-        Refusal{"TamperedManifest", "manifest is not the one the release statement names; release refused",
-                TamperManifest},
-        Refusal{"ForgedCrcFile", "sha256 error", ForgeFile},
-        Refusal{"MissingStatement", "version 1.0.1010 refused: no release statement", DropStatement},
-        Refusal{"ForeignSignature", "version 1.0.1010 refused: release statement signature wrong",
-                SignWithAnotherKey}),
+    ::testing::Values(Refusal{"TamperedManifest",
+                              "manifest is not the one the release statement names; release refused", TamperManifest},
+                      Refusal{"ForgedCrcFile", "sha256 error", ForgeFile},
+                      Refusal{"MissingStatement", "version 1.0.1010 refused: no release statement", DropStatement},
+                      Refusal{"ForeignSignature", "version 1.0.1010 refused: release statement signature wrong",
+                              SignWithAnotherKey}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // 1.0.1010 raises in main: it is taken back after two boots, not installed
@@ -267,8 +266,8 @@ TEST_F(SignedReleaseTest, AnOlderReleaseReplayedUnderANewerVersionIsRefused) {
         SCOPED_TRACE(claimed);
         Serve({"r1010=" + (old / "release").string()}, {"--claim-version", claimed});
         RunResult replayed = Run(installed / "package");
-        EXPECT_TRUE(replayed.Has(std::string("version ") + claimed +
-                                 " refused: its release statement is for version 1.0.1010"))
+        EXPECT_TRUE(
+            replayed.Has(std::string("version ") + claimed + " refused: its release statement is for version 1.0.1010"))
             << replayed.log;
         EXPECT_EQ(replayed.GameVersion(), "1.0.1011") << replayed.log;
         EXPECT_TRUE(replayed.Has("hello from demo.greeting 1011")) << replayed.log;

@@ -123,23 +123,27 @@ TEST_P(StatementTest, TheRecordIsTakenOnlyWithItsStatement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatementTest,
-    ::testing::Values(
-        StatementCase{"Signed", true, {}, true, "release statement of version 1.0.1010 verified"},
-        StatementCase{"UnsignedPackageIgnoresIt", false, Spoiled([](Statement& s) { s.present = false; }), true, "all update done"},
-        StatementCase{"Missing", true, Spoiled([](Statement& s) { s.present = false; }), false, "refused: no release statement"},
-        StatementCase{"ForeignKey", true, Spoiled([](Statement& s) { s.signedByStudio = false; }), false, "release statement signature wrong"},
-        // The studio's release served under a newer version: rollback and freeze.
-        StatementCase{"ReplayedAsNewer", true, Spoiled([](Statement& s) { s.claimedSub = kSub + 3; }), false,
-                      "its release statement is for version 1.0.1010"},
-        StatementCase{"ReplayedAsFrozen", true, Spoiled([](Statement& s) { s.claimedSub = 9999; }), false,
-                      "its release statement is for version 1.0.1010"},
-        StatementCase{"Expired", true, Spoiled([](Statement& s) { s.expires = -60; }), false, "its release statement expired"},
-        StatementCase{"NotYetExpired", true, Spoiled([](Statement& s) { s.expires = 3600; }), true, "all update done"},
-        // The same studio's release for another platform.
-        StatementCase{"OtherPlatform", true, Spoiled([](Statement& s) { s.platform = "ios"; }), false,
-                      "its release statement is for the platform ios, not android"},
-        StatementCase{"OtherManifest", true, Spoiled([](Statement& s) { s.otherManifest = true; }), false,
-                      "manifest is not the one the release statement names; release refused"}),
+    ::testing::Values(StatementCase{"Signed", true, {}, true, "release statement of version 1.0.1010 verified"},
+                      StatementCase{"UnsignedPackageIgnoresIt", false, Spoiled([](Statement& s) { s.present = false; }),
+                                    true, "all update done"},
+                      StatementCase{"Missing", true, Spoiled([](Statement& s) { s.present = false; }), false,
+                                    "refused: no release statement"},
+                      StatementCase{"ForeignKey", true, Spoiled([](Statement& s) { s.signedByStudio = false; }), false,
+                                    "release statement signature wrong"},
+                      // The studio's release served under a newer version: rollback and freeze.
+                      StatementCase{"ReplayedAsNewer", true, Spoiled([](Statement& s) { s.claimedSub = kSub + 3; }),
+                                    false, "its release statement is for version 1.0.1010"},
+                      StatementCase{"ReplayedAsFrozen", true, Spoiled([](Statement& s) { s.claimedSub = 9999; }), false,
+                                    "its release statement is for version 1.0.1010"},
+                      StatementCase{"Expired", true, Spoiled([](Statement& s) { s.expires = -60; }), false,
+                                    "its release statement expired"},
+                      StatementCase{"NotYetExpired", true, Spoiled([](Statement& s) { s.expires = 3600; }), true,
+                                    "all update done"},
+                      // The same studio's release for another platform.
+                      StatementCase{"OtherPlatform", true, Spoiled([](Statement& s) { s.platform = "ios"; }), false,
+                                    "its release statement is for the platform ios, not android"},
+                      StatementCase{"OtherManifest", true, Spoiled([](Statement& s) { s.otherManifest = true; }), false,
+                                    "manifest is not the one the release statement names; release refused"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The keys are the package's: settings add none and remove none, however
@@ -221,9 +225,10 @@ TEST_F(SignedUpdateTest, EntriesWithoutADigestAreRefusedWhenThePackageTrustsKeys
     data.Write("plain", "bytes");
     auto entry = PublishFile("plain", "bytes");
     bool matches = true;
-    engine::Coroutine check = CoroutineHelper::Run([](const M::Entry& e, std::string path, bool& out) -> engine::Task<> {
-        out = co_await CheckEntryDigest(e, path, "Test");
-    }(*entry, (data / "plain").string(), matches));
+    engine::Coroutine check =
+        CoroutineHelper::Run([](const M::Entry& e, std::string path, bool& out) -> engine::Task<> {
+            out = co_await CheckEntryDigest(e, path, "Test");
+        }(*entry, (data / "plain").string(), matches));
     while (check.IsRunning()) Frame();
     EXPECT_FALSE(matches);
     EXPECT_TRUE(log.Contains("Test: plain has no sha256; refused"));
