@@ -18,7 +18,6 @@
 namespace release_trust {
 
 inline constexpr const char* kPublicKeysSetting = "update.publicKeys";  // no longer read
-inline constexpr const char* kSignatureSuffix = ".sig";  // beside the manifest on the content server
 // The preference holding the newest version whose statement verified.
 inline constexpr const char* kSeenVersionPreference = "ReleaseSeen";
 

@@ -228,7 +228,9 @@ engine::Task<util::Status> ResourceUpdate::Install() {
     }
     manifest.MergeWith(*_remote);
     journal.manifest = manifest.ToInfo().ToJson();
-    journal.version = Updater::_newVersion()->GetVersionCode();
+    // With trusted keys, the version the statement vouched for: the only one a
+    // failed start may later record as bad.
+    journal.version = _statement ? _statement->version : Updater::_newVersion()->GetVersionCode();
 
     const int32_t stopAfter = Updater::state().stopInstallAfterStep;
     std::function<util::Status()> install = [&journal, stopAfter, installedVersion,
