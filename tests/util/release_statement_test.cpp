@@ -13,8 +13,8 @@ using release_statement::Statement;
 const std::string kDigest(64, 'a');
 
 std::string Text(const std::string& tail = "") {
-    return "salvo-release 1\nversion 1001010\nplatform android\nmanifest-size 1234\nmanifest-sha256 " + kDigest +
-           "\n" + tail;
+    return "salvo-release 1\nversion 1001010\nplatform android\nmanifest-size 1234\nmanifest-sha256 " + kDigest + "\n" +
+           tail;
 }
 
 TEST(ReleaseStatement, ReadsBackWhatItWrites) {
@@ -41,10 +41,10 @@ TEST(ReleaseStatement, RefusesEveryOtherForm) {
     for (const std::string& text : {
              std::string(),
              "salvo-release 2\n" + base.substr(base.find('\n') + 1),
-             base.substr(0, base.size() - 1),                                 // last line not ended
-             Text("expires 12"),                                              // not ended
-             Text("expires 12\nexpires 13\n"),                                // a line too many
-             Text("note hi\n"),                                               // unknown line
+             base.substr(0, base.size() - 1),   // last line not ended
+             Text("expires 12"),                // not ended
+             Text("expires 12\nexpires 13\n"),  // a line too many
+             Text("note hi\n"),                 // unknown line
              Text("expires -5\n"),
              "salvo-release 1\nversion 01001010\n" + base.substr(base.find("platform")),  // leading zero
              "salvo-release 1\nversion 1001010 \n" + base.substr(base.find("platform")),  // trailing space
@@ -73,7 +73,8 @@ TEST(ReleaseStatement, VerifiesOnlyTheSignersSignatureOfTheseBytes) {
     EXPECT_EQ(release_statement::Verify({studio.publicKey}, "", signature).error(), "no release statement");
     // Signed, but not a statement: refused all the same.
     const std::string junk = "{\"version\":1001010}";
-    EXPECT_FALSE(release_statement::Verify({studio.publicKey}, junk, *release_signature::Sign(studio.privatePem, junk)));
+    EXPECT_FALSE(
+        release_statement::Verify({studio.publicKey}, junk, *release_signature::Sign(studio.privatePem, junk)));
 }
 
 }  // namespace
