@@ -281,27 +281,63 @@ TEST_F(SignedReleaseTest, AnOlderReleaseReplayedUnderANewerVersionIsRefused) {
     EXPECT_TRUE(genuine.Has("hello from demo.greeting 1012")) << genuine.log;
 }
 
-// A main that ends the process (os.exit; a crash or a kill is the same to the
-// count) is counted before it runs: after two such boots the next start
-// returns to the kept version.
-TEST_F(SignedReleaseTest, AReleaseWhoseMainNeverReturnsIsTakenBackAfterTwoBoots) {
+// A main that never returns (it exits, crashes the process, or loops until
+// the player or the system ends it) is counted before it runs: after two such
+// boots the next start returns to the kept version.
+struct NeverReturns {
+    const char* name;
+    const char* code;  // put before main's first line
+    bool loops;        // the test ends the process once main runs
+};
+
+class NeverReturnsTest : public SignedReleaseTest, public ::testing::WithParamInterface<NeverReturns> {
+protected:
+    // A boot killed with SIGKILL once main is running, as a watchdog or the player would.
+    RunResult BootKilledInMain(const fs::path& package) {
+        Child salvo({Bin("salvo").string(), "run", "--package", package.string(), "--data", Data().string(),
+                     "--gateway", Gateway(), "--ca-file", CaFile().string(), "--seconds", "25"},
+                    dir_ / "looping.log");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (salvo.Output().find("[Game] require 'main'") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        salvo.Kill(SIGKILL);
+        return {128 + SIGKILL, salvo.Output()};
+    }
+};
+
+TEST_P(NeverReturnsTest, TheReleaseIsTakenBackAfterTwoBoots) {
     const Keys keys = Keygen("studio");
     fs::path installed = PackTrusting("1.0.1009", {keys});
-    auto exiting = ContentChanges("1010");
-    exiting.push_back({"Code/Lua/main.lua", "print(string.format(", "os.exit(3)\nprint(string.format("});
-    fs::path bad = PackSigned("1.0.1010", exiting, keys);
+    auto failing = ContentChanges("1010");
+    failing.push_back(
+        {"Code/Lua/main.lua", "print(string.format(", std::string(GetParam().code) + "\nprint(string.format("});
+    fs::path bad = PackSigned("1.0.1010", failing, keys);
     Serve({"r1010=" + (bad / "release").string()});
 
     for (int boot = 1; boot <= 2; ++boot) {
-        RunResult run = Run(installed / "package");
-        EXPECT_EQ(run.status, 3) << run.log;
+        RunResult run = GetParam().loops ? BootKilledInMain(installed / "package") : Run(installed / "package");
+        EXPECT_NE(run.status, 0) << run.log;
         EXPECT_TRUE(run.Has("boot " + std::to_string(boot) + " of 2 before it is taken back")) << run.log;
+        EXPECT_FALSE(run.Has("[main] GameVersion")) << run.log;
     }
     RunResult back = Run(installed / "package");
     EXPECT_TRUE(back.Has("failed to start 2 times; returning to version 1.0.1009")) << back.log;
     EXPECT_EQ(back.GameVersion(), "1.0.1009") << back.log;
     EXPECT_TRUE(back.Has("it is not installed again")) << back.log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, NeverReturnsTest,
+                         ::testing::Values(NeverReturns{"Exits", "os.exit(3)", false},
+                                           // What an out-of-memory kill looks like to the next start.
+                                           NeverReturns{
+                                               "Crashes",
+                                               "os.execute('kill -SEGV ' .. io.open('/proc/self/stat'):read('n')) "
+                                               "while true do end",
+                                               false},
+                                           NeverReturns{"Loops", "while true do end", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -160,6 +160,7 @@ TEST_F(SignedUpdateTest, SettingsNeitherAddNorRemoveKeys) {
         if (size_t at = setting.find("OTHER"); at != std::string::npos) setting.replace(at, 5, other.publicKey);
         SCOPED_TRACE(setting + (c.byStudio ? " (studio's release)" : " (foreign release)"));
         AppSettings::Override(release_trust::kPublicKeysSetting, setting);
+        AppSettings::Override("update.PublicKeys", setting);  // misspelt: no different
         Trust({key.publicKey});
         PublishSigned(NewMain(), 1, c.byStudio ? Statement{} : Spoiled([](Statement& s) { s.signedByStudio = false; }));
         ASSERT_TRUE(RunUpdate());
