@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #include "engine/application.h"
 #include "engine/json_document.h"
+#include "engine/services.h"
 #include "util/ghelper.h"
 #include "util/log.h"
 
@@ -44,9 +44,8 @@ Keys Read(const fs::path& path) {
 }
 
 // Read once per package and change of the file: the digest check asks for
-// every entry.
+// every entry. The process root holds it (main thread).
 struct Cache {
-    std::mutex mutex;
     fs::path path;
     fs::file_time_type written{};
     Keys keys;
@@ -61,11 +60,10 @@ bool IsPublicKey(const std::string& key) {
 }
 
 Keys Trusted() {
-    static Cache cache;
+    Cache& cache = engine::Services::Current().Get<Cache>();
     const fs::path path = fs::path(engine::Application::DataPath()) / kFile;
     std::error_code ec;
     const fs::file_time_type written = fs::last_write_time(path, ec);
-    std::lock_guard lock(cache.mutex);
     if (!cache.filled || cache.path != path || cache.written != written) {
         cache.keys = Read(path);
         cache.path = path;

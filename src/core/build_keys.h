@@ -13,7 +13,7 @@ namespace build_keys {
 
 inline constexpr const char* kFile = "build.json";
 
-// The trusted keys of the package in force; nothing when it trusts none
+// The trusted keys of the package in force (main thread); nothing when it trusts none
 // (releases are checked by CRC-32 alone, as before). A file that cannot be
 // read as keys trusts nothing at all, with one error line: an empty list, so
 // a damaged file never turns the check off.
