@@ -45,6 +45,14 @@ ResourceUpdate::ResourceUpdate(Updater::ProgressCallback progress) : _progressCa
         std::max(0.0, AppSettings::GetDouble("update.manifestStallSeconds", Updater::kManifestStallSeconds)));
     _manifestTimeoutSeconds = static_cast<float>(
         std::max(0.0, AppSettings::GetDouble("update.manifestTimeoutSeconds", Updater::kManifestTimeoutSeconds)));
+    _stallSeconds = static_cast<float>(
+        std::max(0.0, AppSettings::GetDouble("update.stallSeconds", Updater::kStallSeconds)));
+    _minBytesPerSecond = static_cast<int64_t>(
+        std::max<uint64_t>(1, AppSettings::GetUInt64("update.minBytesPerSecond", Updater::kMinBytesPerSecond)));
+    _totalSeconds = static_cast<float>(
+        std::max(0.0, AppSettings::GetDouble("update.totalSeconds", Updater::kTotalSeconds)));
+    _manifestMaxBytes = static_cast<int64_t>(std::max<uint64_t>(
+        1, AppSettings::GetUInt64("update.manifestMaxBytes", static_cast<uint64_t>(Updater::kManifestMaxBytes))));
 }
 
 void ResourceUpdate::Report(Stage stage, float progress, const std::string& info) const {
@@ -95,6 +103,7 @@ engine::Task<util::Status> ResourceUpdate::FetchRemoteManifest() {
     const std::shared_future<void> arrival = arrived->get_future().share();
     engine::net::RequestOptions options;
     options.onDone = [arrived](const engine::net::HttpOutcome&) { arrived->set_value(); };
+    options.maxBytes = _manifestMaxBytes;
     engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(GHelper::NoCacheUrl(_manifestUrl), options);
     float waited = 0;
     float stalled = 0;
@@ -102,6 +111,7 @@ engine::Task<util::Status> ResourceUpdate::FetchRemoteManifest() {
     while (!engine::ReadyWithinSpareTime(arrival) && !request->isDone()) {
         const float delta = engine::Time::deltaTime();
         waited += delta;
+        _spentSeconds += delta;
         const int64_t bytes = request->downloadedBytes();
         stalled = bytes != lastBytes ? 0 : stalled + delta;
         lastBytes = bytes;
@@ -124,7 +134,9 @@ engine::Task<util::Status> ResourceUpdate::FetchRemoteManifest() {
 // not carry it. Not there (or not in time): the signature is missing.
 engine::Task<> ResourceUpdate::FetchSignature() {
     const std::string url = _manifestUrl + release_trust::kSignatureSuffix;
-    engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(GHelper::NoCacheUrl(url));
+    engine::net::RequestOptions options;
+    options.maxBytes = Updater::kSignatureMaxBytes;  // a signature is a few hundred bytes
+    engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(GHelper::NoCacheUrl(url), options);
     float waited = 0;
     while (!request->isDone()) {
         waited += engine::Time::deltaTime();
@@ -134,7 +146,10 @@ engine::Task<> ResourceUpdate::FetchSignature() {
         }
         co_await engine::NextFrame{};
     }
-    if (request->errorText().empty() && request->responseCode() == 200) _signature = request->body();
+    if (request->error() == engine::net::HttpError::TooLarge)
+        util::LogError("Updater.UpdateResource: {0}", request->errorText());
+    else if (request->errorText().empty() && request->responseCode() == 200)
+        _signature = request->body();
 }
 
 util::Status ResourceUpdate::ReadRemoteManifest(const engine::net::HttpRequest& request) {

@@ -56,6 +56,19 @@ public:
     static constexpr uint64_t kUnpackMaxBytes = uint64_t(2) << 30;
     // Entry downloads in flight at once; setting "update.parallelDownloads".
     static constexpr int32_t kParallelDownloads = 8;
+    // What an answer read into memory may hold at most: the gateway's record
+    // (setting "update.gatewayMaxBytes"), a manifest's signature, and the
+    // remote manifest when no signed statement declares its size ("update.manifestMaxBytes").
+    static constexpr int64_t kGatewayMaxBytes = 64 * 1024;
+    static constexpr int64_t kSignatureMaxBytes = 1024;
+    static constexpr int64_t kManifestMaxBytes = 64ll * 1024 * 1024;
+    // A slow link must not hold the boot: an entry's download may take the
+    // stall time plus its size at this rate ("update.minBytesPerSecond"), and
+    // the downloads all together this long ("update.totalSeconds"), in game
+    // seconds; past either the update is abandoned. "update.stallSeconds"
+    // replaces kStallSeconds.
+    static constexpr int64_t kMinBytesPerSecond = 512;
+    static constexpr float kTotalSeconds = 900.0f;
 
     // What one boot's update works with and leaves behind (below the class),
     // held by the run: a restarted boot's update starts afresh.
