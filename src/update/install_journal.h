@@ -35,6 +35,13 @@ public:
     std::vector<std::string> removes;  // deleted after the moves
     std::string release;               // release record text; empty: none written
     std::vector<std::string> clears;   // folders removed with the staging folder
+    // What the install writes besides the entries (the manifest, the release
+    // record, the preferences with the new version), prepared in
+    // <data>/"update_prepared" and synced before the journal: every step after
+    // the journal is a rename or a removal, which a full disk does not stop.
+    // Empty in the journal of an older build, whose manifest text is written instead.
+    std::vector<Move> finals;
+    static constexpr const char* kPreparedFolder = "update_prepared";
 
     static std::string Path();         // <data>/"update.journal"
     static std::string StagingRoot();  // <data>/"update_staging"
@@ -42,8 +49,9 @@ public:
     static constexpr const char* kReleaseRecordFile = "release.json";
     static std::string ReleaseRecordPath();  // <data>/"release.json"
 
-    // Steps: 1 the journal written, then one per move, the manifest saved, the
-    // version recorded, the journal deleted, the staging folder removed.
+    // Steps: 1 the prepared files and the journal written, then one per move,
+    // the manifest moved into place, the version recorded (the release record
+    // and the preferences moved), the journal deleted, the staging folder removed.
     // stopAfterStep >= 0 stops there as a killed process would (tests).
     // A step that fails stops the install: before the journal is on disk
     // nothing has changed; after it the journal stays, and RollForward at the
@@ -72,15 +80,17 @@ public:
     // that the next start finishes the install.
     static void LogFailure(const util::Status& failure, int32_t version);
 
-    // Finishes the install a journal on disk describes; true when there was
-    // one and its install is now complete. A damaged journal is dropped with
-    // one error line (its install never started: the journal is written whole
-    // before the first move).
+    // Finishes the install a journal on disk describes, without writing a
+    // byte (it needs no free space); true when there was one and its install
+    // is now complete. A damaged journal is dropped with one error line (its
+    // install never started: the journal is written whole before the first move).
     static bool RollForward();
     // A journal is on disk: an install waits to be finished.
     static bool Pending();
 
     static std::optional<InstallJournal> Read();
+    // This journal with its finals prepared: the files written and synced.
+    util::Result<InstallJournal> Prepare() const;
     std::string ToJson() const;
     static std::optional<InstallJournal> FromJson(const std::string& text);
 };

@@ -85,7 +85,12 @@ engine::Task<> ResourceUpdate::Run() {
     } else {
         _result = co_await Install();
         if (_exit == Exit::Killed) co_return;
-        if (!_result) InstallJournal::LogFailure(_result, Updater::_newVersion()->GetVersionCode());
+        if (!_result) {
+            InstallJournal::LogFailure(_result, Updater::_newVersion()->GetVersionCode());
+            // Moves may have begun: the boot goes on only on one whole release.
+            if (Updater::SettleStoppedInstall() == Updater::Settled::Finished)
+                GameConfig::version().SubVersion = Updater::_newVersion()->SubVersion;
+        }
     }
     co_await Reload(startTime);
 }

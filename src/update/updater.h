@@ -114,6 +114,12 @@ public:
     // Finishes an install that a crash interrupted (see update/install_journal.h).
     // DoUpdate does it first, before anything reads the manifest.
     static bool FinishInterruptedInstall();
+    // An install stopped after its journal (a full disk, a kill) leaves parts
+    // of two releases, which the scripts must never run: it is finished now
+    // (renames only), or the kept release comes back; with neither, success
+    // becomes false and the scripts do not start. Each outcome is one line.
+    enum class Settled { Nothing, Finished, Returned, Held };
+    static Settled SettleStoppedInstall();
 
     // The scripts of the installed release are up: it is kept, and what its
     // install replaced goes (update/release_guard.h). Until then two boots in
