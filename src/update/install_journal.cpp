@@ -143,21 +143,6 @@ util::Status Stopped(int32_t step) { return util::Failure{Format("[Updater] inst
 
 }  // namespace
 
-bool IsSafeEntryName(const std::string& name) {
-    if (name.empty() || name.front() == '/') return false;
-    if (name.find_first_of(std::string("\\:\0", 3)) != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        // "." and empty segments name a folder (or the same file twice), never a file.
-        if (end == start || name.compare(start, end - start, ".") == 0 || name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 std::string InstallJournal::Path() { return (DataFolder() / "update.journal").string(); }
 std::string InstallJournal::ReleaseRecordPath() { return (DataFolder() / kReleaseRecordFile).string(); }
 std::string InstallJournal::StagingRoot() { return (DataFolder() / kStagingFolder).string(); }

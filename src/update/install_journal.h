@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "util/entry_name.h"
 #include "util/result.h"
 
 class InstallJournal final {
@@ -94,7 +95,3 @@ public:
     std::string ToJson() const;
     static std::optional<InstallJournal> FromJson(const std::string& text);
 };
-
-// An entry name from the server that may become a path below the data folder:
-// not empty, relative, no empty, "." or ".." segment, no backslash, colon or NUL.
-bool IsSafeEntryName(const std::string& name);

@@ -8,6 +8,10 @@
 // SALVO_CRASH_KILLS sets the number of kills (default 24; the long form,
 // tests/soak/update_crash_soak.sh, runs 1000) and SALVO_CRASH_REPORT a file
 // that receives the counts.
+#include <sys/mount.h>
+
+#include <random>
+
 #include <rapidjson/document.h>
 
 #include "e2e/e2e_world.h"
@@ -163,6 +167,76 @@ TEST_F(UpdateCrashTest, EveryKillOfARollbackIsFinishedAtTheNextStart) {
     });
     const std::string report = "rollback crash: " + std::to_string(Kills()) + " kills, " +
                                std::to_string(finishedAtStart) + " finished by the next start's journal";
+    std::printf("%s\n", report.c_str());
+    if (const char* file = std::getenv("SALVO_CRASH_REPORT")) std::ofstream(file, std::ios::app) << report << "\n";
+}
+
+// The same update on a nearly full disk: the data folder is a small tmpfs,
+// filled so that the update runs out of space at a different point each time
+// (staging, preparing, the journal, or not at all), and killed at a random
+// instant too. The boot after it, on the same full disk, runs exactly the old
+// or the new release. Needs a tmpfs mount (root, as the test machine runs).
+TEST_F(UpdateCrashTest, EveryKillOnANearlyFullDiskLeavesExactlyTheOldOrTheNewVersion) {
+    fs::path installed = Pack("1.0.1009");
+    fs::path release = Pack("1.0.1010", ContentChanges("1010"));
+    Serve({"r1010=" + (release / "release").string()}, {"--fault", "/res/*:delay=5", "--quiet"});
+
+    // What an update needs at most: the data folder of an uninterrupted one, with its staging.
+    auto started = std::chrono::steady_clock::now();
+    RunResult whole = Run(installed / "package", {"--set", "update.parallelDownloads=1"});
+    ASSERT_EQ(whole.GameVersion(), "1.0.1010") << whole.log;
+    auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    uintmax_t needed = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Data()))
+        if (entry.is_regular_file()) needed += (entry.file_size() + 4095) / 4096 * 4096 + 4096;
+    needed *= 2;  // staged and installed copies side by side
+    fs::remove_all(Data());
+    fs::create_directories(Data());
+    const uintmax_t capacity = needed + (1 << 20);
+    const std::string options = "size=" + std::to_string(capacity / 1024) + "k";
+    if (mount("tmpfs", Data().c_str(), "tmpfs", 0, options.c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs here (" << std::strerror(errno) << "): the full-disk kills need one";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{Data()};
+
+    std::mt19937 random(2027);
+    std::map<std::string, int> outcomes;
+    int diskFull = 0;
+    for (int i = 0, kills = Kills(); i < kills; ++i) {
+        for (const auto& entry : fs::directory_iterator(Data())) fs::remove_all(entry.path());
+        // Free space from a tenth of what the update needs (at most) to about all of it.
+        const uintmax_t free = needed / 10 + random() % (needed / 2);
+        {
+            std::ofstream filler(Data() / "filler", std::ios::binary);
+            const std::string block(1 << 16, 'f');
+            for (uintmax_t written = 0; written + free < capacity && filler; written += block.size())
+                filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+        const auto delay = std::chrono::microseconds(random() % (span.count() + 1));
+        SCOPED_TRACE("kill " + std::to_string(i) + " with " + std::to_string(free / 1024) + " KiB free after " +
+                     std::to_string(delay.count()) + " us");
+        {
+            Child victim(RunArgs(installed / "package", Gateway(), {}), dir_ / "victim.log");
+            ASSERT_TRUE(victim.started());
+            std::this_thread::sleep_for(delay);
+            victim.Kill(SIGKILL);
+            const std::string out = victim.Output();
+            diskFull += out.find("No space left") != std::string::npos || out.find("cannot write") != std::string::npos;
+        }
+        RunResult result = CleanBoot(installed / "package", {});
+        const std::string version = result.GameVersion();
+        ASSERT_TRUE(version == "1.0.1009" || version == "1.0.1010") << result.log;
+        ASSERT_EQ(result.Has("hello from demo.greeting 1010"), version == "1.0.1010")
+            << "the version and the content disagree\n" << result.log;
+        auto bad = BadInstalledFiles(Data());
+        ASSERT_TRUE(bad.empty()) << "installed files not matching the manifest: " << bad.front();
+        ++outcomes[version];
+    }
+    const std::string report = "full-disk crash: " + std::to_string(Kills()) + " kills, " + std::to_string(diskFull) +
+                               " ran out of space, old 1.0.1009: " + std::to_string(outcomes["1.0.1009"]) +
+                               ", new 1.0.1010: " + std::to_string(outcomes["1.0.1010"]);
     std::printf("%s\n", report.c_str());
     if (const char* file = std::getenv("SALVO_CRASH_REPORT")) std::ofstream(file, std::ios::app) << report << "\n";
 }
