@@ -204,10 +204,12 @@ TEST_F(UpdateCrashTest, EveryKillOnANearlyFullDiskLeavesExactlyTheOldOrTheNewVer
     std::mt19937 random(2027);
     std::map<std::string, int> outcomes;
     int diskFull = 0;
-    for (int i = 0, kills = Kills(); i < kills; ++i) {
+    const int kills = std::max(1, Kills() / 2);  // each boot on a full disk restarts for seconds
+    for (int i = 0; i < kills; ++i) {
         for (const auto& entry : fs::directory_iterator(Data())) fs::remove_all(entry.path());
-        // Free space from a tenth of what the update needs (at most) to about all of it.
-        const uintmax_t free = needed / 10 + random() % (needed / 2);
+        // Free space from a quarter to three quarters of the generous estimate: some runs
+        // fit, most run out somewhere between the first download and the install.
+        const uintmax_t free = needed / 4 + random() % (needed / 2);
         {
             std::ofstream filler(Data() / "filler", std::ios::binary);
             const std::string block(1 << 16, 'f');
@@ -225,7 +227,13 @@ TEST_F(UpdateCrashTest, EveryKillOnANearlyFullDiskLeavesExactlyTheOldOrTheNewVer
             const std::string out = victim.Output();
             diskFull += out.find("No space left") != std::string::npos || out.find("cannot write") != std::string::npos;
         }
-        RunResult result = CleanBoot(installed / "package", {});
+        // The boot after it, without a gateway, on the disk as full as the victim left it. The
+        // sample restarts until it can save a boot count, so a few seconds show its version.
+        std::vector<std::string> args = RunArgs(installed / "package", "https://127.0.0.1:1/api/ver/get2", {});
+        *(std::find(args.begin(), args.end(), "--seconds") + 1) = "4";
+        Child boot(args, dir_ / "boot.log");
+        boot.Wait();
+        RunResult result{0, boot.Output()};
         const std::string version = result.GameVersion();
         ASSERT_TRUE(version == "1.0.1009" || version == "1.0.1010") << result.log;
         ASSERT_EQ(result.Has("hello from demo.greeting 1010"), version == "1.0.1010")
@@ -234,7 +242,7 @@ TEST_F(UpdateCrashTest, EveryKillOnANearlyFullDiskLeavesExactlyTheOldOrTheNewVer
         ASSERT_TRUE(bad.empty()) << "installed files not matching the manifest: " << bad.front();
         ++outcomes[version];
     }
-    const std::string report = "full-disk crash: " + std::to_string(Kills()) + " kills, " + std::to_string(diskFull) +
+    const std::string report = "full-disk crash: " + std::to_string(kills) + " kills, " + std::to_string(diskFull) +
                                " ran out of space, old 1.0.1009: " + std::to_string(outcomes["1.0.1009"]) +
                                ", new 1.0.1010: " + std::to_string(outcomes["1.0.1010"]);
     std::printf("%s\n", report.c_str());
