@@ -40,9 +40,12 @@ std::optional<Fault> Fault::Parse(const std::string& text, std::string& error) {
         else if (key == "stall") fault.stallAfter = n;
         else if (key == "stall-for") fault.stallFor = std::chrono::milliseconds(n);
         else if (key == "times" && n > 0) fault.times = static_cast<int>(n);
-        else if (key == "endless" && value.empty()) fault.endless = true;
-        else if (key == "trickle" && n > 0) fault.trickle = std::chrono::milliseconds(n);
-        else if (key == "redirect-http" && value.empty()) fault.redirectHttp = true;
+        else if (key == "endless" && value.empty())
+            fault.endless = true;
+        else if (key == "trickle" && n > 0)
+            fault.trickle = std::chrono::milliseconds(n);
+        else if (key == "redirect-http" && value.empty())
+            fault.redirectHttp = true;
         else {
             error = "unknown fault \"" + item + "\"";
             return std::nullopt;

@@ -20,9 +20,9 @@ struct Fault {
     std::chrono::milliseconds stallFor{60000};  // how long a stall holds before the connection is closed
     int times = -1;                             // applies to this many requests, then is gone (-1: always)
     // Attacks on the client's limits:
-    bool endless = false;                       // the body goes on without end after the file (chunked)
-    std::chrono::milliseconds trickle{0};       // one body byte per this long
-    bool redirectHttp = false;                  // answer 302 to the same host and path over plain http
+    bool endless = false;                  // the body goes on without end after the file (chunked)
+    std::chrono::milliseconds trickle{0};  // one body byte per this long
+    bool redirectHttp = false;             // answer 302 to the same host and path over plain http
 
     // "delay=MS,status=CODE,ignore-range,wrong-bytes,drop=BYTES,stall=BYTES,stall-for=MS,times=N,
     //  endless,trickle=MS,redirect-http".

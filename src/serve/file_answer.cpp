@@ -88,34 +88,36 @@ FileAnswer AnswerFile(const httplib::Request& req, httplib::Response& res, const
     }
     body->first = range.first;
     if (fault) body->fault = *fault;
-    if (!pause) pause = [](std::chrono::milliseconds wait) {
-        std::this_thread::sleep_for(wait);
-        return true;
-    };
-    res.set_content_provider(
-        static_cast<size_t>(length), "application/octet-stream",
-        [body, hold, pause](size_t offset, size_t remaining, httplib::DataSink& sink) {
-            const Fault& f = body->fault;
-            const int64_t at = static_cast<int64_t>(offset);
-            if (f.stallAfter >= 0 && at >= f.stallAfter) {
-                if (hold) hold(f);
-                return false;
-            }
-            if (f.dropAfter >= 0 && at >= f.dropAfter) return false;
-            size_t n = std::min(remaining, kChunk);
-            if (f.trickle.count() > 0) {
-                if (offset > 0 && !pause(f.trickle)) return false;
-                n = 1;
-            }
-            const int64_t limit = f.stallAfter >= 0 ? f.stallAfter : f.dropAfter;
-            if (limit >= 0) n = std::min(n, static_cast<size_t>(limit - at));
-            std::string chunk(n, '\0');
-            if (std::fseek(body->file, static_cast<long>(body->first + at), SEEK_SET) != 0) return false;
-            if (std::fread(chunk.data(), 1, n, body->file) != n) return false;
-            if (f.wrongBytes)
-                std::transform(chunk.begin(), chunk.end(), chunk.begin(), [](char c) { return static_cast<char>(~c); });
-            return sink.write(chunk.data(), n);
-        });
+    if (!pause)
+        pause = [](std::chrono::milliseconds wait) {
+            std::this_thread::sleep_for(wait);
+            return true;
+        };
+    res.set_content_provider(static_cast<size_t>(length), "application/octet-stream",
+                             [body, hold, pause](size_t offset, size_t remaining, httplib::DataSink& sink) {
+                                 const Fault& f = body->fault;
+                                 const int64_t at = static_cast<int64_t>(offset);
+                                 if (f.stallAfter >= 0 && at >= f.stallAfter) {
+                                     if (hold) hold(f);
+                                     return false;
+                                 }
+                                 if (f.dropAfter >= 0 && at >= f.dropAfter) return false;
+                                 size_t n = std::min(remaining, kChunk);
+                                 if (f.trickle.count() > 0) {
+                                     if (offset > 0 && !pause(f.trickle)) return false;
+                                     n = 1;
+                                 }
+                                 const int64_t limit = f.stallAfter >= 0 ? f.stallAfter : f.dropAfter;
+                                 if (limit >= 0) n = std::min(n, static_cast<size_t>(limit - at));
+                                 std::string chunk(n, '\0');
+                                 if (std::fseek(body->file, static_cast<long>(body->first + at), SEEK_SET) != 0)
+                                     return false;
+                                 if (std::fread(chunk.data(), 1, n, body->file) != n) return false;
+                                 if (f.wrongBytes)
+                                     std::transform(chunk.begin(), chunk.end(), chunk.begin(),
+                                                    [](char c) { return static_cast<char>(~c); });
+                                 return sink.write(chunk.data(), n);
+                             });
     return {res.status, length};
 }
 

@@ -278,8 +278,8 @@ util::Result<InstallJournal> InstallJournal::Prepare() const {
         const fs::path at = folder / name;
         if (util::Status written = AtomicFile::Write(at.string(), text); !written)
             return util::Failure{Format("[Updater] install cannot prepare {0}: {1}", at.string(), written.error())};
-        ready.finals.push_back({(fs::path(kPreparedFolder) / name).generic_string(), to,
-                                GHelper::CrcHash(std::string_view(text))});
+        ready.finals.push_back(
+            {(fs::path(kPreparedFolder) / name).generic_string(), to, GHelper::CrcHash(std::string_view(text))});
         return util::Status();
     };
     const std::string manifestName = fs::path(XManifest::LocalPath()).filename().string();

@@ -141,9 +141,9 @@ engine::Task<util::Status> ResourceUpdate::DownloadAndStage() {
             WatchTransfers(transfers);
             _spentSeconds += engine::Time::deltaTime();
             if (_spentSeconds > _totalSeconds && transfers.abandoned.empty())
-                transfers.abandoned = Format(
-                    "UpdateResource: the update took more than {0} s; it is abandoned and nothing is installed",
-                    _totalSeconds);
+                transfers.abandoned =
+                    Format("UpdateResource: the update took more than {0} s; it is abandoned and nothing is installed",
+                           _totalSeconds);
         }
         if (!transfers.abandoned.empty()) {
             transfers.downloads.CancelAll();  // partial files stay for the next run

@@ -45,12 +45,12 @@ ResourceUpdate::ResourceUpdate(Updater::ProgressCallback progress) : _progressCa
         std::max(0.0, AppSettings::GetDouble("update.manifestStallSeconds", Updater::kManifestStallSeconds)));
     _manifestTimeoutSeconds = static_cast<float>(
         std::max(0.0, AppSettings::GetDouble("update.manifestTimeoutSeconds", Updater::kManifestTimeoutSeconds)));
-    _stallSeconds = static_cast<float>(
-        std::max(0.0, AppSettings::GetDouble("update.stallSeconds", Updater::kStallSeconds)));
+    _stallSeconds =
+        static_cast<float>(std::max(0.0, AppSettings::GetDouble("update.stallSeconds", Updater::kStallSeconds)));
     _minBytesPerSecond = static_cast<int64_t>(
         std::max<uint64_t>(1, AppSettings::GetUInt64("update.minBytesPerSecond", Updater::kMinBytesPerSecond)));
-    _totalSeconds = static_cast<float>(
-        std::max(0.0, AppSettings::GetDouble("update.totalSeconds", Updater::kTotalSeconds)));
+    _totalSeconds =
+        static_cast<float>(std::max(0.0, AppSettings::GetDouble("update.totalSeconds", Updater::kTotalSeconds)));
     _manifestMaxBytes = static_cast<int64_t>(std::max<uint64_t>(
         1, AppSettings::GetUInt64("update.manifestMaxBytes", static_cast<uint64_t>(Updater::kManifestMaxBytes))));
 }

@@ -85,8 +85,9 @@ Updater::Settled Updater::SettleStoppedInstall() {
         return Settled::Returned;
     }
     success() = false;
-    util::LogError("[Updater] the data folder holds parts of two releases and neither can be completed; the scripts "
-                   "do not start");
+    util::LogError(
+        "[Updater] the data folder holds parts of two releases and neither can be completed; the scripts "
+        "do not start");
     return Settled::Held;
 }
 

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "util/entry_name.h"
-#include "util/log.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 #include "util/zip_archive.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +30,8 @@ public:
             const std::string_view name =
                 entry.IsFolder() ? std::string_view(entry.name).substr(0, entry.name.size() - 1) : entry.name;
             if (!IsSafeEntryName(name)) {
-                util::LogError("[GHelper] UnZipFile skips {0}: not a plain name inside {1}", entry.name, root_.string());
+                util::LogError("[GHelper] UnZipFile skips {0}: not a plain name inside {1}", entry.name,
+                               root_.string());
                 continue;
             }
             if (!ExtractEntry(entry)) return Undo();

@@ -170,17 +170,26 @@ TEST_F(ServeUpdateTest, AttacksOnTheLimitsEndTheUpdateAndTheBootGoesOn) {
         std::vector<std::string> settings;  // "key=value" for --set
         const char* logged;
     } attacks[] = {
-        {"gateway's answer without end", "/api/ver/get2:endless", {},
+        {"gateway's answer without end",
+         "/api/ver/get2:endless",
+         {},
          "Updater.CheckUpdate failed. answer longer than its limit of 65536 bytes"},
-        {"manifest without end", "*/manifest.*:endless", {},
+        {"manifest without end",
+         "*/manifest.*:endless",
+         {},
          "UpdaterResource: fetch FAT failed. answer longer than its limit of 67108864 bytes"},
         {"entry without end, cut at its declared size", "*/files/*:endless", {}, "answer longer than its limit of"},
-        {"trickle: no 5 % step within the stall time", "*/bundle/*:trickle=300", {"update.stallSeconds=1"},
+        {"trickle: no 5 % step within the stall time",
+         "*/bundle/*:trickle=300",
+         {"update.stallSeconds=1"},
          "failed again; the update is abandoned and nothing is installed"},
-        {"trickle: the update's total time", "*/bundle/*:trickle=300",
+        {"trickle: the update's total time",
+         "*/bundle/*:trickle=300",
          {"update.totalSeconds=2", "update.minBytesPerSecond=1"},
          "UpdateResource: the update took more than 2 s; it is abandoned and nothing is installed"},
-        {"redirect from https to plain http", "*/files/*:redirect-http", {},
+        {"redirect from https to plain http",
+         "*/files/*:redirect-http",
+         {},
          "redirect from HTTPS to plain HTTP refused"},
     };
     for (const Attack& a : attacks) {

@@ -237,7 +237,8 @@ TEST_F(UpdateCrashTest, EveryKillOnANearlyFullDiskLeavesExactlyTheOldOrTheNewVer
         const std::string version = result.GameVersion();
         ASSERT_TRUE(version == "1.0.1009" || version == "1.0.1010") << result.log;
         ASSERT_EQ(result.Has("hello from demo.greeting 1010"), version == "1.0.1010")
-            << "the version and the content disagree\n" << result.log;
+            << "the version and the content disagree\n"
+            << result.log;
         auto bad = BadInstalledFiles(Data());
         ASSERT_TRUE(bad.empty()) << "installed files not matching the manifest: " << bad.front();
         ++outcomes[version];

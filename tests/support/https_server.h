@@ -46,8 +46,16 @@ struct HttpsFault {
     static HttpsFault WrongBytes() { HttpsFault f; f.wrongBytes = true; return f; }
     static HttpsFault DropAfter(int64_t bytes) { HttpsFault f; f.dropAfter = bytes; return f; }
     static HttpsFault StallAfter(int64_t bytes) { HttpsFault f; f.stallAfter = bytes; return f; }
-    static HttpsFault Endless() { HttpsFault f; f.endless = true; return f; }
-    static HttpsFault Trickle(std::chrono::milliseconds each) { HttpsFault f; f.trickle = each; return f; }
+    static HttpsFault Endless() {
+        HttpsFault f;
+        f.endless = true;
+        return f;
+    }
+    static HttpsFault Trickle(std::chrono::milliseconds each) {
+        HttpsFault f;
+        f.trickle = each;
+        return f;
+    }
     HttpsFault Times(int count) const { HttpsFault f = *this; f.times = count; return f; }
 };
 

@@ -44,11 +44,11 @@ protected:
 TEST_F(LimitsTest, AnAnswerWithoutEndStopsAtItsLimit) {
     struct Case {
         const char* name;
-        bool gateway;            // else the manifest or the entry
+        bool gateway;  // else the manifest or the entry
         bool manifest;
-        const char* setting;     // "key=value" or null
-        const char* logged;      // the one line
-        int entryRequests;       // how often the entry was asked for
+        const char* setting;  // "key=value" or null
+        const char* logged;   // the one line
+        int entryRequests;    // how often the entry was asked for
     } cases[] = {
         {"gateway's answer", true, false, nullptr,
          "Updater.CheckUpdate failed. answer longer than its limit of 65536 bytes", 0},
@@ -88,12 +88,19 @@ TEST_F(LimitsTest, ASlowLinkIsGivenUpOnAndTheBootGoesOn) {
         const char* logged;
     } cases[] = {
         // Bytes keep coming, but no 5 % step within the stall time: stalled, retried, given up.
-        {"stall counts 5 % steps", 20000, 20, {{"update.stallSeconds", "1"}},
+        {"stall counts 5 % steps",
+         20000,
+         20,
+         {{"update.stallSeconds", "1"}},
          "UpdateResource: lua/main.lua download freezed"},
-        {"minimum rate per entry", 2000, 2,
+        {"minimum rate per entry",
+         2000,
+         2,
          {{"update.stallSeconds", "1"}, {"update.minBytesPerSecond", "2000"}},
          "UpdateResource: lua/main.lua arrives slower than 2000 bytes/s; the update is abandoned"},
-        {"total time", 2000, 2,
+        {"total time",
+         2000,
+         2,
          {{"update.stallSeconds", "100"}, {"update.minBytesPerSecond", "1"}, {"update.totalSeconds", "1"}},
          "UpdateResource: the update took more than 1 s; it is abandoned and nothing is installed"},
     };

@@ -161,7 +161,8 @@ TEST_F(HttpClientTest, AnAnswerLongerThanItsLimitStops) {
 // refused though the http server would answer.
 TEST_F(HttpClientTest, ARedirectFromHttpsToPlainHttpIsRefused) {
     httplib::Server plain;
-    plain.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("in the clear", "text/plain"); });
+    plain.Get(".*",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("in the clear", "text/plain"); });
     const int port = plain.bind_to_any_port("127.0.0.1");
     std::thread serving([&plain] { plain.listen_after_bind(); });
     server->SetFault("old.txt", HttpsFault::Redirect("http://127.0.0.1:" + std::to_string(port) + "/small.txt"));
