@@ -1,19 +1,24 @@
 #pragma once
 // Crash-consistent install of a verified resource update. Verified files wait
 // in a staging folder inside the writable data folder; before the first of
-// them is moved into place, a journal naming every move, the new manifest and
-// the new version is written crash-safely. Applying the journal is idempotent,
-// so the next start finishes an install a crash interrupted (RollForward)
-// before anything reads the manifest: the game sees the whole old version or
-// the whole new one.
+// them is moved into place, everything else the install writes (the new
+// manifest, the release record, the preferences with the new version) is
+// prepared in <data>/"update_prepared", and a journal naming every move is
+// written crash-safely. From then on every step is a rename or a removal, so a
+// full disk cannot stop it halfway. Applying the journal is idempotent and
+// writes nothing, so the next start finishes an install a crash interrupted
+// (RollForward) before anything reads the manifest: the game sees the whole
+// old version or the whole new one.
 //
 // Journal file <data>/"update.journal" (JSON):
-//   {"version": 10005, "manifest": "<manifest text>",
-//    "moves": [{"from": "update_staging/bundle/ui", "to": "bundle/ui", "checksum": 123}]}
+//   {"version": 10005, "manifest": "",
+//    "moves": [{"from": "update_staging/bundle/ui", "to": "bundle/ui", "checksum": 123}],
+//    "finals": [{"from": "update_prepared/manifest", "to": "manifest", "checksum": 456}, ...]}
 // Paths are relative to the writable data folder. Optional keys, written only
 // when used: "removes" (files deleted after the moves: what a version being
-// returned to did not have), "release" (the release record written after the
-// version, update/release_guard.h) and "clears" (folders removed at the end).
+// returned to did not have), "release" (the release record, update/release_guard.h),
+// "clears" (folders removed at the end) and "finals" (the prepared files'
+// moves; without them, as an older build wrote it, "manifest" holds the text).
 #include <cstdint>
 #include <optional>
 #include <string>
