@@ -10,6 +10,9 @@
 #include "pack/release_keys.h"
 #include "pack/salvo_pack.h"
 #include "register_floors.h"
+// Not called here: linked so that RegisterFloors registers every game floor's
+// component and data classes, which the content check reads against.
+#include "boot/register.h"
 #include "util/time_zone.h"
 
 namespace {
@@ -53,6 +56,10 @@ int main(int argc, char** argv) {
     app.add_option("--sign", options.signKey,
                    "sign the release with this private key (from --keygen): manifest.CRC.sig beside the manifest, "
                    "ManifestSignature in version.json, a SHA-256 per manifest entry");
+    app.add_flag("--check", options.checkOnly,
+                 "check the content and write nothing: Lua files compiled, scenes, prefabs, data assets, sprite "
+                 "atlases and settings.json checked against the registered classes (every pack runs the check first)");
+    app.add_flag("--strict", options.strict, "unknown fields and settings fail the check (otherwise warnings)");
     CLI11_PARSE(app, argc, argv);
 
     if (!keygen.empty()) {
@@ -65,8 +72,8 @@ int main(int argc, char** argv) {
                     keys->publicPath.c_str(), keys->publicKey.c_str());
         return 0;
     }
-    if (options.project.empty() || options.out.empty()) {
-        std::fprintf(stderr, "salvo-pack: --project and --out are required (or --keygen DIR)\n");
+    if (options.project.empty() || (options.out.empty() && !options.checkOnly)) {
+        std::fprintf(stderr, "salvo-pack: --project and --out are required (or --keygen DIR, or --check)\n");
         return 1;
     }
 
@@ -74,6 +81,11 @@ int main(int argc, char** argv) {
     if (::isatty(STDOUT_FILENO)) progress = DrawProgress;
     auto summary = pack::SalvoPack::Build(options, progress);
     if (!summary) return 1;  // the builder wrote the reason
+    if (options.checkOnly) {
+        std::printf("salvo-pack: content checked: %zu files, %zu warnings\n", summary->checkedFiles,
+                    summary->warnings);
+        return 0;
+    }
     std::printf("salvo-pack: version %s (%s): %zu Lua modules, %zu files, %zu bundles, %zu scenes, manifest %u%s\n",
                 summary->version.c_str(), options.platform.c_str(), summary->luaModules, summary->files,
                 summary->bundles, summary->scenes, summary->manifestChecksum,

@@ -3,6 +3,7 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/component_registry.h"
+#include "engine/json_check.h"
 #include "engine/detail/runtime.h"
 #include "engine/json_fields.h"
 #include "engine/log.h"
@@ -100,10 +101,13 @@ std::string ValidateScene(const rapidjson::Value& scene, const std::string& orig
     return {};
 }
 
-bool ParseJson(const std::string& text, rapidjson::Document& doc, const std::string& origin, std::string& error) {
-    const json::ParseOutcome parsed = json::Parse<rapidjson::kParseCommentsFlag>(doc, text);
+bool ParseJson(const std::string& text, rapidjson::Document& doc, const std::string& origin, std::string& error,
+               std::vector<size_t>* keyEnds) {
+    const json::ParseOutcome parsed = json::Parse<rapidjson::kParseCommentsFlag>(doc, text, json::kMaxDepth, keyEnds);
     if (parsed) return true;
-    error = origin + ": " + parsed.Message() + " (offset " + std::to_string(parsed.offset) + ")";
+    const json::Finding at = json::At(text, parsed.offset, parsed.Message());
+    error = origin + ": " + at.message + " (line " + std::to_string(at.line) + ", column " +
+            std::to_string(at.column) + ")";
     return false;
 }
 
@@ -134,7 +138,9 @@ std::shared_ptr<GameObject> TreeBuilder::BuildNode(const rapidjson::Value& v, Ga
             const std::string type = c["type"].GetString();
             auto component = ComponentRegistry::Create(type);
             if (!component) {
-                Log::Error("[Scene] " + origin_ + ": unknown component type '" + type + "' on '" + go->name() + "'");
+                const std::string text = "unknown component type '" + type + "' on '" + go->name() + "'";
+                if (check_.report) check_.report(c.FindMember("type")->name, text, false);
+                else Log::Error("[Scene] " + origin_ + ": " + text);
                 continue;
             }
             component->enabled_ = json::Bool(c, "enabled", true);
@@ -152,13 +158,25 @@ void TreeBuilder::ReadFields() {
     for (auto& p : pending_) {
         Context ctx(tops_, *p.owner);
         try {
-            ComponentRegistry::ReadFields(p.type, *p.component, *p.fields, ctx);
+            if (check_.report) ReadChecked(p, ctx);
+            else ComponentRegistry::ReadFields(p.type, *p.component, *p.fields, ctx);
         } catch (const std::exception& e) {
             Log::Error("[Scene] " + origin_ + ": reading the fields of '" + p.type + "' on '" + p.owner->name() +
                        "' failed: " + e.what());
         }
     }
     pending_.clear();
+}
+
+void TreeBuilder::ReadChecked(const PendingFields& p, SceneReadContext& ctx) {
+    json::FieldAudit audit;
+    ComponentRegistry::ReadFields(p.type, *p.component, *p.fields, ctx);
+    const std::string on = " on '" + p.owner->name() + "'";
+    for (auto& issue : audit.Check(*p.fields, p.type)) check_.report(*issue.name, issue.message + on, issue.unknown);
+    if (check_.pathExists)
+        for (auto& field : audit.AssetPaths(*p.fields))
+            if (!check_.pathExists(field.path))
+                check_.report(*field.name, "\"" + field.path + "\" names no asset of the project" + on, false);
 }
 
 }  // namespace engine::detail
