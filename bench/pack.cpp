@@ -72,7 +72,8 @@ struct LargeProject {
                   source + "return M\n");
         }
         for (int i = 0; i < 250; ++i)  // 250 data assets
-            Write(assets / ("Linked/BundledRes/config/c" + std::to_string(i % 10) + "/item" + std::to_string(i) + ".asset"),
+            Write(assets /
+                      ("Linked/BundledRes/config/c" + std::to_string(i % 10) + "/item" + std::to_string(i) + ".asset"),
                   R"({"class": "BufferAsset", "fields": {"text": ")" + std::string(4000, 'x') + "\"}}");
         for (int i = 0; i < 80; ++i)  // 80 binary assets of 1 MB
             Write(assets / ("Linked/BundledRes/audio/a" + std::to_string(i % 8) + "/clip" + std::to_string(i) + ".bin"),
@@ -80,10 +81,12 @@ struct LargeProject {
         std::string text = R"({"type": "Text", "fields": {"text": "label", "fontSize": 24, "alignment": 4}})";
         std::string objects;
         for (int o = 0; o < 300; ++o)
-            objects += std::string(o ? "," : "") + R"({"name": "o)" + std::to_string(o) + R"(", "components": [)" + text + "]}";
+            objects += std::string(o ? "," : "") + R"({"name": "o)" + std::to_string(o) + R"(", "components": [)" +
+                       text + "]}";
         Write(assets / "Linked/Scenes/Loader.scene.json", R"({"objects": [)" + objects + "]}");
         for (int i = 0; i < 14; ++i)  // 15 scenes
-            Write(assets / ("Linked/Scenes/S" + std::to_string(i) + ".scene.json"), R"({"objects": [)" + objects + "]}");
+            Write(assets / ("Linked/Scenes/S" + std::to_string(i) + ".scene.json"),
+                  R"({"objects": [)" + objects + "]}");
     }
     ~LargeProject() { fs::remove_all(root); }
 };

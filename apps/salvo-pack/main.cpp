@@ -82,8 +82,7 @@ int main(int argc, char** argv) {
     auto summary = pack::SalvoPack::Build(options, progress);
     if (!summary) return 1;  // the builder wrote the reason
     if (options.checkOnly) {
-        std::printf("salvo-pack: content checked: %zu files, %zu warnings\n", summary->checkedFiles,
-                    summary->warnings);
+        std::printf("salvo-pack: content checked: %zu files, %zu warnings\n", summary->checkedFiles, summary->warnings);
         return 0;
     }
     std::printf("salvo-pack: version %s (%s): %zu Lua modules, %zu files, %zu bundles, %zu scenes, manifest %u%s\n",

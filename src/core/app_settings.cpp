@@ -168,8 +168,10 @@ bool AppSettings::LoadFile(const std::string& path) {
 
 void AppSettings::DeclareKeys(std::initializer_list<std::string_view> keys) {
     for (std::string_view key : keys) {
-        if (key.size() > 2 && key.substr(key.size() - 2) == ".*") Declared().families.emplace(key.substr(0, key.size() - 1));
-        else Declared().keys.emplace(key);
+        if (key.size() > 2 && key.substr(key.size() - 2) == ".*")
+            Declared().families.emplace(key.substr(0, key.size() - 1));
+        else
+            Declared().keys.emplace(key);
     }
 }
 

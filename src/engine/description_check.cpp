@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include <rapidjson/document.h>
 
@@ -9,13 +10,37 @@
 #include "engine/data_asset.h"
 #include "engine/detail/scene_builder.h"
 #include "engine/json_document.h"
+#include "engine/services.h"
 #include "engine/sprite_atlas.h"
+#include "util/log_sink.h"
 
 namespace engine {
 
 namespace {
 
 using Findings = std::vector<json::Finding>;
+
+// What the readers do besides reading stays out of the caller's run: a root of
+// their own for the scratch objects and what they ask for (an atlas, a clip),
+// and no log (they complain of what the game would set up around them; the
+// findings say what is wrong with the file).
+class Scratch {
+public:
+    Scratch()
+        : sink_(util::SetLogSink([](util::LogLevel, std::string_view) {})), console_(util::SetLogConsole(false)) {}
+    ~Scratch() {
+        root_.reset();  // what its states say as they go is the readers' too
+        util::SetLogConsole(console_);
+        util::SetLogSink(std::move(sink_));
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+private:
+    util::LogSink sink_;
+    bool console_;
+    std::optional<Services> root_{std::in_place};
+};
 
 // The text parsed as the game parses it, with its member names' places.
 struct Located {
@@ -47,7 +72,8 @@ Findings CheckObjects(DescriptionKind kind, std::string_view text, const PathExi
     if (!Parse<rapidjson::kParseCommentsFlag>(text, located, out)) return out;
     const rapidjson::Document& doc = located.doc;
     // Structure first: the builder reads only validated descriptions.
-    std::string error = kind == DescriptionKind::Scene ? detail::ValidateScene(doc, "") : detail::ValidateObject(doc, "");
+    std::string error =
+        kind == DescriptionKind::Scene ? detail::ValidateScene(doc, "") : detail::ValidateObject(doc, "");
     if (!error.empty()) {
         if (error.rfind(": ", 0) == 0) error.erase(0, 2);
         out.push_back(json::Finding{0, 0, error, false});
@@ -73,7 +99,8 @@ Findings CheckDataAsset(std::string_view text, const PathExists& pathExists) {
     Located located;
     if (!Parse<rapidjson::kParseDefaultFlags>(text, located, out)) return out;
     const rapidjson::Document& doc = located.doc;
-    if (!doc.IsObject()) return {json::At(text, 0, "a data asset is a JSON object {\"class\": ..., \"fields\": {...}}")};
+    if (!doc.IsObject())
+        return {json::At(text, 0, "a data asset is a JSON object {\"class\": ..., \"fields\": {...}}")};
     const json::KeyLocator at(text, doc, located.keyEnds);
     auto cls = doc.FindMember("class");
     if (cls == doc.MemberEnd() || !cls->value.IsString()) {
@@ -90,7 +117,8 @@ Findings CheckDataAsset(std::string_view text, const PathExists& pathExists) {
     }
     for (const auto& m : doc.GetObject())
         if (m.name != "class" && m.name != "fields")
-            out.push_back(at.At(m.name, "unknown member \"" + std::string(m.name.GetString()) + "\" of a data asset", true));
+            out.push_back(
+                at.At(m.name, "unknown member \"" + std::string(m.name.GetString()) + "\" of a data asset", true));
     static const rapidjson::Value none(rapidjson::kObjectType);
     const rapidjson::Value* fields = &none;
     if (auto f = doc.FindMember("fields"); f != doc.MemberEnd()) {
@@ -161,11 +189,14 @@ std::string NearestName(std::string_view name, const std::vector<std::string>& n
 
 std::vector<json::Finding> CheckDescription(DescriptionKind kind, std::string_view text, const PathExists& pathExists) {
     Findings out;
-    switch (kind) {
-    case DescriptionKind::Scene:
-    case DescriptionKind::Prefab: out = CheckObjects(kind, text, pathExists); break;
-    case DescriptionKind::DataAsset: out = CheckDataAsset(text, pathExists); break;
-    case DescriptionKind::SpriteAtlas: out = CheckSpriteAtlas(text); break;
+    {
+        Scratch scratch;
+        switch (kind) {
+            case DescriptionKind::Scene:
+            case DescriptionKind::Prefab: out = CheckObjects(kind, text, pathExists); break;
+            case DescriptionKind::DataAsset: out = CheckDataAsset(text, pathExists); break;
+            case DescriptionKind::SpriteAtlas: out = CheckSpriteAtlas(text); break;
+        }
     }
     std::stable_sort(out.begin(), out.end(), [](const json::Finding& a, const json::Finding& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;

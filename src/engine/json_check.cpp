@@ -16,36 +16,36 @@ bool NumbersOf(const rapidjson::Value& v, rapidjson::SizeType low, rapidjson::Si
 bool Fits(const rapidjson::Value& v, FieldKind kind) {
     if (v.IsNull()) return true;  // "not set": every reader keeps its default
     switch (kind) {
-    case FieldKind::Any: return true;
-    case FieldKind::Number: return v.IsNumber();
-    case FieldKind::Integer: return v.IsInt();
-    case FieldKind::Bool: return v.IsBool();
-    case FieldKind::String:
-    case FieldKind::AssetPath: return v.IsString();
-    case FieldKind::Vec2: return NumbersOf(v, 2, 2);
-    case FieldKind::Vec3: return NumbersOf(v, 3, 3);
-    case FieldKind::Vec4: return NumbersOf(v, 4, 4);
-    case FieldKind::Rotation: return NumbersOf(v, 3, 4);
-    case FieldKind::Object: return v.IsObject();
-    case FieldKind::Array: return v.IsArray();
+        case FieldKind::Any: return true;
+        case FieldKind::Number: return v.IsNumber();
+        case FieldKind::Integer: return v.IsInt();
+        case FieldKind::Bool: return v.IsBool();
+        case FieldKind::String:
+        case FieldKind::AssetPath: return v.IsString();
+        case FieldKind::Vec2: return NumbersOf(v, 2, 2);
+        case FieldKind::Vec3: return NumbersOf(v, 3, 3);
+        case FieldKind::Vec4: return NumbersOf(v, 4, 4);
+        case FieldKind::Rotation: return NumbersOf(v, 3, 4);
+        case FieldKind::Object: return v.IsObject();
+        case FieldKind::Array: return v.IsArray();
     }
     return true;
 }
 
 const char* KindText(FieldKind kind) {
     switch (kind) {
-    case FieldKind::Any: return "any value";
-    case FieldKind::Number: return "a number";
-    case FieldKind::Integer: return "an integer";
-    case FieldKind::Bool: return "true or false";
-    case FieldKind::String: return "a string";
-    case FieldKind::AssetPath: return "an asset path";
-    case FieldKind::Vec2: return "an array of 2 numbers";
-    case FieldKind::Vec3: return "an array of 3 numbers";
-    case FieldKind::Vec4: return "an array of 4 numbers";
-    case FieldKind::Rotation: return "an array of 3 or 4 numbers";
-    case FieldKind::Object: return "an object";
-    case FieldKind::Array: return "an array";
+        case FieldKind::Any: return "any value";
+        case FieldKind::Number: return "a number";
+        case FieldKind::Integer: return "an integer";
+        case FieldKind::Bool: return "true or false";
+        case FieldKind::String: return "a string";
+        case FieldKind::AssetPath: return "an asset path";
+        case FieldKind::Vec2: return "an array of 2 numbers";
+        case FieldKind::Vec3: return "an array of 3 numbers";
+        case FieldKind::Vec4: return "an array of 4 numbers";
+        case FieldKind::Rotation: return "an array of 3 or 4 numbers";
+        case FieldKind::Object: return "an object";
+        case FieldKind::Array: return "an array";
     }
     return "?";
 }
@@ -144,12 +144,11 @@ std::vector<FieldAudit::Issue> FieldAudit::Check(const rapidjson::Value& fields,
             }
         }
         const std::string quoted = "\"" + std::string(key) + "\"";
-        if (!first)
-            issues.push_back({&m.name, "unknown field " + quoted + " of " + std::string(owner), true});
+        if (!first) issues.push_back({&m.name, "unknown field " + quoted + " of " + std::string(owner), true});
         else if (!fits)
             issues.push_back({&m.name,
-                              "field " + quoted + " of " + std::string(owner) + " is " + ValueText(m.value) +
-                                  ", not " + KindText(first->kind),
+                              "field " + quoted + " of " + std::string(owner) + " is " + ValueText(m.value) + ", not " +
+                                  KindText(first->kind),
                               false});
     }
     return issues;

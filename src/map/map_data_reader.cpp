@@ -5,8 +5,8 @@
 
 #include <rapidjson/document.h>
 
-#include "engine/json_fields.h"
 #include "engine/json_check.h"
+#include "engine/json_fields.h"
 #include "map/map_data.h"
 #include "util/log.h"
 

@@ -86,7 +86,8 @@ private:
         assets_.insert(path);
         const size_t slash = path.rfind('/');
         const size_t dot = path.rfind('.');
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) assets_.insert(path.substr(0, dot));
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            assets_.insert(path.substr(0, dot));
     }
 
     void CheckFile(const fs::path& file, const std::string& projectPath) {
@@ -94,10 +95,14 @@ private:
         Kind kind = Kind::None;
         engine::DescriptionKind description = engine::DescriptionKind::Scene;
         if (projectPath == AppSettings::kFileName) kind = Kind::Settings;
-        else if (EndsWith(projectPath, ".lua")) kind = Kind::Lua;
-        else if (EndsWith(projectPath, ".scene.json")) kind = Kind::Description;
-        else if (EndsWith(projectPath, ".prefab")) kind = Kind::Description, description = engine::DescriptionKind::Prefab;
-        else if (EndsWith(projectPath, ".asset")) kind = Kind::Description, description = engine::DescriptionKind::DataAsset;
+        else if (EndsWith(projectPath, ".lua"))
+            kind = Kind::Lua;
+        else if (EndsWith(projectPath, ".scene.json"))
+            kind = Kind::Description;
+        else if (EndsWith(projectPath, ".prefab"))
+            kind = Kind::Description, description = engine::DescriptionKind::Prefab;
+        else if (EndsWith(projectPath, ".asset"))
+            kind = Kind::Description, description = engine::DescriptionKind::DataAsset;
         else if (EndsWith(projectPath, ".spriteatlas"))
             kind = Kind::Description, description = engine::DescriptionKind::SpriteAtlas;
         if (kind == Kind::None) return;
@@ -106,21 +111,21 @@ private:
         if (!bytes) return Add(projectPath, {0, 0, "cannot be read", false});
         const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         switch (kind) {
-        case Kind::Lua: {
-            size_t line = 0;
-            if (auto error = lua_.Compile(text, projectPath, line); !error.empty())
-                Add(projectPath, {line, 0, error, false});
-            break;
-        }
-        case Kind::Settings:
-            for (auto& f : AppSettings::Check(text)) Add(projectPath, f);
-            break;
-        case Kind::Description: {
-            auto exists = [this](const std::string& path) { return assets_.count(path) != 0; };
-            for (auto& f : engine::CheckDescription(description, text, exists)) Add(projectPath, f);
-            break;
-        }
-        case Kind::None: break;
+            case Kind::Lua: {
+                size_t line = 0;
+                if (auto error = lua_.Compile(text, projectPath, line); !error.empty())
+                    Add(projectPath, {line, 0, error, false});
+                break;
+            }
+            case Kind::Settings:
+                for (auto& f : AppSettings::Check(text)) Add(projectPath, f);
+                break;
+            case Kind::Description: {
+                auto exists = [this](const std::string& path) { return assets_.count(path) != 0; };
+                for (auto& f : engine::CheckDescription(description, text, exists)) Add(projectPath, f);
+                break;
+            }
+            case Kind::None: break;
         }
     }
 

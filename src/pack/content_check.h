@@ -15,7 +15,7 @@ struct ContentCheck {
     std::vector<std::string> lines;  // in file order, then text order
     size_t files = 0;                // files checked
     size_t errors = 0;
-    size_t warnings = 0;             // unknown fields and keys; errors when strict
+    size_t warnings = 0;  // unknown fields and keys; errors when strict
 
     // Checks the project below root; `strict` counts warnings as errors.
     static ContentCheck Run(const std::filesystem::path& root, bool strict);

@@ -6,8 +6,8 @@
 
 #include "core/defines.h"
 #include "engine/json_check.h"
-#include "pack/pack_names.h"
 #include "manifest/xmanifest.h"
+#include "pack/pack_names.h"
 #include "util/ghelper.h"
 
 namespace pack {

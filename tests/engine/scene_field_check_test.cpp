@@ -20,8 +20,8 @@ protected:
 
 // One Text component on line 3 with the given fields.
 std::string Scene(const std::string& fields) {
-    return "{\"objects\": [\n  {\"name\": \"Title\", \"components\": [\n    {\"type\": \"Text\", \"fields\": {" + fields +
-           "}}]}\n]}\n";
+    return "{\"objects\": [\n  {\"name\": \"Title\", \"components\": [\n    {\"type\": \"Text\", \"fields\": {" +
+           fields + "}}]}\n]}\n";
 }
 
 TEST_F(SceneFieldCheck, TypoAndWrongKindEachGiveOneLine) {
@@ -46,8 +46,9 @@ TEST_F(SceneFieldCheck, TypoAndWrongKindEachGiveOneLine) {
 
 TEST_F(SceneFieldCheck, FieldsTheReaderReadsAreQuiet) {
     auto* scene = SceneManager::LoadSceneFromText(
-        "Menu", Scene("\"text\": \"hi\", \"fontSize\": 12, \"alignment\": 4, \"richText\": true, \"color\": [1, 1, 1, 1], "
-                      "\"raycastTarget\": false, \"fontSize\": null"));
+        "Menu",
+        Scene("\"text\": \"hi\", \"fontSize\": 12, \"alignment\": 4, \"richText\": true, \"color\": [1, 1, 1, 1], "
+              "\"raycastTarget\": false, \"fontSize\": null"));
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.All());
     auto* title = scene->GetRootGameObjects().at(0);

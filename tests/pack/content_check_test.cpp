@@ -45,15 +45,15 @@ const std::string kBundled = "Assets/Linked/BundledRes/";
 
 // A scene with one Text component whose fields are `fields`, on line 3.
 std::string SceneWithText(const std::string& fields) {
-    return "{\"objects\": [\n  {\"name\": \"Title\", \"components\": [\n    {\"type\": \"Text\", \"fields\": {" + fields +
-           "}}]}\n]}\n";
+    return "{\"objects\": [\n  {\"name\": \"Title\", \"components\": [\n    {\"type\": \"Text\", \"fields\": {" +
+           fields + "}}]}\n]}\n";
 }
 
 struct BrokenFile {
     const char* name;
-    std::string file;     // project path
+    std::string file;  // project path
     std::string content;
-    std::string line;     // the whole line the check prints
+    std::string line;  // the whole line the check prints
 };
 
 class BrokenFiles : public PackTest, public ::testing::WithParamInterface<BrokenFile> {};
@@ -79,11 +79,13 @@ TEST_P(BrokenFiles, OneLineWithFileLineColumnAndAFailedPack) {
 INSTANTIATE_TEST_SUITE_P(
     , BrokenFiles,
     ::testing::Values(
-        BrokenFile{"LuaSyntaxError", "Assets/Code/Lua/demo/gun.lua", "local gun = {}\nfunction gun.fire(\n  return 1\nend\n",
+        BrokenFile{"LuaSyntaxError", "Assets/Code/Lua/demo/gun.lua",
+                   "local gun = {}\nfunction gun.fire(\n  return 1\nend\n",
                    "Assets/Code/Lua/demo/gun.lua:3: error: <name> or '...' expected near 'return'"},
         BrokenFile{"MalformedScene", kScenes + "Loader.scene.json", "{\"objects\": [\n  {\"name\": \"A\",, }\n]}\n",
                    kScenes + "Loader.scene.json:2:16: error: Missing a name for object member."},
-        BrokenFile{"SceneStructure", kScenes + "Loader.scene.json", "{\"objects\": [{\"name\": \"A\", \"children\": 5}]}",
+        BrokenFile{"SceneStructure", kScenes + "Loader.scene.json",
+                   "{\"objects\": [{\"name\": \"A\", \"children\": 5}]}",
                    kScenes + "Loader.scene.json: error: /A: \"children\" must be an array"},
         BrokenFile{"WrongFieldType", kScenes + "Loader.scene.json", SceneWithText("\"fontSize\": \"big\""),
                    kScenes + "Loader.scene.json:3:33: error: field \"fontSize\" of Text is a string, not a number "
@@ -91,26 +93,30 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"UnknownComponent", kScenes + "Loader.scene.json",
                    "{\"objects\": [\n  {\"name\": \"Title\", \"components\": [{\"type\": \"Txt\"}]}\n]}",
                    kScenes + "Loader.scene.json:2:37: error: unknown component type 'Txt' on 'Title'"},
-        BrokenFile{"MalformedDataAsset", kBundled + "config/demo.asset", "{\"class\": \"BufferAsset\",\n \"fields\": {]}",
+        BrokenFile{"MalformedDataAsset", kBundled + "config/demo.asset",
+                   "{\"class\": \"BufferAsset\",\n \"fields\": {]}",
                    kBundled + "config/demo.asset:2:13: error: Missing a name for object member."},
         BrokenFile{"UnknownDataClass", kBundled + "config/demo.asset", "{\"class\": \"EffectConfg\", \"fields\": {}}",
                    kBundled + "config/demo.asset:1:2: error: unknown data class \"EffectConfg\" (did you mean "
                               "\"EffectConfig\"?)"},
-        BrokenFile{"DataFieldType", kBundled + "config/demo.asset",
-                   "{\"class\": \"BufferAsset\",\n \"fields\": {\"text\": 5}}",
-                   kBundled + "config/demo.asset:2:13: error: field \"text\" of BufferAsset is an integer, not a string"},
+        BrokenFile{
+            "DataFieldType", kBundled + "config/demo.asset",
+            "{\"class\": \"BufferAsset\",\n \"fields\": {\"text\": 5}}",
+            kBundled + "config/demo.asset:2:13: error: field \"text\" of BufferAsset is an integer, not a string"},
         BrokenFile{"ClipThatNamesNothing", kBundled + "config/shot.asset",
                    "{\"class\": \"AudioConfig\", \"fields\": {\"clip\": \"config/shot_clip.wav\"}}",
                    kBundled + "config/shot.asset:1:37: error: \"config/shot_clip.wav\" names no asset of the project "
                               "(field of AudioConfig)"},
-        BrokenFile{"PrefabFieldType", kBundled + "config/button.prefab",
-                   "{\"name\": \"Button\", \"components\": [\n  {\"type\": \"Image\", \"fields\": {\"color\": [1, 1]}}]}",
-                   kBundled + "config/button.prefab:2:32: error: field \"color\" of Image is an array, not an array of "
-                              "4 numbers on 'Button'"},
+        BrokenFile{
+            "PrefabFieldType", kBundled + "config/button.prefab",
+            "{\"name\": \"Button\", \"components\": [\n  {\"type\": \"Image\", \"fields\": {\"color\": [1, 1]}}]}",
+            kBundled + "config/button.prefab:2:32: error: field \"color\" of Image is an array, not an array of "
+                       "4 numbers on 'Button'"},
         BrokenFile{"AtlasSpriteRect", kBundled + "config/icons.spriteatlas",
                    "{\"tag\": \"icons\", \"sprites\": [\n  {\"name\": \"gun\", \"rect\": \"x\"}]}",
-                   kBundled + "config/icons.spriteatlas:2:19: error: field \"rect\" of a sprite is a string, not an array "
-                              "of 4 numbers"},
+                   kBundled +
+                       "config/icons.spriteatlas:2:19: error: field \"rect\" of a sprite is a string, not an array "
+                       "of 4 numbers"},
         BrokenFile{"MalformedSettings", "settings.json", "{\n  \"gateway\": {\"host\": \"a\"\n}\n",
                    "settings.json:4:1: error: Missing a comma or '}' after an object member."}),
     [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
@@ -143,17 +149,18 @@ TEST_P(UnknownFields, WarnAndPackUnlessStrict) {
 
 INSTANTIATE_TEST_SUITE_P(
     , UnknownFields,
-    ::testing::Values(
-        Typo{"SceneField", kScenes + "Loader.scene.json", SceneWithText("\"txet\": \"hello\""),
-             kScenes + "Loader.scene.json:3:33: unknown field \"txet\" of Text on 'Title'"},
-        Typo{"SettingsKey", "settings.json", "{\n  \"gatewy\": {\"host\": \"gateway.salvo.example\"}\n}\n",
-             "settings.json:2:3: unknown setting \"gatewy\""},
-        Typo{"SettingsKeyBelowAKnownOne", "settings.json", "{\"gateway\": {\"hots\": \"x\"}}",
-             "settings.json:1:14: unknown setting \"gateway.hots\""},
-        Typo{"DataField", kBundled + "config/demo.asset", "{\"class\": \"BufferAsset\", \"fields\": {\"txt\": \"a\"}}",
-             kBundled + "config/demo.asset:1:37: unknown field \"txt\" of BufferAsset"},
-        Typo{"AtlasKey", kBundled + "config/icons.spriteatlas", "{\"tga\": \"icons\"}",
-             kBundled + "config/icons.spriteatlas:1:2: unknown field \"tga\" of the sprite atlas"}),
+    ::testing::Values(Typo{"SceneField", kScenes + "Loader.scene.json", SceneWithText("\"txet\": \"hello\""),
+                           kScenes + "Loader.scene.json:3:33: unknown field \"txet\" of Text on 'Title'"},
+                      Typo{"SettingsKey", "settings.json",
+                           "{\n  \"gatewy\": {\"host\": \"gateway.salvo.example\"}\n}\n",
+                           "settings.json:2:3: unknown setting \"gatewy\""},
+                      Typo{"SettingsKeyBelowAKnownOne", "settings.json", "{\"gateway\": {\"hots\": \"x\"}}",
+                           "settings.json:1:14: unknown setting \"gateway.hots\""},
+                      Typo{"DataField", kBundled + "config/demo.asset",
+                           "{\"class\": \"BufferAsset\", \"fields\": {\"txt\": \"a\"}}",
+                           kBundled + "config/demo.asset:1:37: unknown field \"txt\" of BufferAsset"},
+                      Typo{"AtlasKey", kBundled + "config/icons.spriteatlas", "{\"tga\": \"icons\"}",
+                           kBundled + "config/icons.spriteatlas:1:2: unknown field \"tga\" of the sprite atlas"}),
     [](const ::testing::TestParamInfo<Typo>& info) { return std::string(info.param.name); });
 
 TEST_F(PackTest, CheckOnlyWritesNothingAndNeedsNoOutput) {

@@ -3,11 +3,11 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/component_registry.h"
-#include "engine/json_check.h"
 #include "engine/detail/runtime.h"
+#include "engine/json_check.h"
+#include "engine/json_document.h"
 #include "engine/json_fields.h"
 #include "engine/log.h"
-#include "engine/json_document.h"
 
 namespace engine::detail {
 
@@ -106,8 +106,8 @@ bool ParseJson(const std::string& text, rapidjson::Document& doc, const std::str
     const json::ParseOutcome parsed = json::Parse<rapidjson::kParseCommentsFlag>(doc, text, json::kMaxDepth, keyEnds);
     if (parsed) return true;
     const json::Finding at = json::At(text, parsed.offset, parsed.Message());
-    error = origin + ": " + at.message + " (line " + std::to_string(at.line) + ", column " +
-            std::to_string(at.column) + ")";
+    error = origin + ": " + at.message + " (line " + std::to_string(at.line) + ", column " + std::to_string(at.column) +
+            ")";
     return false;
 }
 
@@ -140,7 +140,8 @@ std::shared_ptr<GameObject> TreeBuilder::BuildNode(const rapidjson::Value& v, Ga
             if (!component) {
                 const std::string text = "unknown component type '" + type + "' on '" + go->name() + "'";
                 if (check_.report) check_.report(c.FindMember("type")->name, text, false);
-                else Log::Error("[Scene] " + origin_ + ": " + text);
+                else
+                    Log::Error("[Scene] " + origin_ + ": " + text);
                 continue;
             }
             component->enabled_ = json::Bool(c, "enabled", true);
@@ -159,7 +160,8 @@ void TreeBuilder::ReadFields() {
         Context ctx(tops_, *p.owner);
         try {
             if (check_.report) ReadChecked(p, ctx);
-            else ComponentRegistry::ReadFields(p.type, *p.component, *p.fields, ctx);
+            else
+                ComponentRegistry::ReadFields(p.type, *p.component, *p.fields, ctx);
         } catch (const std::exception& e) {
             Log::Error("[Scene] " + origin_ + ": reading the fields of '" + p.type + "' on '" + p.owner->name() +
                        "' failed: " + e.what());
