@@ -36,6 +36,8 @@ TEST_F(SceneFieldCheck, TypoAndWrongKindEachGiveOneLine) {
              Case{"\"text\": \"hi\",\n      \"color\": [1, 0]",
                   "[Scene] Menu.scene.json:4:7: field \"color\" of Text is an array, not an array of 4 numbers on "
                   "'Title'"},
+             Case{"\"text\": \"hi\"}, \"enabeld\": false, \"fields\": {",
+                  "[Scene] Menu.scene.json:3:48: unknown member \"enabeld\" of component Text on 'Title'"},
          }) {
         log.Clear();
         auto* scene = SceneManager::LoadSceneFromText("Menu", Scene(c.fields));

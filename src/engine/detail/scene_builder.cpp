@@ -1,5 +1,7 @@
 #include "engine/detail/scene_builder.h"
 
+#include <algorithm>
+
 #include <rapidjson/error/en.h>
 
 #include "engine/component_registry.h"
@@ -117,13 +119,27 @@ std::shared_ptr<GameObject> TreeBuilder::Build(const rapidjson::Value& object) {
     return go;
 }
 
+// The members of an object description, a component and a placement (docs/scene-format.md).
+void TreeBuilder::CheckMembers(const rapidjson::Value& v, std::initializer_list<std::string_view> known,
+                               const std::string& what) const {
+    if (!check_.report || !v.IsObject()) return;
+    for (const auto& m : v.GetObject()) {
+        const std::string_view key(m.name.GetString(), m.name.GetStringLength());
+        if (std::find(known.begin(), known.end(), key) == known.end())
+            check_.report(m.name, "unknown member \"" + std::string(key) + "\" of " + what, true);
+    }
+}
+
 std::shared_ptr<GameObject> TreeBuilder::BuildNode(const rapidjson::Value& v, GameObject* parent) {
     auto go = Lifecycle::NewDetached(NameOf(v));
+    CheckMembers(v, {"name", "active", "tag", "layer", "hideFlags", "transform", "components", "children"},
+                 "object '" + go->name() + "'");
     go->activeSelf_ = json::Bool(v, "active", true);
     go->tag_ = json::String(v, "tag", "Untagged");
     go->layer_ = json::Int(v, "layer", 0);
     go->hideFlags_ = HideFlags(json::Int(v, "hideFlags", 0));
     if (auto it = v.FindMember("transform"); it != v.MemberEnd()) {
+        CheckMembers(it->value, {"position", "rotation", "scale"}, "the transform of '" + go->name() + "'");
         Transform& t = go->transform();
         t.SetLocalPosition(json::Vec3(it->value, "position", glm::vec3(0.0f)));
         t.SetLocalRotation(json::Rotation(it->value, "rotation", glm::quat(1, 0, 0, 0)));
@@ -136,6 +152,7 @@ std::shared_ptr<GameObject> TreeBuilder::BuildNode(const rapidjson::Value& v, Ga
     if (auto it = v.FindMember("components"); it != v.MemberEnd()) {
         for (auto& c : it->value.GetArray()) {
             const std::string type = c["type"].GetString();
+            CheckMembers(c, {"type", "enabled", "fields"}, "component " + type + " on '" + go->name() + "'");
             auto component = ComponentRegistry::Create(type);
             if (!component) {
                 const std::string text = "unknown component type '" + type + "' on '" + go->name() + "'";

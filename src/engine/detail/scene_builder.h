@@ -3,8 +3,10 @@
 // made detached, component fields are read once the whole tree exists, and the
 // caller attaches the trees, which sends Awake/OnEnable.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -55,6 +57,8 @@ private:
         GameObject* owner;
     };
     void ReadChecked(const PendingFields& p, SceneReadContext& ctx);
+    void CheckMembers(const rapidjson::Value& v, std::initializer_list<std::string_view> known,
+                      const std::string& what) const;
     std::string origin_;
     FieldCheck check_;
     std::vector<std::shared_ptr<GameObject>> tops_;
