@@ -90,7 +90,8 @@ Findings CheckObjects(DescriptionKind kind, std::string_view text, const PathExi
     } else {
         for (const auto& m : doc.GetObject())
             if (m.name != "name" && m.name != "objects")
-                out.push_back(at.At(m.name, "unknown member \"" + std::string(m.name.GetString()) + "\" of the scene", true));
+                out.push_back(
+                    at.At(m.name, "unknown member \"" + std::string(m.name.GetString()) + "\" of the scene", true));
     }
     if (auto objects = doc.FindMember("objects"); kind == DescriptionKind::Scene && objects != doc.MemberEnd()) {
         for (const auto& o : objects->value.GetArray()) builder.Build(o);

@@ -149,24 +149,22 @@ TEST_P(UnknownFields, WarnAndPackUnlessStrict) {
 
 INSTANTIATE_TEST_SUITE_P(
     , UnknownFields,
-    ::testing::Values(Typo{"SceneField", kScenes + "Loader.scene.json", SceneWithText("\"txet\": \"hello\""),
-                           kScenes + "Loader.scene.json:3:33: unknown field \"txet\" of Text on 'Title'"},
-                      Typo{"ObjectMember", kScenes + "Loader.scene.json",
-             "{\"objects\": [{\"name\": \"A\", \"chidren\": []}]}",
+    ::testing::Values(
+        Typo{"SceneField", kScenes + "Loader.scene.json", SceneWithText("\"txet\": \"hello\""),
+             kScenes + "Loader.scene.json:3:33: unknown field \"txet\" of Text on 'Title'"},
+        Typo{"ObjectMember", kScenes + "Loader.scene.json", "{\"objects\": [{\"name\": \"A\", \"chidren\": []}]}",
              kScenes + "Loader.scene.json:1:28: unknown member \"chidren\" of object 'A'"},
         Typo{"ComponentMember", kScenes + "Loader.scene.json",
              "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Text\", \"feilds\": {}}]}]}",
              kScenes + "Loader.scene.json:1:60: unknown member \"feilds\" of component Text on 'A'"},
-        Typo{"SettingsKey", "settings.json",
-                           "{\n  \"gatewy\": {\"host\": \"gateway.salvo.example\"}\n}\n",
-                           "settings.json:2:3: unknown setting \"gatewy\""},
-                      Typo{"SettingsKeyBelowAKnownOne", "settings.json", "{\"gateway\": {\"hots\": \"x\"}}",
-                           "settings.json:1:14: unknown setting \"gateway.hots\""},
-                      Typo{"DataField", kBundled + "config/demo.asset",
-                           "{\"class\": \"BufferAsset\", \"fields\": {\"txt\": \"a\"}}",
-                           kBundled + "config/demo.asset:1:37: unknown field \"txt\" of BufferAsset"},
-                      Typo{"AtlasKey", kBundled + "config/icons.spriteatlas", "{\"tga\": \"icons\"}",
-                           kBundled + "config/icons.spriteatlas:1:2: unknown field \"tga\" of the sprite atlas"}),
+        Typo{"SettingsKey", "settings.json", "{\n  \"gatewy\": {\"host\": \"gateway.salvo.example\"}\n}\n",
+             "settings.json:2:3: unknown setting \"gatewy\""},
+        Typo{"SettingsKeyBelowAKnownOne", "settings.json", "{\"gateway\": {\"hots\": \"x\"}}",
+             "settings.json:1:14: unknown setting \"gateway.hots\""},
+        Typo{"DataField", kBundled + "config/demo.asset", "{\"class\": \"BufferAsset\", \"fields\": {\"txt\": \"a\"}}",
+             kBundled + "config/demo.asset:1:37: unknown field \"txt\" of BufferAsset"},
+        Typo{"AtlasKey", kBundled + "config/icons.spriteatlas", "{\"tga\": \"icons\"}",
+             kBundled + "config/icons.spriteatlas:1:2: unknown field \"tga\" of the sprite atlas"}),
     [](const ::testing::TestParamInfo<Typo>& info) { return std::string(info.param.name); });
 
 TEST_F(PackTest, CheckOnlyWritesNothingAndNeedsNoOutput) {
