@@ -72,14 +72,15 @@ Findings CheckObjects(DescriptionKind kind, std::string_view text, const PathExi
     if (!Parse<rapidjson::kParseCommentsFlag>(text, located, out)) return out;
     const rapidjson::Document& doc = located.doc;
     // Structure first: the builder reads only validated descriptions.
+    const json::KeyLocator at(text, doc, located.keyEnds);
+    const rapidjson::Value* near = nullptr;
     std::string error =
-        kind == DescriptionKind::Scene ? detail::ValidateScene(doc, "") : detail::ValidateObject(doc, "");
+        kind == DescriptionKind::Scene ? detail::ValidateScene(doc, "", &near) : detail::ValidateObject(doc, "", &near);
     if (!error.empty()) {
         if (error.rfind(": ", 0) == 0) error.erase(0, 2);
-        out.push_back(json::Finding{0, 0, error, false});
+        out.push_back(near ? at.At(*near, error) : json::At(text, 0, error));
         return out;
     }
-    const json::KeyLocator at(text, doc, located.keyEnds);
     detail::TreeBuilder builder("check");
     builder.CheckFields({[&](const rapidjson::Value& name, std::string message, bool warning) {
                              out.push_back(at.At(name, std::move(message), warning));

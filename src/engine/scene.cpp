@@ -107,15 +107,23 @@ Scene* SceneManager::LoadSceneFromText(const std::string& name, const std::strin
     rapidjson::Document doc;
     std::string error;
     std::vector<size_t> keyEnds;
-    if (!detail::ParseJson(text, doc, "scene '" + name + "'", error, &keyEnds) ||
-        !(error = detail::ValidateScene(doc, "scene '" + name + "'")).empty()) {
+    if (!detail::ParseJson(text, doc, "scene '" + name + "'", error, &keyEnds)) {
+        Log::Error("[SceneManager] " + error);
+        return nullptr;
+    }
+    const json::KeyLocator locator(text, doc, keyEnds);
+    const rapidjson::Value* near = nullptr;
+    if (error = detail::ValidateScene(doc, "scene '" + name + "'", &near); !error.empty()) {
+        if (near) {
+            const json::Finding at = locator.At(*near, "");
+            error += " (line " + std::to_string(at.line) + ", column " + std::to_string(at.column) + ")";
+        }
         Log::Error("[SceneManager] " + error);
         return nullptr;
     }
     auto& rt = RT();
     detail::TreeBuilder builder("scene '" + name + "'");
     // A misspelt field or one of the wrong kind is one line naming the file, line and field.
-    const json::KeyLocator locator(text, doc, keyEnds);
     const std::string file = name + ".scene.json";
     builder.CheckFields({[&](const rapidjson::Value& at, std::string message, bool) {
                              Log::Error("[Scene] " + locator.At(at, std::move(message)).Format(file));

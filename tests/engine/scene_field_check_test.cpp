@@ -58,9 +58,22 @@ TEST_F(SceneFieldCheck, FieldsTheReaderReadsAreQuiet) {
 }
 
 TEST_F(SceneFieldCheck, MalformedSceneNamesLineAndColumn) {
-    EXPECT_EQ(SceneManager::LoadSceneFromText("Menu", "{\"objects\": [\n  {\"name\": \"A\",, }\n]}"), nullptr);
-    ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_EQ(log.Errors()[0], "[SceneManager] scene 'Menu': Missing a name for object member. (line 2, column 16)");
+    struct Case {
+        const char* text;
+        const char* line;
+    };
+    for (const Case& c : {
+             Case{"{\"objects\": [\n  {\"name\": \"A\",, }\n]}",
+                  "[SceneManager] scene 'Menu': Missing a name for object member. (line 2, column 16)"},
+             Case{"{\"objects\": [\n  {\"name\": \"A\", \"children\": [\n    {\"name\": \"B\", \"active\": 1}]}]}",
+                  "[SceneManager] scene 'Menu'/A/B: \"active\" must be true or false (line 3, column 19)"},
+             Case{"{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": 7}]}]}",
+                  "[SceneManager] scene 'Menu'/A: each component needs a string \"type\" (line 1, column 44)"},
+         }) {
+        log.Clear();
+        EXPECT_EQ(SceneManager::LoadSceneFromText("Menu", c.text), nullptr) << c.text;
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{c.line}) << c.text;
+    }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kScenes + "Loader.scene.json:2:16: error: Missing a name for object member."},
         BrokenFile{"SceneStructure", kScenes + "Loader.scene.json",
                    "{\"objects\": [{\"name\": \"A\", \"children\": 5}]}",
-                   kScenes + "Loader.scene.json: error: /A: \"children\" must be an array"},
+                   kScenes + "Loader.scene.json:1:28: error: /A: \"children\" must be an array"},
         BrokenFile{"WrongFieldType", kScenes + "Loader.scene.json", SceneWithText("\"fontSize\": \"big\""),
                    kScenes + "Loader.scene.json:3:33: error: field \"fontSize\" of Text is a string, not a number "
                              "on 'Title'"},

@@ -21,8 +21,9 @@ std::string NameOf(const rapidjson::Value& object) {
 }
 
 // Checks one description and its children. `path` names the parent on entry
-// and is restored on return: one string serves the whole walk.
-std::string CheckNode(const rapidjson::Value& v, std::string& path, int depth) {
+// and is restored on return: one string serves the whole walk. `at` gets the
+// member name nearest the fault, where there is one.
+std::string CheckNode(const rapidjson::Value& v, std::string& path, int depth, const rapidjson::Value*& at) {
     if (!v.IsObject()) return path + ": an object description must be a JSON object";
     const size_t parentLength = path.size();
     path += '/';
@@ -33,6 +34,7 @@ std::string CheckNode(const rapidjson::Value& v, std::string& path, int depth) {
     auto typed = [&](const char* key, bool (rapidjson::Value::*is)() const, const char* what) -> std::string {
         auto it = v.FindMember(key);
         if (it == v.MemberEnd() || (it->value.*is)()) return {};
+        at = &it->name;
         return here + ": \"" + key + "\" must be " + what;
     };
     for (auto err : {typed("name", &rapidjson::Value::IsString, "a string"),
@@ -46,15 +48,29 @@ std::string CheckNode(const rapidjson::Value& v, std::string& path, int depth) {
         if (!err.empty()) return err;
     if (auto it = v.FindMember("components"); it != v.MemberEnd()) {
         for (auto& c : it->value.GetArray()) {
-            if (!c.IsObject() || !c.HasMember("type") || !c["type"].IsString())
+            auto member = [&](const char* key) { return c.IsObject() ? c.FindMember(key) : it->value.MemberEnd(); };
+            at = &it->name;
+            if (!c.IsObject() || !c.HasMember("type") || !c["type"].IsString()) {
+                if (c.IsObject() && c.HasMember("type")) at = &member("type")->name;
                 return here + ": each component needs a string \"type\"";
-            if (c.HasMember("fields") && !c["fields"].IsObject()) return here + ": component \"fields\" must be an object";
-            if (c.HasMember("enabled") && !c["enabled"].IsBool()) return here + ": component \"enabled\" must be true or false";
+            }
+            if (c.HasMember("fields") && !c["fields"].IsObject()) {
+                at = &member("fields")->name;
+                return here + ": component \"fields\" must be an object";
+            }
+            if (c.HasMember("enabled") && !c["enabled"].IsBool()) {
+                at = &member("enabled")->name;
+                return here + ": component \"enabled\" must be true or false";
+            }
         }
+        at = nullptr;
     }
     if (auto it = v.FindMember("children"); it != v.MemberEnd())
-        for (auto& child : it->value.GetArray())
-            if (auto err = CheckNode(child, path, depth + 1); !err.empty()) return err;
+        for (auto& child : it->value.GetArray()) {
+            at = &it->name;
+            if (auto err = CheckNode(child, path, depth + 1, at); !err.empty()) return err;
+        }
+    at = nullptr;
     path.resize(parentLength);
     return {};
 }
@@ -87,19 +103,31 @@ const rapidjson::Value& EmptyObject() {
 
 }  // namespace
 
-std::string ValidateObject(const rapidjson::Value& object, const std::string& origin) {
+std::string ValidateObject(const rapidjson::Value& object, const std::string& origin, const rapidjson::Value** at) {
     std::string path = origin;
-    return CheckNode(object, path, 1);
+    const rapidjson::Value* near = nullptr;
+    std::string error = CheckNode(object, path, 1, near);
+    if (at) *at = error.empty() ? nullptr : near;
+    return error;
 }
 
-std::string ValidateScene(const rapidjson::Value& scene, const std::string& origin) {
+std::string ValidateScene(const rapidjson::Value& scene, const std::string& origin, const rapidjson::Value** at) {
+    if (at) *at = nullptr;
     if (!scene.IsObject()) return origin + ": a scene description must be a JSON object";
     auto it = scene.FindMember("objects");
     if (it == scene.MemberEnd()) return {};
-    if (!it->value.IsArray()) return origin + ": \"objects\" must be an array";
+    if (!it->value.IsArray()) {
+        if (at) *at = &it->name;
+        return origin + ": \"objects\" must be an array";
+    }
     std::string path = origin;
-    for (auto& o : it->value.GetArray())
-        if (auto err = CheckNode(o, path, 1); !err.empty()) return err;
+    for (auto& o : it->value.GetArray()) {
+        const rapidjson::Value* near = &it->name;
+        if (auto err = CheckNode(o, path, 1, near); !err.empty()) {
+            if (at) *at = near;
+            return err;
+        }
+    }
     return {};
 }
 

@@ -20,10 +20,13 @@ namespace engine::detail {
 // recurse once per level.
 inline constexpr int kMaxObjectDepth = 100;
 
-// One error text naming `origin`, or empty when `object` is a well-formed object description.
-std::string ValidateObject(const rapidjson::Value& object, const std::string& origin);
+// One error text naming `origin`, or empty when `object` is a well-formed object
+// description. With `at`: the member name nearest the fault, or null.
+std::string ValidateObject(const rapidjson::Value& object, const std::string& origin,
+                           const rapidjson::Value** at = nullptr);
 // The same for a whole scene description.
-std::string ValidateScene(const rapidjson::Value& scene, const std::string& origin);
+std::string ValidateScene(const rapidjson::Value& scene, const std::string& origin,
+                          const rapidjson::Value** at = nullptr);
 // Parses text; on failure returns false with one error text. With keyEnds, notes
 // where the member names end (json::KeyLocator).
 bool ParseJson(const std::string& text, rapidjson::Document& doc, const std::string& origin, std::string& error,
