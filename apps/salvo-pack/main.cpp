@@ -10,6 +10,7 @@
 #include "pack/release_keys.h"
 #include "pack/salvo_pack.h"
 #include "register_floors.h"
+#include "util/command_line.h"
 // Not called here: linked so that RegisterFloors registers every game floor's
 // component and data classes, which the content check reads against.
 #include "boot/register.h"
@@ -35,12 +36,18 @@ int main(int argc, char** argv) {
     salvo::RegisterFloors();
     CLI::App app{"salvo-pack: builds a project folder into an app package (OUT/package, see docs/package.md)\n"
                  "and a content release for one version and platform (OUT/release, see docs/release.md)."};
+    // --version keeps naming the release's version; given alone, without a value, it prints salvo-pack's.
+    util::PrepareCommandLine(app, "salvo-pack", SALVO_VERSION, false);
     pack::PackOptions options;
-    app.add_option("--project", options.project,
-                   "project folder: Assets/Code/Lua, Assets/Linked/{BundledRes,Resources,Scenes}, project.json");
-    app.add_option("--out", options.out, "output folder; OUT/package and OUT/release are replaced as a whole");
-    app.add_option("--version", options.version,
-                   "version of the release, MAJOR.MINOR.SUB (default: the build's version, 1.0.1009)");
+    auto* project =
+        app.add_option("--project", options.project,
+                       "project folder: Assets/Code/Lua, Assets/Linked/{BundledRes,Resources,Scenes}, project.json");
+    auto* out =
+        app.add_option("--out", options.out, "output folder; OUT/package and OUT/release are replaced as a whole");
+    auto* version = app.add_option("--version", options.version,
+                                   "version of the release, MAJOR.MINOR.SUB (default: the build's version, 1.0.1009); "
+                                   "alone, without a value: print salvo-pack's version and exit")
+                        ->expected(0, 1);
     app.add_option("--platform", options.platform,
                    "platform folder of the release: android, ios, osx, windows or linux (default: android)");
     app.add_option("--res-root", options.resRoot,
@@ -60,8 +67,24 @@ int main(int argc, char** argv) {
                  "check the content and write nothing: Lua files compiled, scenes, prefabs, data assets, sprite "
                  "atlases and settings.json checked against the registered classes (every pack runs the check first)");
     app.add_flag("--strict", options.strict, "unknown fields and settings fail the check (otherwise warnings)");
-    CLI11_PARSE(app, argc, argv);
+    if (auto status = util::ParseCommandLine(app, argc, argv)) return *status;
+    if (version->count() > 0 && options.version.empty()) {
+        if (argc > 2) {
+            std::fprintf(stderr,
+                         "salvo-pack: --version needs the release's MAJOR.MINOR.SUB when packing (alone it "
+                         "prints salvo-pack's version)\n");
+            return util::kExitUsage;
+        }
+        std::printf("salvo-pack %s\n", SALVO_VERSION);
+        return util::kExitSuccess;
+    }
 
+    if (!keygen.empty() && (project->count() > 0 || out->count() > 0)) {
+        std::fprintf(stderr,
+                     "salvo-pack: --keygen only writes a key pair; pack with --project and --out in "
+                     "a call of their own\n");
+        return util::kExitUsage;
+    }
     if (!keygen.empty()) {
         auto keys = pack::GenerateKeyFiles(keygen);
         if (!keys) {
@@ -74,7 +97,7 @@ int main(int argc, char** argv) {
     }
     if (options.project.empty() || (options.out.empty() && !options.checkOnly)) {
         std::fprintf(stderr, "salvo-pack: --project and --out are required (or --keygen DIR, or --check)\n");
-        return 1;
+        return util::kExitUsage;
     }
 
     pack::SalvoPack::Progress progress;

@@ -2,8 +2,9 @@
 
 #include <lua.hpp>
 
-#include "util/log.h"
 #include "lua/lua_core.h"
+#include "lua/script_errors.h"
+#include "util/log.h"
 
 namespace lua {
 
@@ -42,7 +43,9 @@ int Traceback(lua_State* L) {
 }
 
 static void LogFailure(std::string_view what, const std::string& error) {
-    if (quietDepth == 0) util::LogError("[Lua] {0}: {1}", what, error);
+    if (quietDepth != 0) return;
+    CountScriptError();
+    util::LogError("[Lua] {0}: {1}", what, error);
 }
 
 namespace {
