@@ -67,7 +67,7 @@ TEST_P(BrokenFiles, OneLineWithFileLineColumnAndAFailedPack) {
     EXPECT_EQ(run.status, 1);
     ASSERT_EQ(run.lines.size(), 2u) << ::testing::PrintToString(run.lines);
     EXPECT_EQ(run.lines[0], c.line);
-    EXPECT_EQ(run.lines[1], "[salvo-pack] the content check found 1 error in " + project().string());
+    EXPECT_EQ(run.lines[1], "salvo-pack: the content check found 1 error in " + project().string());
 
     // A real pack fails the same way and writes nothing.
     run = SalvoPack(projectArg + " --out '" + out().string() + "'");
@@ -188,7 +188,7 @@ TEST_F(PackTest, EveryFindingOfAFileInTextOrder) {
                                 file + ":3:33: warning: unknown field \"txet\" of Text on 'Title'",
                                 file + ":4:2: error: field \"fontSize\" of Text is a string, not a number on 'Title'",
                                 file + ":5:2: warning: unknown field \"colr\" of Text on 'Title'",
-                                "[salvo-pack] the content check found 1 error in " + project().string()}));
+                                "salvo-pack: the content check found 1 error in " + project().string()}));
 }
 
 }  // namespace
