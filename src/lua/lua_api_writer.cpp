@@ -124,6 +124,7 @@ void DeclarePath(std::string& out, const std::string& dotted, std::set<std::stri
 struct Node {
     bool writable = false;
     bool table = false;  // has fields of its own
+    bool open = false;   // an object whose members are not listed: any field is allowed
     std::map<std::string, Node> fields;
 };
 
@@ -139,11 +140,39 @@ Node& NodeAt(Node& root, const std::string& dotted) {
     }
 }
 
-void AddClassFields(Node& node, const ClassInfo& cls) {
+// The registered class a property hands out ("XManifest" for "XManifest?"), or null.
+const ClassInfo* ClassOfProperty(const PropertyInfo& p, const std::map<std::string, const ClassInfo*>& byName) {
+    std::string type = PropertyType(p);
+    if (type.ends_with('?')) type.pop_back();
+    auto found = byName.find(type);
+    return found == byName.end() ? nullptr : found->second;
+}
+
+// What scripts reach on an object: its methods and properties and those of its bases. A
+// property that is an object itself is left open (luacheck follows globals, not types).
+void AddObjectFields(Node& node, const ClassInfo& cls, const std::map<std::string, const ClassInfo*>& byName) {
+    node.table = true;
+    for (const ClassInfo* c = &cls; c; c = c->base) {
+        for (const FunctionSet& s : c->methods) node.fields[s.name];
+        for (const PropertyInfo& p : c->properties) {
+            Node& field = node.fields[p.name];
+            field.writable = !p.set.empty();
+            field.open = ClassOfProperty(p, byName) != nullptr;
+        }
+    }
+    node.fields["IsNull"];
+}
+
+void AddClassFields(Node& node, const ClassInfo& cls, const std::map<std::string, const ClassInfo*>& byName) {
     node.table = true;
     for (const ClassInfo* c = &cls; c; c = c->base) {  // class tables read their base's statics
         for (const FunctionSet& s : c->statics) node.fields[s.name];
-        for (const PropertyInfo& p : c->staticProperties) node.fields[p.name].writable = !p.set.empty();
+        for (const PropertyInfo& p : c->staticProperties) {
+            Node& field = node.fields[p.name];
+            field.writable = !p.set.empty();
+            // A singleton's Instance: its members are checked like the class's own.
+            if (const ClassInfo* type = ClassOfProperty(p, byName)) AddObjectFields(field, *type, byName);
+        }
         if (!c->constructors.overloads.empty()) node.fields["New"];
     }
 }
@@ -152,6 +181,7 @@ void WriteNode(std::string& out, const std::string& name, const Node& node, int 
     std::string pad(static_cast<std::size_t>(depth) * 2, ' ');
     out += pad + "[\"" + name + "\"] = {";
     if (node.writable) out += " read_only = false,";
+    if (node.open) out += " other_fields = true,";
     if (node.table) {
         out += " fields = {\n";
         for (const auto& [k, v] : node.fields) WriteNode(out, k, v, depth + 1);
@@ -230,7 +260,9 @@ std::string MarkdownReference() {
 std::string LuacheckGlobals() {
     Registered r = AllRegistered();
     Node root;
-    for (const ClassInfo* c : SortedClasses(r)) AddClassFields(NodeAt(root, c->name), *c);
+    std::map<std::string, const ClassInfo*> byName;
+    for (const ClassInfo* c : r.classes) byName.emplace(c->name, c);
+    for (const ClassInfo* c : SortedClasses(r)) AddClassFields(NodeAt(root, c->name), *c, byName);
     for (const EnumInfo* e : r.enums) {
         Node& n = NodeAt(root, e->name);
         n.table = true;
