@@ -10,6 +10,7 @@
 
 #include "lua/lua_core.h"
 #include "util/format.h"
+#include "util/script_site.h"
 
 namespace lua::detail {
 
@@ -185,7 +186,20 @@ Function MakeRaw(int (*function)(lua_State*), std::string params, std::string re
 
 // --- dispatch ---------------------------------------------------------------------------------------
 
+std::string CallingScriptLine(void* state) {
+    auto* L = static_cast<lua_State*>(state);
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+        if (!lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0) continue;
+        // The whole file name: short_src cuts long paths to a few dozen characters.
+        const bool file = ar.source && (ar.source[0] == '@' || ar.source[0] == '=');
+        return (file ? std::string(ar.source + 1) : std::string(ar.short_src)) + ":" + std::to_string(ar.currentline);
+    }
+    return {};
+}
+
 static int Dispatch(lua_State* L) {
+    const util::ScriptCallScope calledFrom(&CallingScriptLine, L);
     const auto* set = static_cast<const FunctionSet*>(lua_touserdata(L, lua_upvalueindex(1)));
     const std::vector<Function>& fns = set->overloads;
     if (fns.size() == 1) return fns.front().invoke(L, fns.front());
