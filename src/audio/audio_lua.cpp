@@ -36,7 +36,7 @@ SALVO_LUA_MODULE(audio) {
         .Property("config", [](const AudioMgr::AudioProp& p) { return p.config; })
         .Property("audio", [](const AudioMgr::AudioProp& p) { return p.audio.get(); });
     lua::Class<AudioMgr>("AudioMgr")
-        .StaticProperty("Instance", [] { return &AudioMgr::Instance(); })
+        .StaticProperty("Instance", []() -> AudioMgr& { return AudioMgr::Instance(); })
         .Property(
             "objectContainer", [](const AudioMgr& m) { return m.objectContainer.get(); },
             [](AudioMgr& m, engine::Transform* t) { m.objectContainer = t; })

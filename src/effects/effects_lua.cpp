@@ -26,7 +26,7 @@ std::shared_ptr<EffectConfig> SharedConfig(EffectConfig* config) {
 
 void BindEffectMgr() {
     lua::Class<EffectMgr>("EffectMgr")
-        .StaticProperty("Instance", [] { return &EffectMgr::Instance(); })
+        .StaticProperty("Instance", []() -> EffectMgr& { return EffectMgr::Instance(); })
         .Field("preparePos", &EffectMgr::preparePos)
         .Property(
             "objectContainer", [](const EffectMgr& m) { return m.objectContainer.get(); },

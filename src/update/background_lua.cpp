@@ -26,7 +26,7 @@ void BindProcessPackRes() {
     using P = ProcessPackRes;
     using Entry = std::shared_ptr<XManifest::Entry>;
     lua::Class<P>("ProcessPackRes")
-        .StaticProperty("Instance", [] { return &P::Instance(); })
+        .StaticProperty("Instance", []() -> P& { return P::Instance(); })
         .StaticProperty("OutCachePath", StateField<&P::OutCachePath>::Get, StateField<&P::OutCachePath>::Set)
         .ReadOnlyStaticField("ACT_CACHE", &P::ACT_CACHE)
         .StaticProperty("BundleZipName", StateField<&P::BundleZipName>::Get, StateField<&P::BundleZipName>::Set)

@@ -130,7 +130,19 @@ TEST(ScriptApi, DocumentsComeFromTheRegistrations) {
         std::string::npos);
     EXPECT_NE(md.find("`ignorePause`: keeps playing while the listener is paused |"), std::string::npos);
 
+    // A singleton's Instance is never nil, and scripts call its methods: both documents know them.
+    EXPECT_NE(files["BulletTrackCache.lua"].find("---@field Instance BulletTrackCache\n"), std::string::npos);
+    EXPECT_NE(files["EffectMgr.lua"].find("---@field Instance EffectMgr\n"), std::string::npos);
+
     std::string check = lua::LuacheckGlobals();
+    for (const char* member : {"Get", "Clear"}) {
+        const std::size_t cache = check.find("[\"BulletTrackCache\"] = { fields = {");
+        const std::size_t instance = check.find("[\"Instance\"] = { fields = {", cache);
+        ASSERT_NE(instance, std::string::npos);
+        const std::size_t end = check.find("\n      } },", instance);
+        EXPECT_NE(check.substr(instance, end - instance).find(std::string("[\"") + member + "\"] = {}"), std::string::npos)
+            << member;
+    }
     EXPECT_NE(check.find("[\"GLog\"] = { fields = {"), std::string::npos);
     EXPECT_NE(check.find("[\"Enable\"] = { read_only = false,},"), std::string::npos);
     EXPECT_NE(check.find("std = \"lua54+salvo\""), std::string::npos);

@@ -25,7 +25,7 @@ using TrackPtr = std::shared_ptr<IBulletTrack>;
 void BindCache() {
     lua::Class<IBulletTrack>("IBulletTrack");
     lua::Class<BulletTrackCache>("BulletTrackCache")
-        .StaticProperty("Instance", [] { return &BulletTrackCache::Instance(); })
+        .StaticProperty("Instance", []() -> BulletTrackCache& { return BulletTrackCache::Instance(); })
         .Method(
             "Get", [](BulletTrackCache& c, Id cid) { return c.Get(cid); }, "cid")
         .Method(
