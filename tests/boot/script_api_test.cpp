@@ -140,7 +140,8 @@ TEST(ScriptApi, DocumentsComeFromTheRegistrations) {
         const std::size_t instance = check.find("[\"Instance\"] = { fields = {", cache);
         ASSERT_NE(instance, std::string::npos);
         const std::size_t end = check.find("\n      } },", instance);
-        EXPECT_NE(check.substr(instance, end - instance).find(std::string("[\"") + member + "\"] = {}"), std::string::npos)
+        EXPECT_NE(check.substr(instance, end - instance).find(std::string("[\"") + member + "\"] = {}"),
+                  std::string::npos)
             << member;
     }
     EXPECT_NE(check.find("[\"GLog\"] = { fields = {"), std::string::npos);
