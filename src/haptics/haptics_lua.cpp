@@ -74,5 +74,6 @@ SALVO_LUA_MODULE(haptics) {
         .Static("SetVibrateParams", &VibrateAndroid::SetVibrateParams,
                 "lightDuration, mediumDuration, heavyDuration, rigidDuration, softDuration, lightAmplitude, "
                 "mediumAmplitude, heavyAmplitude, rigidAmplitude, softAmplitude")
-        .Static("Remap", &VibrateAndroid::Remap, "x, a, b, c, d");
+        .Static("Remap", &VibrateAndroid::Remap, "x, a, b, c, d",
+                "x: the value, mapped from a..b onto c..d: (x - a) / (b - a) * (d - c) + c");
 }

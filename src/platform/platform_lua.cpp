@@ -189,7 +189,9 @@ void RegisterDeviceServices() {
         .Static("CreateQRCode", static_cast<Tex (*)(Str)>(&ZXingQRCodeTool::CreateQRCode), "QRResult")
         .Static("CreateQRCode", static_cast<Tex (*)(Str, int, int)>(&ZXingQRCodeTool::CreateQRCode),
                 "QRResult, width, height")
-        .Static("CreateTex", &ZXingQRCodeTool::CreateTex, "qr, org, x, y, w, h")
+        .Static("CreateTex", &ZXingQRCodeTool::CreateTex, "qr, org, x, y, w, h",
+                "qr: the text to encode; org: the image copied under the code; x: left of the code, with y its "
+                "top and w by h its size in pixels")
         .Static("SaveToPath", &ZXingQRCodeTool::SaveToPath, "tex, path");
 }
 

@@ -42,7 +42,8 @@ SALVO_LUA_MODULE(xlua_helper) {
 
     lua::Class<XLuaHelper>("XLuaHelper")
         // Nil and other values first: a typed wait still wins its own overload by the exact type.
-        .Static("Yieldk", &YieldOther, "y, f")
+        .Static("Yieldk", &YieldOther, "y, f",
+                "y: what to wait for: nil one frame, or a wait, a handle or an operation; f: called when it is over")
         .Static(
             "Yieldk", [](const engine::WaitForSeconds& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); }, "y, f")
         .Static(

@@ -164,7 +164,8 @@ SALVO_LUA_MODULE(util) {
         .Static("Get32BitCryptKey", &GHelper::Get32BitCryptKey, "key")
         .Static("XorEncrypt", &GHelper::XorEncrypt, "content, secretKey")
         .Static("XorDecrypt", &GHelper::XorDecrypt, "content, secretKey")
-        .Static("EncodeXY", &GHelper::EncodeXY, "j, s");
+        .Static("EncodeXY", &GHelper::EncodeXY, "j, s",
+                "j: the text to encode, URL-safe; s: the key of its 16-digit signature");
 
     lua::Class<XOR>("XOR")
         .Static("encrypt", &XOR::encrypt, "content, secretKey")

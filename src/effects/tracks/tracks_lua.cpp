@@ -64,11 +64,13 @@ void BindKinds() {
         .Base<IBulletTrack>()
         .Method("InitWith", &BulletTrackFlyToTarget::InitWith, "target, dest, hitRange, speed, speedAcc, callback")
         .Method("UpdateTarget", &BulletTrackFlyToTarget::UpdateTarget, "target, dest")
-        .Method("SetBombOnHit", &BulletTrackFlyToTarget::SetBombOnHit, "b");
+        .Method("SetBombOnHit", &BulletTrackFlyToTarget::SetBombOnHit, "b",
+                "b: the bullet explodes when it reaches the target (InitWith sets it true)");
     lua::Class<BulletTrackAimToPoint>("BulletTrackAimToPoint")
         .Base<IBulletTrack>()
         .Method("InitWith", &BulletTrackAimToPoint::InitWith, "ownerEid, targetPos, liveTime, speed, speedAcc")
-        .Method("SetBombOnHit", &BulletTrackAimToPoint::SetBombOnHit, "b");
+        .Method("SetBombOnHit", &BulletTrackAimToPoint::SetBombOnHit, "b",
+                "b: kept, but no step of this kind reads it");
     lua::Class<BulletTrackAimToPointParbola>("BulletTrackAimToPointParbola")
         .Base<BulletTrackAimToPoint>()
         .Method("InitWith", &BulletTrackAimToPointParbola::InitWith, "ownerEid, dest, gravity, liveTime, speed");
@@ -77,7 +79,8 @@ void BindKinds() {
         .Method("InitWith", &BulletTrackAimToPointCurve::InitWith,
                 "ownerEid, dest, offsetDirection, liveTime, speed, directionInitAngle, directionAdjustAngle, target, "
                 "offsetDirectionX, directionXInitAngle, directionXAdjustAngle")
-        .Method("SetBombOnHit", &BulletTrackAimToPointCurve::SetBombOnHit, "b")
+        .Method("SetBombOnHit", &BulletTrackAimToPointCurve::SetBombOnHit, "b",
+                "b: kept, but no step of this kind reads it")
         .Static("GetCurvePoint", &BulletTrackAimToPointCurve::GetCurvePoint, "_p0, _p1, _p2, t");
 }
 
