@@ -10,6 +10,7 @@
 #include "pack/release_keys.h"
 #include "pack/salvo_pack.h"
 #include "register_floors.h"
+#include "util/command_line.h"
 #include "util/time_zone.h"
 
 namespace {
@@ -32,12 +33,18 @@ int main(int argc, char** argv) {
     salvo::RegisterFloors();
     CLI::App app{"salvo-pack: builds a project folder into an app package (OUT/package, see docs/package.md)\n"
                  "and a content release for one version and platform (OUT/release, see docs/release.md)."};
+    // --version keeps naming the release's version; given alone, without a value, it prints salvo-pack's.
+    util::PrepareCommandLine(app, "salvo-pack", SALVO_VERSION, false);
     pack::PackOptions options;
-    app.add_option("--project", options.project,
-                   "project folder: Assets/Code/Lua, Assets/Linked/{BundledRes,Resources,Scenes}, project.json");
-    app.add_option("--out", options.out, "output folder; OUT/package and OUT/release are replaced as a whole");
-    app.add_option("--version", options.version,
-                   "version of the release, MAJOR.MINOR.SUB (default: the build's version, 1.0.1009)");
+    auto* project =
+        app.add_option("--project", options.project,
+                       "project folder: Assets/Code/Lua, Assets/Linked/{BundledRes,Resources,Scenes}, project.json");
+    auto* out =
+        app.add_option("--out", options.out, "output folder; OUT/package and OUT/release are replaced as a whole");
+    auto* version = app.add_option("--version", options.version,
+                                   "version of the release, MAJOR.MINOR.SUB (default: the build's version, 1.0.1009); "
+                                   "alone, without a value: print salvo-pack's version and exit")
+                        ->expected(0, 1);
     app.add_option("--platform", options.platform,
                    "platform folder of the release: android, ios, osx, windows or linux (default: android)");
     app.add_option("--res-root", options.resRoot,
@@ -53,8 +60,24 @@ int main(int argc, char** argv) {
     app.add_option("--sign", options.signKey,
                    "sign the release with this private key (from --keygen): manifest.CRC.sig beside the manifest, "
                    "ManifestSignature in version.json, a SHA-256 per manifest entry");
-    CLI11_PARSE(app, argc, argv);
+    if (auto status = util::ParseCommandLine(app, argc, argv)) return *status;
+    if (version->count() > 0 && options.version.empty()) {
+        if (argc > 2) {
+            std::fprintf(stderr,
+                         "salvo-pack: --version needs the release's MAJOR.MINOR.SUB when packing (alone it "
+                         "prints salvo-pack's version)\n");
+            return util::kExitUsage;
+        }
+        std::printf("salvo-pack %s\n", SALVO_VERSION);
+        return util::kExitSuccess;
+    }
 
+    if (!keygen.empty() && (project->count() > 0 || out->count() > 0)) {
+        std::fprintf(stderr,
+                     "salvo-pack: --keygen only writes a key pair; pack with --project and --out in "
+                     "a call of their own\n");
+        return util::kExitUsage;
+    }
     if (!keygen.empty()) {
         auto keys = pack::GenerateKeyFiles(keygen);
         if (!keys) {
@@ -67,7 +90,7 @@ int main(int argc, char** argv) {
     }
     if (options.project.empty() || options.out.empty()) {
         std::fprintf(stderr, "salvo-pack: --project and --out are required (or --keygen DIR)\n");
-        return 1;
+        return util::kExitUsage;
     }
 
     pack::SalvoPack::Progress progress;

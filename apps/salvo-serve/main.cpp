@@ -13,6 +13,7 @@
 
 #include "register_floors.h"
 #include "serve/content_server.h"
+#include "util/command_line.h"
 #include "util/log.h"
 #include "util/time_zone.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     salvo::RegisterFloors();
     CLI::App app{"salvo-serve: serves releases built by salvo-pack over HTTPS: the version gateway "
                  "(/api/ver/get2) and the release trees (/res/<name>/...). See docs/serve.md."};
+    util::PrepareCommandLine(app, "salvo-serve", SALVO_VERSION);
     std::vector<std::string> releases, faults, channels;
     std::string initial, portFile;
     serve::ServerOptions options;
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
     app.add_option("--fault", faults, "PATTERN:RULES, e.g. '/res/*/bundle/*:drop=1000,times=2' (repeatable)");
     app.add_option("--port-file", portFile, "write the port here once listening");
     app.add_flag("--quiet", quiet, "no line per request");
-    CLI11_PARSE(app, argc, argv);
+    if (auto status = util::ParseCommandLine(app, argc, argv)) return *status;
     options.logRequests = !quiet;
 
     auto fail = [](const std::string& message) {

@@ -6,8 +6,10 @@
 #include "api_command.h"
 #include "engine/demo/engine_demo.h"
 #include "engine/services.h"
+#include "new_command.h"
 #include "register_floors.h"
 #include "run_command.h"
+#include "util/command_line.h"
 #include "util/time_zone.h"
 
 int main(int argc, char** argv) {
@@ -16,13 +18,14 @@ int main(int argc, char** argv) {
     util::PinTimeZone();  // before any thread: libzip converts entry times through mktime
     salvo::RegisterFloors();
     CLI::App app{"Salvo client framework"};
+    util::PrepareCommandLine(app, "salvo", SALVO_VERSION);
     app.require_subcommand(1);
 
     engine::demo::DemoOptions demo;
     auto* demoCmd = app.add_subcommand("engine-demo", "Load a scene description and step it headless");
     demoCmd->add_option("--scene", demo.sceneFile, "scene description file (.scene.json)")->required();
-    demoCmd->add_option("--frames", demo.frames, "frames to run")->check(CLI::PositiveNumber);
-    demoCmd->add_option("--fixed-dt", demo.fixedDt, "seconds per frame")->check(CLI::PositiveNumber);
+    demoCmd->add_option("--frames", demo.frames, "frames to run")->check(util::AboveZero());
+    demoCmd->add_option("--fixed-dt", demo.fixedDt, "seconds per frame")->check(util::AboveZero());
     demoCmd->callback([&] {
         const auto r = engine::demo::RunEngineDemo(demo);
         if (!r.loaded) throw CLI::RuntimeError(1);
@@ -35,7 +38,10 @@ int main(int argc, char** argv) {
     AddRunCommand(app, runExit);
     int apiExit = 0;
     AddApiCommand(app, apiExit);
+    int newExit = 0;
+    AddNewCommand(app, newExit);
 
-    CLI11_PARSE(app, argc, argv);
-    return runExit != 0 ? runExit : apiExit;
+    for (CLI::App* sub : app.get_subcommands({})) sub->footer(util::kExitStatusHelp);
+    if (auto status = util::ParseCommandLine(app, argc, argv)) return *status;
+    return runExit != 0 ? runExit : apiExit != 0 ? apiExit : newExit;
 }

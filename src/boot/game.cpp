@@ -48,6 +48,7 @@ struct HostState {
     engine::Ref<Game> host;
     engine::Ref<BootScreen> booting;
     engine::Event<Updater::UpdateStage> onUpdateStage;
+    engine::Event<bool> onEntryModule;
 };
 
 HostState& Host() { return engine::Services::Current().Get<HostState>(); }
@@ -103,6 +104,8 @@ lua::LuaEnv* Game::currentLuaEnv() { return LuaEnvSlot().get(); }
 engine::Ref<BootScreen>& Game::booting() { return Host().booting; }
 
 engine::Event<Updater::UpdateStage>& Game::onUpdateStage() { return Host().onUpdateStage; }
+
+engine::Event<bool>& Game::onEntryModule() { return Host().onEntryModule; }
 
 Game* Game::Current() { return CurrentHost().get(); }
 
@@ -206,6 +209,7 @@ engine::Task<> Game::UpdateGame() {
             GameReloader::RestartGame({gameObject()->name(), "UI"});
             co_return;
         }
+        onEntryModule()(started);
         if (!started) co_return;  // the entry script failed: the hand-off ends here
     }
     co_await engine::NextFrame{};

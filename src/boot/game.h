@@ -54,6 +54,10 @@ public:
     // Every stage the update driver reports, before the boot screen shows it
     // (for tools such as frame statistics). Kept across restarts.
     static engine::Event<Updater::UpdateStage>& onUpdateStage();
+    // After the entry script was required and the game stays on this release:
+    // whether it ran (for tools such as `salvo run`). Not raised when the failure
+    // sent the game back to the previous release. Kept across restarts.
+    static engine::Event<bool>& onEntryModule();
 
     // What the update driver reports, shown on the boot screen.
     static void OnUpdateProgress(Updater::UpdateStage stage, float progress, const std::string& info);

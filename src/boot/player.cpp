@@ -8,6 +8,7 @@
 #include "boot/frame_stats_recorder.h"
 #include "boot/game.h"
 #include "core/app_settings.h"
+#include "core/defines.h"
 #include "core/game_config.h"
 #include "engine/audio/audio_output.h"
 #include "engine/device_screens.h"
@@ -15,6 +16,7 @@
 #include "engine/events/scripted_touches.h"
 #include "engine/net/http_client.h"
 #include "engine/scene.h"
+#include "lua/script_errors.h"
 #include "platform/game_sdk.h"
 #include "platform/platform_services.h"
 #include "platform/sdk_services.h"
@@ -84,7 +86,7 @@ bool ApplyDevice(const std::string& name) {
     const engine::DeviceScreen* device = engine::DeviceScreens::Find(name);
     if (!device) return Fail("no device profile '" + name + "'");
     engine::DeviceScreens::Apply(*device);
-    util::LogInfo("[salvo] device {0}: {1} x {2}, notch {3}", device->name, device->width, device->height,
+    util::LogInfo("salvo run: device {0}: {1} x {2}, notch {3}", device->name, device->width, device->height,
                   device->notchHeight);
     return true;
 }
@@ -98,6 +100,45 @@ int32_t FixedFrames(const Player::Options& options) {
     }
     return std::numeric_limits<int32_t>::max();  // until the game quits
 }
+
+// What the scripts did to the run's exit status: a failed entry script fails
+// it (and ends it when no bound would), a script error fails a bounded run;
+// keepGoing leaves both to the game.
+class ScriptWatch {
+public:
+    explicit ScriptWatch(const Player::Options& options)
+        : bounded_(options.frames > 0 || options.seconds > 0), keepGoing_(options.keepGoing) {
+        handler_ = Game::onEntryModule().Add([this](bool ran) {
+            entryFailed_ = !ran;
+            // Nothing drives the game any more: idling would never end.
+            if (!ran && !bounded_ && !keepGoing_) engine::Application::Quit();
+        });
+    }
+    ~ScriptWatch() { Game::onEntryModule().Remove(handler_); }
+    ScriptWatch(const ScriptWatch&) = delete;
+    ScriptWatch& operator=(const ScriptWatch&) = delete;
+
+    // After the frames: true, with the line that says why, when the run failed.
+    bool Failed() const {
+        if (keepGoing_) return false;
+        if (entryFailed_) {
+            Fail("the entry script '" + Defines::LuaEntryFileName + "' failed (its error is above)");
+            return true;
+        }
+        const std::uint64_t errors = lua::ScriptErrorCount() - errorsBefore_;
+        if (!bounded_ || errors == 0) return false;
+        Fail(std::to_string(errors) + (errors == 1 ? " script error" : " script errors") +
+             " in the run (the first is above; --keep-going ignores them)");
+        return true;
+    }
+
+private:
+    const bool bounded_;
+    const bool keepGoing_;
+    const std::uint64_t errorsBefore_ = lua::ScriptErrorCount();
+    bool entryFailed_ = false;
+    int32_t handler_ = 0;
+};
 
 // What the game holds outside the scenes goes before the process ends.
 void TearDown() {
@@ -116,6 +157,7 @@ std::optional<engine::RuntimePlatform> Player::ParsePlatform(const std::string& 
     if (name == "ios") return RuntimePlatform::IPhonePlayer;
     if (name == "osx") return RuntimePlatform::OSXPlayer;
     if (name == "windows") return RuntimePlatform::WindowsPlayer;
+    if (name == "linux") return RuntimePlatform::LinuxPlayer;
     return std::nullopt;
 }
 
@@ -162,9 +204,12 @@ int Player::Run(const Options& options) {
     }
     std::optional<FrameStatsRecorder> frameStats;
     if (options.frameStats) frameStats.emplace();
+    std::optional<ScriptWatch> scripts(std::in_place, options);
     const int32_t ran = options.fixedDt > 0 ? engine::Engine::RunFixed(options.fixedDt, FixedFrames(options))
                                             : engine::Engine::RunRealtime(options.seconds, options.frames);
-    util::LogInfo("[salvo] {0} after {1} frames", engine::Application::isQuitting() ? "quit" : "stopped", ran);
+    util::LogInfo("salvo run: {0} after {1} frames", engine::Application::isQuitting() ? "quit" : "stopped", ran);
+    const bool scriptsFailed = scripts->Failed();
+    scripts.reset();
     const bool audioWritten = options.audioOut.empty() || engine::AudioOutput::StopRecording();
     if (!audioWritten) Fail("the audio file '" + options.audioOut + "' is incomplete");
     const int32_t fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
@@ -175,5 +220,5 @@ int Player::Run(const Options& options) {
         std::fputs(report.c_str(), stdout);
         std::fflush(stdout);
     }
-    return audioWritten ? 0 : 1;
+    return audioWritten && !scriptsFailed ? 0 : 1;
 }

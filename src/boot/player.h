@@ -27,6 +27,7 @@ public:
         std::string touches;  // JSON list of timed touches played from the first frame (ScriptedTouches)
         bool frameStats = false;  // print frame-time statistics at exit (FrameStatsRecorder)
         std::string device;       // a phone screen of engine::DeviceScreens ("pixel-7"); empty: the engine's default
+        bool keepGoing = false;   // script errors leave the exit status alone; a failed entry script idles
     };
 
     // "android" -> Android ...; nothing for an unknown name.
@@ -35,6 +36,9 @@ public:
     static std::optional<engine::NetworkReachability> ParseNetwork(const std::string& name);
 
     // Runs the package. 0 when the frames or seconds are over or the game quit;
-    // 1 with one error line when it cannot start (missing package, bad setting).
+    // 1 with one error line when it cannot start (missing package, bad setting),
+    // when the entry script failed (without a frame or time bound that ends the
+    // run at once), or when a bounded run logged a script error. keepGoing
+    // drops the last two.
     static int Run(const Options& options);
 };

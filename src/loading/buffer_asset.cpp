@@ -1,9 +1,9 @@
 #include "loading/buffer_asset.h"
 
-#include <openssl/evp.h>
 #include <rapidjson/document.h>
 
 #include "engine/text_asset.h"
+#include "util/base64.h"
 #include "util/log.h"
 
 void BufferAsset::init(int32_t length) {
@@ -25,19 +25,7 @@ void BufferAsset::init(const engine::TextAsset* textAsset) {
 void BufferAsset::init(std::optional<Bytes> buffer) { _buffer = std::move(buffer); }
 
 namespace {
-std::optional<BufferAsset::Bytes> DecodeBase64(const std::string& text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    BufferAsset::Bytes out(text.size() / 4 * 3);
-    int n = text.empty() ? 0
-                         : EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                           static_cast<int>(text.size()));
-    if (n < 0) return std::nullopt;
-    size_t padding = 0;
-    for (size_t i = text.size(); i > 0 && text[i - 1] == '=' && padding < 2; --i) ++padding;
-    out.resize(static_cast<size_t>(n) - padding);
-    return out;
-}
-
+using util::DecodeBase64;
 }  // namespace
 
 namespace loading {

@@ -216,7 +216,7 @@ void WriteNode(std::string& out, const std::string& name, const Node& node, int 
 bool WriteFile(const std::string& path, const std::string& content) {
     const util::Status written = AtomicFile::Write(path, content);
     if (written) return true;
-    util::LogError("[salvo api] cannot write {0}: {1}", path, written.error());
+    util::LogError("salvo api: cannot write {0}: {1}", path, written.error());
     return false;
 }
 
@@ -316,7 +316,7 @@ bool WriteLuaAnnotations(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        util::LogError("[salvo api] cannot create {0}: {1}", folder, ec.message());
+        util::LogError("salvo api: cannot create {0}: {1}", folder, ec.message());
         return false;
     }
     for (const auto& [name, content] : LuaAnnotationFiles())

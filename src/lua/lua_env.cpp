@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "lua/lua_core.h"
+#include "lua/script_errors.h"
 #include "util/log.h"
 #include "util/script_site.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 int Panic(lua_State* L) {
     const char* msg = lua_tostring(L, -1);
+    CountScriptError();
     util::LogError("[Lua] unprotected error: {0}", msg ? msg : "?");
     return 0;  // Lua aborts after this
 }
@@ -238,12 +240,14 @@ lua_State* LuaEnv::BeginChunk(std::string_view code, std::string_view chunkName,
     std::string name(chunkName);
     if (IsPrecompiled(code)) {
         error = kPrecompiledRefused;
+        CountScriptError();
         util::LogError("[Lua] [string \"{0}\"]: {1}", chunkName, error);
         lua_pop(L, 1);  // the handler
         return nullptr;
     }
     if (luaL_loadbufferx(L, code.data(), code.size(), name.c_str(), "t") != LUA_OK) {
         error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load chunk";
+        CountScriptError();
         util::LogError("[Lua] {0}", error);  // the message names the chunk and line
         lua_pop(L, 2);  // the handler and the message
         return nullptr;

@@ -2,8 +2,9 @@
 
 #include <lua.hpp>
 
-#include "util/log.h"
 #include "lua/lua_core.h"
+#include "lua/script_errors.h"
+#include "util/log.h"
 
 namespace lua {
 
@@ -44,6 +45,7 @@ int Traceback(lua_State* L) {
 // "[Lua] what: message"; a chunk run by the host has no name of its own to add.
 static void LogFailure(std::string_view what, const std::string& error) {
     if (quietDepth > 0) return;
+    CountScriptError();
     if (what.empty()) util::LogError("[Lua] {0}", error);
     else
         util::LogError("[Lua] {0}: {1}", what, error);

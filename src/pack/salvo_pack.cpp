@@ -322,7 +322,7 @@ util::Result<PackSummary> BuildTrees(const PackOptions& options, const SalvoPack
 
 util::Result<PackSummary> SalvoPack::Build(const PackOptions& options, const Progress& progress) {
     auto summary = BuildTrees(options, progress);
-    if (!summary) util::LogError("[salvo-pack] {0}", summary.error());
+    if (!summary) util::LogError("salvo-pack: {0}", summary.error());
     return summary;
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <openssl/evp.h>
 #include <rapidjson/document.h>
 
 #include "engine/json_fields.h"
+#include "util/base64.h"
 #include "util/log.h"
 
 namespace {
@@ -20,20 +20,12 @@ std::vector<uint8_t> ReadBytes(const rapidjson::Value& fields, const std::string
     }
     auto b64 = fields.FindMember("_bytes");
     if (b64 == fields.MemberEnd() || !b64->value.IsString()) return {};
-    const std::string in(b64->value.GetString(), b64->value.GetStringLength());
-    std::vector<uint8_t> out(in.size() / 4 * 3);
-    const int n = in.size() % 4 != 0 ? -1
-                  : in.empty()       ? 0
-                                     : EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(in.data()),
-                                                       static_cast<int>(in.size()));
-    if (n < 0) {
+    auto bytes = util::DecodeBase64(std::string_view(b64->value.GetString(), b64->value.GetStringLength()));
+    if (!bytes) {
         util::LogError("[LuaBigFileBufferAsset] {0}: _bytes is not base64", name);
         return {};
     }
-    size_t padding = 0;
-    for (size_t i = in.size(); i > 0 && in[i - 1] == '=' && padding < 2; --i) ++padding;
-    out.resize(static_cast<size_t>(n) - padding);
-    return out;
+    return std::move(*bytes);
 }
 
 // {"_holder": "lua", "_fileSigns": [{"FileName": "a", "Offset": 0, "Length": 3}], "text": "abc"}

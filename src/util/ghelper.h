@@ -98,7 +98,7 @@ public:
     // URL-safe Base64 of j without padding, followed by 16 lowercase digits of
     // MD5(that text + s) (digest bytes 4 to 11).
     static std::string EncodeXY(std::string_view j, std::string_view s);
-    // Standard Base64 with padding; DecodeBase64 gives nullopt for anything else.
+    // Standard Base64 with padding; DecodeBase64 gives nullopt for anything else (util/base64.h).
     static std::string EncodeBase64(std::span<const std::uint8_t> bytes);
     static std::optional<std::vector<std::uint8_t>> DecodeBase64(std::string_view text);
 

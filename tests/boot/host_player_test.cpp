@@ -37,7 +37,7 @@ TEST_F(HostPlayerTest, RunsTheFramesAndAppliesSettingsBeforeTheEngine) {
     o.network = engine::NetworkReachability::NotReachable;
 
     EXPECT_EQ(Player::Run(o), 0);
-    EXPECT_TRUE(log_.Contains("[salvo] stopped after 20 frames"));
+    EXPECT_TRUE(log_.Contains("salvo run: stopped after 20 frames"));
     EXPECT_EQ(PrefsHelper::GetString("gateway", ""), "https://override.example/api/ver/get2");
     EXPECT_TRUE(std::filesystem::is_directory(data_ / "nested/data"));
     EXPECT_TRUE(log_.Contains("[Game] require 'main'"));
@@ -54,7 +54,7 @@ TEST_F(HostPlayerTest, QuitFromScriptsEndsTheRunEarly) {
     o.frames = 0;  // no bound: only the quit ends it
     o.gateway = "http://127.0.0.1:1/api/ver/get2";
     EXPECT_EQ(Player::Run(o), 0);
-    EXPECT_TRUE(log_.Contains("[salvo] quit after "));
+    EXPECT_TRUE(log_.Contains("salvo run: quit after "));
     EXPECT_EQ(PrefsHelper::GetString("gateway", ""), "http://127.0.0.1:1/api/ver/get2");
 }
 
@@ -135,7 +135,7 @@ TEST_F(HostPlayerTest, TouchesFileDrivesTheScripts) {
     o.touches = (package_ / "touches.json").string();
     EXPECT_EQ(Player::Run(o), 0);
     EXPECT_TRUE(log_.Contains("pressed at 960"));
-    EXPECT_TRUE(log_.Contains("[salvo] quit after "));
+    EXPECT_TRUE(log_.Contains("salvo run: quit after "));
 }
 
 TEST_F(HostPlayerTest, DeviceProfileGivesTheGameThatPhonesScreen) {
@@ -143,7 +143,7 @@ TEST_F(HostPlayerTest, DeviceProfileGivesTheGameThatPhonesScreen) {
     Player::Options o = Options();
     o.device = "redmi-note-8";
     EXPECT_EQ(Player::Run(o), 0);
-    EXPECT_TRUE(log_.Contains("[salvo] device redmi-note-8: 1080 x 2340, notch 84"));
+    EXPECT_TRUE(log_.Contains("salvo run: device redmi-note-8: 1080 x 2340, notch 84"));
     EXPECT_TRUE(log_.Contains("notch true"));
 }
 

@@ -214,7 +214,7 @@ TEST_F(ServeUpdateTest, FrameStatsSummariseTheWholeRunAndTheResourceUpdateAlone)
     const int ofUpdate = FramesOf(update, "resource update");
     EXPECT_GT(ofUpdate, 0) << update.log;
     EXPECT_GT(whole, ofUpdate) << update.log;  // the boots around the update count in the whole run only
-    EXPECT_TRUE(update.Has("[salvo] quit after " + std::to_string(whole) + " frames")) << update.log;
+    EXPECT_TRUE(update.Has("salvo run: quit after " + std::to_string(whole) + " frames")) << update.log;
     for (const char* field : {"median ", "p99 ", "max ", "over budget "})
         EXPECT_TRUE(update.Has(field)) << field;
 

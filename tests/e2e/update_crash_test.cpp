@@ -152,7 +152,8 @@ TEST_F(UpdateCrashTest, EveryKillOfARollbackIsFinishedAtTheNextStart) {
     auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
 
     int finishedAtStart = 0;
-    KillAcross(installed / "package", span, {}, restore, [&](const RunResult& result) {
+    // The broken release raises on purpose: its error must not fail the runs that recover from it.
+    KillAcross(installed / "package", span, {"--keep-going"}, restore, [&](const RunResult& result) {
         ASSERT_EQ(result.status, 0) << result.log;
         ASSERT_EQ(result.GameVersion(), "1.0.1009") << result.log;
         ASSERT_FALSE(result.Has("hello from demo.greeting 1010")) << result.log;

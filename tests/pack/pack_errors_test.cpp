@@ -34,7 +34,7 @@ TEST_P(PackErrors, FailsCleanlyNamingTheCause) {
     EXPECT_FALSE(built);
     EXPECT_NE(built.error().find(c.message), std::string::npos) << built.error();
     ASSERT_EQ(log.Errors().size(), 1u) << ::testing::PrintToString(log.All());
-    EXPECT_EQ(log.Errors()[0], "[salvo-pack] " + built.error()) << "the result carries the logged text";
+    EXPECT_EQ(log.Errors()[0], "salvo-pack: " + built.error()) << "the result carries the logged text";
     EXPECT_EQ(OutEntries(), std::vector<std::string>{"package"});
     EXPECT_EQ(testing_support::ReadFile(out() / "package" / "keep.txt"), "an earlier build");
 }

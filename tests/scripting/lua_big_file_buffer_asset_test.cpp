@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/data_asset.h"
+#include "loading/buffer_asset.h"
 #include "lua/lua_env.h"
 #include "support/test_env.h"
+#include "util/base64.h"
 
 namespace {
 
@@ -45,6 +47,25 @@ TEST(LuaBigFileBufferAsset, SignsInsideTheBytesAreKept) {
                                        ".. big.FileSigns[2].Offset .. big.FileSigns[2].Length");
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.value, "lua abcdef b33");
+}
+
+// Both data assets that carry bytes as Base64 decode them as GHelper does:
+// what it refuses, they refuse with their line (BufferAsset: a null buffer).
+TEST(LuaBigFileBufferAsset, Base64AsTheOtherDecoders) {
+    for (const char* text : {"QUJD", "QUI=", "", "QUJDQ===", "====", "QU=D", "QUJ", "QUJ-"}) {
+        testing_support::LogCapture log;
+        const auto expected = util::DecodeBase64(text);
+        auto big = Read(std::string(R"({"_bytes": ")") + text + "\"}");
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(big->BigBytes(), expected.value_or(std::vector<uint8_t>{})) << text;
+        EXPECT_EQ(log.Contains("_bytes is not base64"), !expected) << text;
+
+        auto buffer = std::dynamic_pointer_cast<BufferAsset>(engine::DataAssetRegistry::Read(
+            std::string(R"({"class": "BufferAsset", "fields": {"_buffer": ")") + text + "\"}}", "buf", "buf.asset"));
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->bytes(), expected) << text;
+        EXPECT_EQ(log.Contains("_buffer is not base64"), !expected) << text;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/coroutine_helper.h"
 #include "engine/async_operation.h"
+#include "lua/script_errors.h"
 #include "util/log.h"
 
 namespace lua_task {
@@ -78,6 +79,7 @@ Step Resume(const lua::LuaRef& co) {
         lua_pop(T, nres);
     } else {
         luaL_traceback(L, T, lua_tostring(T, -1), 0);
+        lua::CountScriptError();
         util::LogError("[Lua] coroutine: {0}", lua_tostring(L, -1));
         lua_pop(L, 1);
     }

@@ -2,6 +2,7 @@
 
 #include "effects/bullet.h"
 #include "effects/effect.h"
+#include "lua/script_errors.h"
 #include "scripting/lua_table_delegate.h"
 #include "util/log.h"
 
@@ -20,6 +21,7 @@ void BulletTrackLuaDelegate::InitWith(std::shared_ptr<LuaTableDelegate> d) {
 
 // A script error repeats every frame: the first is logged with its traceback, the rest counted.
 void BulletTrackLuaDelegate::Failed(const std::string& funName, const std::string& error) {
+    lua::CountScriptError();
     if (++_failures == 1) util::LogError("[Lua] trajectory {0}: {1}", funName, error);
     else if (_failures == 100 || _failures % 10000 == 0)
         util::LogError("[Lua] trajectory: {0} failed calls since the first error", _failures);
