@@ -47,7 +47,9 @@ bool PrepareDataFolder(const std::string& dir) {
     return true;
 }
 
-bool LoadSettings(const Player::Options& options) {
+}  // namespace
+
+bool Player::LoadSettings(const Options& options) {
     AppSettings::Clear();
     if (options.settingsFile) {
         std::error_code ec;
@@ -62,6 +64,8 @@ bool LoadSettings(const Player::Options& options) {
     AppSettings::Apply();
     return true;
 }
+
+namespace {
 
 bool ApplyNetwork(const Player::Options& options) {
     if (!options.gateway.empty()) {

@@ -35,6 +35,10 @@ public:
     // "wifi", "carrier", "none".
     static std::optional<engine::NetworkReachability> ParseNetwork(const std::string& name);
 
+    // The settings of the run: the package's file (or --settings), then the overrides,
+    // applied. False with one error line on a missing file or a bad override.
+    static bool LoadSettings(const Options& options);
+
     // Runs the package. 0 when the frames or seconds are over or the game quit;
     // 1 with one error line when it cannot start (missing package, bad setting),
     // when the entry script failed (without a frame or time bound that ends the

@@ -8,7 +8,7 @@
 #include "core/game_config.h"
 #include "manifest/xmanifest.h"
 #include "pack/app_archive.h"
-#include "pack/bundle_zip.h"
+#include "pack/bundle_build.h"
 #include "pack/content_plan.h"
 #include "pack/pack_names.h"
 #include "pack/pack_project.h"
@@ -175,18 +175,11 @@ private:
     }
 
     util::Status AddBundle(const PlannedBundle& b, XManifest::XManifestInfo& manifest) {
-        std::vector<BundleEntry> entries;
         auto pack = std::make_shared<XManifest::Pack>();
         pack->name = b.name;
-        for (const SourceFile& asset : b.assets) {
-            const std::string projectPath = Defines::AssetBundleSourcePath + "/" + asset.relative;
-            auto bytes = ReadSourceFile(asset.absolute, projectPath);
-            if (!bytes) return bytes.failure();
-            entries.push_back({projectPath, std::move(*bytes)});
-            pack->files.push_back(asset.relative);
-        }
-        auto archive = ZipBundle(entries, project_.IsStoredBundle(b.name));
-        if (!archive) return util::Failure{"bundle " + b.baseName + " (" + b.name + "): " + archive.error()};
+        for (const SourceFile& asset : b.assets) pack->files.push_back(asset.relative);
+        auto archive = BuildBundleArchive(project_, b);
+        if (!archive) return archive.failure();
         XManifest::SetupBundleCacheType(*pack, project_.notCache, project_.cacheInScene, project_.cacheAllTime);
         XManifest::SetupBundlePackageType(*pack, project_.category1, project_.category2, project_.category3);
         // Background categories are not shipped: the game fetches them into its data folder.

@@ -117,6 +117,18 @@ std::shared_ptr<SpriteAtlas> SpriteAtlasManager::GetBoundAtlas(const std::string
     return atlas;
 }
 
+void SpriteAtlasManager::Rebind(const std::string& tag, const std::shared_ptr<SpriteAtlas>& atlas) {
+    auto& state = assets::Layer();
+    if (!atlas) return;
+    state.boundAtlases[tag] = atlas;
+    auto waiting = state.pendingAtlases.find(tag);
+    if (waiting == state.pendingAtlases.end()) return;
+    auto callbacks = std::move(waiting->second);
+    state.pendingAtlases.erase(waiting);
+    for (auto& cb : callbacks)
+        if (cb) cb(atlas);
+}
+
 bool SpriteAtlasManager::IsPending(const std::string& tag) { return assets::Layer().pendingAtlases.count(tag) != 0; }
 
 }  // namespace engine
