@@ -12,6 +12,27 @@ Player::Options RunOptions::Resolved() const {
     return resolved;
 }
 
+void AddRenderOptions(CLI::App& command, engine::render::RenderOptions& render) {
+    auto* snapshot = command.add_option("--snapshot", render.snapshotDir,
+                                        "Write pictures of the run: DIR/frame-NNNNNN.png and the contact sheet "
+                                        "DIR/index.html (one a second unless told)");
+    command
+        .add_option("--snapshot-every", render.snapshotEvery, "With --snapshot: a picture every S seconds of game time")
+        ->check(util::AboveZero())
+        ->needs(snapshot);
+    command
+        .add_option("--snapshot-frames", render.snapshotFrames, "With --snapshot: pictures of these frames (N,M,...)")
+        ->delimiter(',')
+        ->check(util::AboveZero())
+        ->needs(snapshot);
+    command.add_flag("--window", render.window,
+                     "Show the run in a window: the mouse is finger 0, Escape the back key, closing it quits");
+    command.add_option("--window-scale", render.windowScale, "The window's size as a share of the screen's (0.5)")
+        ->check(CLI::Range(0.05f, 8.0f));
+    command.add_flag("--gizmos", render.gizmos,
+                     "Draw gizmos over the frames: colliders, map rooms, paths, covers, trails, list records");
+}
+
 void AddRunOptions(CLI::App& command, RunOptions& o, bool dataRequired) {
     Player::Options& options = o.player;
     auto* data = command.add_option("--data", options.dataDir, "The writable data folder (created when missing)");
@@ -44,6 +65,7 @@ void AddRunOptions(CLI::App& command, RunOptions& o, bool dataRequired) {
     command.add_flag("--frame-stats", options.frameStats,
                      "At exit, print frame times (median, 99th percentile, maximum, frames over the budget) of the "
                      "whole run and of the resource update");
+    AddRenderOptions(command, options.render);
 }
 
 void AddRunCommand(CLI::App& app, int& exitCode) {

@@ -32,9 +32,18 @@ public:
     float pivotX() const { return pivotX_; }
     float pivotY() const { return pivotY_; }
     const std::string& atlasTag() const { return atlasTag_; }
+    // The edges a sliced image keeps at their size, in pixels of the atlas
+    // ("border": [left, bottom, right, top]); all 0 for a sprite that stretches whole.
+    struct Border {
+        float left = 0, bottom = 0, right = 0, top = 0;
+        bool operator==(const Border&) const = default;
+    };
+    const Border& border() const { return border_; }
+    void SetBorder(Border border) { border_ = border; }
 
 private:
     Rect rect_;
+    Border border_;
     float pivotX_, pivotY_;
     std::string atlasTag_;
 };
