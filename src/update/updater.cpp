@@ -79,7 +79,7 @@ Updater::Settled Updater::SettleStoppedInstall() {
         return Settled::Finished;
     }
     if (!InstallJournal::Pending()) return Settled::Nothing;  // damaged: its install never began
-    if (ReleaseGuard::RollBack().ok()) {
+    if (ReleaseGuard::ReturnFromStoppedInstall().ok()) {
         util::LogInfo("[Updater] the stopped install could not be finished; the kept version {0} runs",
                       GameConfig::version().GetVersion());
         return Settled::Returned;
