@@ -2,9 +2,7 @@
 // line and column, and fails the pack; an unknown field is a warning unless the
 // check is strict. The classes are those every game floor registers.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <sstream>
 
 #include "boot/register.h"  // links the game floors, as salvo-pack does: the check reads against their classes
@@ -25,17 +23,10 @@ struct ProgramRun {
 };
 
 ProgramRun SalvoPack(const std::string& arguments) {
-    const std::string command = std::string(SALVO_BINARY_DIR) + "/bin/salvo-pack " + arguments + " 2>&1";
+    const testing_support::CommandRun ran = testing_support::RunProgram("salvo-pack", arguments);
     ProgramRun run;
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::istringstream in(output);
+    run.status = ran.status;
+    std::istringstream in(ran.output);
     for (std::string line; std::getline(in, line);) run.lines.push_back(line);
     return run;
 }
