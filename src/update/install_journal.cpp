@@ -155,30 +155,10 @@ std::string InstallJournal::ToJson() const {
     w.Int(version);
     w.Key("manifest");
     w.String(manifest.data(), static_cast<rapidjson::SizeType>(manifest.size()));
-    w.Key("moves");
-    w.StartArray();
-    for (const Move& m : moves) {
-        w.StartObject();
-        w.Key("from");
-        w.String(m.from.data(), static_cast<rapidjson::SizeType>(m.from.size()));
-        w.Key("to");
-        w.String(m.to.data(), static_cast<rapidjson::SizeType>(m.to.size()));
-        w.Key("checksum");
-        w.Uint(m.checksum);
-        w.EndObject();
-    }
-    w.EndArray();
-    auto strings = [&w](const char* key, const std::vector<std::string>& list) {
-        if (list.empty()) return;
+    auto moveList = [&w](const char* key, const std::vector<Move>& list) {
         w.Key(key);
         w.StartArray();
-        for (const std::string& item : list) w.String(item.data(), static_cast<rapidjson::SizeType>(item.size()));
-        w.EndArray();
-    };
-    if (!finals.empty()) {
-        w.Key("finals");
-        w.StartArray();
-        for (const Move& m : finals) {
+        for (const Move& m : list) {
             w.StartObject();
             w.Key("from");
             w.String(m.from.data(), static_cast<rapidjson::SizeType>(m.from.size()));
@@ -189,7 +169,16 @@ std::string InstallJournal::ToJson() const {
             w.EndObject();
         }
         w.EndArray();
-    }
+    };
+    moveList("moves", moves);
+    auto strings = [&w](const char* key, const std::vector<std::string>& list) {
+        if (list.empty()) return;
+        w.Key(key);
+        w.StartArray();
+        for (const std::string& item : list) w.String(item.data(), static_cast<rapidjson::SizeType>(item.size()));
+        w.EndArray();
+    };
+    if (!finals.empty()) moveList("finals", finals);
     strings("removes", removes);
     strings("clears", clears);
     if (!release.empty()) {
