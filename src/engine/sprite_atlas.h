@@ -97,8 +97,8 @@ public:
     // The bound atlas of the tag, or null.
     static std::shared_ptr<SpriteAtlas> GetBoundAtlas(const std::string& tag);
     static bool IsPending(const std::string& tag);
-    // Binds the tag to another atlas (a development reload of the atlas file);
-    // those waiting for the tag get it.
+    // Binds the tag to an atlas (a handler's answer, or a development reload of
+    // the atlas file); those waiting for the tag get it.
     static void Rebind(const std::string& tag, const std::shared_ptr<SpriteAtlas>& atlas);
     // Forgets bound atlases, pending requests and handlers.
 };

@@ -104,17 +104,7 @@ void SpriteAtlasManager::RequestAtlas(const std::string& tag, Bound onBound) {
     // Every request asks again: a handler that could not deliver before may now.
     b.pendingAtlases[tag].push_back(std::move(onBound));
     // Bound weakly: the atlas lives while the asset store or a user holds it.
-    atlasRequested.Invoke(tag, [tag](std::shared_ptr<SpriteAtlas> atlas) {
-        auto& state = assets::Layer();
-        if (!atlas) return;
-        state.boundAtlases[tag] = atlas;
-        auto waiting = state.pendingAtlases.find(tag);
-        if (waiting == state.pendingAtlases.end()) return;
-        auto callbacks = std::move(waiting->second);
-        state.pendingAtlases.erase(waiting);
-        for (auto& cb : callbacks)
-            if (cb) cb(atlas);
-    });
+    atlasRequested.Invoke(tag, [tag](std::shared_ptr<SpriteAtlas> atlas) { Rebind(tag, atlas); });
 }
 
 std::shared_ptr<SpriteAtlas> SpriteAtlasManager::GetBoundAtlas(const std::string& tag) {
