@@ -153,8 +153,8 @@ TEST_F(PointerEventsTest, TapClicksAButtonButADragOrADisabledButtonDoesNot) {
     button->onClick.AddListener([&] { ++clicks; });
     Element(go, "Label", {0, 0}, {50, 20});  // the label is hit; the click is the button's
 
-    engine::ScriptedTouches::Queue({{0.0f, 0, engine::TouchPhase::Began, {960, 540}},
-                                    {0.1f, 0, engine::TouchPhase::Ended, {962, 540}}});
+    engine::ScriptedTouches::Queue(
+        {{0.0f, 0, engine::TouchPhase::Began, {960, 540}}, {0.1f, 0, engine::TouchPhase::Ended, {962, 540}}});
     Frames(3, 0.1f);
     EXPECT_EQ(clicks, 1) << "a tap";
     j.clear();
@@ -168,8 +168,8 @@ TEST_F(PointerEventsTest, TapClicksAButtonButADragOrADisabledButtonDoesNot) {
         << "the list drags";
 
     button->interactable = false;
-    engine::ScriptedTouches::Queue({{0.0f, 0, engine::TouchPhase::Began, {960, 540}},
-                                    {0.1f, 0, engine::TouchPhase::Ended, {960, 540}}});
+    engine::ScriptedTouches::Queue(
+        {{0.0f, 0, engine::TouchPhase::Began, {960, 540}}, {0.1f, 0, engine::TouchPhase::Ended, {960, 540}}});
     Frames(3, 0.1f);
     EXPECT_EQ(clicks, 1) << "not interactable";
 }
