@@ -2,8 +2,9 @@
 // in a game running at 60 frames a second, median of 20 saves, each also against
 // a full salvo-pack of the same project:
 //   script  one Lua module of the sample project (a module its frame task calls);
-//   asset   one text asset of a project of 500 bundled assets in 25 bundles, read
-//           by a frame task each frame.
+//   asset   one text asset of a project of 500 bundled assets in 25 bundles (about
+//           160 KB each, 80 MB in all, the size of a small game's content), read by a
+//           frame task each frame.
 // Counters: median_ms and max_ms of the saves; pack_ms, the median of 5 full
 // salvo-pack builds, and pack_over_reload; restart_ms, the median of 5 rounds of
 // today's way (save, full build, boot the game anew until it runs the change), and
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,10 +213,16 @@ void BM_DevReloadAsset(benchmark::State& state) {
     Write(project / "settings.json", R"({ "gateway": { "host": "127.0.0.1:1" } })");
     Write(project / "Assets/Linked/Scenes/Loader.scene.json", kLoaderScene);
     Write(project / "Assets/Linked/Scenes/ReLoader.scene.json", R"({"objects": []})");
-    for (int i = 0; i < 500; ++i)
+    // Content that compresses about as well as a game's pictures and sounds do.
+    std::mt19937 random(2027);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    for (int i = 0; i < 500; ++i) {
+        std::string filler(160 * 1024 + i, ' ');
+        for (char& c : filler) c = static_cast<char>(letter(random));
         Write(project / "Assets/Linked/BundledRes/ui" / ("panel" + std::to_string(i % 25)) /
                   ("item" + std::to_string(i) + ".txt"),
-              "item " + std::to_string(i) + " " + std::string(2000 + i, 'x'));
+              "item " + std::to_string(i) + " " + filler);
+    }
     Write(project / "Assets/Code/Lua/main.lua", R"(
 XLuaHelper.CloseBootScreen()
 CoroutineHelper.Run(function()
@@ -227,6 +235,7 @@ end)
 )");
     const fs::path asset = project / "Assets/Linked/BundledRes/ui/panel7/item7.txt";
     auto content = [](int i) { return i == 0 ? "item 7 " + std::string(2007, 'x') : "save " + std::to_string(i); };
+    Write(asset, content(0));  // the probe itself stays small
     for (auto _ : state) Measure(state, root, asset, content, "noteText", content);
     fs::remove_all(root);
 }
