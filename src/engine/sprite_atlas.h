@@ -70,8 +70,8 @@ public:
     // sprite named without it. Null when there is none.
     std::shared_ptr<Sprite> GetSprite(const std::string& name) const;
     const std::vector<std::shared_ptr<Sprite>>& sprites() const { return sprites_; }
-    // The atlas's picture, of its size: made on first use (most atlases are only
-    // cut into sprites) and shared by everything that shows it whole.
+    // The atlas's picture, of its size: the description's "image" (a data URI of
+    // a PNG or JPEG), else blank, made on first use; shared by everything that shows it.
     std::shared_ptr<Texture2D> texture() const;
 
 private:

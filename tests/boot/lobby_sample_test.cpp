@@ -2,7 +2,9 @@
 // scripted flicks, with rows filled through their named references.
 #include <filesystem>
 
+#include "boot/sample_atlases.h"
 #include "engine/scene.h"
+#include "engine/ui/image.h"
 #include "ui/ui_fixture.h"
 
 namespace {
@@ -17,6 +19,7 @@ TEST_F(LobbySample, RunsToItsEnd) {
     canvas_.reset();
     engine::Engine::Reset();  // the sample brings its own canvas
     const fs::path root = fs::path(SALVO_SOURCE_DIR) / "sample/lobby/Assets";
+    boot_test::SampleAtlases atlases(root / "Linked/BundledRes/ui");
     ASSERT_NE(engine::SceneManager::LoadSceneFromText(
                   "Lobby", testing_support::ReadFile(root / "Linked/Scenes/Lobby.scene.json")),
               nullptr);
@@ -32,6 +35,16 @@ TEST_F(LobbySample, RunsToItsEnd) {
     auto* list = GameObject::Find("UI/Canvas/Lobby/Players")->GetComponent<VirtualList>();
     // Rows for the entries in view only (a dozen at most), whatever the list's length.
     EXPECT_LE(list->listContainer()->transform()->childCount(), 12);
+    // The rows show the pictures of the sample's atlas: its sprites, and pixels behind them.
+    ASSERT_EQ(atlases.held().size(), 1u);
+    EXPECT_GT(atlases.held()[0]->texture()->GetPixel(64, 40).a, 0) << "the avatar's pixels";
+    engine::Transform* row = list->listContainer()->transform()->GetChild(1);
+    for (const char* path : {"", "Icon", "Invite"}) {
+        engine::Transform* part = *path ? row->Find(path) : row;
+        ASSERT_TRUE(part) << path;
+        auto* image = part->gameObject()->GetComponent<engine::ui::Image>();
+        ASSERT_TRUE(image && image->sprite) << "row part '" << path << "' has no sprite";
+    }
 }
 
 }  // namespace

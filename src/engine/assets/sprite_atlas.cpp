@@ -9,6 +9,8 @@
 #include "engine/json_check.h"
 #include "engine/json_document.h"
 #include "engine/log.h"
+#include "engine/render/camera.h"
+#include "util/base64.h"
 
 namespace engine {
 
@@ -25,6 +27,26 @@ std::string StringField(const rapidjson::Value& obj, const char* key) {
 int IntField(const rapidjson::Value& obj, const char* key) {
     const rapidjson::Value* v = json::Member(obj, key, json::FieldKind::Integer);
     return v && v->IsInt() ? v->GetInt() : 0;
+}
+// "image": the atlas's picture as a data URI of a PNG or JPEG, so the
+// description and its pixels travel as one asset through packs and bundles.
+constexpr std::string_view kDataUriPrefix = "data:image/";
+constexpr std::string_view kBase64Marker = ";base64,";
+
+std::shared_ptr<Texture2D> ReadPicture(const std::string& uri, const std::string& origin) {
+    const size_t marker = uri.find(kBase64Marker);
+    if (!uri.starts_with(kDataUriPrefix) || marker == std::string::npos) {
+        Log::Error("[SpriteAtlas] " + origin + ": \"image\" is not a data:image/...;base64, URI");
+        return nullptr;
+    }
+    const auto bytes = util::DecodeBase64(std::string_view(uri).substr(marker + kBase64Marker.size()));
+    if (!bytes) {
+        Log::Error("[SpriteAtlas] " + origin + ": \"image\" is not valid Base64");
+        return nullptr;
+    }
+    auto picture = ImageConversion::LoadImage(*bytes);
+    if (!picture) Log::Error("[SpriteAtlas] " + origin + ": \"image\" is not a PNG or JPEG picture");
+    return picture;
 }
 }  // namespace
 
@@ -76,8 +98,22 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromDocument(const rapidjson::Value& d
             sprites.back()->SetBorder({Number(b, 0, 0), Number(b, 1, 0), Number(b, 2, 0), Number(b, 3, 0)});
         }
     }
-    return std::make_shared<SpriteAtlas>(name, tag, IntField(doc, "width"), IntField(doc, "height"),
-                                         std::move(sprites));
+    int width = IntField(doc, "width"), height = IntField(doc, "height");
+    std::shared_ptr<Texture2D> picture;
+    if (const std::string uri = StringField(doc, "image"); !uri.empty()) {
+        if (!(picture = ReadPicture(uri, origin))) return nullptr;
+        // Without a size the picture's is the atlas's; sprite rectangles are in its pixels.
+        if (width == 0 && height == 0) width = picture->width(), height = picture->height();
+        if (picture->width() != width || picture->height() != height) {
+            Log::Error("[SpriteAtlas] " + origin + ": \"image\" is " + std::to_string(picture->width()) + "x" +
+                       std::to_string(picture->height()) + ", the atlas " + std::to_string(width) + "x" +
+                       std::to_string(height));
+            return nullptr;
+        }
+    }
+    auto atlas = std::make_shared<SpriteAtlas>(name, tag, width, height, std::move(sprites));
+    atlas->texture_ = std::move(picture);
+    return atlas;
 }
 
 std::shared_ptr<Sprite> SpriteAtlas::GetSprite(const std::string& name) const {

@@ -8,6 +8,8 @@
 #include "engine/json_check.h"
 #include "engine/json_fields.h"
 #include "engine/log.h"
+#include "engine/ref.h"
+#include "engine/sprite_atlas.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 
@@ -260,8 +262,17 @@ void RegisterParticleSystem() {
     ComponentRegistry::Register<ParticleSystem>(
         "ParticleSystem", [](ParticleSystem& p, const rapidjson::Value& f, SceneReadContext&) { ReadParticleSystem(p, f); });
     ComponentRegistry::Register<ParticleSystemRenderer>(
-        "ParticleSystemRenderer",
-        [](ParticleSystemRenderer& r, const rapidjson::Value& f, SceneReadContext&) { ReadRenderer(r, f); });
+        "ParticleSystemRenderer", [](ParticleSystemRenderer& r, const rapidjson::Value& f, SceneReadContext&) {
+            ReadRenderer(r, f);
+            // "texture": the tag of an atlas whose whole picture each particle shows.
+            const std::string tag = json::String(f, "texture");
+            if (tag.empty()) return;
+            Ref<ParticleSystemRenderer> self(&r);
+            SpriteAtlasManager::RequestAtlas(tag, [self](std::shared_ptr<SpriteAtlas> atlas) {
+                if (ParticleSystemRenderer* renderer = self.get())
+                    renderer->texture = atlas ? atlas->texture() : nullptr;
+            });
+        });
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/json_fields.h"
+#include "engine/ref.h"
 
 namespace engine {
 
@@ -16,6 +17,15 @@ void RegisterSpriteRenderer() {
             s.flipY = json::Bool(f, "flipY", s.flipY);
             s.SetSortingLayerName(json::String(f, "sortingLayerName", s.sortingLayerName()));
             s.SetSortingOrder(json::Int(f, "sortingOrder", s.sortingOrder()));
+            // "sprite": "tag/name", bound late like an Image's.
+            const std::string sprite = json::String(f, "sprite");
+            const size_t slash = sprite.rfind('/');
+            if (slash == std::string::npos || slash == 0 || slash + 1 == sprite.size()) return;
+            Ref<SpriteRenderer> self(&s);
+            SpriteAtlasManager::RequestAtlas(
+                sprite.substr(0, slash), [self, name = sprite.substr(slash + 1)](std::shared_ptr<SpriteAtlas> atlas) {
+                    if (SpriteRenderer* r = self.get()) r->sprite = atlas ? atlas->GetSprite(name) : nullptr;
+                });
         });
 }
 

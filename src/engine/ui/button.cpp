@@ -70,6 +70,10 @@ bool Button::Press() {
     return true;
 }
 
+void Button::OnPointerClick(const PointerEventData& data) {
+    if (!data.dragging) Press();
+}
+
 bool Click(std::string_view path) {
     const auto objects = FindAll(path);
     if (objects.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
-// A button: clicking it runs its listeners in the order they were added.
+// A button: clicking it (a tap that ends over it without dragging, or Press)
+// runs its listeners in the order they were added.
 // Listeners are run-time state: a copy of a button (Instantiate) starts without
 // them.
 #include <cstddef>
@@ -8,10 +9,11 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/events/event_handlers.h"
 
 namespace engine::ui {
 
-class Button : public Component {
+class Button : public Component, public IPointerDownHandler, public IPointerClickHandler {
 public:
     class ButtonClickedEvent {
     public:
@@ -35,6 +37,10 @@ public:
     bool IsClickable() const { return interactable && isActiveAndEnabled(); }
     // A click as a touch would make it; false (and nothing runs) when not clickable.
     bool Press();
+    // A press on the button is its own (not its list's), so that the tap that ends
+    // over it clicks it; a drag that ends over it (a flick of the list) does not.
+    void OnPointerDown(const PointerEventData&) override {}
+    void OnPointerClick(const PointerEventData& data) override;
 };
 
 // Clicks the button on the object at `path` ("UI/Canvas/prebreaking/Buttons/Confirm").

@@ -3,8 +3,10 @@
 #include "engine/assets/assets_fixture.h"
 #include "engine/game_object.h"
 #include "engine/object_template.h"
+#include "engine/render/camera.h"
 #include "engine/transform.h"
 #include "engine/ui/image.h"
+#include "util/base64.h"
 
 namespace assets_test {
 namespace {
@@ -87,6 +89,43 @@ TEST_F(SpriteAtlasTest, WithoutAHandlerARequestIsAnErrorLine) {
     SpriteAtlasManager::RequestAtlas("ui", [&](std::shared_ptr<SpriteAtlas>) { called = true; });
     EXPECT_FALSE(called);
     EXPECT_TRUE(log.Contains("no handler for the atlas request: ui"));
+}
+
+// A 2 x 2 PNG: red, green on the bottom row; blue, clear on the top.
+std::string PictureUri() {
+    engine::Texture2D t(2, 2);
+    t.SetPixel(0, 0, {255, 0, 0, 255});
+    t.SetPixel(1, 0, {0, 255, 0, 255});
+    t.SetPixel(0, 1, {0, 0, 255, 255});
+    t.SetPixel(1, 1, {0, 0, 0, 0});
+    return "data:image/png;base64," + util::EncodeBase64(engine::ImageConversion::EncodeToPNG(t));
+}
+
+TEST_F(SpriteAtlasTest, TheImageFieldCarriesThePixels) {
+    const std::string sprites = R"("sprites": [{"name": "a", "rect": [1, 0, 1, 1]}])";
+    auto atlas = SpriteAtlas::Parse("{" + sprites + R"(, "image": ")" + PictureUri() + R"("})", "ui", "ui.spriteatlas");
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->width(), 2) << "the picture's size when the description gives none";
+    EXPECT_EQ(atlas->height(), 2);
+    EXPECT_EQ(atlas->texture()->GetPixel(0, 0), (engine::Color32{255, 0, 0, 255})) << "bottom row first";
+    EXPECT_EQ(atlas->texture()->GetPixel(1, 0), (engine::Color32{0, 255, 0, 255}));
+    EXPECT_EQ(atlas->texture()->GetPixel(0, 1), (engine::Color32{0, 0, 255, 255}));
+    EXPECT_EQ(atlas->texture()->GetPixel(1, 1).a, 0);
+    EXPECT_TRUE(SpriteAtlas::Parse(R"({"width": 2, "height": 2, "image": ")" + PictureUri() + R"("})", "ui", "x"));
+
+    const struct {
+        std::string text, error;
+    } bad[] = {
+        {R"({"width": 4, "height": 2, "image": ")" + PictureUri() + R"("})", "\"image\" is 2x2, the atlas 4x2"},
+        {R"({"image": "ui.png"})", "\"image\" is not a data:image/"},
+        {R"({"image": "data:image/png;base64,@@@@"})", "\"image\" is not valid Base64"},
+        {R"({"image": "data:image/png;base64,QUJDRA=="})", "\"image\" is not a PNG or JPEG picture"},
+    };
+    for (const auto& c : bad) {
+        log.Clear();
+        EXPECT_FALSE(SpriteAtlas::Parse(c.text, "ui", "bad.spriteatlas")) << c.text;
+        EXPECT_TRUE(log.Contains("bad.spriteatlas: " + c.error)) << c.text;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/events/scripted_touches.h"
 #include "engine/events/ui_raycast.h"
 #include "engine/game_object.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -140,3 +141,35 @@ TEST_F(PointerEventsTest, HandlerDestroyingItsObjectMidEventIsSafe) {
 }
 
 }  // namespace
+
+// A button clicks on a tap that ends over it, not at the end of a drag across it
+// (a flick of the list it sits in), and not while it is not interactable.
+TEST_F(PointerEventsTest, TapClicksAButtonButADragOrADisabledButtonDoesNot) {
+    GameObject* list = Element(Canvas("C"), "List", {0, 0}, {600, 400});
+    list->AddComponent<AllHandlers>(&j);  // drags the list
+    GameObject* go = Element(list, "Button", {0, 0}, {200, 100});
+    auto* button = go->AddComponent<engine::ui::Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    Element(go, "Label", {0, 0}, {50, 20});  // the label is hit; the click is the button's
+
+    engine::ScriptedTouches::Queue(
+        {{0.0f, 0, engine::TouchPhase::Began, {960, 540}}, {0.1f, 0, engine::TouchPhase::Ended, {962, 540}}});
+    Frames(3, 0.1f);
+    EXPECT_EQ(clicks, 1) << "a tap";
+    j.clear();
+
+    engine::ScriptedTouches::Queue({{0.0f, 0, engine::TouchPhase::Began, {900, 540}},
+                                    {0.1f, 0, engine::TouchPhase::Moved, {1020, 540}},
+                                    {0.2f, 0, engine::TouchPhase::Ended, {1020, 540}}});
+    Frames(4, 0.1f);
+    EXPECT_EQ(clicks, 1) << "a drag that ends over the button";
+    EXPECT_EQ(j, (std::vector<std::string>{"List.BeginDrag", "List.Drag", "List.Up", "List.EndDrag"}))
+        << "the list drags";
+
+    button->interactable = false;
+    engine::ScriptedTouches::Queue(
+        {{0.0f, 0, engine::TouchPhase::Began, {960, 540}}, {0.1f, 0, engine::TouchPhase::Ended, {960, 540}}});
+    Frames(3, 0.1f);
+    EXPECT_EQ(clicks, 1) << "not interactable";
+}
