@@ -118,9 +118,34 @@ void BM_XManifestInfoParse(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// The text read in parts on up to range(0) threads (1: the one pass), into a copy.
+void BM_XManifestInfoParseInPlace(benchmark::State& state) {
+    std::string text = F().text;
+    for (auto _ : state) {
+        state.PauseTiming();
+        text = F().text;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(M::XManifestInfo::ParseInPlace(text, unsigned(state.range(0))));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// A reload: the catalogue read before is replaced (and freed on a worker).
 void BM_Initialize(benchmark::State& state) {
     F();
     for (auto _ : state) M::Instance().Initialize();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(F().text.size()));
+}
+
+// The boot: nothing read before.
+void BM_InitializeEmpty(benchmark::State& state) {
+    F();
+    for (auto _ : state) {
+        state.PauseTiming();
+        M::Instance().Reset();
+        state.ResumeTiming();
+        M::Instance().Initialize();
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(F().text.size()));
 }
 
@@ -174,7 +199,9 @@ void BM_GetABNameByPathFirstTime(benchmark::State& state) {
 
 BENCHMARK(BM_RapidJsonDocumentParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XManifestInfoParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Initialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XManifestInfoParseInPlace)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Initialize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InitializeEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GenerateManifestDiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePretty)->Unit(benchmark::kMillisecond);

@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/resources.h"
 #include "engine/services.h"
+#include "manifest/chunked_parse.h"
 #include "util/log.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +48,57 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return text;
 }
 
+// The whole file NUL-terminated in fresh memory, or nothing when it cannot be read.
+// A big file is read in ranges at once: copying out of the page cache into pages
+// touched for the first time is most of the time of a read.
+struct FileText {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+};
+std::optional<FileText> ReadFileText(const std::string& path) {
+    constexpr size_t kRangeBytes = 4 << 20;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size < off_t(kRangeBytes)) {
+        if (fd >= 0) ::close(fd);
+        std::optional<std::string> text = ReadWholeFile(path);
+        if (!text) return std::nullopt;
+        FileText out{std::make_unique_for_overwrite<char[]>(text->size() + 1), text->size()};
+        std::memcpy(out.bytes.get(), text->c_str(), text->size() + 1);
+        return out;
+    }
+    FileText out{std::make_unique_for_overwrite<char[]>(size_t(st.st_size) + 1), size_t(st.st_size)};
+    const size_t ranges = std::min<size_t>(8, out.size / kRangeBytes + 1);
+    std::atomic<bool> whole{true};
+    {
+        std::vector<std::jthread> readers;
+        for (size_t r = 0; r < ranges; ++r) {
+            readers.emplace_back([&, r] {
+                size_t at = out.size * r / ranges;
+                const size_t to = out.size * (r + 1) / ranges;
+                while (at < to) {
+                    const ssize_t n = ::pread(fd, out.bytes.get() + at, to - at, off_t(at));
+                    if (n <= 0) break;
+                    at += size_t(n);
+                }
+                if (at != to) whole = false;
+            });
+        }
+    }
+    char probe;
+    const bool grew = ::pread(fd, &probe, 1, off_t(out.size)) != 0;  // changed meanwhile: read it plainly
+    ::close(fd);
+    if (!whole || grew) {
+        std::optional<std::string> text = ReadWholeFile(path);
+        if (!text) return std::nullopt;
+        out = {std::make_unique_for_overwrite<char[]>(text->size() + 1), text->size()};
+        std::memcpy(out.bytes.get(), text->c_str(), text->size() + 1);
+        return out;
+    }
+    out.bytes[out.size] = '\0';
+    return out;
+}
+
 bool Contains(const XManifest::NameList& list, const std::string& name) {
     return list && std::find(list->begin(), list->end(), name) != list->end();
 }
@@ -65,24 +125,30 @@ std::string XManifest::LocalPath() {
     return (fs::path(engine::Application::PersistentDataPath()) / std::string(name)).string();
 }
 
-void XManifest::Initialize() {
-    Clear();
+void XManifest::Initialize() { Adopt(Load()); }
+
+std::unique_ptr<XManifest> XManifest::Load() {
+    std::unique_ptr<XManifest> loaded(new XManifest());
     std::error_code ec;
     std::string candidate = LocalPath();
     const bool isLocal = fs::exists(candidate, ec);
     if (!isLocal) candidate = (fs::path(engine::Application::StreamingAssetsPath()) / std::string(name)).string();
 
     if (fs::exists(candidate, ec)) {
-        std::optional<std::string> text = ReadWholeFile(candidate);
+        std::optional<FileText> text = ReadFileText(candidate);
         util::LogInfo("...Load Manifest in ext path: {0}...", candidate);
         bool damaged = false;
         if (!text) {
             util::LogError("[XManifest.Initialize] can't read {0}", candidate);
-        } else if (text->empty()) {
+        } else if (text->size == 0) {
             damaged = true;
-        } else if (std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text)) {
-            LoadInfo(std::move(*info));
-            return;
+        } else if (std::optional<XManifestInfo> info =
+                       manifest_detail::ParseInPlace({text->bytes.get(), text->size}, 0)) {
+            // Tens of megabytes go back to the system page by page: not on the way.
+            loaded->_freeing.push_back(
+                std::async(std::launch::async, [bytes = std::move(text->bytes)]() mutable { bytes.reset(); }));
+            loaded->LoadInfo(std::move(*info));
+            return loaded;
         } else {
             util::LogError("...Parse Manifest info failed...");
             // A broken copy of our own is dropped so the shipped manifest serves again.
@@ -96,37 +162,159 @@ void XManifest::Initialize() {
     std::optional<std::string> text = engine::Resources::LoadText(std::string(name));
     if (!text) {
         util::LogInfo("...Manifest not exist...");
-        return;
+        return loaded;
     }
     util::LogInfo("...Load Manifest in Resources...");
     if (text->empty()) {
         util::LogInfo("...Manifest not exist...");
-        return;
+        return loaded;
     }
     std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text);
     if (!info) {
         util::LogError("...Parse Manifest info failed...");
-        return;
+        return loaded;
     }
-    LoadInfo(std::move(*info));
+    loaded->LoadInfo(std::move(*info));
+    return loaded;
 }
 
+void XManifest::Adopt(std::unique_ptr<XManifest> loaded) {
+    if (!loaded) loaded.reset(new XManifest());
+    std::swap(_packs, loaded->_packs);
+    std::swap(_files, loaded->_files);
+    std::swap(_scenes, loaded->_scenes);
+    std::swap(_spritePacks, loaded->_spritePacks);
+    std::swap(_spritepackRelation, loaded->_spritepackRelation);
+    std::swap(_bundleRules, loaded->_bundleRules);
+    std::swap(_fastIndexes, loaded->_fastIndexes);
+    std::swap(_addedInfos, loaded->_addedInfos);
+    std::swap(_retired, loaded->_retired);
+    // A full catalogue is a few hundred thousand allocations: freeing it takes
+    // milliseconds that the frame need not wait for.
+    std::erase_if(_freeing, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    _freeing.push_back(std::async(std::launch::async, [old = std::move(loaded)]() mutable { old.reset(); }));
+}
+
+XManifest::~XManifest() {
+    for (auto& f : _freeing) f.wait();
+}
+
+namespace {
+
+// Runs work(0..n-1), on threads of their own when `parallel`.
+template <class Work>
+void ForEachPart(bool parallel, unsigned n, Work&& work) {
+    if (!parallel) {
+        for (unsigned i = 0; i < n; ++i) work(i);
+        return;
+    }
+    std::vector<std::jthread> threads;
+    threads.reserve(n - 1);
+    for (unsigned i = 1; i < n; ++i) threads.emplace_back([&work, i] { work(i); });
+    work(0);
+}
+
+// Below this many index records one thread builds the catalogue sooner than several.
+constexpr size_t kParallelRecords = 20000;
+
+}  // namespace
+
 void XManifest::LoadInfo(XManifestInfo&& info) {
+    constexpr unsigned kShards = 1u << kShardBits;
     size_t indexed = info.files.size();
-    for (const auto& p : info.packs) indexed += p->files.size();
+    for (const auto& p : info.packs)
+        if (p) indexed += p->files.size();
+    const bool parallel = indexed >= kParallelRecords;
     _files.reserve(info.files.size());
     _packs.reserve(info.packs.size());
     _scenes.reserve(info.scenes.size());
     _spritePacks.reserve(info.spritePacks.size());
-    _fastIndexes.reserve(indexed);
-    _indexRecords.reserve(indexed);
 
-    for (auto& f : info.files) Add(std::move(f));
-    for (auto& p : info.packs) Add(std::move(p));
-    for (auto& s : info.scenes) Add(std::move(s));
+    // First the hashes of the names and of the index keys, in ranges of entries (files,
+    // then packs, as Add indexes them), each range sorting its index records to shards.
+    std::vector<uint32_t> fileHashes(info.files.size()), packHashes(info.packs.size()), sceneHashes(info.scenes.size());
+    std::vector<std::array<std::vector<PendingRecord>, kShards>> byShard(kShards);
+    const size_t owners = info.files.size() + info.packs.size();
+    ForEachPart(parallel, kShards, [&](unsigned part) {
+        const size_t from = owners * part / kShards, to = owners * (part + 1) / kShards;
+        auto& lists = byShard[part];
+        for (auto& list : lists) list.reserve((to - from) / kShards * 2);
+        auto add = [&lists](const IndexRecord& record, std::string_view key) {
+            const uint32_t hash = FlatKeyIndex::Hash(key);
+            lists[ShardOf(hash)].push_back({record, key, hash});
+        };
+        for (size_t i = from; i < to; ++i) {
+            if (i < info.files.size()) {
+                const File* f = info.files[i].get();
+                if (!f) continue;
+                fileHashes[i] = FlatKeyIndex::Hash(f->name);
+                add({f, 0, f->location}, WithoutExtension(f->name));
+                continue;
+            }
+            const size_t at = i - info.files.size();
+            const Pack* p = info.packs[at].get();
+            if (!p) continue;
+            packHashes[at] = FlatKeyIndex::Hash(p->name);
+            const Location location = p->NoBundle() ? Location::Resource : Location::Bundle;
+            for (size_t k = 0; k < p->files.size(); ++k)
+                add({p, static_cast<uint32_t>(k), location}, WithoutExtension(p->files[k]));
+        }
+        for (size_t i = info.scenes.size() * part / kShards; i < info.scenes.size() * (part + 1) / kShards; ++i)
+            if (info.scenes[i]) sceneHashes[i] = FlatKeyIndex::Hash(info.scenes[i]->name);
+    });
+
+    // Then the tables of files, packs and scenes, each in its own order, beside the
+    // index shards. A name listed twice is logged afterwards in the order of a single
+    // pass; its entry must not be indexed, which the rare manifest holding one redoes.
+    std::unordered_set<const Entry*> duplicates;
+    std::vector<std::string_view> duplicateFiles, duplicatePacks, duplicateScenes;
+    auto fill = [](auto& table, auto& entries, const std::vector<uint32_t>& hashes, auto& named) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!entries[i]) continue;
+            const Entry* entry = entries[i].get();
+            if (!table.insert(std::move(entries[i]), hashes[i])) named.push_back(entry->name);
+        }
+    };
+    ForEachPart(parallel, 3 + kShards, [&](unsigned part) {
+        if (part == 0) fill(_files, info.files, fileHashes, duplicateFiles);
+        else if (part == 1) fill(_packs, info.packs, packHashes, duplicatePacks);
+        else if (part == 2) fill(_scenes, info.scenes, sceneHashes, duplicateScenes);
+        else IndexShardFrom(part - 3, byShard, duplicates);
+    });
+    for (std::string_view n : duplicateFiles) LogDuplicate("file", std::string(n));
+    for (std::string_view n : duplicatePacks) LogDuplicate("pack", std::string(n));
+    for (std::string_view n : duplicateScenes) LogDuplicate("scene", std::string(n));
+    if (!duplicateFiles.empty() || !duplicatePacks.empty()) {
+        // The duplicates stayed in the parsed lists (the tables refused them).
+        for (const auto& f : info.files)
+            if (f) duplicates.insert(f.get());
+        for (const auto& p : info.packs)
+            if (p) duplicates.insert(p.get());
+        for (IndexShard& shard : _fastIndexes) {
+            shard.keys.clear();
+            shard.records.clear();
+        }
+        ForEachPart(parallel, kShards, [&](unsigned part) { IndexShardFrom(part, byShard, duplicates); });
+    }
+
     for (auto& s : info.spritePacks) Add(std::move(s));
     if (info.bundleRules)
         for (auto& r : *info.bundleRules) AddBundleRule(std::move(r));
+}
+
+// One shard's records, range by range (so in order), leaving out those of `skipped`.
+void XManifest::IndexShardFrom(unsigned part, const std::vector<std::array<std::vector<PendingRecord>, 1u << kShardBits>>& byShard,
+                               const std::unordered_set<const Entry*>& skipped) {
+    IndexShard& shard = _fastIndexes[part];
+    size_t mine = 0;
+    for (const auto& range : byShard) mine += range[part].size();
+    shard.keys.reserve(shard.keys.size() + mine);
+    shard.records.reserve(shard.records.size() + mine);
+    for (const auto& range : byShard)
+        for (const PendingRecord& p : range[part])
+            if (skipped.empty() || !skipped.contains(p.record.owner)) IndexRecordAt(shard, p.record, p.key, p.hash);
 }
 
 void XManifest::Clear() {
@@ -136,8 +324,10 @@ void XManifest::Clear() {
     _spritePacks.clear();
     _spritepackRelation.clear();
     _bundleRules.clear();
-    _fastIndexes.clear();
-    _indexRecords.clear();
+    for (IndexShard& shard : _fastIndexes) {
+        shard.keys.clear();
+        shard.records.clear();
+    }
     _addedInfos.clear();
     _retired.clear();
 }
@@ -218,14 +408,19 @@ void XManifest::AddFastIndex(std::string_view path, AssetInfo info) {
     IndexRecordAt({nullptr, static_cast<uint32_t>(_addedInfos.size() - 1), Location::Resource}, key);
 }
 
-// A later record of the same key replaces the earlier one in place.
 void XManifest::IndexRecordAt(const IndexRecord& record, std::string_view key) {
-    const uint32_t id = static_cast<uint32_t>(_indexRecords.size());
-    _indexRecords.push_back(record);
-    const uint32_t stored = _fastIndexes.insert(key, id, [this](uint32_t r) { return KeyOf(r); });
+    const uint32_t hash = FlatKeyIndex::Hash(key);
+    IndexRecordAt(_fastIndexes[ShardOf(hash)], record, key, hash);
+}
+
+// A later record of the same key replaces the earlier one in place.
+void XManifest::IndexRecordAt(IndexShard& shard, const IndexRecord& record, std::string_view key, uint32_t hash) {
+    const uint32_t id = static_cast<uint32_t>(shard.records.size());
+    shard.records.push_back(record);
+    const uint32_t stored = shard.keys.insert(key, hash, id, [this, &shard](uint32_t r) { return KeyOf(shard, r); });
     if (stored != id) {
-        _indexRecords[stored] = record;
-        _indexRecords.pop_back();
+        shard.records[stored] = record;
+        shard.records.pop_back();
     }
 }
 
@@ -237,16 +432,18 @@ const std::string& XManifest::PathOf(const IndexRecord& record) const {
     return record.path < files.size() ? files[record.path] : none;
 }
 
-std::string_view XManifest::KeyOf(uint32_t id) const {
-    const IndexRecord& record = _indexRecords[id];
+std::string_view XManifest::KeyOf(const IndexShard& shard, uint32_t id) const {
+    const IndexRecord& record = shard.records[id];
     if (!record.owner) return _addedInfos[record.path].key;
     return WithoutExtension(PathOf(record));
 }
 
 std::optional<XManifest::AssetInfo> XManifest::Find(std::string_view path) const {
-    const uint32_t id = _fastIndexes.find(path, [this](uint32_t r) { return KeyOf(r); });
+    const uint32_t hash = FlatKeyIndex::Hash(path);
+    const IndexShard& shard = _fastIndexes[ShardOf(hash)];
+    const uint32_t id = shard.keys.find(path, hash, [this, &shard](uint32_t r) { return KeyOf(shard, r); });
     if (id == FlatKeyIndex::kNone) return std::nullopt;
-    const IndexRecord& record = _indexRecords[id];
+    const IndexRecord& record = shard.records[id];
     if (!record.owner) return _addedInfos[record.path].info;
     AssetInfo info;
     info.location = record.location;

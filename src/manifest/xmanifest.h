@@ -5,12 +5,15 @@
 // The lookup indexes read names and paths from the entries they were built from:
 // change an added entry's name or files only by Remove and Add.
 #include <cstdint>
+#include <array>
 #include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/application.h"
@@ -103,6 +106,9 @@ public:
         static std::optional<XManifestInfo> Parse(const std::string& json);
         // The same, decoding strings inside `json` (which is left scrambled): no copies.
         static std::optional<XManifestInfo> ParseInPlace(std::string& json);
+        // The same on up to `threads` threads at once (0: by the text's size and the
+        // cores; 1: one pass), with the one pass's result whatever the text holds.
+        static std::optional<XManifestInfo> ParseInPlace(std::string& json, unsigned threads);
         // Compact JSON, or indented when pretty; every key of every record is written.
         std::string ToJson(bool pretty = false) const;
     };
@@ -113,7 +119,14 @@ public:
 
     static XManifest& Instance();
 
+    // Load() then Adopt(): the whole boot read on the calling thread.
     void Initialize();
+    // The catalogue read from disk as Initialize reads it, into an instance of its
+    // own: any thread may run it, it touches nothing the main thread uses.
+    static std::unique_ptr<XManifest> Load();
+    // Puts a loaded catalogue in place of this one (the GetABNameByPath memo stays);
+    // the old one is freed on a worker.
+    void Adopt(std::unique_ptr<XManifest> loaded);
     // Empties the catalogue and the rules; the GetABNameByPath memo lives for the process.
     void Clear();
     // Clear() and the memo too: a clean slate for tests.
@@ -171,6 +184,8 @@ public:
 
     static std::string LocalPath();  // writable data folder/"manifest"
 
+    ~XManifest();
+
 private:
     friend engine::Services;
     XManifest() = default;
@@ -187,9 +202,27 @@ private:
         AssetInfo info;
     };
 
+    // The fast index in shards by the top bits of the key's hash, so that a whole
+    // manifest's shards build on threads of their own.
+    static constexpr unsigned kShardBits = 3;
+    struct alignas(64) IndexShard {  // apart, as threads fill neighbours at once
+        FlatKeyIndex keys;
+        std::vector<IndexRecord> records;
+    };
+    static unsigned ShardOf(uint32_t hash) { return hash >> (32 - kShardBits); }
+
     void LoadInfo(XManifestInfo&& info);
+    struct PendingRecord {
+        IndexRecord record;
+        std::string_view key;
+        uint32_t hash;
+    };
+    void IndexShardFrom(unsigned part,
+                        const std::vector<std::array<std::vector<PendingRecord>, 1u << kShardBits>>& byShard,
+                        const std::unordered_set<const Entry*>& skipped);
     void IndexRecordAt(const IndexRecord& record, std::string_view key);
-    std::string_view KeyOf(uint32_t record) const;
+    void IndexRecordAt(IndexShard& shard, const IndexRecord& record, std::string_view key, uint32_t hash);
+    std::string_view KeyOf(const IndexShard& shard, uint32_t record) const;
     const std::string& PathOf(const IndexRecord& record) const;
     void Retire(std::shared_ptr<Entry> entry);
     static void LogDuplicate(std::string_view kind, const std::string& entryName);
@@ -204,10 +237,10 @@ private:
     };
     std::unordered_map<std::string, std::shared_ptr<SpritePack>, StringHash, std::equal_to<>> _spritepackRelation;
     std::vector<BundlePackRule> _bundleRules;
-    FlatKeyIndex _fastIndexes;
-    std::vector<IndexRecord> _indexRecords;
+    std::array<IndexShard, 1u << kShardBits> _fastIndexes;
     std::deque<AddedInfo> _addedInfos;
     // Removed entries stay alive until Clear: index records made from them still name them.
     std::vector<std::shared_ptr<Entry>> _retired;
     std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> _pathABNameRelation;
+    std::vector<std::future<void>> _freeing;  // catalogues Adopt replaced, being freed
 };
