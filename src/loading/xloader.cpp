@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 
 #include "core/coroutine_helper.h"
 #include "core/glog.h"
 #include "core/run.h"
 #include "engine/application.h"
+#include "engine/background_work.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/spare_time.h"
 #include "engine/text_asset.h"
 #include "loading/asset_bundle_manager.h"
 #include "loading/buffer_asset.h"
@@ -348,7 +353,21 @@ engine::Task<> XLoader::Initialize() { co_await Initialize(nullptr); }
 
 engine::Task<> XLoader::Initialize(ProgressCallback /*progressCallback: accepted, not used*/) {
     Clear();
-    XManifest::Instance().Initialize();
+    {
+        // The manifest is read and parsed on a worker (a full one takes longer than a
+        // frame); the frame that finds it done only swaps it in.
+        const engine::BackgroundWork working;
+        std::future<std::unique_ptr<XManifest>> loading = std::async(std::launch::async, &XManifest::Load);
+        // A small manifest is read within a few milliseconds: waiting that long at
+        // first saves the boot a frame.
+        constexpr auto kFirstLook = std::chrono::milliseconds(4);
+        bool ready = loading.wait_for(kFirstLook) == std::future_status::ready;
+        while (!ready) {
+            co_await engine::NextFrame{};
+            ready = engine::ReadyWithinSpareTime(loading);
+        }
+        XManifest::Instance().Adopt(loading.get());
+    }
     co_await engine::NextFrame{};
     AssetBundleManager::Instance().Initialize();
     Initialized& s = OfRun();
