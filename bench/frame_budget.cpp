@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "bench_main.h"
-#include "effects/effect.h"
 #include "core/coroutine_helper.h"
+#include "effects/effect.h"
 #include "effects/effect_mgr.h"
 #include "engine/application.h"
-#include "engine/log.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "loading/xloader.h"
 #include "manifest/xmanifest.h"
 
@@ -145,7 +145,8 @@ std::string ManifestText(int entries) {
         p->name = "pack_" + std::to_string(i) + "_0123456789abcdef0123456789";
         p->location = M::Location::Streaming;
         for (int a = 0; a < 3; ++a)
-            p->files.push_back("Assets/Linked/BundledRes/ui/panel_" + std::to_string(i) + "/item_" + std::to_string(a) + ".prefab");
+            p->files.push_back("Assets/Linked/BundledRes/ui/panel_" + std::to_string(i) + "/item_" + std::to_string(a) +
+                               ".prefab");
         p->dependencies = {"pack_" + std::to_string((i + 1) % packs) + "_0123456789abcdef0123456789"};
         info.packs.push_back(std::move(p));
     }

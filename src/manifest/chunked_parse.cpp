@@ -36,9 +36,12 @@ public:
         if (depth_ != 1) return true;
         const std::string_view key(s, n);
         if (key == "files" || key == "dependencies") section = Section::Packs;
-        else if (key == "bundle") section = Section::Scenes;
-        else if (key == "realName" || key == "packable") section = Section::SpritePacks;
-        else if (key == "directory" || key == "rule" || key == "_rule") section = Section::Rules;
+        else if (key == "bundle")
+            section = Section::Scenes;
+        else if (key == "realName" || key == "packable")
+            section = Section::SpritePacks;
+        else if (key == "directory" || key == "rule" || key == "_rule")
+            section = Section::Rules;
         return true;
     }
     Section section = Section::Files;

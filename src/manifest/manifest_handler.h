@@ -20,8 +20,23 @@ using Info = XManifest::XManifestInfo;
 enum class Section { None, Packs, Files, Scenes, SpritePacks, Rules };
 
 enum class Field {
-    Unknown, Checksum, Name, Location, CacheType, PackageType, CompressionType, Size, Sha256,
-    Files, Dependencies, Bundle, RealName, Packable, Directory, Rule, RuleName,
+    Unknown,
+    Checksum,
+    Name,
+    Location,
+    CacheType,
+    PackageType,
+    CompressionType,
+    Size,
+    Sha256,
+    Files,
+    Dependencies,
+    Bundle,
+    RealName,
+    Packable,
+    Directory,
+    Rule,
+    RuleName,
 };
 
 inline Section SectionOf(std::string_view key) {
@@ -60,8 +75,7 @@ inline Field FieldOf(Section section, std::string_view key) {
             if (key == "realName") return Field::RealName;
             if (key == "packable") return Field::Packable;
             break;
-        default:
-            break;
+        default: break;
     }
     return Field::Unknown;
 }
@@ -163,10 +177,10 @@ public:
                 return true;
             case Level::Record:
                 if (field_ == Field::Packable) sprite_->packable.reset();
-                else if (!StringFor(field_) && !ListFor(field_)) return false;
+                else if (!StringFor(field_) && !ListFor(field_))
+                    return false;
                 return true;
-            default:
-                return false;
+            default: return false;
         }
     }
     bool Uint(unsigned u) { return Number(u); }
@@ -201,19 +215,32 @@ private:
 
     bool BeginRecord() {
         switch (section_) {
-            case Section::Packs: entry_ = pack_ = info_.packs.emplace_back(std::make_shared<XManifest::Pack>()).get(); break;
+            case Section::Packs:
+                entry_ = pack_ = info_.packs.emplace_back(std::make_shared<XManifest::Pack>()).get();
+                break;
             case Section::Files: entry_ = info_.files.emplace_back(std::make_shared<XManifest::File>()).get(); break;
-            case Section::Scenes: entry_ = scene_ = info_.scenes.emplace_back(std::make_shared<XManifest::Scene>()).get(); break;
+            case Section::Scenes:
+                entry_ = scene_ = info_.scenes.emplace_back(std::make_shared<XManifest::Scene>()).get();
+                break;
             case Section::SpritePacks:
                 entry_ = sprite_ = info_.spritePacks.emplace_back(std::make_shared<XManifest::SpritePack>()).get();
                 break;
-            case Section::Rules: entry_ = nullptr; rule_ = &info_.bundleRules->emplace_back(); break;
+            case Section::Rules:
+                entry_ = nullptr;
+                rule_ = &info_.bundleRules->emplace_back();
+                break;
             case Section::None: return false;
         }
         level_ = Level::Record;
         return true;
     }
-    void EndRecord() { entry_ = nullptr; pack_ = nullptr; scene_ = nullptr; sprite_ = nullptr; rule_ = nullptr; }
+    void EndRecord() {
+        entry_ = nullptr;
+        pack_ = nullptr;
+        scene_ = nullptr;
+        sprite_ = nullptr;
+        rule_ = nullptr;
+    }
 
     std::string* StringFor(Field f) {
         switch (f) {
@@ -244,16 +271,34 @@ private:
         const bool isInt = v >= kIntMin && v <= kIntMax;
         const bool isUint = v >= 0 && v <= kUintMax;
         switch (field_) {
-            case Field::Checksum: if (!isUint) return false; entry_->checksum = uint32_t(v); return true;
-            case Field::Size: if (!isUint) return false; entry_->size = uint32_t(v); return true;
-            case Field::Location: if (!isInt) return false; entry_->location = XManifest::Location(v); return true;
-            case Field::CacheType: if (!isInt) return false; entry_->cacheType = XManifest::CacheType(v); return true;
-            case Field::PackageType: if (!isInt) return false; entry_->packageType = XManifest::PackageType(v); return true;
+            case Field::Checksum:
+                if (!isUint) return false;
+                entry_->checksum = uint32_t(v);
+                return true;
+            case Field::Size:
+                if (!isUint) return false;
+                entry_->size = uint32_t(v);
+                return true;
+            case Field::Location:
+                if (!isInt) return false;
+                entry_->location = XManifest::Location(v);
+                return true;
+            case Field::CacheType:
+                if (!isInt) return false;
+                entry_->cacheType = XManifest::CacheType(v);
+                return true;
+            case Field::PackageType:
+                if (!isInt) return false;
+                entry_->packageType = XManifest::PackageType(v);
+                return true;
             case Field::CompressionType:
                 if (!isInt) return false;
                 entry_->compressionType = XManifest::CompressionType(v);
                 return true;
-            case Field::Rule: if (!isInt) return false; rule_->rule = BundlePackRuleDefine(v); return true;
+            case Field::Rule:
+                if (!isInt) return false;
+                rule_->rule = BundlePackRuleDefine(v);
+                return true;
             default: return false;
         }
     }
@@ -291,9 +336,15 @@ public:
     bool String(const char* s, rapidjson::SizeType n, bool copy) { return Text(s, n) && inner_.String(s, n, copy); }
     bool Key(const char* s, rapidjson::SizeType n, bool copy) { return Text(s, n) && inner_.Key(s, n, copy); }
     bool StartObject() { return Enter() && inner_.StartObject(); }
-    bool EndObject(rapidjson::SizeType members) { --depth_; return inner_.EndObject(members); }
+    bool EndObject(rapidjson::SizeType members) {
+        --depth_;
+        return inner_.EndObject(members);
+    }
     bool StartArray() { return Enter() && inner_.StartArray(); }
-    bool EndArray(rapidjson::SizeType elements) { --depth_; return inner_.EndArray(elements); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --depth_;
+        return inner_.EndArray(elements);
+    }
 
 private:
     bool Text(const char* s, size_t n) const {

@@ -1,10 +1,10 @@
 #include "manifest/xmanifest.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdio>
 
 #include <atomic>
 #include <chrono>
@@ -279,9 +279,12 @@ void XManifest::LoadInfo(XManifestInfo&& info) {
     };
     ForEachPart(parallel, 3 + kShards, [&](unsigned part) {
         if (part == 0) fill(_files, info.files, fileHashes, duplicateFiles);
-        else if (part == 1) fill(_packs, info.packs, packHashes, duplicatePacks);
-        else if (part == 2) fill(_scenes, info.scenes, sceneHashes, duplicateScenes);
-        else IndexShardFrom(part - 3, byShard, duplicates);
+        else if (part == 1)
+            fill(_packs, info.packs, packHashes, duplicatePacks);
+        else if (part == 2)
+            fill(_scenes, info.scenes, sceneHashes, duplicateScenes);
+        else
+            IndexShardFrom(part - 3, byShard, duplicates);
     });
     for (std::string_view n : duplicateFiles) LogDuplicate("file", std::string(n));
     for (std::string_view n : duplicatePacks) LogDuplicate("pack", std::string(n));
@@ -305,7 +308,8 @@ void XManifest::LoadInfo(XManifestInfo&& info) {
 }
 
 // One shard's records, range by range (so in order), leaving out those of `skipped`.
-void XManifest::IndexShardFrom(unsigned part, const std::vector<std::array<std::vector<PendingRecord>, 1u << kShardBits>>& byShard,
+void XManifest::IndexShardFrom(unsigned part,
+                               const std::vector<std::array<std::vector<PendingRecord>, 1u << kShardBits>>& byShard,
                                const std::unordered_set<const Entry*>& skipped) {
     IndexShard& shard = _fastIndexes[part];
     size_t mine = 0;

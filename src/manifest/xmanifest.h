@@ -4,8 +4,8 @@
 // categories and compression. One instance per process; main thread only.
 // The lookup indexes read names and paths from the entries they were built from:
 // change an added entry's name or files only by Remove and Add.
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <memory>

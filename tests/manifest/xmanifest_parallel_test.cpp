@@ -30,8 +30,10 @@ public:
             if (i) Comma();
             Key(sections[i]);
             if (sections[i] == "unknownTop") UnknownValue(3);
-            else if (Chance(8)) out_ += "null";
-            else Section(sections[i], sections[i] == "bundleRules" ? 5 : records);
+            else if (Chance(8))
+                out_ += "null";
+            else
+                Section(sections[i], sections[i] == "bundleRules" ? 5 : records);
         }
         Close('}');
         return out_;
@@ -227,7 +229,8 @@ TEST(XManifestParallel, DamagedTextsFailWithTheOnePassError) {
         {"truncated", good.substr(0, good.size() * 2 / 3)},
         {"trailing comma", replaced("}],\"files\"", "},],\"files\"")},
         {"two commas", std::string(good).insert(middle, ",")},
-        {"deep unknown", std::string(good).insert(middle + 1, "\"x\":" + std::string(300, '[') + std::string(300, ']') + ",")},
+        {"deep unknown",
+         std::string(good).insert(middle + 1, "\"x\":" + std::string(300, '[') + std::string(300, ']') + ",")},
         {"text after the root", good + "{}"},
         {"string as a record", std::string(good).insert(middle, "\"r\",")},
     };
@@ -267,9 +270,10 @@ std::vector<std::string> Lookups(M& manifest) {
     std::vector<std::string> out;
     auto found = [&](const std::string& key) {
         auto info = manifest.Find(key);
-        out.push_back(key + " -> " + (info ? std::to_string(int(info->location)) + " " + info->bundle.value_or("-") +
-                                                 " " + info->fullName
-                                           : "none"));
+        out.push_back(
+            key + " -> " +
+            (info ? std::to_string(int(info->location)) + " " + info->bundle.value_or("-") + " " + info->fullName
+                  : "none"));
     };
     for (int i = 0; i < 9000; ++i) found("ui/" + std::to_string(i));
     for (int i = 0; i < 5000; ++i) found("shared/" + std::to_string(i));
