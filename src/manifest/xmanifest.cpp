@@ -198,6 +198,7 @@ void XManifest::Adopt(std::unique_ptr<XManifest> loaded) {
 }
 
 XManifest::~XManifest() {
+    if (_saving.valid()) _saving.wait();
     for (auto& f : _freeing) f.wait();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "engine/application.h"
 #include "engine/services.h"
+#include "engine/task.h"
 #include "manifest/bundle_pack_rule.h"
 #include "manifest/entry_table.h"
 #include "manifest/flat_key_index.h"
@@ -164,7 +166,14 @@ public:
     void MergeWith(const XManifestInfo& newer);
 
     // Writes the manifest whole or not at all; empty path = writable folder/"manifest".
+    // It first waits for the background saves on their way, which are older.
     bool Save(const std::string& path = "", bool pretty = false) const;
+    // Save on a worker: all saves asked for during a frame are written once, from one
+    // copy of the catalogue taken at the start of the next frame, each file whole or
+    // not at all (a kill leaves the old or the new manifest). Saves stay in order.
+    void SaveInBackground(const std::string& path = "", bool pretty = false);
+    // Takes the copy for the saves asked for now and waits until all are on disk.
+    void FlushSaves();
     void DeleteLocal();
     bool CheckDownloadStrategy();
 
@@ -226,6 +235,9 @@ private:
     const std::string& PathOf(const IndexRecord& record) const;
     void Retire(std::shared_ptr<Entry> entry);
     static void LogDuplicate(std::string_view kind, const std::string& entryName);
+    // A copy of the catalogue sharing nothing with it, for a worker to write.
+    XManifestInfo Snapshot() const;
+    void StartSaves();
 
     EntryTable<Pack> _packs;
     EntryTable<File> _files;
@@ -243,4 +255,7 @@ private:
     std::vector<std::shared_ptr<Entry>> _retired;
     std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> _pathABNameRelation;
     std::vector<std::future<void>> _freeing;  // catalogues Adopt replaced, being freed
+    std::map<std::string, bool> _pendingSaves;  // target -> pretty, asked for this frame
+    engine::Coroutine _saveAtNextFrame;
+    std::future<void> _saving;  // the latest saves on a worker (each waits for the one before)
 };

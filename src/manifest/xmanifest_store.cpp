@@ -1,7 +1,10 @@
 // The parts of the manifest that reach outside it: saving, the bundle-name digest
 // and the check of a finished background category.
 #include <filesystem>
+#include <future>
+#include <utility>
 
+#include "core/coroutine_helper.h"
 #include "core/prefs_helper.h"
 #include "manifest/xmanifest.h"
 #include "util/atomic_file.h"
@@ -25,16 +28,68 @@ bool IsPlainRelativeName(const std::string& entryName) {
 
 }  // namespace
 
-bool XManifest::Save(const std::string& path, bool pretty) const {
-    const std::string target = path.empty() ? LocalPath() : path;
+namespace {
+
+bool WriteManifest(const std::string& target, const std::string& text) {
     std::error_code ec;
     fs::path folder = fs::path(target).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
-    if (util::Status written = AtomicFile::Write(target, ToInfo().ToJson(pretty)); !written) {
+    if (util::Status written = AtomicFile::Write(target, text); !written) {
         util::LogError("[XManifest.Save] {0}: {1}", target, written.error());
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool XManifest::Save(const std::string& path, bool pretty) const {
+    if (_saving.valid()) _saving.wait();
+    return WriteManifest(path.empty() ? LocalPath() : path, ToInfo().ToJson(pretty));
+}
+
+void XManifest::SaveInBackground(const std::string& path, bool pretty) {
+    _pendingSaves[path.empty() ? LocalPath() : path] = pretty;
+    if (_saveAtNextFrame.IsRunning()) return;
+    _saveAtNextFrame = CoroutineHelper::Run([](XManifest& self) -> engine::Task<> {
+        co_await engine::NextFrame{};
+        self.StartSaves();
+    }(*this));
+}
+
+void XManifest::FlushSaves() {
+    StartSaves();
+    if (_saving.valid()) _saving.wait();
+}
+
+void XManifest::StartSaves() {
+    if (_pendingSaves.empty()) return;
+    // The copy is taken here, on the main thread, as the frame goes on changing entries;
+    // making the text and writing it are the slow part, and go to the worker.
+    auto write = [targets = std::exchange(_pendingSaves, {}), info = Snapshot(), before = std::move(_saving)] {
+        if (before.valid()) before.wait();
+        std::string forms[2];
+        for (const auto& [target, pretty] : targets) {
+            std::string& text = forms[pretty ? 1 : 0];
+            if (text.empty()) text = info.ToJson(pretty);
+            WriteManifest(target, text);
+        }
+    };
+    _saving = std::async(std::launch::async, std::move(write));
+}
+
+XManifest::XManifestInfo XManifest::Snapshot() const {
+    XManifestInfo info;
+    info.packs.reserve(_packs.size());
+    for (const auto& p : _packs) info.packs.push_back(std::make_shared<Pack>(*p));
+    info.files.reserve(_files.size());
+    for (const auto& f : _files) info.files.push_back(std::make_shared<File>(*f));
+    info.scenes.reserve(_scenes.size());
+    for (const auto& s : _scenes) info.scenes.push_back(std::make_shared<Scene>(*s));
+    info.spritePacks.reserve(_spritePacks.size());
+    for (const auto& s : _spritePacks) info.spritePacks.push_back(std::make_shared<SpritePack>(*s));
+    info.bundleRules = _bundleRules;
+    return info;
 }
 
 std::optional<std::string> XManifest::GetABNameByPath(std::string_view path) {
