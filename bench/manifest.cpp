@@ -10,6 +10,7 @@
 
 #include "bench_main.h"
 #include "engine/application.h"
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "manifest/xmanifest.h"
 #include "util/ghelper.h"
@@ -166,6 +167,19 @@ void BM_SavePretty(benchmark::State& state) {
     for (auto _ : state) M::Instance().Save(target, true);
 }
 
+// The main thread's part of a background save of the pretty form: the request and
+// the frame that copies the catalogue (the worker's text and write are not timed).
+void BM_SavePrettyInBackgroundMainThread(benchmark::State& state) {
+    const std::string target = (F().folder / "saved_background").string();
+    for (auto _ : state) {
+        M::Instance().SaveInBackground(target, true);
+        engine::Engine::Step(1.0f / 60);
+        state.PauseTiming();
+        M::Instance().FlushSaves();
+        state.ResumeTiming();
+    }
+}
+
 void BM_Find(benchmark::State& state) {
     F();
     std::vector<std::string> keys;
@@ -205,6 +219,7 @@ BENCHMARK(BM_InitializeEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GenerateManifestDiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePretty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePrettyInBackgroundMainThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Find);
 BENCHMARK(BM_GetABNameByPathRemembered);
 BENCHMARK(BM_GetABNameByPathFirstTime);

@@ -16,6 +16,7 @@
 #include "engine/resources.h"
 #include "engine/services.h"
 #include "manifest/chunked_parse.h"
+#include "manifest/for_each_part.h"
 #include "util/log.h"
 
 namespace fs = std::filesystem;
@@ -204,18 +205,7 @@ XManifest::~XManifest() {
 
 namespace {
 
-// Runs work(0..n-1), on threads of their own when `parallel`.
-template <class Work>
-void ForEachPart(bool parallel, unsigned n, Work&& work) {
-    if (!parallel) {
-        for (unsigned i = 0; i < n; ++i) work(i);
-        return;
-    }
-    std::vector<std::jthread> threads;
-    threads.reserve(n - 1);
-    for (unsigned i = 1; i < n; ++i) threads.emplace_back([&work, i] { work(i); });
-    work(0);
-}
+using manifest_detail::ForEachPart;
 
 // Below this many index records one thread builds the catalogue sooner than several.
 constexpr size_t kParallelRecords = 20000;

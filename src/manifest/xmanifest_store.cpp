@@ -2,10 +2,12 @@
 // and the check of a finished background category.
 #include <filesystem>
 #include <future>
+#include <type_traits>
 #include <utility>
 
 #include "core/coroutine_helper.h"
 #include "core/prefs_helper.h"
+#include "manifest/for_each_part.h"
 #include "manifest/xmanifest.h"
 #include "util/atomic_file.h"
 #include "util/ghelper.h"
@@ -79,16 +81,22 @@ void XManifest::StartSaves() {
 }
 
 XManifest::XManifestInfo XManifest::Snapshot() const {
-    XManifestInfo info;
-    info.packs.reserve(_packs.size());
-    for (const auto& p : _packs) info.packs.push_back(std::make_shared<Pack>(*p));
-    info.files.reserve(_files.size());
-    for (const auto& f : _files) info.files.push_back(std::make_shared<File>(*f));
-    info.scenes.reserve(_scenes.size());
-    for (const auto& s : _scenes) info.scenes.push_back(std::make_shared<Scene>(*s));
-    info.spritePacks.reserve(_spritePacks.size());
-    for (const auto& s : _spritePacks) info.spritePacks.push_back(std::make_shared<SpritePack>(*s));
-    info.bundleRules = _bundleRules;
+    XManifestInfo info = ToInfo();
+    // A hundred thousand entries take a few allocations each: the copies are made in
+    // parts on threads while the frame waits (nothing changes the entries meanwhile).
+    constexpr unsigned kParts = 8;
+    const bool parallel = info.packs.size() + info.files.size() >= 20000;
+    auto copy = [](auto& list, unsigned part) {
+        using T = typename std::decay_t<decltype(list)>::value_type::element_type;
+        for (size_t i = list.size() * part / kParts; i < list.size() * (part + 1) / kParts; ++i)
+            list[i] = std::make_shared<T>(*list[i]);
+    };
+    manifest_detail::ForEachPart(parallel, kParts, [&](unsigned part) {
+        copy(info.packs, part);
+        copy(info.files, part);
+        copy(info.scenes, part);
+        copy(info.spritePacks, part);
+    });
     return info;
 }
 
