@@ -122,11 +122,14 @@ void BM_XManifestInfoParse(benchmark::State& state) {
 // The text read in parts on up to range(0) threads (1: the one pass), into a copy.
 void BM_XManifestInfoParseInPlace(benchmark::State& state) {
     std::string text = F().text;
+    std::optional<M::XManifestInfo> info;
     for (auto _ : state) {
         state.PauseTiming();
         text = F().text;
+        info.reset();  // freeing a hundred thousand entries is not the reading
         state.ResumeTiming();
-        benchmark::DoNotOptimize(M::XManifestInfo::ParseInPlace(text, unsigned(state.range(0))));
+        info = M::XManifestInfo::ParseInPlace(text, unsigned(state.range(0)));
+        benchmark::DoNotOptimize(info);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
@@ -213,7 +216,7 @@ void BM_GetABNameByPathFirstTime(benchmark::State& state) {
 
 BENCHMARK(BM_RapidJsonDocumentParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XManifestInfoParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XManifestInfoParseInPlace)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_XManifestInfoParseInPlace)->Arg(1)->Arg(4)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Initialize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InitializeEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GenerateManifestDiff)->Unit(benchmark::kMillisecond);
