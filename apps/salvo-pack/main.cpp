@@ -56,11 +56,22 @@ int main(int argc, char** argv) {
     std::string keygen;
     app.add_option("--keygen", keygen,
                    "write a new Ed25519 signing key pair into DIR (release.key, owner-only; release.pub, the "
-                   "public key for the setting update.publicKeys) and stop; an existing key is never replaced");
+                   "public key for --trust) and stop; an existing key is never replaced");
     app.add_option("--sign", options.signKey,
                    "sign the release with this private key (from --keygen): manifest.CRC.sig beside the manifest, "
-                   "ManifestSignature in version.json, a SHA-256 per manifest entry");
+                   "ManifestSignature in version.json, a SHA-256 per manifest entry, and the signed release "
+                   "statement (ReleaseStatement, StatementSignature) binding the version to the manifest");
+    int32_t expires = 0;
+    auto* expiresOption = app.add_option("--expires", expires,
+                                         "with --sign: the release statement expires DAYS days after the build; "
+                                         "games then take it for no update");
+    app.add_option("--trust", options.trustKeys,
+                   "a public key file (release.pub) the package trusts, repeatable: package/build.json; such a "
+                   "package installs only releases whose statement one of these keys signed");
+    app.add_flag("--allow-unsigned", options.allowUnsigned,
+                 "build a package that trusts keys although this build does not sign its release with one of them");
     if (auto status = util::ParseCommandLine(app, argc, argv)) return *status;
+    if (expiresOption->count() > 0) options.expiresDays = expires;
     if (version->count() > 0 && options.version.empty()) {
         if (argc > 2) {
             std::fprintf(stderr,

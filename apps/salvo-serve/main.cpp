@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
     app.add_option("--apk-url", options.gateway.apkUrl, "ApkUrl written into every version record");
     app.add_option("--ipa-url", options.gateway.ipaUrl, "IpaUrl written into every version record");
     app.add_flag("--force-upgrade", options.gateway.forceUpgrade, "set ForceUpgrade in every version record");
+    std::string claim;
+    app.add_option("--claim-version", claim,
+                   "attack mode: every version record claims this version (MAJOR.MINOR.SUB), the release's files, "
+                   "signatures and statement unchanged: an older release replayed under a newer version");
     app.add_option("--fault", faults, "PATTERN:RULES, e.g. '/res/*/bundle/*:drop=1000,times=2' (repeatable)");
     app.add_option("--port-file", portFile, "write the port here once listening");
     app.add_flag("--quiet", quiet, "no line per request");
@@ -66,6 +70,10 @@ int main(int argc, char** argv) {
     }
     for (const auto& f : faults)
         if (!faultRules.Add(f, error)) return fail(error);
+    if (!claim.empty()) {
+        options.gateway.claimVersion = serve::ParseClaimedVersion(claim);
+        if (!options.gateway.claimVersion) return fail("--claim-version " + claim + ": not MAJOR.MINOR.SUB");
+    }
 
     // Signals are taken by one thread with sigwait, so no handler runs inside the server.
     sigset_t signals;

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "api_command.h"
+#include "dev_command.h"
 #include "engine/demo/engine_demo.h"
 #include "engine/services.h"
 #include "new_command.h"
@@ -40,8 +41,12 @@ int main(int argc, char** argv) {
     AddApiCommand(app, apiExit);
     int newExit = 0;
     AddNewCommand(app, newExit);
+    int devExit = 0;
+    AddDevCommand(app, devExit);
 
     for (CLI::App* sub : app.get_subcommands({})) sub->footer(util::kExitStatusHelp);
     if (auto status = util::ParseCommandLine(app, argc, argv)) return *status;
-    return runExit != 0 ? runExit : apiExit != 0 ? apiExit : newExit;
+    for (int status : {runExit, apiExit, newExit, devExit})
+        if (status != 0) return status;
+    return 0;
 }

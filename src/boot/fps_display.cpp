@@ -5,6 +5,7 @@
 
 #include "engine/application.h"
 #include "engine/component_registry.h"
+#include "engine/render/debug_overlays.h"
 #include "engine/services.h"
 #include "engine/time.h"
 #include "util/format.h"
@@ -12,7 +13,20 @@
 #include "util/log.h"
 
 namespace boot {
-void RegisterFpsDisplay() { engine::ComponentRegistry::Register<FPSDisplay>("FPSDisplay"); }
+void RegisterFpsDisplay() {
+    engine::ComponentRegistry::Register<FPSDisplay>("FPSDisplay");
+    // A run that draws shows the window the last GUI pass kept.
+    engine::render::SetOverlaySource([] {
+        std::vector<engine::render::OverlayWindow> windows;
+        const FPSDisplay* display = FPSDisplay::instance();
+        if (!display || !display->isActiveAndEnabled()) return windows;
+        const FPSDisplay::Window& w = display->lastWindow();
+        const glm::vec4 text = display->style ? display->style->textColor : glm::vec4(1.0f);
+        const auto align = display->style ? display->style->alignment : engine::ui::TextAnchor::MiddleCenter;
+        windows.push_back({w.rect, w.tint, w.label, text, align, 16.0f});
+        return windows;
+    });
+}
 }  // namespace boot
 
 namespace {

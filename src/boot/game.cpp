@@ -203,9 +203,11 @@ engine::Task<> Game::UpdateGame() {
     engine::Coroutine update = StartCoroutine(Updater::DoUpdate(&Game::OnUpdateProgress));
     co_await update;
     if (Updater::success()) {
+        ReleaseGuard::BeforeEntryModule();
         const bool started = initLua();
-        // An unconfirmed release that failed twice is gone: boot the previous one.
-        if (ReleaseGuard::OnEntryModule(started)) {
+        // An unconfirmed release that failed twice is gone: boot the previous
+        // one, with the failed scripts' memory given back first.
+        if (ReleaseGuard::OnEntryModule(started, &Game::DisposeLuaEnv)) {
             GameReloader::RestartGame({gameObject()->name(), "UI"});
             co_return;
         }

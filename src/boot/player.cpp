@@ -15,6 +15,8 @@
 #include "engine/engine.h"
 #include "engine/events/scripted_touches.h"
 #include "engine/net/http_client.h"
+#include "engine/render/render_session.h"
+#include "engine/render/snapshot_writer.h"
 #include "engine/scene.h"
 #include "lua/script_errors.h"
 #include "platform/game_sdk.h"
@@ -47,7 +49,9 @@ bool PrepareDataFolder(const std::string& dir) {
     return true;
 }
 
-bool LoadSettings(const Player::Options& options) {
+}  // namespace
+
+bool Player::LoadSettings(const Options& options) {
     AppSettings::Clear();
     if (options.settingsFile) {
         std::error_code ec;
@@ -62,6 +66,8 @@ bool LoadSettings(const Player::Options& options) {
     AppSettings::Apply();
     return true;
 }
+
+namespace {
 
 bool ApplyNetwork(const Player::Options& options) {
     if (!options.gateway.empty()) {
@@ -184,8 +190,16 @@ int Player::Run(const Options& options) {
     engine::Application::SetInternetReachability(options.network);
     if (!ApplyNetwork(options)) return 1;
 
+    // Opened before the boot, at the device's screen size: no display means no run.
+    std::unique_ptr<engine::render::RenderSession> drawing;
+    if (options.render.drawing() && !(drawing = engine::render::RenderSession::Start(options.render))) {
+        TearDown();
+        return 1;
+    }
+
     if (!engine::SceneManager::LoadScene("Loader")) {
         Fail("the start scene \"Loader\" did not load");
+        drawing.reset();
         TearDown();
         return 1;
     }
@@ -193,12 +207,14 @@ int Player::Run(const Options& options) {
     // Headless there is no sound device: the mix can go to a file instead.
     if (!options.audioOut.empty() && !engine::AudioOutput::StartRecording(options.audioOut)) {
         Fail("cannot write the audio file '" + options.audioOut + "'");
+        drawing.reset();
         TearDown();
         return 1;
     }
     // Read before the first frame so the times count from the start of the run.
     if (!options.touches.empty() && !engine::ScriptedTouches::QueueFile(options.touches)) {
         Fail("cannot play the touches of '" + options.touches + "'");
+        drawing.reset();
         TearDown();
         return 1;
     }
@@ -215,6 +231,10 @@ int Player::Run(const Options& options) {
     const int32_t fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
     std::string report = frameStats ? frameStats->Report(1.0 / fps) : std::string();
     frameStats.reset();
+    if (const auto* shots = drawing ? drawing->snapshots() : nullptr; shots && !shots->failed())
+        util::LogInfo("salvo run: {0} pictures: {1}", shots->shots().size(),
+                      (fs::absolute(shots->dir()) / "index.html").string());
+    drawing.reset();
     TearDown();
     if (!report.empty()) {
         std::fputs(report.c_str(), stdout);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/render/render_options.h"
 
 class Player final {
 public:
@@ -28,6 +29,7 @@ public:
         bool frameStats = false;  // print frame-time statistics at exit (FrameStatsRecorder)
         std::string device;       // a phone screen of engine::DeviceScreens ("pixel-7"); empty: the engine's default
         bool keepGoing = false;   // script errors leave the exit status alone; a failed entry script idles
+        engine::render::RenderOptions render;  // pictures or a window; nothing set: no drawing at all
     };
 
     // "android" -> Android ...; nothing for an unknown name.
@@ -35,10 +37,14 @@ public:
     // "wifi", "carrier", "none".
     static std::optional<engine::NetworkReachability> ParseNetwork(const std::string& name);
 
+    // The settings of the run: the package's file (or --settings), then the overrides,
+    // applied. False with one error line on a missing file or a bad override.
+    static bool LoadSettings(const Options& options);
+
     // Runs the package. 0 when the frames or seconds are over or the game quit;
-    // 1 with one error line when it cannot start (missing package, bad setting),
-    // when the entry script failed (without a frame or time bound that ends the
-    // run at once), or when a bounded run logged a script error. keepGoing
-    // drops the last two.
+    // 1 with one error line when it cannot start (missing package, bad setting,
+    // a window without a display), when the entry script failed (without a frame
+    // or time bound that ends the run at once), or when a bounded run logged a
+    // script error. keepGoing drops the last two.
     static int Run(const Options& options);
 };

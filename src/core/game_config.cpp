@@ -107,6 +107,8 @@ std::optional<GameConfig::VersionInfo> GameConfig::VersionInfo::FromJson(const r
     ReadBool(object, "ForceUpgrade", info.ForceUpgrade);
     ReadString(object, "BootSpecial", info.BootSpecial);
     ReadString(object, "ManifestSignature", info.ManifestSignature);
+    ReadString(object, "ReleaseStatement", info.ReleaseStatement);
+    ReadString(object, "StatementSignature", info.StatementSignature);
     return info;
 }
 
@@ -148,6 +150,8 @@ std::string GameConfig::VersionInfo::ToJson() const {
     w.Bool(ForceUpgrade);
     str("BootSpecial", BootSpecial);
     if (!ManifestSignature.empty()) str("ManifestSignature", ManifestSignature);
+    if (!ReleaseStatement.empty()) str("ReleaseStatement", ReleaseStatement);
+    if (!StatementSignature.empty()) str("StatementSignature", StatementSignature);
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }

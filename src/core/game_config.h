@@ -37,6 +37,10 @@ public:
         // Ed25519 signature (Base64) of the remote manifest's bytes in a signed
         // release; empty otherwise, and then not written.
         std::string ManifestSignature;
+        // The release statement (util/release_statement.h) and its Ed25519
+        // signature (Base64) in a signed release; empty otherwise, and then not written.
+        std::string ReleaseStatement;
+        std::string StatementSignature;
 
         VersionInfo() = default;
         explicit VersionInfo(int32_t code) { SetVersionCode(code); }

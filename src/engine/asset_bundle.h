@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/async_operation.h"
@@ -70,6 +71,12 @@ public:
     std::shared_ptr<AssetRequest> LoadAssetAsync(const std::string& name, const AssetType& type);
 
     bool Contains(const std::string& name) const;
+    // The assets taken from the bundle that are still alive, with their entry names.
+    std::vector<std::pair<std::string, std::shared_ptr<Object>>> LoadedAssets() const;
+    // Hands out `asset` for the entry `name` while it lives, instead of decoding the
+    // entry: a development reload that refreshed an asset in place keeps it in use.
+    // False when the bundle has no such entry.
+    bool KeepAsset(const std::string& name, const std::shared_ptr<Object>& asset);
     std::vector<std::string> GetAllAssetNames() const;
     std::vector<std::string> GetAllScenePaths() const;
     // The description text of the scene of that name, when this bundle holds it.

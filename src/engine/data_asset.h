@@ -58,6 +58,11 @@ public:
     // null with one error line naming `origin` when the text is malformed or the
     // class is unknown.
     static std::shared_ptr<DataAsset> Read(const std::string& text, const std::string& name, const std::string& origin);
+    // Reads the file text again into an asset in use, of the same class, so everything
+    // holding it sees the new values (a development reload). Fields the text leaves
+    // out keep their values. False, the asset untouched, with one error line naming
+    // `origin`, when the text is malformed or names another class.
+    static bool ReadInto(DataAsset& target, const std::string& text, const std::string& origin);
 };
 
 }  // namespace engine

@@ -107,12 +107,18 @@ void Engine::Step(float unscaledDt) {
         Log::Error("[Engine] Step was called inside a frame");
         return;
     }
-    if (!RT().frameObserver) return RunFrame(unscaledDt);
-    const auto start = std::chrono::steady_clock::now();
-    RunFrame(unscaledDt);
-    if (auto& observer = RT().frameObserver)
-        observer(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!RT().frameObserver) {
+        RunFrame(unscaledDt);
+    } else {
+        const auto start = std::chrono::steady_clock::now();
+        RunFrame(unscaledDt);
+        if (auto& observer = RT().frameObserver)
+            observer(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (auto& presenter = RT().framePresenter) presenter();
 }
+
+void Engine::SetFramePresenter(std::function<void()> presenter) { RT().framePresenter = std::move(presenter); }
 
 void Engine::SetFrameObserver(std::function<void(double seconds)> observer) {
     RT().frameObserver = std::move(observer);

@@ -50,6 +50,9 @@ public:
     // not the pause before the next one); empty stops it. For frame-time
     // statistics; it ends with the run.
     static void SetFrameObserver(std::function<void(double seconds)> observer);
+    // Called after every frame (and after the observer), between frames: a run
+    // that shows its frames draws them here. Empty (the default) draws nothing.
+    static void SetFramePresenter(std::function<void()> presenter);
 
     // Inside a frame of RunFixed or RunRealtime: the wall-clock instant until
     // which the frame has time to spare, since the loop would not start the

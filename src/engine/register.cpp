@@ -13,9 +13,12 @@ void RegisterAudioSource();
 void RegisterCanvasScaler();
 void RegisterLineRenderer();
 void RegisterParticleSystem();
+void RegisterSpriteRenderer();
+void RegisterTrailRenderer();
 void RegisterCollider();
 void RegisterRigidbody();
 void RegisterCamera();
+void RegisterColliderGizmos();
 namespace demo {
 void RegisterDemoComponents();
 }  // namespace demo
@@ -44,9 +47,12 @@ void Register() {
         demo::RegisterDemoComponents();
         RegisterLineRenderer();
         RegisterParticleSystem();
+        RegisterSpriteRenderer();
+        RegisterTrailRenderer();
         RegisterCollider();
         RegisterRigidbody();
         RegisterCamera();
+        RegisterColliderGizmos();
         ui::RegisterButton();
         ui::RegisterCanvas();
         ui::RegisterCanvasGroup();

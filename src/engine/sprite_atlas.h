@@ -32,9 +32,18 @@ public:
     float pivotX() const { return pivotX_; }
     float pivotY() const { return pivotY_; }
     const std::string& atlasTag() const { return atlasTag_; }
+    // The edges a sliced image keeps at their size, in pixels of the atlas
+    // ("border": [left, bottom, right, top]); all 0 for a sprite that stretches whole.
+    struct Border {
+        float left = 0, bottom = 0, right = 0, top = 0;
+        bool operator==(const Border&) const = default;
+    };
+    const Border& border() const { return border_; }
+    void SetBorder(Border border) { border_ = border; }
 
 private:
     Rect rect_;
+    Border border_;
     float pivotX_, pivotY_;
     std::string atlasTag_;
 };
@@ -83,6 +92,9 @@ public:
     // The bound atlas of the tag, or null.
     static std::shared_ptr<SpriteAtlas> GetBoundAtlas(const std::string& tag);
     static bool IsPending(const std::string& tag);
+    // Binds the tag to another atlas (a development reload of the atlas file);
+    // those waiting for the tag get it.
+    static void Rebind(const std::string& tag, const std::shared_ptr<SpriteAtlas>& atlas);
     // Forgets bound atlases, pending requests and handlers.
 };
 

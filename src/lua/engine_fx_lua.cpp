@@ -1,5 +1,5 @@
 // Drawn things as scripts see them: Renderer, ParticleSystem (with its main and
-// emission settings as properties), LineRenderer, Camera, RenderTexture,
+// emission settings as properties), LineRenderer, SpriteRenderer, TrailRenderer, Camera, RenderTexture,
 // Texture2D, ScreenCapture, ImageConversion and SkeletonDataAsset.
 #include <cmath>
 #include <memory>
@@ -11,6 +11,8 @@
 #include "engine/fx/line_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/renderer.h"
+#include "engine/fx/sprite_renderer.h"
+#include "engine/fx/trail_renderer.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_texture.h"
 #include "lua/lua_class.h"
@@ -48,7 +50,23 @@ void BindRenderers() {
         .Field("endWidth", &LineRenderer::endWidth)
         .Field("widthMultiplier", &LineRenderer::widthMultiplier)
         .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-        .Field("loop", &LineRenderer::loop);
+        .Field("loop", &LineRenderer::loop)
+        .Method("SetColors",
+                [](LineRenderer& l, float r0, float g0, float b0, float a0, float r1, float g1, float b1, float a1) {
+                    l.startColor = {r0, g0, b0, a0};
+                    l.endColor = {r1, g1, b1, a1};
+                });
+    using engine::SpriteRenderer;
+    lua::Class<SpriteRenderer>("SpriteRenderer")
+        .Base<Renderer>()
+        .Field("sprite", &SpriteRenderer::sprite)
+        .Field("texture", &SpriteRenderer::texture)
+        .Field("size", &SpriteRenderer::size)
+        .Field("flipX", &SpriteRenderer::flipX)
+        .Field("flipY", &SpriteRenderer::flipY)
+        .Method("SetColor", [](SpriteRenderer& s, float r, float g, float b, float a) {
+            s.color = {r, g, b, a};
+        });
 }
 
 void BindParticleSystem() {
@@ -157,6 +175,7 @@ void BindRendering() {
         .Base<engine::Component>()
         .StaticProperty("main", &Camera::main)
         .Field("depth", &Camera::depth)
+        .Field("cullingMask", &Camera::cullingMask)
         .Field("targetTexture", &Camera::targetTexture)
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("orthographic", &Camera::orthographic)
@@ -166,12 +185,15 @@ void BindRendering() {
         .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
         .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
         .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
-        .Method("ScreenPointToRay", [](const Camera& c, const glm::vec2& p) {
-            const Camera::Ray r = c.ScreenPointToRay(p);
-            return std::tuple(r.origin, r.direction);
-        })
+        .Method("ScreenPointToRay",
+                [](const Camera& c, const glm::vec2& p) {
+                    const Camera::Ray r = c.ScreenPointToRay(p);
+                    return std::tuple(r.origin, r.direction);
+                })
         .Method("Render", &Camera::Render)
-        .Method("SetBackgroundColor", [](Camera& c, float r, float g, float b, float a) { c.backgroundColor = {r, g, b, a}; });
+        .Method("SetBackgroundColor", [](Camera& c, float r, float g, float b, float a) {
+            c.backgroundColor = {r, g, b, a};
+        });
     lua::Class<engine::ScreenCapture>("ScreenCapture")
         .Static("CaptureScreenshotAsTexture", &engine::ScreenCapture::CaptureScreenshotAsTexture);
     lua::Class<engine::ImageConversion>("ImageConversion")

@@ -46,6 +46,8 @@ public:
     bool reached() const { return _reached; }
     bool paused() const { return _paused; }
     int32_t destIndex() const { return _destIndex; }
+    // The path being followed (empty before Move and after arrival's reset).
+    const MapPath& line() const { return _line; }
 
 private:
     void StartLine();

@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
+#include "map/map_gizmos.h"
 #include "util/log.h"
 
 namespace {
@@ -27,6 +28,7 @@ engine::GameObject* FindInScene(const engine::Scene& scene, std::string_view pat
 }  // namespace
 
 void MapData::Load() {
+    map::NoteLoadedMap(*this);
     for (const auto& spawn : spawns)
         if (spawn) spawn->Init(blindages, GetName());
     roomDic.clear();

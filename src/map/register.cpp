@@ -7,6 +7,7 @@ namespace map {
 // Defined beside the types they register.
 void RegisterFixedMoveController();
 void RegisterMapDataReader();
+void RegisterMapGizmos();
 void RegisterMapMainRawImageAni();
 void RegisterMapRecords();
 
@@ -15,6 +16,7 @@ void Register() {
     std::call_once(once, [] {
         RegisterFixedMoveController();
         RegisterMapDataReader();
+        RegisterMapGizmos();
         RegisterMapMainRawImageAni();
         RegisterMapRecords();
     });

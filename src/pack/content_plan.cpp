@@ -54,8 +54,13 @@ private:
     util::Status ClaimResource(const std::string& name, const std::string& projectPath, bool served = true) {
         if (auto why = ReservedName(name, served)) return util::Failure{projectPath + ": " + *why};
         auto [it, added] = resources_.emplace(name, projectPath);
-        if (added) return {};
-        return util::Failure{projectPath + ": is stored as " + name + " like " + it->second};
+        if (!added) return util::Failure{projectPath + ": is stored as " + name + " like " + it->second};
+        // Phones' file systems may not tell such names apart: one would overwrite the other.
+        auto [other, fresh] = foldedResources_.emplace(Lower(name), projectPath);
+        if (!fresh)
+            return util::Failure{projectPath + ": its name differs only in case from " + other->second +
+                                 " (stored as " + name + ")"};
+        return {};
     }
 
     // Both claims of a listed file, the key first.
@@ -203,16 +208,21 @@ private:
     // Scenes load by name alone.
     util::Status AddScene(const std::string& name, const std::string& projectPath) {
         auto [it, added] = sceneNames_.emplace(name, projectPath);
-        if (added) return {};
-        return util::Failure{projectPath + ": scene \"" + name + "\" is also " + it->second};
+        if (!added) return util::Failure{projectPath + ": scene \"" + name + "\" is also " + it->second};
+        auto [other, fresh] = foldedScenes_.emplace(Lower(name), projectPath);
+        if (!fresh)
+            return util::Failure{projectPath + ": scene \"" + name + "\" differs only in case from " + other->second};
+        return {};
     }
 
     const PackProject& project_;
     ContentPlan plan_;
     std::map<std::string, std::string> keys_;        // fast-index key -> project path
     std::map<std::string, std::string> resources_;   // name below Resources/ -> project path
+    std::map<std::string, std::string> foldedResources_;  // the same, by lower-case name
     std::map<std::string, std::string> sceneNames_;  // scene name -> project path
-    std::map<std::string, std::string> atlasTags_;   // sprite atlas tag -> project path
+    std::map<std::string, std::string> foldedScenes_;  // lower-case scene name -> project path
+    std::map<std::string, std::string> atlasTags_;     // sprite atlas tag -> project path
     std::map<std::string, PlannedBundle> bundles_;
     std::map<std::string, std::string> bundleEntries_;  // bundle + "/" + lower-case path -> project path
 };

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "core/build_keys.h"
 #include "util/release_signature.h"
 
 namespace pack {
@@ -65,6 +67,16 @@ util::Result<std::string> ReadPrivateKey(const std::string& path) {
     if (auto checked = release_signature::PublicKeyOf(pem); !checked)
         return util::Failure{path + ": " + checked.error()};
     return pem;
+}
+
+util::Result<std::string> ReadPublicKey(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return util::Failure{path + ": cannot read the public key"};
+    std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.front()))) key.erase(key.begin());
+    if (!build_keys::IsPublicKey(key)) return util::Failure{path + ": not an Ed25519 public key (Base64 of 32 bytes)"};
+    return key;
 }
 
 }  // namespace pack

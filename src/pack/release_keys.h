@@ -26,4 +26,7 @@ util::Result<KeyFiles> GenerateKeyFiles(const std::string& dir);
 // The PEM text of a private key file, checked to be an Ed25519 private key.
 util::Result<std::string> ReadPrivateKey(const std::string& path);
 
+// The Base64 key of a public key file (release.pub), checked to be one.
+util::Result<std::string> ReadPublicKey(const std::string& path);
+
 }  // namespace pack

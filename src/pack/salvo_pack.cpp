@@ -1,14 +1,16 @@
 #include "pack/salvo_pack.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 
+#include "core/build_keys.h"
 #include "core/defines.h"
 #include "core/game_config.h"
 #include "manifest/xmanifest.h"
 #include "pack/app_archive.h"
-#include "pack/bundle_zip.h"
+#include "pack/bundle_build.h"
 #include "pack/content_plan.h"
 #include "pack/pack_names.h"
 #include "pack/pack_project.h"
@@ -17,6 +19,7 @@
 #include "util/ghelper.h"
 #include "util/log.h"
 #include "util/release_signature.h"
+#include "util/release_statement.h"
 #include "util/sha256.h"
 
 namespace pack {
@@ -40,9 +43,14 @@ std::string LastElement(const std::string& name) {
 class Builder {
 public:
     Builder(const PackOptions& options, const PackProject& project, const ContentPlan& plan, StagedOutput& out,
-            const SalvoPack::Progress& progress, std::string signingKey)
-        : options_(options), project_(project), plan_(plan), out_(out), progress_(progress),
-          signingKey_(std::move(signingKey)) {
+            const SalvoPack::Progress& progress, std::string signingKey, std::vector<std::string> trusted)
+        : options_(options),
+          project_(project),
+          plan_(plan),
+          out_(out),
+          progress_(progress),
+          signingKey_(std::move(signingKey)),
+          trusted_(std::move(trusted)) {
         total_ = plan.luaModules.size() + plan.resourceFiles.size() + plan.unpacked.size() + plan.bundles.size() +
                  plan.scenes.size() + 1;
         platformRoot_ = std::string(kRelease) + "/" + options.platform + "/";
@@ -58,6 +66,7 @@ public:
         AddBundledAtlases(manifest);
         if (auto scenes = CopyScenes(); !scenes) return scenes.failure();
         if (auto settings = CopySettings(); !settings) return settings.failure();
+        if (auto keys = PutTrustedKeys(); !keys) return keys.failure();
         auto checksum = PutManifest(manifest);
         if (!checksum) return checksum.failure();
         if (auto version = PutVersion(versionCode, *checksum); !version) return version.failure();
@@ -129,6 +138,7 @@ private:
                                           std::string(kPackage) + "/StreamingAssets/" + std::string(XManifest::name),
                                           remote})
             if (auto put = Put(target, json); !put) return put.failure();
+        manifestJson_ = json;
         if (signingKey_.empty()) return checksum;
         // Over the exact bytes served: beside the manifest and in the version record.
         auto signature = release_signature::Sign(signingKey_, json);
@@ -148,7 +158,8 @@ private:
     util::Status Publish(XManifest::Entry& entry, const std::string& serverPath, std::span<const uint8_t> content,
                          bool zip, const std::string& shown) {
         entry.checksum = GHelper::CrcHash(content);
-        if (!signingKey_.empty()) entry.sha256 = sha256::Hex(content);
+        // A package that trusts keys refuses entries without one, signed or not.
+        if (!signingKey_.empty() || !trusted_.empty()) entry.sha256 = sha256::Hex(content);
         entry.compressionType = zip ? XManifest::CompressionType::Zip : XManifest::CompressionType::None;
         Bytes archive;
         if (zip && GHelper::CompressBytes(LastElement(entry.name), content, archive) == 0)
@@ -175,18 +186,11 @@ private:
     }
 
     util::Status AddBundle(const PlannedBundle& b, XManifest::XManifestInfo& manifest) {
-        std::vector<BundleEntry> entries;
         auto pack = std::make_shared<XManifest::Pack>();
         pack->name = b.name;
-        for (const SourceFile& asset : b.assets) {
-            const std::string projectPath = Defines::AssetBundleSourcePath + "/" + asset.relative;
-            auto bytes = ReadSourceFile(asset.absolute, projectPath);
-            if (!bytes) return bytes.failure();
-            entries.push_back({projectPath, std::move(*bytes)});
-            pack->files.push_back(asset.relative);
-        }
-        auto archive = ZipBundle(entries, project_.IsStoredBundle(b.name));
-        if (!archive) return util::Failure{"bundle " + b.baseName + " (" + b.name + "): " + archive.error()};
+        for (const SourceFile& asset : b.assets) pack->files.push_back(asset.relative);
+        auto archive = BuildBundleArchive(project_, b);
+        if (!archive) return archive.failure();
         XManifest::SetupBundleCacheType(*pack, project_.notCache, project_.cacheInScene, project_.cacheAllTime);
         XManifest::SetupBundlePackageType(*pack, project_.category1, project_.category2, project_.category3);
         // Background categories are not shipped: the game fetches them into its data folder.
@@ -243,6 +247,32 @@ private:
         return Put(std::string(kPackage) + "/" + kSettingsFile, *bytes);
     }
 
+    // The keys the package trusts, a build constant no settings file changes.
+    util::Status PutTrustedKeys() {
+        if (trusted_.empty()) return {};
+        return Put(std::string(kPackage) + "/" + build_keys::kFile, build_keys::ToJson(trusted_));
+    }
+
+    // The studio's word on this release: its version and its manifest's bytes.
+    util::Status SignStatement(int32_t versionCode, GameConfig::VersionInfo& version) {
+        release_statement::Statement statement;
+        statement.version = versionCode;
+        statement.platform = options_.platform;
+        statement.manifestSize = manifestJson_.size();
+        statement.manifestSha256 = sha256::Hex(manifestJson_);
+        if (options_.expiresDays) {
+            const auto now =
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+            statement.expires = now.count() + int64_t(*options_.expiresDays) * 86400;
+        }
+        const std::string text = statement.ToText();
+        auto signature = release_signature::Sign(signingKey_, text);
+        if (!signature) return util::Failure{"release statement: " + signature.error()};
+        version.ReleaseStatement = text;
+        version.StatementSignature = *signature;
+        return {};
+    }
+
     util::Status PutVersion(int32_t versionCode, uint32_t checksum) {
         GameConfig::VersionInfo version(versionCode);
         // The game checks the android value on every platform.
@@ -251,6 +281,8 @@ private:
         version.ResRoot = options_.resRoot;
         if (!version.ResRoot.empty() && version.ResRoot.back() != '/') version.ResRoot += '/';
         version.ManifestSignature = signature_;
+        if (!signingKey_.empty())
+            if (auto signed_ = SignStatement(versionCode, version); !signed_) return signed_;
         return Put(std::string(kRelease) + "/" + kVersionFile, version.ToJson() + "\n");
     }
 
@@ -261,7 +293,9 @@ private:
     const SalvoPack::Progress& progress_;
     std::string platformRoot_;
     const std::string signingKey_;  // PEM; empty: unsigned
+    const std::vector<std::string> trusted_;  // Base64 keys the package trusts
     std::string signature_;         // of the remote manifest
+    std::string manifestJson_;      // the remote manifest's bytes
     size_t done_ = 0;
     size_t total_ = 0;
 };
@@ -289,6 +323,32 @@ util::Result<int32_t> CheckOptions(const PackOptions& options) {
     return *code;
 }
 
+// The keys the package will trust. A package that trusts keys refuses every
+// release that is not signed by one of them: building one whose own release
+// it would refuse is a mistake unless the studio says otherwise.
+util::Result<std::vector<std::string>> TrustedKeys(const PackOptions& options, const std::string& signingKey) {
+    if (options.expiresDays && (*options.expiresDays <= 0 || options.signKey.empty()))
+        return util::Failure{"--expires needs --sign and a number of days above 0"};
+    std::vector<std::string> keys;
+    for (const std::string& path : options.trustKeys) {
+        auto key = ReadPublicKey(path);
+        if (!key) return key.failure();
+        if (std::find(keys.begin(), keys.end(), *key) == keys.end()) keys.push_back(std::move(*key));
+    }
+    if (keys.empty() || options.allowUnsigned) return keys;
+    if (signingKey.empty())
+        return util::Failure{
+            "the package trusts keys but its release is not signed, so it would refuse it "
+            "(sign with --sign KEY, or allow it with --allow-unsigned)"};
+    auto own = release_signature::PublicKeyOf(signingKey);
+    if (!own) return own.failure();
+    if (std::find(keys.begin(), keys.end(), *own) == keys.end())
+        return util::Failure{options.signKey +
+                             ": the package does not trust this key, so it would refuse its own "
+                             "release (add its release.pub with --trust, or allow it with --allow-unsigned)"};
+    return keys;
+}
+
 util::Result<PackSummary> BuildTrees(const PackOptions& options, const SalvoPack::Progress& progress) {
     auto versionCode = CheckOptions(options);
     if (!versionCode) return versionCode.failure();
@@ -298,13 +358,16 @@ util::Result<PackSummary> BuildTrees(const PackOptions& options, const SalvoPack
         if (!key) return key.failure();
         signingKey = std::move(*key);
     }
+    auto trusted = TrustedKeys(options, signingKey);
+    if (!trusted) return trusted.failure();
     auto project = PackProject::Load(options.project);
     if (!project) return project.failure();
     auto plan = ContentPlan::Make(*project);
     if (!plan) return plan.failure();
     auto out = StagedOutput::Create(options.out);
     if (!out) return out.failure();
-    auto summary = Builder(options, *project, *plan, *out, progress, std::move(signingKey)).Run(*versionCode);
+    auto summary =
+        Builder(options, *project, *plan, *out, progress, std::move(signingKey), std::move(*trusted)).Run(*versionCode);
     if (!summary) return summary;
     std::vector<std::string> trees{kPackage, kRelease};
     if (options.appArchive) {

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "util/result.h"
 
@@ -21,6 +23,15 @@ struct PackOptions {
     // A private key file (release_keys.h): the release is signed, its entries
     // carry SHA-256 digests. Empty: an unsigned release, as before.
     std::string signKey;
+    // With signKey: the release statement expires this many days after the
+    // build (the one output that then depends on the time of the build).
+    std::optional<int32_t> expiresDays;
+    // Public key files (release.pub): the package trusts these keys and no
+    // others (package/build.json, core/build_keys.h), and its manifest carries
+    // the entries' digests. Refused without signKey, or when signKey is not
+    // among them, unless allowUnsigned: such a package refuses its own release.
+    std::vector<std::string> trustKeys;
+    bool allowUnsigned = false;
 };
 
 struct PackSummary {

@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -135,12 +136,24 @@ std::vector<std::string> ReleaseCatalog::Names() const {
     return names;
 }
 
+std::optional<std::pair<int, int>> ParseClaimedVersion(const std::string& text) {
+    int major = 0, minor = 0, sub = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%d.%d.%d%c", &major, &minor, &sub, &end) != 3) return std::nullopt;
+    if (major < 0 || major > 20000 || minor < 0 || minor > 99 || sub < 0 || sub > 9999) return std::nullopt;
+    return std::pair{major * 100 + minor, sub};
+}
+
 std::string RecordForGateway(const Release& release, const GatewaySettings& settings) {
     rapidjson::Document doc;
     if (!engine::json::Parse(doc, release.recordJson) || !doc.IsObject()) return release.recordJson;
     SetString(doc, "ResRoot", settings.publicBase + "/res/" + release.name + "/");
     if (!settings.apkUrl.empty()) SetString(doc, "ApkUrl", settings.apkUrl);
     if (!settings.ipaUrl.empty()) SetString(doc, "IpaUrl", settings.ipaUrl);
+    if (settings.claimVersion) {
+        doc["MainVersion"].SetInt(settings.claimVersion->first);
+        doc["SubVersion"].SetInt(settings.claimVersion->second);
+    }
     if (settings.forceUpgrade) {
         auto& a = doc.GetAllocator();
         if (doc.HasMember("ForceUpgrade")) doc["ForceUpgrade"].SetBool(true);

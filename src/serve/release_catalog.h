@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace serve {
@@ -26,7 +28,14 @@ struct GatewaySettings {
     std::map<std::string, std::string> channels;  // channel name -> release name, beside "default"
     std::string apkUrl, ipaUrl;                  // written into every record when not empty
     bool forceUpgrade = false;
+    // Attack mode (tests): every record claims this version, MainVersion and
+    // SubVersion rewritten, everything else (files, signatures, statement) as
+    // built: an older release replayed under a newer version.
+    std::optional<std::pair<int, int>> claimVersion;
 };
+
+// "1.0.1012" as (MainVersion 100, SubVersion 1012); nothing for other text.
+std::optional<std::pair<int, int>> ParseClaimedVersion(const std::string& text);
 
 class ReleaseCatalog {
 public:

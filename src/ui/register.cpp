@@ -10,6 +10,7 @@ void RegisterButtonSpriteSwap();
 void RegisterEventTriggerListener();
 void RegisterPageView();
 void RegisterScrollPoolKinds();
+void RegisterUiGizmos();
 void RegisterUiClipMask();
 void RegisterVirtualList();
 
@@ -21,6 +22,7 @@ void Register() {
         RegisterEventTriggerListener();
         RegisterPageView();
         RegisterScrollPoolKinds();
+        RegisterUiGizmos();
         RegisterUiClipMask();
         RegisterVirtualList();
     });

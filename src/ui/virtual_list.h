@@ -74,6 +74,7 @@ public:
 
     // State, for tests and tools.
     int32_t count() const { return int32_t(_itemList.size()); }
+    const std::vector<ItemPtr>& items() const { return _itemList; }
     int32_t activeItemStartIndex() const { return _activeItemStartIndex; }
     int32_t activeItemEndIndex() const { return _activeItemEndIndex; }
     float totalSize() const { return _totalSize; }

@@ -8,5 +8,6 @@
 #include "engine/task.h"
 #include "manifest/xmanifest.h"
 
-// True when the file has the entry's digest, or the entry has none.
+// True when the file has the entry's digest, or the entry has none and the
+// package trusts no keys (core/build_keys.h).
 engine::Task<bool> CheckEntryDigest(const XManifest::Entry& entry, std::string path, std::string logPrefix);

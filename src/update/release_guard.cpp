@@ -207,7 +207,16 @@ bool ReleaseGuard::Settle() {
     return record.failedBoots >= kFailedBootsToRollBack && RollBack().ok();
 }
 
-bool ReleaseGuard::OnEntryModule(bool succeeded) {
+void ReleaseGuard::BeforeEntryModule() {
+    ReleaseRecord record = ReleaseRecord::Load();
+    if (record.confirmed || !Holding(record)) return;
+    if (record.failedBoots < std::numeric_limits<int32_t>::max()) ++record.failedBoots;  // the file may hold any count
+    if (record.Save())
+        util::LogInfo("[Updater] starting unconfirmed version {0}: boot {1} of {2} before it is taken back",
+                      Shown(record.version), record.failedBoots, kFailedBootsToRollBack);
+}
+
+bool ReleaseGuard::OnEntryModule(bool succeeded, const std::function<void()>& releaseFailed) {
     ReleaseRecord record = ReleaseRecord::Load();
     if (record.confirmed || !Holding(record)) return false;
     if (succeeded) {
@@ -216,11 +225,12 @@ bool ReleaseGuard::OnEntryModule(bool succeeded) {
         record.Save();
         return false;
     }
-    if (record.failedBoots < std::numeric_limits<int32_t>::max()) ++record.failedBoots;  // the file may hold any count
-    if (!record.Save()) return false;
+    // BeforeEntryModule counted this boot already.
     util::LogError("[Updater] the entry module of unconfirmed version {0} raised ({1} of {2})", Shown(record.version),
                    record.failedBoots, kFailedBootsToRollBack);
-    return record.failedBoots >= kFailedBootsToRollBack && RollBack().ok();
+    if (record.failedBoots < kFailedBootsToRollBack) return false;
+    if (releaseFailed) releaseFailed();
+    return RollBack().ok();
 }
 
 bool ReleaseGuard::Confirm() {

@@ -14,6 +14,7 @@
 //   update_previous/manifest        the previous manifest
 //   update_previous/files/<path>    a previous file, by its path in the data folder
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,9 +41,18 @@ public:
     // went back to the previous version.
     static bool Settle();
 
+    // The host just before requiring the entry module: the boot of an
+    // unconfirmed release counts as failed, on disk, until the module returns
+    // cleanly or the scripts confirm. A main that never returns (a loop the
+    // player or the system ends, a crash, os.exit) is thus counted too, and the
+    // next start's Settle returns after two of them.
+    static void BeforeEntryModule();
+
     // The host after requiring the entry module. True when this failure made
-    // the game return to the previous version (the host then restarts).
-    static bool OnEntryModule(bool succeeded);
+    // the game return to the previous version (the host then restarts);
+    // releaseFailed runs first, so the failed scripts' memory is free before
+    // the return.
+    static bool OnEntryModule(bool succeeded, const std::function<void()>& releaseFailed = {});
 
     // The scripts are up: the release is confirmed and what it replaced goes.
     static bool Confirm();

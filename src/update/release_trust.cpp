@@ -1,68 +1,68 @@
 #include "update/release_trust.h"
 
-#include <rapidjson/document.h>
-
 #include "core/app_settings.h"
-#include "engine/json_document.h"
+#include "core/build_keys.h"
+#include "core/prefs_helper.h"
 #include "util/format.h"
-#include "util/ghelper.h"
 #include "util/log.h"
-#include "util/release_signature.h"
+#include "util/sha256.h"
 
 namespace release_trust {
-namespace {
 
-std::string Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return "";
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
+std::optional<std::vector<std::string>> TrustedKeys() { return build_keys::Trusted(); }
+
+void NoteIgnoredSetting() {
+    if (AppSettings::Find(kPublicKeysSetting))
+        util::LogInfo(
+            "[Updater] setting {0} is ignored: the keys a package trusts are fixed when it is built "
+            "(salvo-pack --trust)",
+            kPublicKeysSetting);
 }
 
-bool IsKey(const std::string& key) {
-    const auto raw = GHelper::DecodeBase64(key);
-    return raw && raw->size() == 32;
+util::Result<release_statement::Statement> CheckRecord(const std::vector<std::string>& keys,
+                                                       const GameConfig::VersionInfo& record,
+                                                       const std::string& platform, int64_t now) {
+    const std::string offered = record.GetVersion();
+    auto statement = release_statement::Verify(keys, record.ReleaseStatement, record.StatementSignature);
+    if (!statement)
+        return util::Failure{Format("[Updater] version {0} refused: {1}; the game boots on its local content", offered,
+                                    statement.error())};
+    if (statement->version != record.GetVersionCode())
+        return util::Failure{
+            Format("[Updater] version {0} refused: its release statement is for version {1}; the "
+                   "game boots on its local content",
+                   offered, GameConfig::VersionInfo(statement->version).GetVersion())};
+    if (statement->platform != platform)
+        return util::Failure{
+            Format("[Updater] version {0} refused: its release statement is for the platform {1}, "
+                   "not {2}; the game boots on its local content",
+                   offered, statement->platform, platform)};
+    if (statement->expires && *statement->expires <= now)
+        return util::Failure{
+            Format("[Updater] version {0} refused: its release statement expired at {1}; the game "
+                   "boots on its local content",
+                   offered, *statement->expires)};
+    if (const int32_t seen = SeenVersion(); statement->version < seen)
+        return util::Failure{
+            Format("[Updater] version {0} refused: version {1} was offered before; the game boots "
+                   "on its local content",
+                   offered, GameConfig::VersionInfo(seen).GetVersion())};
+    return statement;
 }
 
-std::vector<std::string> Listed(const std::string& value) {
-    const std::string text = Trimmed(value);
-    if (!text.starts_with("[")) return {text};
-    std::vector<std::string> listed;
-    rapidjson::Document doc;
-    if (!engine::json::Parse(doc, text) || !doc.IsArray()) {
-        util::LogError("[Updater] setting {0} is not a list of keys", kPublicKeysSetting);
-        return listed;
-    }
-    for (const auto& item : doc.GetArray()) {
-        if (item.IsString()) listed.emplace_back(Trimmed(std::string_view(item.GetString(), item.GetStringLength())));
-        else
-            util::LogError("[Updater] setting {0}: a key that is not a string is ignored", kPublicKeysSetting);
-    }
-    return listed;
+int32_t SeenVersion() { return PrefsHelper::GetInt(kSeenVersionPreference, 0); }
+
+void RememberSeen(int32_t versionCode) {
+    if (versionCode <= SeenVersion()) return;
+    PrefsHelper::SetInt(kSeenVersionPreference, versionCode);
+    PrefsHelper::Save();
 }
 
-}  // namespace
-
-std::optional<std::vector<std::string>> TrustedKeys() {
-    const std::optional<std::string> value = AppSettings::Find(kPublicKeysSetting);
-    if (!value) return std::nullopt;
-    std::vector<std::string> keys;
-    for (std::string& key : Listed(*value)) {
-        if (IsKey(key)) keys.push_back(std::move(key));
-        else
-            util::LogError("[Updater] setting {0}: '{1}' is not an Ed25519 public key; ignored", kPublicKeysSetting,
-                           key);
-    }
-    return keys;
-}
-
-util::Status CheckManifest(const std::vector<std::string>& keys, std::string_view bytes,
-                           const std::optional<std::string>& signature, const std::string& url) {
-    const std::string given = signature ? Trimmed(*signature) : "";
-    if (given.empty())
-        return util::Failure{Format("UpdaterResource: manifest signature missing; release refused. {0}", url)};
-    if (!release_signature::VerifyAny(keys, bytes, given))
-        return util::Failure{Format("UpdaterResource: manifest signature wrong; release refused. {0}", url)};
+util::Status CheckManifest(const release_statement::Statement& statement, std::string_view bytes,
+                           const std::string& url) {
+    if (bytes.size() != statement.manifestSize || sha256::Hex(bytes) != statement.manifestSha256)
+        return util::Failure{
+            Format("UpdaterResource: manifest is not the one the release statement names; release refused. {0}", url)};
     return util::Status();
 }
 

@@ -34,8 +34,7 @@ ResourceUpdate::ResourceUpdate(Updater::ProgressCallback progress) : _progressCa
     _manifestUrl = _resRoot + "manifest";
     if (_manifestChecksum != 0) _manifestUrl += "." + std::to_string(_manifestChecksum);
     _trustedKeys = release_trust::TrustedKeys();
-    if (Updater::_newVersion() && !Updater::_newVersion()->ManifestSignature.empty())
-        _signature = Updater::_newVersion()->ManifestSignature;
+    _statement = Updater::_releaseStatement();
 
     _unpackRatio = static_cast<uint64_t>(
         std::max(1, AppSettings::GetInt("update.unpackRatio", static_cast<int32_t>(Updater::kUnpackRatio))));
@@ -116,25 +115,7 @@ engine::Task<util::Status> ResourceUpdate::FetchRemoteManifest() {
         co_await engine::NextFrame{};
     }
     Report(Stage::FetchFat, 1.0f);
-    if (_trustedKeys && !_signature && request->errorText().empty()) co_await FetchSignature();
     co_return ReadRemoteManifest(*request);
-}
-
-// The signature published beside the manifest, for a version record that does
-// not carry it. Not there (or not in time): the signature is missing.
-engine::Task<> ResourceUpdate::FetchSignature() {
-    const std::string url = _manifestUrl + release_trust::kSignatureSuffix;
-    engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(GHelper::NoCacheUrl(url));
-    float waited = 0;
-    while (!request->isDone()) {
-        waited += engine::Time::deltaTime();
-        if (waited >= _manifestTimeoutSeconds) {
-            request->Cancel();
-            co_return;
-        }
-        co_await engine::NextFrame{};
-    }
-    if (request->errorText().empty() && request->responseCode() == 200) _signature = request->body();
 }
 
 util::Status ResourceUpdate::ReadRemoteManifest(const engine::net::HttpRequest& request) {
@@ -143,11 +124,13 @@ util::Status ResourceUpdate::ReadRemoteManifest(const engine::net::HttpRequest& 
     const std::string text =
         _manifestChecksum != 0 ? Updater::decodeRemoteFat(request.body()).value_or("") : request.body();
     if (!text.empty() && _trustedKeys) {
-        // Before the text is read at all: an unsigned manifest is nobody's word.
-        if (util::Status trusted = release_trust::CheckManifest(*_trustedKeys, text, _signature, _manifestUrl);
-            !trusted)
+        // Before the text is read at all: a manifest the statement does not name is nobody's word.
+        if (!_statement)
+            return util::Failure{
+                Format("UpdaterResource: no verified release statement; release refused. {0}", _manifestUrl)};
+        if (util::Status trusted = release_trust::CheckManifest(*_statement, text, _manifestUrl); !trusted)
             return trusted;
-        util::LogInfo("Updater.UpdateResource: manifest signature verified");
+        util::LogInfo("Updater.UpdateResource: manifest is the one the release statement names");
     }
     if (text.empty()) util::LogError("Updater.UpdateResource: decode remote fat failed. {0}", _manifestUrl);
     else _remote = XManifest::XManifestInfo::Parse(text);  // logs its own error line
@@ -170,6 +153,10 @@ util::Status ResourceUpdate::PlanDownloads() {
         return util::Failure{
             Format("UpdateResource: the release names {0} unsafe paths; nothing is downloaded", refused)};
     }
+    if (util::Status digests = RequireDigests(); !digests) {
+        _queue.clear();
+        return digests;
+    }
     if (_queue.empty()) {
         util::LogInfo("UpdateResource: nothing to update!");
         return util::Status();
@@ -181,6 +168,27 @@ util::Status ResourceUpdate::PlanDownloads() {
     util::LogInfo("Updater.UpdateResource: start update download count({0}) total({1}KB)", _queue.size(),
                   totalBytes / 1024);
     return util::Status();
+}
+
+// A package that trusts keys takes no entry its signed release does not vouch
+// for: every file and pack (background ones too, fetched later) and every
+// other download carries its SHA-256.
+util::Status ResourceUpdate::RequireDigests() const {
+    if (!_trustedKeys) return util::Status();
+    int32_t missing = 0;
+    std::string first;
+    auto check = [&missing, &first](const XManifest::Entry& entry) {
+        if (!entry.sha256.empty()) return;
+        if (missing++ == 0) first = entry.name;
+    };
+    for (const auto& pack : _remote->packs) check(*pack);
+    for (const auto& file : _remote->files) check(*file);
+    for (const auto& diff : _queue)
+        if (diff.type == EntryType::SpritePack) check(*diff.remote);
+    if (missing == 0) return util::Status();
+    return util::Failure{
+        Format("UpdateResource: {0} entries of the release carry no sha256 (the first: {1}); release refused", missing,
+               first)};
 }
 
 // Off Wi-Fi a large download is the player's choice.
@@ -220,7 +228,9 @@ engine::Task<util::Status> ResourceUpdate::Install() {
     }
     manifest.MergeWith(*_remote);
     journal.manifest = manifest.ToInfo().ToJson();
-    journal.version = Updater::_newVersion()->GetVersionCode();
+    // With trusted keys, the version the statement vouched for: the only one a
+    // failed start may later record as bad.
+    journal.version = _statement ? _statement->version : Updater::_newVersion()->GetVersionCode();
 
     const int32_t stopAfter = Updater::state().stopInstallAfterStep;
     std::function<util::Status()> install = [&journal, stopAfter, installedVersion,

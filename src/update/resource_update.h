@@ -15,8 +15,9 @@
 #include "engine/task.h"
 #include "manifest/xmanifest.h"
 #include "update/download_progress.h"
-#include "util/result.h"
 #include "update/updater.h"
+#include "util/release_statement.h"
+#include "util/result.h"
 
 class ResourceUpdate final {
 public:
@@ -41,9 +42,9 @@ private:
 
     // The steps.
     engine::Task<util::Status> FetchRemoteManifest();
-    engine::Task<> FetchSignature();
     util::Status ReadRemoteManifest(const engine::net::HttpRequest& request);
     util::Status PlanDownloads();
+    util::Status RequireDigests() const;
     engine::Task<util::Status> ConfirmDownloadSize();
     engine::Task<util::Status> DownloadAndStage();
     engine::Task<util::Status> Install();
@@ -71,10 +72,10 @@ private:
     std::string _bundleRoot;
     uint32_t _manifestChecksum = 0;
     std::string _manifestUrl;
-    // The keys a signed release must be signed with; none: releases are not
-    // signed. The signature comes with the version record or beside the manifest.
+    // The keys the package trusts; none: releases are not signed. With keys,
+    // the version record's verified statement names the manifest's bytes.
     std::optional<std::vector<std::string>> _trustedKeys;
-    std::optional<std::string> _signature;
+    std::optional<release_statement::Statement> _statement;
 
     // Limits, from the settings when the run starts.
     uint64_t _unpackRatio = Updater::kUnpackRatio;

@@ -156,10 +156,15 @@ namespace {
 
 struct GatewayRecord {
     std::optional<GameConfig::VersionInfo> record;
+    std::optional<release_statement::Statement> statement;
 };
 
 }  // namespace
 
 std::optional<GameConfig::VersionInfo>& Updater::_newVersion() {
     return engine::Services::Current().Get<GatewayRecord>().record;
+}
+
+std::optional<release_statement::Statement>& Updater::_releaseStatement() {
+    return engine::Services::Current().Get<GatewayRecord>().statement;
 }

@@ -11,9 +11,10 @@
 
 #include "core/game_config.h"
 #include "engine/task.h"
-#include "update/update_dialog.h"
-#include "util/result.h"
 #include "manifest/xmanifest.h"
+#include "update/update_dialog.h"
+#include "util/release_statement.h"
+#include "util/result.h"
 
 class Updater final {
 public:
@@ -69,6 +70,9 @@ public:
     // it, not the run: the background download of a restarted game still
     // reads its ResRoot.
     static std::optional<GameConfig::VersionInfo>& _newVersion();
+    // The statement that vouched for that record, in a package that trusts
+    // keys (update/release_trust.h); held beside it.
+    static std::optional<release_statement::Statement>& _releaseStatement();
 
     // Opens an app store or download page; the host installs it when it is
     // linked in (like makeDefaultDialog). Empty: logged only.

@@ -1,11 +1,13 @@
 // The version gateway exchange: one GET of the version request, waited for at
 // most HTTPTIMEOUT seconds of game time, and the record of this build's channel.
+#include <chrono>
 #include <exception>
 
 #include "engine/application.h"
 #include "engine/json_document.h"
 #include "engine/net/http_client.h"
 #include "engine/time.h"
+#include "update/release_trust.h"
 #include "update/updater.h"
 #include "util/format.h"
 #include "util/log.h"
@@ -24,6 +26,25 @@ bool Failed(engine::net::HttpError error) {
            error == engine::net::HttpError::Timeout;
 }
 
+// A package that trusts keys takes the record only with a statement that
+// vouches for it, before any of its fields is used; false: refused, logged.
+bool Vouched(const GameConfig::VersionInfo& record) {
+    Updater::_releaseStatement().reset();
+    const auto keys = release_trust::TrustedKeys();
+    if (!keys) return true;
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string platform = XManifest::GetPlatformFolder().value_or("android");
+    auto statement = release_trust::CheckRecord(*keys, record, platform, now);
+    if (!statement) {
+        util::LogError("{0}", statement.error());
+        return false;
+    }
+    util::LogInfo("[Updater] release statement of version {0} verified", record.GetVersion());
+    Updater::_releaseStatement() = *statement;
+    return true;
+}
+
 }  // namespace
 
 engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCallback) {
@@ -31,6 +52,7 @@ engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCa
         if (progressCallback) progressCallback(UpdateStage::FetchVersion, progress, "");
     };
     flag_() = UpdateFlag::None;
+    release_trust::NoteIgnoredSetting();
     if (GameConfig::versionRequestUrl().empty()) {
         // A build without a version gateway runs what is installed.
         util::LogInfo("Updater.CheckUpdate: no version gateway configured");
@@ -67,6 +89,7 @@ engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCa
         const std::string body = request->body();
         try {
             std::optional<GameConfig::VersionInfo> record;
+            bool refused = false;
             std::string locale;
             if (auto result = GameConfig::RequestResult::Parse(body); result && result->data) {
                 const GameConfig::RequestResult::ResultData& data = *result->data;
@@ -74,6 +97,10 @@ engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCa
                     std::string text = VersionTextFor(*data.ver, GameConfig::channel());
                     if (text.empty()) util::LogError("Updater can't get ver for channel({0})", GameConfig::channel());
                     else record = GameConfig::VersionInfo::FromJson(text);
+                    if (record && !Vouched(*record)) {
+                        record.reset();
+                        refused = true;
+                    }
                 }
                 locale = data.locale;
                 GameConfig::locale() = data.locale;
@@ -87,10 +114,12 @@ engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCa
                 util::LogInfo("Updater get new version info: {0} Main({1}) Sub({2}) Locale({3})", record->GetVersion(),
                               record->MainVersion, record->SubVersion, locale);
                 flag_() = CompareVersion(*record);
+                if (_releaseStatement() && flag_() != UpdateFlag::None)
+                    release_trust::RememberSeen(record->GetVersionCode());
                 success() = true;
                 util::LogInfo("FatSumGroup [android({0}), ios({1})]", record->ManifestChecksumGroup.android,
                               record->ManifestChecksumGroup.ios);
-            } else {
+            } else if (!refused) {
                 util::LogError("Updater.CheckUpdate failed. {0}", body);
             }
         } catch (const std::exception& e) {

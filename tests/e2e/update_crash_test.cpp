@@ -84,15 +84,16 @@ protected:
     void ExpectOldOrNew(bool signedRelease) {
         std::vector<std::string> extra;
         std::vector<std::string> packArgs;
+        std::vector<std::string> installedArgs;
         if (signedRelease) {
             Child keygen({Bin("salvo-pack").string(), "--keygen", (dir_ / "keys").string()}, dir_ / "keygen.log");
             ASSERT_EQ(keygen.Wait(), 0) << keygen.Output();
-            std::string key = ReadFile(dir_ / "keys/release.pub");
-            key.erase(key.find_last_not_of("\n") + 1);
-            extra = {"--set", "update.publicKeys=[\"" + key + "\"]"};
             packArgs = {"--sign", (dir_ / "keys/release.key").string()};
+            // The installed package trusts the studio's key.
+            installedArgs = {"--trust", (dir_ / "keys/release.pub").string(), "--sign",
+                             (dir_ / "keys/release.key").string()};
         }
-        fs::path installed = Pack("1.0.1009");
+        fs::path installed = Pack("1.0.1009", {}, installedArgs);
         fs::path release = Pack("1.0.1010", ContentChanges("1010"), packArgs);
         // A short delay per file widens the download window; unpacking and install follow it.
         Serve({"r1010=" + (release / "release").string()}, {"--fault", "/res/*:delay=15", "--quiet"});

@@ -104,11 +104,9 @@ for name,text in {'numbers':'[0.1,2.2250738585072011e-308,4.9e-324,1.79769313486
 for i,f in enumerate(['{0:D300000}','{0,-2147483648}','{0:0.'+'#'*600+'}','a {1:0.00} b {2,5} {2,-5}|','{3:X8}{0:x}','{1:F2}{1:N2}{1:P1}','{{0}} }} {9}','{5:#,##0.##}{1:000.0}','{4:0.0}{6}{7:G}','{0:E3}']): put('format','f%d.txt'%i,f)
 # byte ranges: two bytes of size, then the header
 for i,h in enumerate(['bytes=0-9','bytes=10-','bytes=-30','Bytes=0-1','bytes=5-2','bytes=0-1,5-6','bytes=--1','bytes=99999999999999999999-','items=0-1','bytes=-0']): put('byte_range','r%d'%i,b'\x00\x65'+h.encode())
-# signed releases: SETTING \0 MANIFEST \0 SIGNATURE, signed with the key of tests/fuzz/release_signature.cpp
+# signed releases: STATEMENT \0 SIGNATURE, signed with the key of tests/fuzz/release_signature.cpp
 import subprocess, tempfile
 fuzz_key=b'-----BEGIN PRIVATE KEY-----\nMC4CAQAwBQYDK2VwBCIEIMFVBTTVN/wMlzNJnSLTrgx1OVoIEOKnjuDMtkC3/q1D\n-----END PRIVATE KEY-----\n'
-fuzz_pub='GRbeBJQVp0su9LDJdLYIS/A5+ceIvD5fyg2RXq47fpU='
-other_pub='YSOoKeJaNL/hwKn+dCUBJCwtOSck/yifHvMcLVbe8X8='
 def sign(message):
     with tempfile.TemporaryDirectory() as d:
         open(d+'/k.pem','wb').write(fuzz_key); open(d+'/m','wb').write(message)
@@ -116,12 +114,12 @@ def sign(message):
 import base64
 def seed(name): return open(os.path.join(root,'manifest_parse',name),'rb').read()
 released=seed('release.json')
-sig=base64.b64encode(sign(released))
-for name,setting,message,signature in [('signed',fuzz_pub,released,sig+b'\n'),
-        ('two-keys','["%s", "%s"]'%(other_pub,fuzz_pub),released,b'  '+sig),
-        ('other-key',other_pub,released,sig),('unsigned',fuzz_pub,released,b''),
-        ('short',fuzz_pub,b'{}',base64.b64encode(sign(b'{}'))),('bad-setting','[1, "x"]',b'{}',sig)]:
-    put('release_signature',name,setting.encode()+b'\0'+message+b'\0'+signature)
+statement=b'salvo-release 1\nversion 1001010\nplatform android\nmanifest-size 1234\nmanifest-sha256 '+b'ab'*32+b'\n'
+expiring=statement+b'expires 1767225600\n'
+sig=base64.b64encode(sign(statement))
+for name,message,signature in [('signed',statement,sig+b'\n'),('expiring',expiring,base64.b64encode(sign(expiring))),
+        ('unsigned',statement,b''),('other-bytes',expiring,sig),('not-a-statement',b'{}',base64.b64encode(sign(b'{}')))]:
+    put('release_signature',name,message+b'\0'+signature)
 # remote manifest against the installed one: LOCAL \0 REMOTE
 packaged=seed('packaged.json')
 put('manifest_diff','update',packaged+b'\0'+released)

@@ -1,15 +1,14 @@
-// A signed release as the game reads it: the package's key setting, the remote
-// manifest's bytes and the signature beside them (the record's
-// "ManifestSignature" or "manifest.<crc>.sig"). Input: SETTING \0 MANIFEST \0 SIGNATURE.
-// Only the one key's own signature of exactly these bytes is accepted.
+// A signed release as the game reads it: the release statement of a version
+// record and its signature. Input: STATEMENT \0 SIGNATURE. Only the one
+// fuzzing key's signature of exactly these bytes, of a well-formed statement,
+// is accepted; what is accepted reads back to the same text.
 #include <algorithm>
 #include <vector>
 
-#include "core/app_settings.h"
 #include "fuzz_support.h"
-#include "update/release_trust.h"
 #include "util/ghelper.h"
 #include "util/release_signature.h"
+#include "util/release_statement.h"
 
 namespace {
 
@@ -37,28 +36,21 @@ std::vector<std::string> Split(const std::string& text, size_t parts) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::QuietLog();
-    const auto parts = Split(fuzz::Text(data, size), 3);
-    if (parts.size() != 3) return 0;
-    const std::string& setting = parts[0];
-    const std::string& manifest = parts[1];
-    const std::string& signature = parts[2];
+    const auto parts = Split(fuzz::Text(data, size), 2);
+    if (parts.size() != 2) return 0;
+    const std::string& statement = parts[0];
+    const std::string& signature = parts[1];
 
-    AppSettings::Override(release_trust::kPublicKeysSetting, setting);
-    const auto keys = release_trust::TrustedKeys();
-    if (!keys) fuzz::Fail();  // the setting is there: never "no check"
-    for (const std::string& key : *keys)
-        if (!GHelper::DecodeBase64(key) || GHelper::DecodeBase64(key)->size() != 32) fuzz::Fail();
-
-    const bool accepted = release_trust::CheckManifest(*keys, manifest, signature, "fuzz").ok();
+    const auto accepted = release_statement::Verify({kPublicKey}, statement, signature);
     if (!accepted) return 0;
-    // Accepted: our key is trusted and the signature is its signature of these bytes.
-    if (std::find(keys->begin(), keys->end(), kPublicKey) == keys->end()) fuzz::Fail();
-    const auto expected = release_signature::Sign(kPrivatePem, manifest);
+    // Accepted: the signature is our key's signature of these bytes, and the text is canonical.
+    const auto expected = release_signature::Sign(kPrivatePem, statement);
     if (!expected) fuzz::Fail();
     std::string given = signature;
     while (!given.empty() && std::string_view(" \t\r\n").find(given.back()) != std::string_view::npos) given.pop_back();
     while (!given.empty() && std::string_view(" \t\r\n").find(given.front()) != std::string_view::npos)
         given.erase(given.begin());
     if (GHelper::DecodeBase64(given) != GHelper::DecodeBase64(*expected)) fuzz::Fail();
+    if (accepted->ToText() != statement) fuzz::Fail();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "pack_fixture.h"
+#include "util/release_signature.h"
 
 namespace pack_test {
 namespace {
@@ -40,6 +41,14 @@ TEST_P(PackErrors, FailsCleanlyNamingTheCause) {
 }
 
 const std::string kBundled = "Assets/Linked/BundledRes/";
+
+// A fresh key pair beside the project: its private key file and its public key file.
+std::pair<std::string, std::string> KeyFiles(const fs::path& project, const std::string& name) {
+    const auto pair = release_signature::Generate();
+    Write(project.parent_path() / (name + ".key"), pair->privatePem);
+    Write(project.parent_path() / (name + ".pub"), pair->publicKey + "\n");
+    return {(project.parent_path() / (name + ".key")).string(), (project.parent_path() / (name + ".pub")).string()};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     , PackErrors,
@@ -81,6 +90,32 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const fs::path& p, auto&) { Write(p / (kBundled + "config/DEMO.asset"), "{}"); },
                  "Assets/Linked/BundledRes/config/demo.asset: differs only in case from "
                  "Assets/Linked/BundledRes/config/DEMO.asset in one bundle"},
+        // Phones' file systems may not tell them apart.
+        BadInput{"ResourcesDifferingInCase",
+                 [](const fs::path& p, auto&) { Write(p / "Assets/Linked/Resources/data/Welcome.txt", "x"); },
+                 "Assets/Linked/Resources/data/welcome.txt: its name differs only in case from "
+                 "Assets/Linked/Resources/data/Welcome.txt"},
+        BadInput{"ScenesDifferingInCase",
+                 [](const fs::path& p, auto&) { Write(p / "Assets/Linked/Scenes/loader.scene.json", "{}"); },
+                 "scene \"loader\" differs only in case from Assets/Linked/Scenes/Loader.scene.json"},
+        // A package that trusts keys would refuse a release not signed by one of them.
+        BadInput{"TrustWithoutSigning",
+                 [](const fs::path& p, pack::PackOptions& o) { o.trustKeys = {KeyFiles(p, "studio").second}; },
+                 "the package trusts keys but its release is not signed"},
+        BadInput{"SignedWithAKeyNotTrusted",
+                 [](const fs::path& p, pack::PackOptions& o) {
+                     o.signKey = KeyFiles(p, "studio").first;
+                     o.trustKeys = {KeyFiles(p, "other").second};
+                 },
+                 "studio.key: the package does not trust this key"},
+        BadInput{"TrustedKeyFileNotAKey",
+                 [](const fs::path& p, pack::PackOptions& o) {
+                     Write(p.parent_path() / "bad.pub", "not a key\n");
+                     o.trustKeys = {(p.parent_path() / "bad.pub").string()};
+                 },
+                 "bad.pub: not an Ed25519 public key"},
+        BadInput{"ExpiryWithoutSigning", [](const fs::path&, pack::PackOptions& o) { o.expiresDays = 3; },
+                 "--expires needs --sign"},
         BadInput{"ResourceNamedManifest",
                  [](const fs::path& p, auto&) { Write(p / "Assets/Linked/Resources/manifest", "x"); },
                  "Assets/Linked/Resources/manifest: \"manifest\" is the build's own built-in resource"},

@@ -31,9 +31,8 @@ ProgramRun SalvoPack(const std::string& arguments) {
 TEST(SalvoPackCli, HelpExplainsEveryOption) {
     const ProgramRun run = SalvoPack("--help");
     EXPECT_EQ(run.status, 0);
-    for (const char* option :
-         {"--project", "--out", "--version", "--platform", "--res-root", "--app-archive", "--keygen", "--sign",
-          "docs/release.md"})
+    for (const char* option : {"--project", "--out", "--version", "--platform", "--res-root", "--app-archive",
+                               "--keygen", "--sign", "--trust", "--expires", "--allow-unsigned", "docs/release.md"})
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
 }
 

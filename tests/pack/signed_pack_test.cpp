@@ -5,11 +5,15 @@
 
 #include <rapidjson/document.h>
 
+#include <chrono>
+
+#include "core/build_keys.h"
 #include "manifest/xmanifest.h"
 #include "pack/release_keys.h"
 #include "pack_fixture.h"
 #include "util/ghelper.h"
 #include "util/release_signature.h"
+#include "util/release_statement.h"
 #include "util/sha256.h"
 
 namespace pack_test {
@@ -65,12 +69,61 @@ TEST_F(PackTest, SignedReleaseCarriesTheSignatureAndADigestPerEntry) {
     }
     for (const auto& p : info->packs) EXPECT_EQ(p->sha256.size(), 64u) << p->name;
 
-    // The unsigned build has neither signature nor digests.
+    // The unsigned build has neither signature nor digests nor statement, and trusts no key.
     for (const auto& [path, content] : unsignedTree) {
         EXPECT_EQ(path.find(".sig"), std::string::npos) << path;
         EXPECT_EQ(content.find("sha256"), std::string::npos) << path;
         EXPECT_EQ(content.find("ManifestSignature"), std::string::npos) << path;
+        EXPECT_EQ(content.find("ReleaseStatement"), std::string::npos) << path;
     }
+    EXPECT_EQ(unsignedTree.count("package/" + std::string(build_keys::kFile)), 0u);
+}
+
+// The statement binds the version to the served manifest's exact bytes and
+// size, with the expiry asked for; the package trusts the keys it was given,
+// in its build constants.
+TEST_F(PackTest, SignedStatementBindsVersionAndManifestAndThePackageTrustsItsKeys) {
+    auto keys = pack::GenerateKeyFiles((dir / "keys").string());
+    auto next = pack::GenerateKeyFiles((dir / "next").string());
+    ASSERT_TRUE(keys && next);
+    pack::PackOptions options = Options();
+    options.version = "1.0.1010";
+    options.signKey = keys->privatePath;
+    options.expiresDays = 30;
+    options.trustKeys = {keys->publicPath, next->publicPath};
+    ASSERT_TRUE(pack::SalvoPack::Build(options));
+
+    rapidjson::Document record;
+    record.Parse(ReadFile(out() / "release/version.json"));
+    const std::string manifest = ReadFile(
+        out() / ("release/android/manifest." + std::to_string(record["ManifestChecksumGroup"]["android"].GetUint())));
+    auto statement = release_statement::Verify({keys->publicKey}, record["ReleaseStatement"].GetString(),
+                                               record["StatementSignature"].GetString());
+    ASSERT_TRUE(statement) << statement.error();
+    EXPECT_EQ(statement->version, 1001010);
+    EXPECT_EQ(statement->platform, "android");
+    EXPECT_EQ(statement->manifestSize, manifest.size());
+    EXPECT_EQ(statement->manifestSha256, sha256::Hex(manifest));
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    ASSERT_TRUE(statement->expires);
+    EXPECT_NEAR(static_cast<double>(*statement->expires - now), 30.0 * 86400, 120);
+    EXPECT_FALSE(release_statement::Verify({next->publicKey}, record["ReleaseStatement"].GetString(),
+                                           record["StatementSignature"].GetString()));
+
+    EXPECT_EQ(ReadFile(out() / "package" / build_keys::kFile), build_keys::ToJson({keys->publicKey, next->publicKey}));
+    EXPECT_EQ(ReadFile(out() / "package/settings.json").find("publicKeys"), std::string::npos);
+
+    // Told to, it builds a trusting package with an unsigned release: the
+    // digests are there all the same, for the package refuses entries without.
+    options.signKey.clear();
+    options.expiresDays.reset();
+    options.allowUnsigned = true;
+    ASSERT_TRUE(pack::SalvoPack::Build(options));
+    auto info = XManifest::XManifestInfo::Parse(ReadFile(out() / "package/StreamingAssets/manifest"));
+    ASSERT_TRUE(info);
+    for (const auto& f : info->files) EXPECT_EQ(f->sha256.size(), 64u) << f->name;
+    EXPECT_EQ(ReadFile(out() / "release/version.json").find("ReleaseStatement"), std::string::npos);
 }
 
 TEST_F(PackTest, ABadSigningKeyFailsTheBuildAndLeavesOutAlone) {

@@ -314,3 +314,26 @@ TEST(ReleaseCatalogTest, RefusesARecordThatIsNotUtf8) {
 }
 
 }  // namespace
+
+// Attack mode: the old release's record, files and signatures as built, its
+// version claimed to be newer, served over the old release's own tree.
+TEST_F(ContentServerTest, ClaimedVersionReplaysAnOlderReleaseUnderANewerVersion) {
+    options_.gateway.claimVersion = serve::ParseClaimedVersion("1.0.1012");
+    ASSERT_TRUE(options_.gateway.claimVersion);
+    StartServer();
+    auto res = Get("/api/ver/get2");
+    ASSERT_TRUE(res);
+    rapidjson::Document record;
+    record.Parse(rapidjson::Document().Parse(res->body)["data"]["ver"]["default"].GetString());
+    EXPECT_EQ(record["MainVersion"].GetInt(), 100);
+    EXPECT_EQ(record["SubVersion"].GetInt(), 1012);
+    EXPECT_EQ(record["ManifestChecksumGroup"]["android"].GetUint(), 7u);
+    EXPECT_EQ(std::string(record["ResRoot"].GetString()),
+              "https://127.0.0.1:" + std::to_string(server_->port()) + "/res/old/");
+    EXPECT_EQ(Get("/res/old/android/manifest.7")->body, "old manifest");
+
+    for (const char* bad : {"", "1.0", "1.0.1012x", "1.100.1", "1.0.10000", "-1.0.1", "a.b.c"}) {
+        EXPECT_FALSE(serve::ParseClaimedVersion(bad)) << bad;
+    }
+    EXPECT_EQ(serve::ParseClaimedVersion("1.5.3"), (std::pair{105, 3}));
+}

@@ -28,6 +28,15 @@ protected:
         ASSERT_TRUE(RunUpdate());
         ASSERT_TRUE(log.Contains("UpdateResource: all update done"));
     }
+    // One boot of the host's: the attempt is counted before the entry module runs.
+    static bool FailedBoot() {
+        ReleaseGuard::BeforeEntryModule();
+        return ReleaseGuard::OnEntryModule(false);
+    }
+    static bool GoodBoot() {
+        ReleaseGuard::BeforeEntryModule();
+        return ReleaseGuard::OnEntryModule(true);
+    }
     void ExpectOldVersionWhole() {
         EXPECT_EQ(ReadFile(data / "lua/main.lua"), "old main");
         EXPECT_EQ(ReadFile(data / "lua/keep.lua"), "old keep");
@@ -60,9 +69,9 @@ TEST_F(ReleaseGuardTest, TwoFailedBootsReturnToTheLastConfirmedVersion) {
     EXPECT_EQ(ReadFile(fs::path(ReleaseGuard::PreviousRoot()) / "files/lua/keep.lua"), "old keep");
     EXPECT_EQ(ReadFile(data / "lua/keep.lua"), "keep 2");
 
-    EXPECT_FALSE(ReleaseGuard::OnEntryModule(false));
+    EXPECT_FALSE(FailedBoot());
     EXPECT_EQ(ReleaseRecord::Load().failedBoots, 1);
-    EXPECT_TRUE(ReleaseGuard::OnEntryModule(false));
+    EXPECT_TRUE(FailedBoot());
     ExpectOldVersionWhole();
     EXPECT_EQ(GameConfig::version().GetVersionCode(), kOld);
     EXPECT_EQ(ReleaseRecord::Load().badVersion, kOld + 2);
@@ -81,20 +90,53 @@ TEST_F(ReleaseGuardTest, TwoFailedBootsReturnToTheLastConfirmedVersion) {
     EXPECT_EQ(ReleaseRecord::Load().badVersion, kOld + 2);
 }
 
+// A boot that never comes back from the entry module (a loop ended by the
+// player, a crash, os.exit) counts as failed: two of them in a row, and the
+// next start returns, with the failed scripts' memory released first when the
+// failure is seen in the process itself.
+TEST_F(ReleaseGuardTest, BootsThatNeverReturnFromTheEntryModuleCount) {
+    InstallOld();
+    Release(1, {{"lua/main.lua", "main 1"}, {"lua/added.lua", "added 1"}});
+    for (int boot = 1; boot <= ReleaseGuard::kFailedBootsToRollBack; ++boot) {
+        NextStart();
+        EXPECT_FALSE(ReleaseGuard::Settle());
+        ReleaseGuard::BeforeEntryModule();  // then the process dies inside main
+        EXPECT_EQ(ReleaseRecord::Load().failedBoots, boot);
+    }
+    NextStart();
+    EXPECT_TRUE(ReleaseGuard::Settle());
+    ExpectOldVersionWhole();
+    EXPECT_EQ(ReleaseRecord::Load().badVersion, kOld + 1);
+
+    // A raise seen in the process: the hook runs before the return, once.
+    Release(2, {{"lua/main.lua", "main 2"}});
+    int released = 0;
+    ReleaseGuard::BeforeEntryModule();
+    EXPECT_FALSE(ReleaseGuard::OnEntryModule(false, [&] { ++released; }));
+    EXPECT_EQ(released, 0);
+    ReleaseGuard::BeforeEntryModule();
+    EXPECT_TRUE(ReleaseGuard::OnEntryModule(false, [&] {
+        ++released;
+        EXPECT_EQ(ReadFile(data / "lua/main.lua"), "main 2");  // not yet returned
+    }));
+    EXPECT_EQ(released, 1);
+    ExpectOldVersionWhole();
+}
+
 // Only failures in a row count; once confirmed, failures take nothing back.
 TEST_F(ReleaseGuardTest, AGoodBootResetsTheCountAndConfirmationKeepsTheRelease) {
     InstallOld();
     Release(1, {{"lua/main.lua", "main 1"}});
-    EXPECT_FALSE(ReleaseGuard::OnEntryModule(false));
-    EXPECT_FALSE(ReleaseGuard::OnEntryModule(true));
-    EXPECT_FALSE(ReleaseGuard::OnEntryModule(false));
+    EXPECT_FALSE(FailedBoot());
+    EXPECT_FALSE(GoodBoot());
+    EXPECT_FALSE(FailedBoot());
     EXPECT_EQ(ReleaseRecord::Load().failedBoots, 1);
 
     EXPECT_TRUE(Updater::ConfirmRelease());
     EXPECT_TRUE(ReleaseRecord::Load().confirmed);
     EXPECT_FALSE(fs::exists(ReleaseGuard::PreviousRoot()));
-    EXPECT_FALSE(ReleaseGuard::OnEntryModule(false));
-    EXPECT_FALSE(ReleaseGuard::OnEntryModule(false));
+    EXPECT_FALSE(FailedBoot());
+    EXPECT_FALSE(FailedBoot());
     EXPECT_EQ(ReadFile(data / "lua/main.lua"), "main 1");
     EXPECT_TRUE(Updater::ConfirmRelease());  // again: nothing to do
 }
@@ -138,8 +180,8 @@ TEST_F(ReleaseGuardTest, AKeptVersionThatNoLongerFitsIsDropped) {
     PrefsHelper::Save();
     EXPECT_FALSE(ReleaseGuard::Settle());
     EXPECT_FALSE(fs::exists(ReleaseGuard::PreviousRoot()));
-    EXPECT_FALSE(ReleaseGuard::OnEntryModule(false));
-    EXPECT_FALSE(ReleaseGuard::OnEntryModule(false));
+    EXPECT_FALSE(FailedBoot());
+    EXPECT_FALSE(FailedBoot());
     EXPECT_EQ(ReadFile(data / "lua/main.lua"), "main 1");
 }
 
@@ -151,7 +193,7 @@ TEST_F(ReleaseGuardTest, ACountAtTheTopOf32BitsStillReturns) {
     ReleaseRecord record = ReleaseRecord::Load();
     record.failedBoots = std::numeric_limits<int32_t>::max();
     ASSERT_TRUE(record.Save());
-    EXPECT_TRUE(ReleaseGuard::OnEntryModule(false));
+    EXPECT_TRUE(FailedBoot());
     ExpectOldVersionWhole();
 
     data.Write("release.json", "{\"version\": 1, \"failedBoots\": 2147483648, \"confirmed\": false}");
@@ -165,7 +207,7 @@ TEST_F(ReleaseGuardTest, DamagedRecordCountsAsConfirmed) {
         SCOPED_TRACE(text);
         data.Write("release.json", text);
         EXPECT_TRUE(ReleaseRecord::Load().confirmed);
-        EXPECT_FALSE(ReleaseGuard::OnEntryModule(false));
+        EXPECT_FALSE(FailedBoot());
     }
     EXPECT_TRUE(log.Contains("damaged release record"));
 }

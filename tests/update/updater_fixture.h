@@ -242,6 +242,7 @@ protected:
     void NextStart() {
         core::EndRun();
         Updater::_newVersion().reset();
+        Updater::_releaseStatement().reset();
         XManifest::Instance().Reset();
         XLoader::Clear();
         GameConfig::Reset();

@@ -212,6 +212,24 @@ std::optional<std::string> AssetBundle::ReadSceneText(const std::string& sceneNa
     return std::string(bytes->begin(), bytes->end());
 }
 
+std::vector<std::pair<std::string, std::shared_ptr<Object>>> AssetBundle::LoadedAssets() const {
+    std::vector<std::pair<std::string, std::shared_ptr<Object>>> alive;
+    if (!archive_) return alive;
+    for (const auto& e : archive_->entries()) {
+        auto it = loaded_.find(e.index);
+        if (it == loaded_.end()) continue;
+        if (auto asset = it->second.lock()) alive.emplace_back(e.name, std::move(asset));
+    }
+    return alive;
+}
+
+bool AssetBundle::KeepAsset(const std::string& name, const std::shared_ptr<Object>& asset) {
+    const assets::BundleArchive::Entry* entry = archive_ ? archive_->Find(name) : nullptr;
+    if (!entry || !asset) return false;
+    loaded_[entry->index] = asset;
+    return true;
+}
+
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     if (!archive_) return;
     if (unloadAllLoadedObjects) {

@@ -73,4 +73,28 @@ std::shared_ptr<DataAsset> DataAssetRegistry::Read(const std::string& text, cons
     return asset;
 }
 
+bool DataAssetRegistry::ReadInto(DataAsset& target, const std::string& text, const std::string& origin) {
+    // A full read first: a malformed file changes nothing in the asset in use.
+    auto fresh = Read(text, target.GetName(), origin);
+    if (!fresh) return false;
+    if (fresh->className_ != target.className_) {
+        Log::Error("[DataAsset] " + origin + " changed its class from " + target.className_ + " to " +
+                   fresh->className_);
+        return false;
+    }
+    const ClassEntry& entry = Classes().find(target.className_)->second;
+    if (!entry.reader) return true;
+    rapidjson::Document doc;
+    (void)json::Parse(doc, text);
+    static const rapidjson::Value emptyFields(rapidjson::kObjectType);
+    auto fields = doc.FindMember("fields");
+    try {
+        entry.reader(target, fields != doc.MemberEnd() && fields->value.IsObject() ? fields->value : emptyFields);
+    } catch (const std::exception& e) {
+        Log::Error("[DataAsset] " + origin + " could not be read: " + e.what());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace engine

@@ -65,6 +65,9 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Parse(const std::string& text, const s
             sprites.push_back(std::make_shared<Sprite>(
                 StringField(s, "name"), Sprite::Rect{Number(r, 0, 0), Number(r, 1, 0), Number(r, 2, 0), Number(r, 3, 0)},
                 Number(p, 0, 0.5f), Number(p, 1, 0.5f), tag));
+            auto border = s.FindMember("border");
+            const auto& b = border != s.MemberEnd() ? border->value : none;
+            sprites.back()->SetBorder({Number(b, 0, 0), Number(b, 1, 0), Number(b, 2, 0), Number(b, 3, 0)});
         }
     }
     return std::make_shared<SpriteAtlas>(name, tag, IntField(doc, "width"), IntField(doc, "height"),
@@ -115,6 +118,18 @@ std::shared_ptr<SpriteAtlas> SpriteAtlasManager::GetBoundAtlas(const std::string
     auto atlas = it->second.lock();
     if (!atlas) b.boundAtlases.erase(it);
     return atlas;
+}
+
+void SpriteAtlasManager::Rebind(const std::string& tag, const std::shared_ptr<SpriteAtlas>& atlas) {
+    auto& state = assets::Layer();
+    if (!atlas) return;
+    state.boundAtlases[tag] = atlas;
+    auto waiting = state.pendingAtlases.find(tag);
+    if (waiting == state.pendingAtlases.end()) return;
+    auto callbacks = std::move(waiting->second);
+    state.pendingAtlases.erase(waiting);
+    for (auto& cb : callbacks)
+        if (cb) cb(atlas);
 }
 
 bool SpriteAtlasManager::IsPending(const std::string& tag) { return assets::Layer().pendingAtlases.count(tag) != 0; }

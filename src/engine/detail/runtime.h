@@ -81,6 +81,7 @@ struct Runtime {
     double fixedAccumulator = 0;
     Engine::Stats stats;
     std::function<void(double)> frameObserver;             // Engine::SetFrameObserver
+    std::function<void()> framePresenter;                  // Engine::SetFramePresenter
     std::chrono::steady_clock::time_point spareTimeEnd{};  // Engine::SpareTimeEnd; past outside the loops
 
     // --- helpers shared by the engine's files ---

@@ -31,12 +31,16 @@ float LineRenderer::WidthAt(float t) const {
     return (startWidth + (endWidth - startWidth) * t) * widthMultiplier;
 }
 
+glm::vec4 LineRenderer::ColorAt(float t) const { return glm::mix(startColor, endColor, std::clamp(t, 0.0f, 1.0f)); }
+
 void RegisterLineRenderer() {
     ComponentRegistry::Register<LineRenderer>("LineRenderer", [](LineRenderer& l, const rapidjson::Value& f,
                                                                  SceneReadContext&) {
         l.startWidth = json::Float(f, "startWidth", l.startWidth);
         l.endWidth = json::Float(f, "endWidth", l.endWidth);
         l.widthMultiplier = json::Float(f, "widthMultiplier", l.widthMultiplier);
+        l.startColor = json::Vec4(f, "startColor", l.startColor);
+        l.endColor = json::Vec4(f, "endColor", l.endColor);
         l.useWorldSpace = json::Bool(f, "useWorldSpace", l.useWorldSpace);
         l.loop = json::Bool(f, "loop", l.loop);
         l.SetSortingLayerName(json::String(f, "sortingLayerName", l.sortingLayerName()));

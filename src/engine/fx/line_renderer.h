@@ -27,10 +27,13 @@ public:
     float startWidth = 1.0f;
     float endWidth = 1.0f;
     float widthMultiplier = 1.0f;
+    glm::vec4 startColor{1.0f};  // RGBA, 0..1, blended along the line
+    glm::vec4 endColor{1.0f};
     bool useWorldSpace = true;
     bool loop = false;
     // The drawn width at fraction `t` (0 start, 1 end) of the line.
     float WidthAt(float t) const;
+    glm::vec4 ColorAt(float t) const;
 
 private:
     std::vector<glm::vec3> positions_;

@@ -35,7 +35,13 @@ void WalkChildren(GameObject& go, Fn& fn) {
 
 }  // namespace
 
-ParticleSystem::ParticleSystem(const ParticleSystem& o) : Component(o), main(o.main), emission(o.emission) {}
+ParticleSystem::ParticleSystem(const ParticleSystem& o)
+    : Component(o),
+      main(o.main),
+      emission(o.emission),
+      shape(o.shape),
+      colorOverLifetime(o.colorOverLifetime),
+      sizeOverLifetime(o.sizeOverLifetime) {}
 
 template <class Fn>
 void ParticleSystem::ForEach(bool withChildren, Fn fn) {
@@ -61,7 +67,7 @@ void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior
     ForEach(withChildren, [behavior](ParticleSystem& ps) {
         ps.state_ = State::Stopped;
         ps.emitting_ = false;
-        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) ps.ages_.clear();
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) ps.particles_.clear();
     });
 }
 
@@ -72,7 +78,7 @@ void ParticleSystem::Pause(bool withChildren) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    ForEach(withChildren, [](ParticleSystem& ps) { ps.ages_.clear(); });
+    ForEach(withChildren, [](ParticleSystem& ps) { ps.particles_.clear(); });
 }
 
 void ParticleSystem::Emit(int32_t count) {
@@ -87,7 +93,7 @@ void ParticleSystem::Simulate(float seconds, bool withChildren) {
 bool ParticleSystem::IsAlive(bool withChildren) const {
     bool alive = false;
     auto test = [&alive](const ParticleSystem& ps) {
-        if (ps.state_ != State::Stopped || !ps.ages_.empty()) alive = true;
+        if (ps.state_ != State::Stopped || !ps.particles_.empty()) alive = true;
     };
     test(*this);
     if (withChildren && !alive && gameObject()) WalkChildren(*gameObject(), test);
@@ -106,22 +112,22 @@ std::vector<ParticleSystem*> ParticleSystem::subEmitters() const {
 void ParticleSystem::OnEnable() {
     // Activation (also out of a pool) starts a system that plays on awake afresh.
     if (!main.playOnAwake) return;
-    ages_.clear();
+    particles_.clear();
     Begin();
 }
 
 void ParticleSystem::Update() {
-    if (state_ == State::Paused || (state_ == State::Stopped && ages_.empty())) return;
+    if (state_ == State::Paused || (state_ == State::Stopped && particles_.empty())) return;
     const float dt = (main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()) * main.simulationSpeed;
     if (dt > 0) Advance(dt);
 }
 
-bool ParticleSystem::Full() const { return int32_t(ages_.size()) >= std::max(main.maxParticles, 0); }
+bool ParticleSystem::Full() const { return int32_t(particles_.size()) >= std::max(main.maxParticles, 0); }
 
 void ParticleSystem::Add(float age) {
     if (age >= main.startLifetime) return;
     if (Full()) return;
-    ages_.push_back(age);
+    particles_.push_back({age, births_++});
 }
 
 void ParticleSystem::EmissionModule::SetRateOverTime(float rate) {
@@ -151,7 +157,7 @@ void ParticleSystem::EmitOver(float from, float to, float ageAtTo) {
         const double tries = 2.0 * double(capacity) + 64;
         const double span = end - first;
         const int64_t count = span > 0 ? int64_t(std::min(span, tries)) : 0;
-        for (int64_t k = 0; k < count && ages_.size() < capacity; ++k)
+        for (int64_t k = 0; k < count && particles_.size() < capacity; ++k)
             Add(ageAtTo + std::max(to - float((first + double(k)) / rate), 0.0f));
     }
     for (const Burst& b : emission.bursts) {
@@ -162,8 +168,8 @@ void ParticleSystem::EmitOver(float from, float to, float ageAtTo) {
 
 void ParticleSystem::Advance(float dt) {
     // Particles age first; those born in this step get their part of it.
-    for (float& age : ages_) age += dt;
-    std::erase_if(ages_, [life = main.startLifetime](float age) { return age >= life; });
+    for (Particle& p : particles_) p.age += dt;
+    std::erase_if(particles_, [life = main.startLifetime](const Particle& p) { return p.age >= life; });
 
     float left = dt;
     if (state_ == State::Playing && emitting_ && delayLeft_ > 0) {
@@ -198,7 +204,7 @@ void ParticleSystem::Advance(float dt) {
             }
         }
     }
-    if (state_ == State::Playing && !emitting_ && ages_.empty()) state_ = State::Stopped;
+    if (state_ == State::Playing && !emitting_ && particles_.empty()) state_ = State::Stopped;
 }
 
 namespace {
@@ -213,6 +219,22 @@ void ReadParticleSystem(ParticleSystem& p, const rapidjson::Value& f) {
     m.useUnscaledTime = json::Bool(f, "useUnscaledTime", m.useUnscaledTime);
     m.playOnAwake = json::Bool(f, "playOnAwake", m.playOnAwake);
     m.maxParticles = std::clamp(json::Int(f, "maxParticles", m.maxParticles), 0, 100000);
+    m.startColor = json::Vec4(f, "startColor", m.startColor);
+    m.startSize = json::Float(f, "startSize", m.startSize);
+    m.startSpeed = json::Float(f, "startSpeed", m.startSpeed);
+    m.gravityModifier = json::Float(f, "gravityModifier", m.gravityModifier);
+    p.shape.angle = std::clamp(json::Float(f, "shapeAngle", p.shape.angle), 0.0f, 180.0f);
+    p.shape.radius = std::max(json::Float(f, "shapeRadius", p.shape.radius), 0.0f);
+    if (f.HasMember("colorOverLifetimeStart") || f.HasMember("colorOverLifetimeEnd")) {
+        p.colorOverLifetime.enabled = true;
+        p.colorOverLifetime.start = json::Vec4(f, "colorOverLifetimeStart", p.colorOverLifetime.start);
+        p.colorOverLifetime.end = json::Vec4(f, "colorOverLifetimeEnd", p.colorOverLifetime.end);
+    }
+    if (f.HasMember("sizeOverLifetimeStart") || f.HasMember("sizeOverLifetimeEnd")) {
+        p.sizeOverLifetime.enabled = true;
+        p.sizeOverLifetime.start = json::Float(f, "sizeOverLifetimeStart", p.sizeOverLifetime.start);
+        p.sizeOverLifetime.end = json::Float(f, "sizeOverLifetimeEnd", p.sizeOverLifetime.end);
+    }
     p.emission.enabled = json::Bool(f, "emission", p.emission.enabled);
     p.emission.SetRateOverTime(json::Float(f, "rateOverTime", p.emission.rateOverTime));
     if (auto it = f.FindMember("bursts"); it != f.MemberEnd() && it->value.IsArray()) {

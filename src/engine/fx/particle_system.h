@@ -11,13 +11,21 @@
 // frame time, or the unscaled one with `useUnscaledTime`, times `simulationSpeed`.
 // A system with `playOnAwake` plays when it is enabled.
 //
+// Look: a particle's place, colour and size are worked out from its age and
+// its birth number when a picture is drawn (Evaluate), so the simulation keeps
+// nothing more than it did.
+//
 // Children: the particle systems of descendant objects are its sub-emitters;
 // every operation with `withChildren` reaches them too (active ones only).
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/component.h"
 #include "engine/fx/renderer.h"
+#include "engine/texture.h"
 
 namespace engine {
 
@@ -25,6 +33,9 @@ class ParticleSystemRenderer final : public Renderer {
 public:
     ParticleSystemRenderer() = default;
     ParticleSystemRenderer(const ParticleSystemRenderer& other) = default;
+
+    // Each particle is a camera-facing quad of this picture; without one a quad of its colour.
+    std::shared_ptr<Texture2D> texture;
 };
 
 enum class ParticleSystemStopBehavior : int32_t { StopEmittingAndClear = 0, StopEmitting = 1 };
@@ -44,6 +55,35 @@ public:
         bool useUnscaledTime = false;
         bool playOnAwake = true;
         int32_t maxParticles = 1000;
+        glm::vec4 startColor{1.0f};  // RGBA, 0..1
+        float startSize = 1.0f;      // world units
+        float startSpeed = 5.0f;     // world units per second
+        float gravityModifier = 0.0f;
+    };
+    // Particles leave the emitter inside a cone around its forward axis.
+    struct ShapeModule {
+        float angle = 25.0f;  // degrees from the axis
+        float radius = 0.0f;  // of the disc they start on
+    };
+    // The start colour and size are multiplied by these, from birth to death.
+    struct ColorOverLifetimeModule {
+        bool enabled = false;
+        glm::vec4 start{1.0f};
+        glm::vec4 end{1.0f};
+    };
+    struct SizeOverLifetimeModule {
+        bool enabled = false;
+        float start = 1.0f;
+        float end = 1.0f;
+    };
+    struct Particle {
+        float age = 0.0f;     // seconds lived
+        uint32_t serial = 0;  // birth number, which picks its direction
+    };
+    struct Look {
+        glm::vec3 position{0.0f};  // world space
+        glm::vec4 color{1.0f};
+        float size = 1.0f;
     };
     struct EmissionModule {
         bool enabled = true;
@@ -58,6 +98,9 @@ public:
 
     MainModule main;
     EmissionModule emission;
+    ShapeModule shape;
+    ColorOverLifetimeModule colorOverLifetime;
+    SizeOverLifetimeModule sizeOverLifetime;
 
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true,
@@ -76,7 +119,10 @@ public:
     bool isStopped() const { return state_ == State::Stopped; }
     // Playing and still inside an emitting cycle.
     bool isEmitting() const;
-    int32_t particleCount() const { return static_cast<int32_t>(ages_.size()); }
+    int32_t particleCount() const { return static_cast<int32_t>(particles_.size()); }
+    const std::vector<Particle>& particles() const { return particles_; }
+    // Where the particle is and how it looks now (the emitter's current placement).
+    Look Evaluate(const Particle& particle) const;
     // Seconds into the current cycle (after the start delay).
     float time() const { return cycleTime_; }
 
@@ -103,7 +149,8 @@ private:
     bool emitting_ = false;
     float delayLeft_ = 0.0f;
     float cycleTime_ = 0.0f;
-    std::vector<float> ages_;  // seconds lived, one per particle
+    std::vector<Particle> particles_;
+    uint32_t births_ = 0;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/json_fields.h"
+#include "engine/render/scene_drawing.h"
 #include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/transform.h"
@@ -34,6 +35,10 @@ Color32 Camera::clearColor32() const {
 void Camera::Render() {
     if (!targetTexture) return;
     targetTexture->Create();
+    if (render::SceneDrawingOn()) {
+        render::DrawCameraOffscreen(*this, *targetTexture);
+        return;
+    }
     auto& px = targetTexture->colorBuffer().Pixels();
     std::fill(px.begin(), px.end(), clearColor32());
 }
@@ -114,6 +119,8 @@ void RegisterCamera() {
         const int32_t flags = json::Int(f, "clearFlags", int32_t(c.clearFlags));
         if (flags >= 1 && flags <= 4) c.clearFlags = Camera::ClearFlags(flags);
         c.depth = json::Float(f, "depth", c.depth);
+        c.cullingMask = json::Int(f, "cullingMask", c.cullingMask);
+        c.rect = json::Vec4(f, "rect", c.rect);
         c.fieldOfView = json::Float(f, "fieldOfView", c.fieldOfView);
         c.orthographic = json::Bool(f, "orthographic", c.orthographic);
         c.orthographicSize = json::Float(f, "orthographicSize", c.orthographicSize);

@@ -23,6 +23,10 @@ public:
     glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};  // RGBA, 0..1
     ClearFlags clearFlags = ClearFlags::Skybox;
     float depth = 0.0f;  // cameras draw in ascending depth
+    int32_t cullingMask = -1;  // bit n: objects of layer n are drawn
+    // Where on the screen (or target) the picture goes: x, y, width, height in
+    // 0..1 from the lower-left corner. Projections and rays stay over the whole screen.
+    glm::vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};
     float fieldOfView = 60.0f;
     bool orthographic = false;
     float orthographicSize = 5.0f;
@@ -46,7 +50,8 @@ public:
     glm::vec3 ScreenToWorldPoint(const glm::vec3& screenPoint) const;
     glm::vec3 WorldToScreenPoint(const glm::vec3& worldPoint) const;
 
-    // Renders once into targetTexture (nothing without one).
+    // Renders once into targetTexture (nothing without one): the scene's picture
+    // when drawing is on (render/scene_drawing.h), else its clear colour.
     void Render();
     // The background colour as 8-bit pixels.
     Color32 clearColor32() const;
@@ -62,8 +67,8 @@ public:
 // Screen captures and image files.
 class ScreenCapture final {
 public:
-    // A texture of the screen's size holding what the screen shows (headless: the
-    // main camera's clear colour).
+    // A texture of the screen's size holding what the screen shows: the composed
+    // frame when the run draws (a window or pictures), else the main camera's clear colour.
     static std::shared_ptr<Texture2D> CaptureScreenshotAsTexture();
 };
 

@@ -1,8 +1,10 @@
 #include "engine/render/render_texture.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/render/camera.h"
+#include "engine/render/frame_driver.h"
 #include "engine/services.h"
 #include "engine/settings.h"
 
@@ -37,6 +39,8 @@ std::shared_ptr<RenderTexture> RenderTexture::active() { return Active(); }
 void RenderTexture::SetActive(std::shared_ptr<RenderTexture> target) { Active() = std::move(target); }
 
 Texture2D PixelReader::ScreenPixels() {
+    // A run that draws its frames has the real picture.
+    if (auto composed = render::ComposedScreen()) return std::move(*composed);
     Texture2D screen(Screen::width(), Screen::height());
     const Camera* cam = Camera::main();
     const Color32 c = cam ? cam->clearColor32() : Color32::Black();
@@ -48,11 +52,13 @@ void PixelReader::ReadPixels(Texture2D& into, int32_t x, int32_t y, int32_t widt
                              int32_t destY) {
     auto active = RenderTexture::active();
     if (active) active->Create();
-    // The screen has one colour headless: no full copy of it is needed.
+    // A run that draws has the composed frame; otherwise the screen has one colour
+    // headless and no full copy of it is needed.
+    const std::optional<Texture2D> composed = active ? std::nullopt : render::ComposedScreen();
     const Camera* cam = active ? nullptr : Camera::main();
     const Color32 screenColor = cam ? cam->clearColor32() : Color32::Black();
-    const int32_t srcW = active ? active->width() : Screen::width();
-    const int32_t srcH = active ? active->height() : Screen::height();
+    const int32_t srcW = active ? active->width() : composed ? composed->width() : Screen::width();
+    const int32_t srcH = active ? active->height() : composed ? composed->height() : Screen::height();
     // Only the part inside both the source and the texture is visited (64-bit sums:
     // the corners come from scripts and may lie anywhere in 32 bits).
     const int64_t rowBegin = std::max<int64_t>({0, -int64_t(y), -int64_t(destY)});
@@ -63,7 +69,10 @@ void PixelReader::ReadPixels(Texture2D& into, int32_t x, int32_t y, int32_t widt
         const auto sy = int32_t(y + row), dy = int32_t(destY + row);
         for (int64_t col = colBegin; col < colEnd; ++col) {
             const auto sx = int32_t(x + col), dx = int32_t(destX + col);
-            into.SetPixel(dx, dy, active ? active->colorBuffer().GetPixel(sx, sy) : screenColor);
+            into.SetPixel(dx, dy,
+                          active     ? active->colorBuffer().GetPixel(sx, sy)
+                          : composed ? composed->GetPixel(sx, sy)
+                                     : screenColor);
         }
     }
 }

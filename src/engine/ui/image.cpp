@@ -49,6 +49,7 @@ void RawImage::SetTexture(const std::string& atlasTag) {
 }
 
 void Image::SetSprite(const std::string& atlasTag, const std::string& name) {
+    requestedSprite_ = atlasTag + "/" + name;
     // The atlas may arrive after this image is gone.
     Ref<Image> self(this);
     SpriteAtlasManager::RequestAtlas(atlasTag, [self, name](std::shared_ptr<SpriteAtlas> atlas) {

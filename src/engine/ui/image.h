@@ -24,6 +24,12 @@ public:
     // Binds the sprite `name` of the atlas tagged `atlasTag` through the
     // engine's late binding: now when the atlas is bound, else when it is delivered.
     void SetSprite(const std::string& atlasTag, const std::string& name);
+    // "tag/name" of the last SetSprite, kept so that a drawing of a sprite that
+    // never arrived can say which one is missing; empty when none was asked for.
+    const std::string& requestedSprite() const { return requestedSprite_; }
+
+private:
+    std::string requestedSprite_;
 };
 
 class RawImage : public Graphic {

@@ -44,6 +44,13 @@ end
 local shooter = GameObject("shooter")
 shooter.transform.position = Vector3(0, 1, 0)
 
+-- What a window or the pictures of the run show: the range from behind and above the shooter.
+local eye = GameObject("Main Camera")
+eye.tag = "MainCamera"
+eye.transform.position = Vector3(0, 7, -9)
+eye.transform:LookAt(Vector3(0, 0, 8))
+eye:AddComponent("Camera"):SetBackgroundColor(0.08, 0.1, 0.14, 1)
+
 -- Watches the bullet until it and its trajectory are back in their pools.
 local function watch(bullet, gid, track)
     if EffectMgr.GetBullet(gid) == nil then
@@ -64,6 +71,23 @@ after(0.2, function()
         print(string.format("[combat] bullet %d fired", bullet.gid))
         AudioMgr.Play("shot")
         watch(bullet, bullet.gid, track)
+    end)
+end)
+
+-- Two more kinds of flight beside the target, so that three are in the air at once: an arc that
+-- falls on past its point, and a curving shot that homes in on a post and ends there.
+local post = GameObject("post")
+post.transform.position = Vector3(5, 1, 10)
+after(0.3, function()
+    local arc = BulletTrackCache.Instance:Get(BulletTrackCache.CacheID.BulletTrackAimToPointParbola)
+    arc:InitWith(SHOOTER_EID, Vector3(-5, 0, 9), 9.8, 2, 10)
+    EffectMgr.GenerateBullet("combat/bullet.asset", shooter.transform, Vector3(0, 1, 0), arc, 8, function(bullet)
+        print(string.format("[combat] arced bullet %d fired", bullet.gid))
+    end)
+    local curve = BulletTrackCache.Instance:Get(BulletTrackCache.CacheID.BulletTrackAimToPointCurve)
+    curve:InitWith(SHOOTER_EID, post.transform.position, 1, 3, 8, 60, 30, post.transform, 0, 0, 0)
+    EffectMgr.GenerateBullet("combat/bullet.asset", shooter.transform, Vector3(0, 1, 0), curve, 9, function(bullet)
+        print(string.format("[combat] curving bullet %d fired", bullet.gid))
     end)
 end)
 

@@ -1,0 +1,7 @@
+#include "dev/register.h"
+
+namespace dev {
+
+void Register() {}
+
+}  // namespace dev
