@@ -238,7 +238,7 @@ void Append(std::vector<T>& into, std::vector<T>& from) {
 
 }  // namespace
 
-std::optional<Info> ParseInParts(TextSpan text, size_t begin, unsigned parts) {
+std::optional<Info> ParseInParts(TextSpan text, size_t begin, unsigned parts, const PartHook* onPart) {
     if (parts < 2 || text.size() <= begin) return std::nullopt;
     std::vector<Cut> cuts;
     const size_t span = (text.size() - begin) / parts;
@@ -256,13 +256,15 @@ std::optional<Info> ParseInParts(TextSpan text, size_t begin, unsigned parts) {
         for (size_t k = 1; k <= cuts.size(); ++k) {
             const size_t from = cuts[k - 1].comma + 1;
             const size_t limit = k < cuts.size() ? cuts[k].comma : text.size();
-            workers.emplace_back([text, &read, &cuts, from, limit, k] {
+            workers.emplace_back([text, &read, &cuts, from, limit, k, onPart] {
                 size_t at = from;
                 while (IsSpace(text[at])) ++at;
                 ReadPart(text, at, limit, cuts[k - 1].section, read[k]);
+                if (onPart && read[k].ok) (*onPart)(k, read[k].info);
             });
         }
         ReadPart(text, begin, cuts[0].comma, Section::None, read[0]);
+        if (onPart && read[0].ok) (*onPart)(0, read[0].info);
     }
     for (const Cut& cut : cuts) text[cut.comma] = ',';
 

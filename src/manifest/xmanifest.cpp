@@ -137,6 +137,12 @@ std::unique_ptr<XManifest> XManifest::Load() {
 
     if (fs::exists(candidate, ec)) {
         std::optional<FileText> text = ReadFileText(candidate);
+        // Each part read in parallel hashes its own entries.
+        std::vector<EntryHashes> hashes(manifest_detail::kMaxAutoParts);
+        bool inParts = false;
+        const manifest_detail::PartHook hashPart = [&hashes](size_t part, const XManifestInfo& records) {
+            hashes[part] = HashEntries(records, 0, 1);
+        };
         util::LogInfo("...Load Manifest in ext path: {0}...", candidate);
         bool damaged = false;
         if (!text) {
@@ -144,11 +150,12 @@ std::unique_ptr<XManifest> XManifest::Load() {
         } else if (text->size == 0) {
             damaged = true;
         } else if (std::optional<XManifestInfo> info =
-                       manifest_detail::ParseInPlace({text->bytes.get(), text->size}, 0)) {
+                       manifest_detail::ParseInPlace({text->bytes.get(), text->size}, 0, &hashPart, &inParts)) {
             // Tens of megabytes go back to the system page by page: not on the way.
             loaded->_freeing.push_back(
                 std::async(std::launch::async, [bytes = std::move(text->bytes)]() mutable { bytes.reset(); }));
-            loaded->LoadInfo(std::move(*info));
+            if (!inParts) hashes.clear();  // read in one pass: nothing was hashed
+            loaded->LoadInfo(std::move(*info), std::move(hashes));
             return loaded;
         } else {
             util::LogError("...Parse Manifest info failed...");
@@ -212,8 +219,8 @@ constexpr size_t kParallelRecords = 20000;
 
 }  // namespace
 
-void XManifest::LoadInfo(XManifestInfo&& info) {
-    constexpr unsigned kShards = 1u << kShardBits;
+void XManifest::LoadInfo(XManifestInfo&& info, std::vector<EntryHashes> hashes) {
+    constexpr unsigned kShards = kShardCount;
     size_t indexed = info.files.size();
     for (const auto& p : info.packs)
         if (p) indexed += p->files.size();
@@ -223,38 +230,24 @@ void XManifest::LoadInfo(XManifestInfo&& info) {
     _scenes.reserve(info.scenes.size());
     _spritePacks.reserve(info.spritePacks.size());
 
-    // First the hashes of the names and of the index keys, in ranges of entries (files,
-    // then packs, as Add indexes them), each range sorting its index records to shards.
-    std::vector<uint32_t> fileHashes(info.files.size()), packHashes(info.packs.size()), sceneHashes(info.scenes.size());
-    std::vector<std::array<std::vector<PendingRecord>, kShards>> byShard(kShards);
-    const size_t owners = info.files.size() + info.packs.size();
-    ForEachPart(parallel, kShards, [&](unsigned part) {
-        const size_t from = owners * part / kShards, to = owners * (part + 1) / kShards;
-        auto& lists = byShard[part];
-        for (auto& list : lists) list.reserve((to - from) / kShards * 2);
-        auto add = [&lists](const IndexRecord& record, std::string_view key) {
-            const uint32_t hash = FlatKeyIndex::Hash(key);
-            lists[ShardOf(hash)].push_back({record, key, hash});
-        };
-        for (size_t i = from; i < to; ++i) {
-            if (i < info.files.size()) {
-                const File* f = info.files[i].get();
-                if (!f) continue;
-                fileHashes[i] = FlatKeyIndex::Hash(f->name);
-                add({f, 0, f->location}, WithoutExtension(f->name));
-                continue;
-            }
-            const size_t at = i - info.files.size();
-            const Pack* p = info.packs[at].get();
-            if (!p) continue;
-            packHashes[at] = FlatKeyIndex::Hash(p->name);
-            const Location location = p->NoBundle() ? Location::Resource : Location::Bundle;
-            for (size_t k = 0; k < p->files.size(); ++k)
-                add({p, static_cast<uint32_t>(k), location}, WithoutExtension(p->files[k]));
-        }
-        for (size_t i = info.scenes.size() * part / kShards; i < info.scenes.size() * (part + 1) / kShards; ++i)
-            if (info.scenes[i]) sceneHashes[i] = FlatKeyIndex::Hash(info.scenes[i]->name);
-    });
+    // First the hashes of the names and of the index keys, in runs of entries, unless
+    // the reader made them: files, then packs, as Add indexes them.
+    if (hashes.empty()) {
+        hashes.resize(kShards);
+        ForEachPart(parallel, kShards, [&](unsigned part) { hashes[part] = HashEntries(info, part, kShards); });
+    }
+    std::vector<uint32_t> fileHashes, packHashes, sceneHashes;
+    fileHashes.reserve(info.files.size());
+    packHashes.reserve(info.packs.size());
+    sceneHashes.reserve(info.scenes.size());
+    std::vector<const ShardLists*> byShard;
+    for (const EntryHashes& h : hashes) {
+        fileHashes.insert(fileHashes.end(), h.files.begin(), h.files.end());
+        packHashes.insert(packHashes.end(), h.packs.begin(), h.packs.end());
+        sceneHashes.insert(sceneHashes.end(), h.scenes.begin(), h.scenes.end());
+        byShard.push_back(&h.fileRecords);
+    }
+    for (const EntryHashes& h : hashes) byShard.push_back(&h.packRecords);
 
     // Then the tables of files, packs and scenes, each in its own order, beside the
     // index shards. A name listed twice is logged afterwards in the order of a single
@@ -298,17 +291,50 @@ void XManifest::LoadInfo(XManifestInfo&& info) {
         for (auto& r : *info.bundleRules) AddBundleRule(std::move(r));
 }
 
+XManifest::EntryHashes XManifest::HashEntries(const XManifestInfo& info, size_t part, size_t parts) {
+    EntryHashes out;
+    auto range = [part, parts](const auto& list) {
+        return std::pair(list.size() * part / parts, list.size() * (part + 1) / parts);
+    };
+    auto add = [](ShardLists& lists, const IndexRecord& record, std::string_view key) {
+        const uint32_t hash = FlatKeyIndex::Hash(key);
+        lists[ShardOf(hash)].push_back({record, key, hash});
+    };
+    const auto [filesFrom, filesTo] = range(info.files);
+    out.files.reserve(filesTo - filesFrom);
+    for (auto& list : out.fileRecords) list.reserve((filesTo - filesFrom) / kShardCount * 2);
+    for (size_t i = filesFrom; i < filesTo; ++i) {
+        const File* f = info.files[i].get();
+        out.files.push_back(f ? FlatKeyIndex::Hash(f->name) : 0);
+        if (f) add(out.fileRecords, {f, 0, f->location}, WithoutExtension(f->name));
+    }
+    const auto [packsFrom, packsTo] = range(info.packs);
+    out.packs.reserve(packsTo - packsFrom);
+    for (auto& list : out.packRecords) list.reserve((packsTo - packsFrom) * 3 / kShardCount * 2);
+    for (size_t i = packsFrom; i < packsTo; ++i) {
+        const Pack* p = info.packs[i].get();
+        out.packs.push_back(p ? FlatKeyIndex::Hash(p->name) : 0);
+        if (!p) continue;
+        const Location location = p->NoBundle() ? Location::Resource : Location::Bundle;
+        for (size_t k = 0; k < p->files.size(); ++k)
+            add(out.packRecords, {p, static_cast<uint32_t>(k), location}, WithoutExtension(p->files[k]));
+    }
+    const auto [scenesFrom, scenesTo] = range(info.scenes);
+    for (size_t i = scenesFrom; i < scenesTo; ++i)
+        out.scenes.push_back(info.scenes[i] ? FlatKeyIndex::Hash(info.scenes[i]->name) : 0);
+    return out;
+}
+
 // One shard's records, range by range (so in order), leaving out those of `skipped`.
-void XManifest::IndexShardFrom(unsigned part,
-                               const std::vector<std::array<std::vector<PendingRecord>, 1u << kShardBits>>& byShard,
+void XManifest::IndexShardFrom(unsigned part, const std::vector<const ShardLists*>& ranges,
                                const std::unordered_set<const Entry*>& skipped) {
     IndexShard& shard = _fastIndexes[part];
     size_t mine = 0;
-    for (const auto& range : byShard) mine += range[part].size();
+    for (const ShardLists* range : ranges) mine += (*range)[part].size();
     shard.keys.reserve(shard.keys.size() + mine);
     shard.records.reserve(shard.records.size() + mine);
-    for (const auto& range : byShard)
-        for (const PendingRecord& p : range[part])
+    for (const ShardLists* range : ranges)
+        for (const PendingRecord& p : (*range)[part])
             if (skipped.empty() || !skipped.contains(p.record.owner)) IndexRecordAt(shard, p.record, p.key, p.hash);
 }
 

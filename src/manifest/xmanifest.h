@@ -214,20 +214,30 @@ private:
     // The fast index in shards by the top bits of the key's hash, so that a whole
     // manifest's shards build on threads of their own.
     static constexpr unsigned kShardBits = 3;
+    static constexpr unsigned kShardCount = 1u << kShardBits;
     struct alignas(64) IndexShard {  // apart, as threads fill neighbours at once
         FlatKeyIndex keys;
         std::vector<IndexRecord> records;
     };
     static unsigned ShardOf(uint32_t hash) { return hash >> (32 - kShardBits); }
 
-    void LoadInfo(XManifestInfo&& info);
+    void LoadInfo(XManifestInfo&& info) { LoadInfo(std::move(info), {}); }
     struct PendingRecord {
         IndexRecord record;
         std::string_view key;
         uint32_t hash;
     };
-    void IndexShardFrom(unsigned part,
-                        const std::vector<std::array<std::vector<PendingRecord>, 1u << kShardBits>>& byShard,
+    using ShardLists = std::array<std::vector<PendingRecord>, 1u << kShardBits>;
+    // The hashes of a run of entries (of their names; their index records sorted to
+    // shards), made where the entries are fresh in the cache: by the thread that read them.
+    struct EntryHashes {
+        std::vector<uint32_t> files, packs, scenes;  // of the names, in entry order
+        ShardLists fileRecords, packRecords;
+    };
+    // Part `part` of `parts` of each list of info.
+    static EntryHashes HashEntries(const XManifestInfo& info, size_t part, size_t parts);
+    void LoadInfo(XManifestInfo&& info, std::vector<EntryHashes> hashes);
+    void IndexShardFrom(unsigned part, const std::vector<const ShardLists*>& ranges,
                         const std::unordered_set<const Entry*>& skipped);
     void IndexRecordAt(const IndexRecord& record, std::string_view key);
     void IndexRecordAt(IndexShard& shard, const IndexRecord& record, std::string_view key, uint32_t hash);

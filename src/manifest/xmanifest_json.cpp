@@ -154,16 +154,21 @@ std::optional<XManifest::XManifestInfo> XManifest::XManifestInfo::ParseInPlace(s
     return manifest_detail::ParseInPlace({json.data(), json.size()}, threads);
 }
 
-std::optional<XManifest::XManifestInfo> manifest_detail::ParseInPlace(TextSpan json, unsigned threads) {
+std::optional<XManifest::XManifestInfo> manifest_detail::ParseInPlace(TextSpan json, unsigned threads,
+                                                                      const PartHook* onPart, bool* inParts) {
+    if (inParts) *inParts = false;
     // Below about a megabyte one pass takes a few milliseconds: threads would not pay.
     constexpr size_t kBytesPerThread = 1 << 20;
     if (threads == 0) {
         const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-        threads = unsigned(std::min({cores, size_t(8), json.size() / kBytesPerThread + 1}));
+        threads = unsigned(std::min({cores, size_t(kMaxAutoParts), json.size() / kBytesPerThread + 1}));
     }
     const size_t bom = std::string_view(json.data(), json.size()).starts_with("\xEF\xBB\xBF") ? 3 : 0;
     if (threads > 1)
-        if (auto info = ParseInParts(json, bom, threads)) return info;
+        if (auto info = ParseInParts(json, bom, threads, onPart)) {
+            if (inParts) *inParts = true;
+            return info;
+        }
     rapidjson::InsituStringStream stream(json.data() + bom);
     return ParseStream<rapidjson::kParseInsituFlag>(stream);
 }
