@@ -4,9 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#if SALVO_BENCH_SIMDJSON
+#include <simdjson.h>
+#endif
 
 #include "bench_main.h"
 #include "engine/application.h"
@@ -102,8 +106,23 @@ Fixture& F() {
     return fixture;
 }
 
+// The CPU time of every thread of the process per iteration, from the start of the loop.
+class ProcessCpu {
+public:
+    ~ProcessCpu() {
+        const double seconds = double(std::clock() - start_) / CLOCKS_PER_SEC;
+        state_.counters["cpu_all_threads_ms"] = state_.iterations() ? seconds * 1e3 / double(state_.iterations()) : 0;
+    }
+    explicit ProcessCpu(benchmark::State& state) : state_(state) {}
+
+private:
+    benchmark::State& state_;
+    std::clock_t start_ = std::clock();
+};
+
 void BM_RapidJsonDocumentParse(benchmark::State& state) {
     const std::string& text = F().text;
+    ProcessCpu cpu(state);
     for (auto _ : state) {
         rapidjson::Document doc;
         doc.Parse(text.c_str());
@@ -112,6 +131,25 @@ void BM_RapidJsonDocumentParse(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
     state.counters["MB"] = double(text.size()) / 1e6;
 }
+
+#if SALVO_BENCH_SIMDJSON
+// A DOM parse with a fresh parser each time (as the RapidJSON case builds a fresh
+// document), and with one parser kept (its buffers already touched).
+void BM_SimdjsonDomParse(benchmark::State& state) {
+    const simdjson::padded_string text(F().text);
+    std::optional<simdjson::dom::parser> kept;
+    if (state.range(0)) kept.emplace();
+    ProcessCpu cpu(state);
+    for (auto _ : state) {
+        std::optional<simdjson::dom::parser> fresh;
+        simdjson::dom::parser& parser = kept ? *kept : fresh.emplace();
+        simdjson::dom::element root;
+        benchmark::DoNotOptimize(parser.parse(text).get(root));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_SimdjsonDomParse)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_XManifestInfoParse(benchmark::State& state) {
     const std::string& text = F().text;
@@ -137,6 +175,7 @@ void BM_XManifestInfoParseInPlace(benchmark::State& state) {
 // A reload: the catalogue read before is replaced (and freed on a worker).
 void BM_Initialize(benchmark::State& state) {
     F();
+    ProcessCpu cpu(state);
     for (auto _ : state) M::Instance().Initialize();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(F().text.size()));
 }
@@ -144,12 +183,16 @@ void BM_Initialize(benchmark::State& state) {
 // The boot: nothing read before.
 void BM_InitializeEmpty(benchmark::State& state) {
     F();
+    std::clock_t cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         M::Instance().Reset();
         state.ResumeTiming();
+        const std::clock_t start = std::clock();
         M::Instance().Initialize();
+        cpu += std::clock() - start;
     }
+    state.counters["cpu_all_threads_ms"] = double(cpu) * 1e3 / CLOCKS_PER_SEC / double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(F().text.size()));
 }
 
