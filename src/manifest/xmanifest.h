@@ -264,7 +264,7 @@ private:
     // Removed entries stay alive until Clear: index records made from them still name them.
     std::vector<std::shared_ptr<Entry>> _retired;
     std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> _pathABNameRelation;
-    std::vector<std::future<void>> _freeing;  // catalogues Adopt replaced, being freed
+    std::vector<std::future<void>> _freeing;    // catalogues Adopt replaced, being freed
     std::map<std::string, bool> _pendingSaves;  // target -> pretty, asked for this frame
     engine::Coroutine _saveAtNextFrame;
     std::future<void> _saving;  // the latest saves on a worker (each waits for the one before)

@@ -20,7 +20,7 @@ TEST_F(ManifestTest, SavesAskedForInOneFrameAreWrittenOnceFromTheNextFramesCopy)
     manifest().SaveInBackground();
     manifest().SaveInBackground(DataFile("pretty"), false);
     manifest().SaveInBackground(DataFile("pretty"), true);  // the latest form asked for wins
-    file->checksum = 2;                                      // still in the frame: part of the copy
+    file->checksum = 2;                                     // still in the frame: part of the copy
     EXPECT_FALSE(std::filesystem::exists(DataFile("manifest")));
 
     engine::Engine::Step(1.0f / 60);
