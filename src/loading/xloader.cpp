@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -353,19 +352,16 @@ engine::Task<> XLoader::Initialize() { co_await Initialize(nullptr); }
 
 engine::Task<> XLoader::Initialize(ProgressCallback /*progressCallback: accepted, not used*/) {
     Clear();
-    {
-        // The manifest is read and parsed on a worker (a full one takes longer than a
-        // frame); the frame that finds it done only swaps it in.
+    // A manifest of up to a megabyte is read in a few milliseconds, in this frame. A
+    // bigger one is read and parsed on a worker (a full one takes longer than a frame);
+    // the frame that finds it done only swaps it in.
+    constexpr std::uintmax_t kReadInFrameBytes = 1 << 20;
+    if (XManifest::StoredSize() <= kReadInFrameBytes) {
+        XManifest::Instance().Initialize();
+    } else {
         const engine::BackgroundWork working;
         std::future<std::unique_ptr<XManifest>> loading = std::async(std::launch::async, &XManifest::Load);
-        // A small manifest is read within a few milliseconds: waiting that long at
-        // first saves the boot a frame.
-        constexpr auto kFirstLook = std::chrono::milliseconds(4);
-        bool ready = loading.wait_for(kFirstLook) == std::future_status::ready;
-        while (!ready) {
-            co_await engine::NextFrame{};
-            ready = engine::ReadyWithinSpareTime(loading);
-        }
+        while (!engine::ReadyWithinSpareTime(loading)) co_await engine::NextFrame{};
         XManifest::Instance().Adopt(loading.get());
     }
     co_await engine::NextFrame{};

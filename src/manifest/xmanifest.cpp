@@ -186,6 +186,16 @@ std::unique_ptr<XManifest> XManifest::Load() {
     return loaded;
 }
 
+std::uintmax_t XManifest::StoredSize() {
+    std::error_code ec;
+    for (const std::string& path :
+         {LocalPath(), (fs::path(engine::Application::StreamingAssetsPath()) / std::string(name)).string()}) {
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (!ec) return size;
+    }
+    return 0;
+}
+
 void XManifest::Adopt(std::unique_ptr<XManifest> loaded) {
     if (!loaded) loaded.reset(new XManifest());
     std::swap(_packs, loaded->_packs);

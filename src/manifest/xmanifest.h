@@ -126,6 +126,8 @@ public:
     // The catalogue read from disk as Initialize reads it, into an instance of its
     // own: any thread may run it, it touches nothing the main thread uses.
     static std::unique_ptr<XManifest> Load();
+    // The size of the file Load reads first (writable, else packaged copy); 0 for none.
+    static std::uintmax_t StoredSize();
     // Puts a loaded catalogue in place of this one (the GetABNameByPath memo stays);
     // the old one is freed on a worker.
     void Adopt(std::unique_ptr<XManifest> loaded);
