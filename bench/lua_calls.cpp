@@ -125,6 +125,7 @@ SALVO_LUA_MODULE(bench_lua_calls) {
 
 int main(int argc, char** argv) {
     salvo::RegisterFloors();
+    SALVO_LUA_ADD_MODULE(bench_lua_calls);
     lua::LuaEnv env;
     g_env = &env;
     lua_State* L = env.State();

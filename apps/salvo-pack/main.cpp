@@ -11,6 +11,9 @@
 #include "pack/salvo_pack.h"
 #include "register_floors.h"
 #include "util/command_line.h"
+// Not called here: linked so that RegisterFloors registers every game floor's
+// component and data classes, which the content check reads against.
+#include "boot/register.h"
 #include "util/time_zone.h"
 
 namespace {
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
                    "package installs only releases whose statement one of these keys signed");
     app.add_flag("--allow-unsigned", options.allowUnsigned,
                  "build a package that trusts keys although this build does not sign its release with one of them");
+    app.add_flag("--check", options.checkOnly,
+                 "check the content and write nothing: Lua files compiled, scenes, prefabs, data assets, sprite "
+                 "atlases and settings.json checked against the registered classes (every pack runs the check first)");
+    app.add_flag("--strict", options.strict, "unknown fields and settings fail the check (otherwise warnings)");
     if (auto status = util::ParseCommandLine(app, argc, argv)) return *status;
     if (expiresOption->count() > 0) options.expiresDays = expires;
     if (version->count() > 0 && options.version.empty()) {
@@ -99,8 +106,8 @@ int main(int argc, char** argv) {
                     keys->publicPath.c_str(), keys->publicKey.c_str());
         return 0;
     }
-    if (options.project.empty() || options.out.empty()) {
-        std::fprintf(stderr, "salvo-pack: --project and --out are required (or --keygen DIR)\n");
+    if (options.project.empty() || (options.out.empty() && !options.checkOnly)) {
+        std::fprintf(stderr, "salvo-pack: --project and --out are required (or --keygen DIR, or --check)\n");
         return util::kExitUsage;
     }
 
@@ -108,6 +115,10 @@ int main(int argc, char** argv) {
     if (::isatty(STDOUT_FILENO)) progress = DrawProgress;
     auto summary = pack::SalvoPack::Build(options, progress);
     if (!summary) return 1;  // the builder wrote the reason
+    if (options.checkOnly) {
+        std::printf("salvo-pack: content checked: %zu files, %zu warnings\n", summary->checkedFiles, summary->warnings);
+        return 0;
+    }
     std::printf("salvo-pack: version %s (%s): %zu Lua modules, %zu files, %zu bundles, %zu scenes, manifest %u%s\n",
                 summary->version.c_str(), options.platform.c_str(), summary->luaModules, summary->files,
                 summary->bundles, summary->scenes, summary->manifestChecksum,

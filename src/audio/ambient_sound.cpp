@@ -6,6 +6,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "engine/json_check.h"
 #include "engine/json_fields.h"
 #include "engine/random.h"
 #include "engine/time.h"
@@ -21,6 +22,7 @@ void ReadFields(AmbientSound& a, const rapidjson::Value& f, engine::SceneReadCon
     if (std::isfinite(interval)) a.interval = interval;
     else
         util::LogError("[AmbientSound] interval is not finite; it stays {0}", a.interval);
+    engine::json::FieldAudit::Note(f, "sounds", engine::json::FieldKind::Array);
     const auto sounds = f.FindMember("sounds");
     if (sounds == f.MemberEnd() || !sounds->value.IsArray()) return;
     a.sounds.clear();

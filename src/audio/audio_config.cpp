@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/json_check.h"
 #include "engine/json_fields.h"
 
 namespace audio {
@@ -11,8 +12,8 @@ void RegisterAudioConfig() {
 }  // namespace audio
 
 void AudioConfig::ReadFields(AudioConfig& config, const rapidjson::Value& fields) {
-    if (auto clip = fields.FindMember("clip"); clip != fields.MemberEnd() && clip->value.IsString())
-        config.clip = AssetRef<engine::AudioClip>::Path(clip->value.GetString());
+    if (auto clip = engine::json::Member(fields, "clip", engine::json::FieldKind::AssetPath); clip && clip->IsString())
+        config.clip = AssetRef<engine::AudioClip>::Path(clip->GetString());
     config.loop = engine::json::Bool(fields, "loop", config.loop);
     const int32_t volume = engine::json::Int(fields, "volume", static_cast<int32_t>(config.volume));
     config.volume = volume >= 0 && volume < 3 ? static_cast<VolumeType>(volume) : VolumeType::NORMAL;

@@ -36,29 +36,39 @@ SALVO_LUA_MODULE(audio) {
         .Property("config", [](const AudioMgr::AudioProp& p) { return p.config; })
         .Property("audio", [](const AudioMgr::AudioProp& p) { return p.audio.get(); });
     lua::Class<AudioMgr>("AudioMgr")
-        .StaticProperty("Instance", [] { return &AudioMgr::Instance(); })
+        .StaticProperty("Instance", []() -> AudioMgr& { return AudioMgr::Instance(); })
         .Property(
             "objectContainer", [](const AudioMgr& m) { return m.objectContainer.get(); },
             [](AudioMgr& m, engine::Transform* t) { m.objectContainer = t; })
         .StaticProperty("ConfigID", StateField<&AudioMgr::ConfigID>::Get, StateField<&AudioMgr::ConfigID>::Set)
-        .Static("RegisterConfig", &AudioMgr::RegisterConfig)
-        .Static("Play", [](int32_t id) { AudioMgr::Play(id); })
-        .Static("Play", [](int32_t id, std::function<void(int32_t)> cb) { AudioMgr::Play(id, std::move(cb)); })
-        .Static("Play", [](const std::string& define) { AudioMgr::Play(define); })
-        .Static("Play", [](const std::string& define,
-                           std::function<void(int32_t)> cb) { AudioMgr::Play(define, std::move(cb)); })
-        .Static("Play",
-                [](AudioConfig* config, std::function<void(std::shared_ptr<AudioMgr::AudioProp>)> cb) {
-                    if (!config) return;
-                    auto shared = std::static_pointer_cast<AudioConfig>(config->shared_from_this());
-                    AudioMgr::Play(shared, [cb](const AudioMgr::PropPtr& p) {
-                        if (cb) cb(p);
-                    });
-                })
-        .Static("Stop", &AudioMgr::Stop)
-        .Static("SetVolumeLevel", &AudioMgr::SetVolumeLevel)
-        .Static("GetVolumeLevel", &AudioMgr::GetVolumeLevel)
-        .Static("Mute", &AudioMgr::Mute)
+        .Static("RegisterConfig", &AudioMgr::RegisterConfig, "id, define, resPath, cache, ignorePause",
+                "define: the name Play takes; resPath: the clip's asset path; cache: keeps the sound's entity alive "
+                "between plays; ignorePause: keeps playing while the listener is paused")
+        .Static(
+            "Play", [](int32_t id) { AudioMgr::Play(id); }, "id")
+        .Static(
+            "Play", [](int32_t id, std::function<void(int32_t)> cb) { AudioMgr::Play(id, std::move(cb)); },
+            "id, callback")
+        .Static(
+            "Play", [](const std::string& define) { AudioMgr::Play(define); }, "define")
+        .Static(
+            "Play",
+            [](const std::string& define, std::function<void(int32_t)> cb) { AudioMgr::Play(define, std::move(cb)); },
+            "define, callback")
+        .Static(
+            "Play",
+            [](AudioConfig* config, std::function<void(std::shared_ptr<AudioMgr::AudioProp>)> cb) {
+                if (!config) return;
+                auto shared = std::static_pointer_cast<AudioConfig>(config->shared_from_this());
+                AudioMgr::Play(shared, [cb](const AudioMgr::PropPtr& p) {
+                    if (cb) cb(p);
+                });
+            },
+            "config, callback")
+        .Static("Stop", &AudioMgr::Stop, "id")
+        .Static("SetVolumeLevel", &AudioMgr::SetVolumeLevel, "index, volume")
+        .Static("GetVolumeLevel", &AudioMgr::GetVolumeLevel, "index")
+        .Static("Mute", &AudioMgr::Mute, "mute")
         .Method("Clear", &AudioMgr::Clear);
     lua::Class<AudioEntity>("AudioEntity")
         .Base<engine::Component>()

@@ -19,10 +19,10 @@ SALVO_LUA_MODULE(battle) {
     FiniteField(camera, "BattleCamera", "followDelay", &BattleCamera::followDelay);
     FiniteField(camera, "BattleCamera", "playerOffset", &BattleCamera::playerOffset);
     FiniteField(camera, "BattleCamera", "lookatOffset", &BattleCamera::lookatOffset);
-    camera.Method("SetTarget", &BattleCamera::SetTarget)
-        .Method("Set", &BattleCamera::Set)
-        .Method("Move", &BattleCamera::Move)
-        .Method("Follow", &BattleCamera::Follow);
+    camera.Method("SetTarget", &BattleCamera::SetTarget, "trans")
+        .Method("Set", &BattleCamera::Set, "data")
+        .Method("Move", &BattleCamera::Move, "data, time")
+        .Method("Follow", &BattleCamera::Follow, "enable");
 
     lua::Class<CombatTouch>("CombatTouch")
         .Base<engine::Component>()
@@ -34,6 +34,6 @@ SALVO_LUA_MODULE(battle) {
         .Field("onEnter", &CombatTouch::onEnter)
         .Field("onChange", &CombatTouch::onChange)
         .Field("onExit", &CombatTouch::onExit)
-        .Method("OnPointerDown", &CombatTouch::OnPointerDown)
-        .Method("OnPointerUp", &CombatTouch::OnPointerUp);
+        .Method("OnPointerDown", &CombatTouch::OnPointerDown, "eventData")
+        .Method("OnPointerUp", &CombatTouch::OnPointerUp, "eventData");
 }

@@ -11,11 +11,11 @@
 SALVO_LUA_MODULE(boot_ui) {
     lua::Class<Region>("Region")
         .Static("Init", &Region::Init)
-        .Static("GetRegion", &Region::GetRegion)
-        .Static("GetRegionName", &Region::GetRegionName)
+        .Static("GetRegion", &Region::GetRegion, "code")
+        .Static("GetRegionName", &Region::GetRegionName, "language")
         .Static("GetLocals", &Region::GetLocals)
         .Static("GetLocalName", [] { return Region::GetLocalName(); })
-        .Static("GetTextLocalization", &Region::GetTextLocalization)
+        .Static("GetTextLocalization", &Region::GetTextLocalization, "key")
         .Enum<Region::Language>("Language", {{"Chinese", Region::Language::Chinese},
                                              {"English", Region::Language::English},
                                              {"Max", Region::Language::Max}});
@@ -33,9 +33,9 @@ SALVO_LUA_MODULE(boot_ui) {
 
     lua::Class<BootScreen>("BootScreen")
         .Base<engine::Component>()
-        .Method("SetTitle", &BootScreen::SetTitle)
-        .Method("OnProgress", &BootScreen::OnProgress)
-        .Method("SetVersion", &BootScreen::SetVersion);
+        .Method("SetTitle", &BootScreen::SetTitle, "title")
+        .Method("OnProgress", &BootScreen::OnProgress, "percent, info")
+        .Method("SetVersion", &BootScreen::SetVersion, "ver");
 
     using Callback = PreBreakingWindow::Callback;
     using S = const std::string&;
@@ -44,19 +44,26 @@ SALVO_LUA_MODULE(boot_ui) {
         .Static("ShowBreakingWindow", &PreBreakingWindow::ShowBreakingWindow)
         .Static("CloseBreakingWidnow", &PreBreakingWindow::CloseBreakingWindow)
         .Method("CloseMe", &PreBreakingWindow::CloseMe)
-        .Method("ShowBreackingInfo",
-                [](PreBreakingWindow& w, S title, S content, S buttonText, Callback confirm) {
-                    w.ShowBreakingInfo(title, content, buttonText, std::move(confirm));
-                })
-        .Method("ShowBreackingInfo",
-                [](PreBreakingWindow& w, S title, S content, S confirmText, S cancelText, Callback confirm,
-                   Callback cancel) {
-                    w.ShowBreakingInfo(title, content, confirmText, cancelText, std::move(confirm), std::move(cancel));
-                })
-        .Method("ShowBreackingInfo", [](PreBreakingWindow& w, Callback confirm, Callback cancel) {
-            w.ShowBreakingInfo(std::move(confirm), std::move(cancel));
-        })
-        .Method("RefreshWindowOnClick", &PreBreakingWindow::RefreshWindowOnClick)
+        .Method(
+            "ShowBreackingInfo",
+            [](PreBreakingWindow& w, S title, S content, S buttonText, Callback confirm) {
+                w.ShowBreakingInfo(title, content, buttonText, std::move(confirm));
+            },
+            "title, content, buttonText, confirm")
+        .Method(
+            "ShowBreackingInfo",
+            [](PreBreakingWindow& w, S title, S content, S confirmText, S cancelText, Callback confirm,
+               Callback cancel) {
+                w.ShowBreakingInfo(title, content, confirmText, cancelText, std::move(confirm), std::move(cancel));
+            },
+            "title, content, confirmText, cancelText, confirm, cancel")
+        .Method(
+            "ShowBreackingInfo",
+            [](PreBreakingWindow& w, Callback confirm, Callback cancel) {
+                w.ShowBreakingInfo(std::move(confirm), std::move(cancel));
+            },
+            "confirm, cancel")
+        .Method("RefreshWindowOnClick", &PreBreakingWindow::RefreshWindowOnClick, "confirmCallback, cancelCallBack")
         .Method("ClearWindowOnClick", &PreBreakingWindow::ClearWindowOnClick)
-        .Method("SetContentTextAlign", &PreBreakingWindow::SetContentTextAlign);
+        .Method("SetContentTextAlign", &PreBreakingWindow::SetContentTextAlign, "alignment");
 }

@@ -35,30 +35,40 @@ SALVO_LUA_MODULE(debug_overlays) {
     lua::Class<FPSDisplay>("FPSDisplay")
         .Base<engine::Component>()
         // Rectangles and colours read as sequences: {x, y, width, height}, {r, g, b, a}.
-        .Property("startRect", [](const FPSDisplay& f) {
-            return std::vector<float>{f.startRect.x, f.startRect.y, f.startRect.width, f.startRect.height};
-        })
-        .Method("SetStartRect", [](FPSDisplay& f, float x, float y, float w, float h) { f.startRect = {x, y, w, h}; })
+        .Property("startRect",
+                  [](const FPSDisplay& f) {
+                      return std::vector<float>{f.startRect.x, f.startRect.y, f.startRect.width, f.startRect.height};
+                  })
+        .Method(
+            "SetStartRect",
+            [](FPSDisplay& f, float x, float y, float w, float h) {
+                f.startRect = {x, y, w, h};
+            },
+            "x, y, width, height")
         .Field("updateColor", &FPSDisplay::updateColor)
         .Field("allowDrag", &FPSDisplay::allowDrag)
         .Field("frequency", &FPSDisplay::frequency)
         .Field("nbDecimal", &FPSDisplay::nbDecimal)
         .Field("accum", &FPSDisplay::accum)
         .Field("frames", &FPSDisplay::frames)
-        .Property("color", [](const FPSDisplay& f) { return std::vector<float>{f.color.r, f.color.g, f.color.b, f.color.a}; })
+        .Property("color",
+                  [](const FPSDisplay& f) {
+                      return std::vector<float>{f.color.r, f.color.g, f.color.b, f.color.a};
+                  })
         .Field("sFPS", &FPSDisplay::sFPS)
         .StaticProperty("_instance", [] { return FPSDisplay::instance(); })
         .Method("GenerateFpsFilePath", [](const FPSDisplay&) { return FPSDisplay::GenerateFpsFilePath(); })
         .Method("OpenFpsFile", &FPSDisplay::OpenFpsFile)
-        .Method("WriteToFile", &FPSDisplay::WriteToFile)
-        .Method("SaveToStringBuilder", &FPSDisplay::SaveToStringBuilder)
-        .Method("SwitchWithScene", &FPSDisplay::SwitchWithScene)
+        .Method("WriteToFile", &FPSDisplay::WriteToFile, "fps, frameCount")
+        .Method("SaveToStringBuilder", &FPSDisplay::SaveToStringBuilder, "fps, frameCount")
+        .Method("SwitchWithScene", &FPSDisplay::SwitchWithScene, "sceneName")
         .Method("EndRecord", &FPSDisplay::EndRecord);
 
     using Type = SRGameOptions::SRGameOptionsEnum;
     lua::Class<SRGameOptions>("SRGameOptions")
-        .Static("initAddFunctions", &SRGameOptions::InitAddFunctions)
-        .Static("AddDebuggerOption", &SRGameOptions::AddDebuggerOption)
+        .Static("initAddFunctions", &SRGameOptions::InitAddFunctions, "initFunc")
+        .Static("AddDebuggerOption", &SRGameOptions::AddDebuggerOption,
+                "optionEnum, category, name, valueText, callback, minValue, maxValue, increment")
         .Static("GetSRGameOptionList", [] { return SRGameOptions::GetSRGameOptionList(); })
         .Static("ClearSRGameOptionList", &SRGameOptions::ClearSRGameOptionList)
         .Static("Clear", &SRGameOptions::Clear)

@@ -262,7 +262,7 @@ bool Game::initLua() {
     env->SetGlobal("_ANDROID", true);
     env->SetGlobal("_PUBLISH", true);
     env->SetGlobal("_OVERSEAS", true);
-    env->AddLoader(ModuleLoader());
+    env->AddLoader(ModuleLoader(), {&LuaFilePicker::SourceFile, LuaFilePicker::Searched()});
     util::LogInfo("[Game] require '{0}'", Defines::LuaEntryFileName);
     // A failure is logged with its traceback by the environment.
     return env->DoString("require '" + Defines::LuaEntryFileName + "'", "chunk").ok;

@@ -30,7 +30,7 @@ SALVO_LUA_MODULE(game) {
             "UIResolution", [] { return Game::UIResolution(); }, [](glm::vec2 v) { Game::UIResolution() = v; });
     lua::Class<GameReloader>("GameReloader")
         .Base<engine::Component>()
-        .Static("RestartGame", &GameReloader::RestartGame)
+        .Static("RestartGame", &GameReloader::RestartGame, "destroyList")
         .StaticProperty("goReloader", [] { return GameReloader::goReloader().get(); });
 
     using TLO = TextLocalizationObject;
@@ -44,7 +44,7 @@ SALVO_LUA_MODULE(game) {
         .Base<engine::DataAsset>()
         .Property("entrys_", [](const TLO& t) { return t.entries_; })
         .Method("SetLocals", &TLO::SetLocals)
-        .Method("GetText", &TLO::GetText);
+        .Method("GetText", &TLO::GetText, "key");
     lua::Class<TextLocalization>("TextLocalization").Base<TLO>();
     lua::Class<engine::Application>("Application").Static("Quit", &engine::Application::Quit);
 }

@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "boot/region.h"
+#include "engine/json_check.h"
 #include "util/log.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 // {"entrys_": [{"key": "boot", "text": ["启动", "Booting"]}]}
 void ReadTextLocalization(TextLocalization& asset, const rapidjson::Value& fields) {
     asset.entries_.clear();
+    engine::json::FieldAudit::Note(fields, "entrys_", engine::json::FieldKind::Array);
     if (!fields.IsObject() || !fields.HasMember("entrys_") || !fields["entrys_"].IsArray()) return;
     for (const auto& e : fields["entrys_"].GetArray()) {
         if (!e.IsObject() || !e.HasMember("key") || !e["key"].IsString()) continue;

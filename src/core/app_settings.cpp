@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "core/defines.h"
@@ -52,6 +53,45 @@ void Flatten(const rapidjson::Value& value, const std::string& key, Store& out) 
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     value.Accept(writer);
     out[key] = std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// Declared keys and families ("platform.": every key below it). A registration,
+// like the component types: the same for every run of the process.
+struct DeclaredKeys {
+    std::set<std::string, std::less<>> keys;
+    std::set<std::string, std::less<>> families;
+};
+DeclaredKeys& Declared() {
+    static DeclaredKeys declared;
+    return declared;
+}
+
+enum class KeyUse { Known, Parent, Unknown };
+
+KeyUse Use(const std::string& key) {
+    const DeclaredKeys& d = Declared();
+    if (d.keys.count(key)) return KeyUse::Known;
+    for (const std::string& family : d.families)
+        if (key.size() >= family.size() && key.compare(0, family.size(), family) == 0) return KeyUse::Known;
+    const std::string prefix = key + ".";
+    auto below = [&](const std::set<std::string, std::less<>>& set) {
+        auto it = set.lower_bound(prefix);
+        return it != set.end() && it->compare(0, prefix.size(), prefix) == 0;
+    };
+    if (below(d.keys) || below(d.families) || d.families.count(prefix)) return KeyUse::Parent;
+    return KeyUse::Unknown;
+}
+
+// The members nobody declared, named by their outermost unknown key.
+void CheckKeys(const rapidjson::Value& object, const std::string& parent, const engine::json::KeyLocator& at,
+               std::vector<engine::json::Finding>& out) {
+    for (const auto& m : object.GetObject()) {
+        const std::string key = parent + std::string(m.name.GetString(), m.name.GetStringLength());
+        const KeyUse use = Use(key);
+        if (use == KeyUse::Parent && m.value.IsObject()) CheckKeys(m.value, key + ".", at, out);
+        else if (use != KeyUse::Known && !(use == KeyUse::Parent && m.value.IsNull()))
+            out.push_back(at.At(m.name, "unknown setting \"" + key + "\"", true));
+    }
 }
 
 bool IsLowerHex(std::string_view text, size_t length) {
@@ -110,12 +150,41 @@ bool AppSettings::LoadFile(const std::string& path) {
     text << in.rdbuf();
     rapidjson::Document doc;
     const std::string content = std::move(text).str();
-    if (!in || !engine::json::Parse(doc, content) || !doc.IsObject()) {
-        util::LogError("[AppSettings] {0} is not a readable JSON object, build values used", path);
+    if (!in) {
+        util::LogError("[AppSettings] {0}: cannot be read, build values used", path);
         return false;
     }
+    std::vector<engine::json::Finding> findings = Check(content);
+    for (const auto& f : findings)
+        if (!f.warning) {
+            util::LogError("[AppSettings] {0}, build values used", f.Format(path));
+            return false;
+        }
+    for (const auto& f : findings) util::LogError("[AppSettings] {0}", f.Format(path));
+    engine::json::Parse(doc, content);
     Flatten(doc, "", FileValues());
     return true;
+}
+
+void AppSettings::DeclareKeys(std::initializer_list<std::string_view> keys) {
+    for (std::string_view key : keys) {
+        if (key.size() > 2 && key.substr(key.size() - 2) == ".*")
+            Declared().families.emplace(key.substr(0, key.size() - 1));
+        else
+            Declared().keys.emplace(key);
+    }
+}
+
+std::vector<engine::json::Finding> AppSettings::Check(std::string_view text) {
+    rapidjson::Document doc;
+    std::vector<size_t> keyEnds;
+    const engine::json::ParseOutcome parsed = engine::json::Parse(doc, text, engine::json::kMaxDepth, &keyEnds);
+    if (!parsed) return {engine::json::At(text, parsed.offset, parsed.Message())};
+    if (!doc.IsObject()) return {engine::json::At(text, 0, "the settings are not a JSON object")};
+    std::vector<engine::json::Finding> out;
+    if (Declared().keys.empty() && Declared().families.empty()) return out;
+    CheckKeys(doc, "", engine::json::KeyLocator(text, doc, keyEnds), out);
+    return out;
 }
 
 void AppSettings::Override(const std::string& key, const std::string& value) { Overrides()[key] = value; }

@@ -6,9 +6,13 @@
 // default; the keys and the file are described in docs/settings.md.
 // Main thread only.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/json_check.h"
 
 class AppSettings final {
 public:
@@ -20,9 +24,17 @@ public:
     static constexpr const char* kAppKey = "app.key";  // secret: never logged in clear
 
     // Reads <package root>/settings.json. A missing file is no error (the build
-    // values apply). A damaged file: one error line, false, no file values.
+    // values apply). A damaged file: one error line naming its line and column,
+    // false, no file values. A key no subsystem declared: one line naming it.
     static bool Load();
     static bool LoadFile(const std::string& path);
+
+    // The keys a subsystem reads, declared by its floor's Register(); "platform.*"
+    // declares every key below "platform.". Nothing is unknown until a key is declared.
+    static void DeclareKeys(std::initializer_list<std::string_view> keys);
+    // What is wrong with a settings file's text: malformed JSON or a top level that
+    // is not an object (errors), keys nobody declared (warnings).
+    static std::vector<engine::json::Finding> Check(std::string_view text);
 
     // A command-line value; wins over the file whatever the order of the calls.
     static void Override(const std::string& key, const std::string& value);

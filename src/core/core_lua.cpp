@@ -98,33 +98,50 @@ void BindTasks() {
         .Field("priority", &engine::AsyncOperation::priority);
 
     lua::Class<CoroutineHelper>("CoroutineHelper")
-        .Static("Run", &RunLuaTask)
-        .Static("StopCoroutine", [](AsyncHandle* h) { if (h) h->Stop(); })
+        .Static("Run", &RunLuaTask, "task")
+        .Static(
+            "StopCoroutine",
+            [](AsyncHandle* h) {
+                if (h) h->Stop();
+            },
+            "handle")
         .Static("StopAll", &CoroutineHelper::StopAll)
         .Static("Destroy", &CoroutineHelper::Destroy);
 
     lua::Class<CallbackHelp>("CallbackHelp")
-        .Static("CallOnMainThread", &CallbackHelp::CallOnMainThread)
+        .Static("CallOnMainThread", &CallbackHelp::CallOnMainThread, "callback")
         .Static("DoAction", &CallbackHelp::DoAction);
 
     lua::Class<SingletonMng>("SingletonMng")
         .Base<engine::Component>()
-        .Static("GetMono", [](const lua::TypeRef& t) -> engine::Component* {
-            const auto* e = SingletonOf(t);
-            return e ? e->getMono() : nullptr;
-        })
-        .Static("GetMonoDontDestroy", [](const lua::TypeRef& t) -> engine::Component* {
-            const auto* e = SingletonOf(t);
-            return e ? e->getMonoDontDestroy() : nullptr;
-        })
-        .Static("PushMono", [](const lua::TypeRef& t, engine::Component* instance) -> engine::Component* {
-            const auto* e = SingletonOf(t);
-            return e ? e->pushMono(instance) : instance;
-        })
-        .Static("Contains", [](const lua::TypeRef& t) {
-            const auto* e = SingletonOf(t);
-            return e && e->contains();
-        })
+        .Static(
+            "GetMono",
+            [](const lua::TypeRef& t) -> engine::Component* {
+                const auto* e = SingletonOf(t);
+                return e ? e->getMono() : nullptr;
+            },
+            "type")
+        .Static(
+            "GetMonoDontDestroy",
+            [](const lua::TypeRef& t) -> engine::Component* {
+                const auto* e = SingletonOf(t);
+                return e ? e->getMonoDontDestroy() : nullptr;
+            },
+            "type")
+        .Static(
+            "PushMono",
+            [](const lua::TypeRef& t, engine::Component* instance) -> engine::Component* {
+                const auto* e = SingletonOf(t);
+                return e ? e->pushMono(instance) : instance;
+            },
+            "type, instance")
+        .Static(
+            "Contains",
+            [](const lua::TypeRef& t) {
+                const auto* e = SingletonOf(t);
+                return e && e->contains();
+            },
+            "type")
         .Static("Destroy", &SingletonMng::Destroy)
         .Method("SingletonInit", &SingletonMng::SingletonInit);
 }
@@ -141,7 +158,7 @@ SALVO_LUA_MODULE(core) {
     // The accessors of the game configuration, the UI hit test and the device
     // facts join the GHelper table of util/.
     lua::Class<GHelper>("GHelper")
-        .Static("RayCastUI", &GHelperUI::RayCastUI)
+        .Static("RayCastUI", &GHelperUI::RayCastUI, "x, y")
         .Static("IsLowMemoryDevice", &GHelperSystem::IsLowMemoryDevice)
         .Static("GetPersistentDataPath", &GHelperSystem::GetPersistentDataPath)
         .Static("GameVersion", &GHelperConfig::GameVersion)
@@ -154,10 +171,10 @@ SALVO_LUA_MODULE(core) {
     BindTasks();
 
     lua::Class<PrefsHelper>("PrefsHelper")
-        .Static("GetInt", &PrefsHelper::GetInt)
-        .Static("SetInt", &PrefsHelper::SetInt)
-        .Static("GetString", &PrefsHelper::GetString)
-        .Static("SetString", &PrefsHelper::SetString)
+        .Static("GetInt", &PrefsHelper::GetInt, "key, defaultValue")
+        .Static("SetInt", &PrefsHelper::SetInt, "key, value")
+        .Static("GetString", &PrefsHelper::GetString, "key, defaultValue")
+        .Static("SetString", &PrefsHelper::SetString, "key, value")
         .Static("Load", &PrefsHelper::Load)
         .Static("Save", &PrefsHelper::Save)
         .Static("FilePath", &PrefsHelper::FilePath);
@@ -203,8 +220,8 @@ SALVO_LUA_MODULE(core) {
         .Field("ios", &GameConfig::ManifestChecksumInfo::ios);
     lua::Class<VersionInfo>("GameConfig.VersionInfo")
         .Constructor<>()
-        .Constructor<std::int32_t>()
-        .Constructor<std::int32_t, std::int32_t>()
+        .Constructor<std::int32_t>("code")
+        .Constructor<std::int32_t, std::int32_t>("main, sub")
         .Field("MainVersion", &VersionInfo::MainVersion)
         .Field("SubVersion", &VersionInfo::SubVersion)
         .Field("ManifestChecksumGroup", &VersionInfo::ManifestChecksumGroup)
@@ -218,9 +235,10 @@ SALVO_LUA_MODULE(core) {
         .Method("Init", &VersionInfo::Init)
         .Method("GetVersion", &VersionInfo::GetVersion)
         .Method("GetVersionCode", &VersionInfo::GetVersionCode)
-        .Method("SetVersionCode", &VersionInfo::SetVersionCode)
+        .Method("SetVersionCode", &VersionInfo::SetVersionCode, "code")
         .Method("ToJson", &VersionInfo::ToJson)
-        .Static("FromJson", static_cast<std::optional<VersionInfo> (*)(std::string_view)>(&VersionInfo::FromJson));
+        .Static("FromJson", static_cast<std::optional<VersionInfo> (*)(std::string_view)>(&VersionInfo::FromJson),
+                "text");
     using RR = GameConfig::RequestResult;
     lua::Class<RR::Channel>("GameConfig.RequestResult.Channel")
         .Constructor<>()
@@ -269,7 +287,7 @@ SALVO_LUA_MODULE(core) {
                         StateField<&GameConfig::versionRequestForce>::Set)
         .StaticField("kDefaultGatewayHost", &GameConfig::kDefaultGatewayHost)
         .StaticField("kVersionRequestPath", &GameConfig::kVersionRequestPath)
-        .Static("GatewayUrl", &GameConfig::GatewayUrl)
+        .Static("GatewayUrl", &GameConfig::GatewayUrl, "host")
         .Static("MakeVersionRequestUrl", &GameConfig::MakeVersionRequestUrl)
         .Static("PlatformFolder", &GameConfig::PlatformFolder);
 }

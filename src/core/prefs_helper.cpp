@@ -174,6 +174,13 @@ std::string PrefsHelper::Serialize(const PrefsData& data) {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+std::string PrefsHelper::TextWithInt(const std::string& key, int32_t value) {
+    std::lock_guard lock(TheShared().store);
+    PrefsData data = data_;
+    data.IntPrefs[key] = value;
+    return Serialize(data);
+}
+
 bool PrefsHelper::Save() {
     uint64_t sequence = 0;
     const std::string text = TakeText(sequence);

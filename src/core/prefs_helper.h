@@ -43,6 +43,9 @@ public:
 
     // The store as written to the file: indented JSON, "IntPrefs" then "StrPrefs".
     static std::string Serialize(const PrefsData& data);
+    // The store's text as Save would write it, with one integer set: a file
+    // prepared now and renamed into place later (the update's install). Any thread.
+    static std::string TextWithInt(const std::string& key, int32_t value);
 
     // Empties the store (tests).
     static void Clear();

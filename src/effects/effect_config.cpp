@@ -5,14 +5,17 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/json_check.h"
 #include "engine/json_fields.h"
 #include "util/log.h"
 
 namespace {
 
+// A path or an object in place: a string is checked as an asset path.
 const rapidjson::Value* Member(const rapidjson::Value& fields, const char* key) {
-    auto it = fields.FindMember(key);
-    return it == fields.MemberEnd() || it->value.IsNull() ? nullptr : &it->value;
+    const rapidjson::Value* v = engine::json::Member(fields, key);
+    if (v && v->IsString()) engine::json::FieldAudit::Note(fields, key, engine::json::FieldKind::AssetPath);
+    return v && !v->IsNull() ? v : nullptr;
 }
 
 std::string Text(const rapidjson::Value& value) {

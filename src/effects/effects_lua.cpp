@@ -26,36 +26,53 @@ std::shared_ptr<EffectConfig> SharedConfig(EffectConfig* config) {
 
 void BindEffectMgr() {
     lua::Class<EffectMgr>("EffectMgr")
-        .StaticProperty("Instance", [] { return &EffectMgr::Instance(); })
+        .StaticProperty("Instance", []() -> EffectMgr& { return EffectMgr::Instance(); })
         .Field("preparePos", &EffectMgr::preparePos)
         .Property(
             "objectContainer", [](const EffectMgr& m) { return m.objectContainer.get(); },
             [](EffectMgr& m, engine::Transform* t) { m.objectContainer = t; })
         .Method("InitialCacheStrategy", &EffectMgr::InitialCacheStrategy)
-        .Method("PreloadEffectPrefabs", &EffectMgr::PreloadEffectPrefabs)
-        .Method("PreloadBulletPrefabs", &EffectMgr::PreloadBulletPrefabs)
+        .Method("PreloadEffectPrefabs", &EffectMgr::PreloadEffectPrefabs, "resList, callback")
+        .Method("PreloadBulletPrefabs", &EffectMgr::PreloadBulletPrefabs, "resList, callback")
         // Paths are taken as views of the Lua strings: a spawn from a ready cache copies nothing.
-        .Static("Generate",
-                [](GO* parent, const V3& position, const V3& rotation, std::string_view path, float time, EffectCb cb) {
-                    EffectMgr::Generate(parent, position, engine::Transform::EulerToQuat(rotation), path, time,
-                                        std::move(cb));
-                })
-        .Static("Generate", [](GO* parent, std::string_view path, float time,
-                               EffectCb cb) { EffectMgr::Generate(parent, path, time, std::move(cb)); })
-        .Static("Generate", [](GO* parent, EffectConfig* config,
-                               EffectCb cb) { EffectMgr::Generate(parent, SharedConfig(config), std::move(cb)); })
-        .Static("Destroy", &EffectMgr::Destroy)
-        .Static("GetEffect", &EffectMgr::GetEffect)
-        .Method("SetMaxEffectCount", &EffectMgr::SetMaxEffectCount)
-        .Static("GenerateBullet",
-                [](std::string_view path, engine::Transform* owner, const V3& position,
-                   std::shared_ptr<IBulletTrack> track, int32_t bulletId, std::function<void(Bullet*)> loadDone) {
-                    EffectMgr::GenerateBullet(path, owner, position, std::move(track), bulletId, std::move(loadDone));
-                })
-        .Static("GetBullet", &EffectMgr::GetBullet)
-        .Static("DestroyBullet", static_cast<void (*)(int32_t)>(&EffectMgr::DestroyBullet))
+        .Static(
+            "Generate",
+            [](GO* parent, const V3& position, const V3& rotation, std::string_view path, float time, EffectCb cb) {
+                EffectMgr::Generate(parent, position, engine::Transform::EulerToQuat(rotation), path, time,
+                                    std::move(cb));
+            },
+            "parent, position, rotation, path, time, callback",
+            "rotation: Euler angles in degrees; time: below 0 loops until stopped, 0 plays once, above 0 plays for "
+            "that many seconds; callback: gets the effect, or nil when it could not be made")
+        .Static(
+            "Generate",
+            [](GO* parent, std::string_view path, float time, EffectCb cb) {
+                EffectMgr::Generate(parent, path, time, std::move(cb));
+            },
+            "parent, path, time, callback",
+            "time: below 0 loops until stopped, 0 plays once, above 0 plays for that many seconds")
+        .Static(
+            "Generate",
+            [](GO* parent, EffectConfig* config, EffectCb cb) {
+                EffectMgr::Generate(parent, SharedConfig(config), std::move(cb));
+            },
+            "parent, config, callback")
+        .Static("Destroy", &EffectMgr::Destroy, "effectId")
+        .Static("GetEffect", &EffectMgr::GetEffect, "id")
+        .Method("SetMaxEffectCount", &EffectMgr::SetMaxEffectCount, "effectPath, maxCount")
+        .Static(
+            "GenerateBullet",
+            [](std::string_view path, engine::Transform* owner, const V3& position, std::shared_ptr<IBulletTrack> track,
+               int32_t bulletId, std::function<void(Bullet*)> loadDone) {
+                EffectMgr::GenerateBullet(path, owner, position, std::move(track), bulletId, std::move(loadDone));
+            },
+            "path, owner, position, track, bulletId, loadDone")
+        .Static("GetBullet", &EffectMgr::GetBullet, "id")
+        .Static("DestroyBullet", static_cast<void (*)(int32_t)>(&EffectMgr::DestroyBullet), "id")
         .Static("DestroyAllBullet", &EffectMgr::DestroyAllBullet)
-        .Static("HasHittedBulletInRange", &EffectMgr::HasHittedBulletInRange)
+        .Static("HasHittedBulletInRange", &EffectMgr::HasHittedBulletInRange, "go, target, range, limit",
+                "go: the shooter, whose own bullets do not count; target: the transform a bullet would hit; range: "
+                "the farthest from target a bullet counts; limit: the nearest")
         .Method("ClearCache", &EffectMgr::ClearCache)
         .Method("ClearQueueInCache", &EffectMgr::ClearQueueInCache);
 }
@@ -74,21 +91,26 @@ void BindEffect() {
         .Field("unscaleTime", &Effect::unscaleTime)
         .Field("configSortingOrder", &Effect::configSortingOrder)
         .Field("eventCallBack", &Effect::eventCallBack)
-        .Property("audioConfig", [](const Effect& e) { return e.audioConfig; },
-                  [](Effect& e, AudioConfig* c) {
-                      e.audioConfig = c ? std::static_pointer_cast<AudioConfig>(c->shared_from_this()) : nullptr;
-                  })
-        .Method("Initialize", [](Effect& e, GO* obj, const V3& position, const V3& rotation, engine::Prefab* prefab,
-                                 float time) {
-            e.Initialize(obj, position, engine::Transform::EulerToQuat(rotation), prefab, time);
-        })
-        .Method("Initialize", [](Effect& e, GO* parent, engine::Prefab* prefab, float time) {
-            e.Initialize(parent, prefab, time);
-        })
-        .Method("SetSortOrder", &Effect::SetSortOrder)
-        .Method("SetScale", &Effect::SetScale)
+        .Property(
+            "audioConfig", [](const Effect& e) { return e.audioConfig; },
+            [](Effect& e, AudioConfig* c) {
+                e.audioConfig = c ? std::static_pointer_cast<AudioConfig>(c->shared_from_this()) : nullptr;
+            })
+        .Method(
+            "Initialize",
+            [](Effect& e, GO* obj, const V3& position, const V3& rotation, engine::Prefab* prefab, float time) {
+                e.Initialize(obj, position, engine::Transform::EulerToQuat(rotation), prefab, time);
+            },
+            "obj, position, rotation, prefab, time")
+        .Method(
+            "Initialize",
+            [](Effect& e, GO* parent, engine::Prefab* prefab, float time) { e.Initialize(parent, prefab, time); },
+            "parent, prefab, time")
+        .Method("SetSortOrder", &Effect::SetSortOrder, "layer, order")
+        .Method("SetScale", &Effect::SetScale, "scale")
         .Method("Stop", &Effect::Stop)
-        .Enum<T>("EffectEventType", {{"FINISHED", T::FINISHED}, {"STOPED", T::STOPED}, {"TRIGGER_NEXT", T::TRIGGER_NEXT}});
+        .Enum<T>("EffectEventType",
+                 {{"FINISHED", T::FINISHED}, {"STOPED", T::STOPED}, {"TRIGGER_NEXT", T::TRIGGER_NEXT}});
 }
 
 void BindBullet() {
@@ -103,22 +125,33 @@ void BindBullet() {
         .Field("bulletId", &Bullet::bulletId)
         .Field("lastPos", &Bullet::lastPos)
         .Field("_hitNormal", &Bullet::_hitNormal)
-        .Method("InitWithCfg", [](Bullet& b, BulletConfig* c) {
-            b.InitWithCfg(c ? std::static_pointer_cast<BulletConfig>(c->shared_from_this()) : nullptr);
-        })
-        .Method("Launch", [](Bullet& b, engine::Transform* owner, std::shared_ptr<IBulletTrack> track) {
-            b.Launch(owner, std::move(track));
-        })
-        .Method("Bomb", [](Bullet& b, GO* target, const engine::RaycastHit& hit, bool isReflect, bool isChained) {
-            b.Bomb(target, hit, isReflect, isChained);
-        })
-        .Method("Bomb", [](Bullet& b, engine::Transform* trans) { b.Bomb(trans); })
-        .Method("Bomb", [](Bullet& b, const V3& pos) { b.Bomb(pos); })
+        .Method(
+            "InitWithCfg",
+            [](Bullet& b, BulletConfig* c) {
+                b.InitWithCfg(c ? std::static_pointer_cast<BulletConfig>(c->shared_from_this()) : nullptr);
+            },
+            "c")
+        .Method(
+            "Launch",
+            [](Bullet& b, engine::Transform* owner, std::shared_ptr<IBulletTrack> track) {
+                b.Launch(owner, std::move(track));
+            },
+            "owner, track")
+        .Method(
+            "Bomb",
+            [](Bullet& b, GO* target, const engine::RaycastHit& hit, bool isReflect, bool isChained) {
+                b.Bomb(target, hit, isReflect, isChained);
+            },
+            "target, hit, isReflect, isChained")
+        .Method(
+            "Bomb", [](Bullet& b, engine::Transform* trans) { b.Bomb(trans); }, "trans")
+        .Method(
+            "Bomb", [](Bullet& b, const V3& pos) { b.Bomb(pos); }, "pos")
         .Method("Bomb", [](Bullet& b) { b.Bomb(); })
         .Method("Die", &Bullet::Die)
         .Method("IsFlyOver", &Bullet::IsFlyOver)
-        .Method("addHitedEid", &Bullet::addHitedEid)
-        .Method("hasHitedEid", &Bullet::hasHitedEid)
+        .Method("addHitedEid", &Bullet::addHitedEid, "eid")
+        .Method("hasHitedEid", &Bullet::hasHitedEid, "eid")
         .Method("GetFireEffect", &Bullet::GetFireEffect)
         .Method("GetFlyEffect", &Bullet::GetFlyEffect)
         .Method("GetHiEffect", &Bullet::GetHiEffect)
@@ -132,14 +165,17 @@ void BindBullet() {
         .Field("onReflect", &BulletDestructible::onReflect)
         .Field("onChain", &BulletDestructible::onChain)
         // Out parameters come back as extra results: local taken, isReflect, isChained = d:BulletHit(eid, bullet)
-        .Method("BulletHit", [](const BulletDestructible& d, int32_t eid, Bullet* bullet) {
-            auto o = d.BulletHit(eid, bullet);
-            return std::tuple<bool, bool, bool>{o.hit, o.isReflect, o.isChained};
-        });
+        .Method(
+            "BulletHit",
+            [](const BulletDestructible& d, int32_t eid, Bullet* bullet) {
+                auto o = d.BulletHit(eid, bullet);
+                return std::tuple<bool, bool, bool>{o.hit, o.isReflect, o.isChained};
+            },
+            "eid, bullet");
     lua::Class<LineOfSight>("LineOfSight")
         .Base<engine::Component>()
         .Field("is_in_pool", &LineOfSight::is_in_pool)
-        .Method("AimToTarget", &LineOfSight::AimToTarget)
+        .Method("AimToTarget", &LineOfSight::AimToTarget, "strans, etrans")
         .Method("Recyle", &LineOfSight::Recyle);
 }
 

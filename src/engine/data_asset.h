@@ -53,6 +53,10 @@ public:
     static bool Contains(const std::string& className);
     static void Unregister(const std::string& className);
     static std::vector<std::string> ClassNames();
+    // A new, unread asset of the class, or null when the name is unknown.
+    static std::shared_ptr<DataAsset> Create(const std::string& className);
+    // Runs the class's field reader on `asset` (one of its own, from Create).
+    static void ReadFields(const std::string& className, DataAsset& asset, const rapidjson::Value& fields);
 
     // A data asset from the file text {"class": ..., "fields": {...}}, named `name`;
     // null with one error line naming `origin` when the text is malformed or the

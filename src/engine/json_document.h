@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <rapidjson/document.h>
 #include <rapidjson/encodedstream.h>
@@ -47,6 +48,11 @@ template <typename Handler>
 class DepthLimiter {
 public:
     DepthLimiter(Handler& inner, unsigned maxDepth) : inner_(inner), maxDepth_(maxDepth) {}
+    // Also notes, for each member name in order, the offset just past its closing quote.
+    void RecordKeys(const rapidjson::MemoryStream& stream, std::vector<size_t>& keyEnds) {
+        stream_ = &stream;
+        keyEnds_ = &keyEnds;
+    }
     bool tooDeep() const { return tooDeep_; }
     bool loneSurrogate() const { return loneSurrogate_; }
 
@@ -59,7 +65,10 @@ public:
     bool Double(double d) { return inner_.Double(d); }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return inner_.RawNumber(s, n, copy); }
     bool String(const char* s, rapidjson::SizeType n, bool copy) { return Text(s, n) && inner_.String(s, n, copy); }
-    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return Text(s, n) && inner_.Key(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) {
+        if (keyEnds_) keyEnds_->push_back(stream_->Tell());
+        return Text(s, n) && inner_.Key(s, n, copy);
+    }
     bool StartObject() { return Enter() && inner_.StartObject(); }
     bool EndObject(rapidjson::SizeType members) { --depth_; return inner_.EndObject(members); }
     bool StartArray() { return Enter() && inner_.StartArray(); }
@@ -81,14 +90,19 @@ private:
     unsigned depth_ = 0;
     bool tooDeep_ = false;
     bool loneSurrogate_ = false;
+    const rapidjson::MemoryStream* stream_ = nullptr;
+    std::vector<size_t>* keyEnds_ = nullptr;
 };
 
-// Runs a SAX parse of text into handler with the depth bound.
+// Runs a SAX parse of text into handler with the depth bound. With keyEnds, the
+// offset past each member name's closing quote, in the order of the text (KeyLocator).
 template <unsigned Flags = rapidjson::kParseDefaultFlags, typename Handler>
-ParseOutcome ParseSax(std::string_view text, Handler& handler, unsigned maxDepth = kMaxDepth) {
+ParseOutcome ParseSax(std::string_view text, Handler& handler, unsigned maxDepth = kMaxDepth,
+                      std::vector<size_t>* keyEnds = nullptr) {
     rapidjson::MemoryStream memory(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
     DepthLimiter<Handler> limited(handler, maxDepth);
+    if (keyEnds) limited.RecordKeys(memory, *keyEnds);
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<Flags>(stream, limited);
     return {result.Code(), result.Offset(), limited.tooDeep(), limited.loneSurrogate(), maxDepth};
@@ -96,10 +110,11 @@ ParseOutcome ParseSax(std::string_view text, Handler& handler, unsigned maxDepth
 
 // Parses text into doc; on failure doc is left null.
 template <unsigned Flags = rapidjson::kParseDefaultFlags>
-ParseOutcome Parse(rapidjson::Document& doc, std::string_view text, unsigned maxDepth = kMaxDepth) {
+ParseOutcome Parse(rapidjson::Document& doc, std::string_view text, unsigned maxDepth = kMaxDepth,
+                   std::vector<size_t>* keyEnds = nullptr) {
     ParseOutcome outcome;
     auto generate = [&](rapidjson::Document& target) {
-        outcome = ParseSax<Flags>(text, target, maxDepth);
+        outcome = ParseSax<Flags>(text, target, maxDepth, keyEnds);
         return static_cast<bool>(outcome);
     };
     doc.SetNull();

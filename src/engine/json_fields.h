@@ -14,6 +14,8 @@ float Float(const rapidjson::Value& obj, const char* key, float def);
 int32_t Int(const rapidjson::Value& obj, const char* key, int32_t def);
 bool Bool(const rapidjson::Value& obj, const char* key, bool def);
 std::string String(const rapidjson::Value& obj, const char* key, const std::string& def = {});
+// The path of another asset ("combat/shot_clip.wav"); salvo-pack checks that the project holds it.
+std::string AssetPath(const rapidjson::Value& obj, const char* key, const std::string& def = {});
 glm::vec2 Vec2(const rapidjson::Value& obj, const char* key, glm::vec2 def);
 glm::vec3 Vec3(const rapidjson::Value& obj, const char* key, glm::vec3 def);
 glm::vec4 Vec4(const rapidjson::Value& obj, const char* key, glm::vec4 def);

@@ -8,6 +8,7 @@
 #include "engine/asset_bundle.h"
 #include "engine/detail/runtime.h"
 #include "engine/detail/scene_builder.h"
+#include "engine/json_check.h"
 #include "engine/log.h"
 #include "engine/services.h"
 
@@ -105,13 +106,29 @@ Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
 Scene* SceneManager::LoadSceneFromText(const std::string& name, const std::string& text, LoadSceneMode mode) {
     rapidjson::Document doc;
     std::string error;
-    if (!detail::ParseJson(text, doc, "scene '" + name + "'", error) ||
-        !(error = detail::ValidateScene(doc, "scene '" + name + "'")).empty()) {
+    std::vector<size_t> keyEnds;
+    if (!detail::ParseJson(text, doc, "scene '" + name + "'", error, &keyEnds)) {
+        Log::Error("[SceneManager] " + error);
+        return nullptr;
+    }
+    const json::KeyLocator locator(text, doc, keyEnds);
+    const rapidjson::Value* near = nullptr;
+    if (error = detail::ValidateScene(doc, "scene '" + name + "'", &near); !error.empty()) {
+        if (near) {
+            const json::Finding at = locator.At(*near, "");
+            error += " (line " + std::to_string(at.line) + ", column " + std::to_string(at.column) + ")";
+        }
         Log::Error("[SceneManager] " + error);
         return nullptr;
     }
     auto& rt = RT();
     detail::TreeBuilder builder("scene '" + name + "'");
+    // A misspelt field or one of the wrong kind is one line naming the file, line and field.
+    const std::string file = name + ".scene.json";
+    builder.CheckFields({[&](const rapidjson::Value& at, std::string message, bool) {
+                             Log::Error("[Scene] " + locator.At(at, std::move(message)).Format(file));
+                         },
+                         {}});
     if (auto it = doc.FindMember("objects"); it != doc.MemberEnd())
         for (auto& o : it->value.GetArray()) builder.Build(o);
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/fwd.h>
+
 #include "engine/asset.h"
 #include "engine/event.h"
 #include "engine/texture.h"
@@ -56,6 +58,9 @@ public:
 
     // Null, with one error line naming `origin`, when the text is not an atlas description.
     static std::shared_ptr<SpriteAtlas> Parse(const std::string& text, const std::string& name, const std::string& origin);
+    // The same from the parsed object.
+    static std::shared_ptr<SpriteAtlas> FromDocument(const rapidjson::Value& doc, const std::string& name,
+                                                     const std::string& origin);
 
     const std::string& tag() const { return tag_; }
     int width() const { return width_; }
@@ -92,8 +97,8 @@ public:
     // The bound atlas of the tag, or null.
     static std::shared_ptr<SpriteAtlas> GetBoundAtlas(const std::string& tag);
     static bool IsPending(const std::string& tag);
-    // Binds the tag to another atlas (a development reload of the atlas file);
-    // those waiting for the tag get it.
+    // Binds the tag to an atlas (a handler's answer, or a development reload of
+    // the atlas file); those waiting for the tag get it.
     static void Rebind(const std::string& tag, const std::shared_ptr<SpriteAtlas>& atlas);
     // Forgets bound atlases, pending requests and handlers.
 };

@@ -37,13 +37,15 @@ SALVO_LUA_MODULE(haptics) {
         .StaticProperty("_vibrate_on", StateField<&VibrateHelper::_vibrate_on>::Get,
                         StateField<&VibrateHelper::_vibrate_on>::Set)
         .Static("Vibrate", &VibrateHelper::Vibrate)
-        .Static("ContinuousVibrate", &VibrateHelper::ContinuousVibrate)
-        .Static("VibrateByType", &VibrateHelper::VibrateByType)
-        .Static("PlayIOSHapticPattern", &VibrateHelper::PlayIOSHapticPattern)
+        .Static("ContinuousVibrate", &VibrateHelper::ContinuousVibrate, "seconds, amplitude")
+        .Static("VibrateByType", &VibrateHelper::VibrateByType, "vibrateType")
+        .Static("PlayIOSHapticPattern", &VibrateHelper::PlayIOSHapticPattern, "path")
         .Static("IsSupportedVibrate", &VibrateHelper::IsSupportedVibrate)
         .Static("CancelVibrate", &VibrateHelper::CancelVibrate)
-        .Static("SetVibrateEnabled", &VibrateHelper::SetVibrateEnabled)
-        .Static("SetVibrateParams", &VibrateHelper::SetVibrateParams);
+        .Static("SetVibrateEnabled", &VibrateHelper::SetVibrateEnabled, "enable")
+        .Static("SetVibrateParams", &VibrateHelper::SetVibrateParams,
+                "lightDuration, mediumDuration, heavyDuration, rigidDuration, softDuration, lightAmplitude, "
+                "mediumAmplitude, heavyAmplitude, rigidAmplitude, softAmplitude");
     lua::Class<VibrateAndroid>("VibrateAndroid")
         .StaticProperty("LightDuration", StateField<&VibrateAndroid::LightDuration>::Get,
                         CheckedDuration<&VibrateAndroid::LightDuration>("LightDuration"))
@@ -69,6 +71,9 @@ SALVO_LUA_MODULE(haptics) {
         .Static("AndroidHasVibrator", &VibrateAndroid::AndroidHasVibrator)
         .Static("AndroidHasAmplitudeControl", &VibrateAndroid::AndroidHasAmplitudeControl)
         .Static("AndroidCancelVibrations", &VibrateAndroid::AndroidCancelVibrations)
-        .Static("SetVibrateParams", &VibrateAndroid::SetVibrateParams)
-        .Static("Remap", &VibrateAndroid::Remap);
+        .Static("SetVibrateParams", &VibrateAndroid::SetVibrateParams,
+                "lightDuration, mediumDuration, heavyDuration, rigidDuration, softDuration, lightAmplitude, "
+                "mediumAmplitude, heavyAmplitude, rigidAmplitude, softAmplitude")
+        .Static("Remap", &VibrateAndroid::Remap, "x, a, b, c, d",
+                "x: the value, mapped from a..b onto c..d: (x - a) / (b - a) * (d - c) + c");
 }

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/json_check.h"
 #include "engine/text_asset.h"
 #include "util/base64.h"
 #include "util/log.h"
@@ -33,12 +34,14 @@ void RegisterBufferAsset() {
     // Fields: "_buffer" as base64 text or null; or "text", the bytes as UTF-8 text.
     engine::DataAssetRegistry::Register<BufferAsset>(
         "BufferAsset", [](BufferAsset& asset, const rapidjson::Value& fields) {
+            engine::json::FieldAudit::Note(fields, "text", engine::json::FieldKind::String);
             auto text = fields.FindMember("text");
             if (text != fields.MemberEnd() && text->value.IsString()) {
                 const char* s = text->value.GetString();
                 asset.init(BufferAsset::Bytes(s, s + text->value.GetStringLength()));
                 return;
             }
+            engine::json::FieldAudit::Note(fields, "_buffer", engine::json::FieldKind::String);
             auto buffer = fields.FindMember("_buffer");
             if (buffer == fields.MemberEnd() || !buffer->value.IsString()) return;
             auto bytes = DecodeBase64(std::string(buffer->value.GetString(), buffer->value.GetStringLength()));

@@ -145,48 +145,73 @@ void BindBundleCache() {
         .Static("dataBasePath", &ABM::dataBasePath)
         .Static("streamBasePath", &ABM::streamBasePath)
         .Method("Initialize", &ABM::Initialize)
-        .Method("GetAssetBundleInfo", &ABM::GetAssetBundleInfo)
-        .Method("_DoLoadAsset", [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t) -> Object {
-            const auto* type = typeOf(t);
-            return type ? m._DoLoadAsset(info, *type) : nullptr;
-        })
-        .Method("LoadAsset", [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t) -> Object {
-            const auto* type = typeOf(t);
-            return type ? m.LoadAsset(info, *type) : nullptr;
-        })
-        .Method("_DoLoadAssetAsync",
-                [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t, Callback cb) {
-                    PendingResult<Object> pending;
-                    const auto* type = typeOf(t);
-                    if (!type) pending.Wrap(cb)(nullptr);
-                    else pending.handle->SetTask(CoroutineHelper::Run(m._DoLoadAssetAsync(info, *type, pending.Wrap(cb))));
-                    return pending.handle;
-                })
-        .Method("LoadAssetAsync",
-                [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t, Callback cb) {
-                    PendingResult<Object> pending;
-                    const auto* type = typeOf(t);
-                    if (!type) pending.Wrap(cb)(nullptr);
-                    else pending.handle->SetTask(m.LoadAssetAsync(info, *type, pending.Wrap(cb)));
-                    return pending.handle;
-                })
-        .Method("_DoLoadScene",
-                [](ABM& m, std::shared_ptr<XManifest::Scene> scene, ABM::ProgressCallback progress) {
-                    return StartTask(m._DoLoadScene(std::move(scene), std::move(progress)));
-                })
-        .Method("LoadScene",
-                [](ABM& m, std::shared_ptr<XManifest::Scene> scene, ABM::ProgressCallback progress) {
-                    return std::make_shared<AsyncHandle>(m.LoadScene(std::move(scene), std::move(progress)));
-                })
-        .Method("_ReleaseBundle", &ABM::_ReleaseBundle)
+        .Method("GetAssetBundleInfo", &ABM::GetAssetBundleInfo, "bundleName")
+        .Method(
+            "_DoLoadAsset",
+            [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t) -> Object {
+                const auto* type = typeOf(t);
+                return type ? m._DoLoadAsset(info, *type) : nullptr;
+            },
+            "info, type")
+        .Method(
+            "LoadAsset",
+            [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t) -> Object {
+                const auto* type = typeOf(t);
+                return type ? m.LoadAsset(info, *type) : nullptr;
+            },
+            "info, type")
+        .Method(
+            "_DoLoadAssetAsync",
+            [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t, Callback cb) {
+                PendingResult<Object> pending;
+                const auto* type = typeOf(t);
+                if (!type) pending.Wrap(cb)(nullptr);
+                else
+                    pending.handle->SetTask(CoroutineHelper::Run(m._DoLoadAssetAsync(info, *type, pending.Wrap(cb))));
+                return pending.handle;
+            },
+            "info, type, callback")
+        .Method(
+            "LoadAssetAsync",
+            [typeOf](ABM& m, const XManifest::AssetInfo& info, const lua::TypeRef& t, Callback cb) {
+                PendingResult<Object> pending;
+                const auto* type = typeOf(t);
+                if (!type) pending.Wrap(cb)(nullptr);
+                else
+                    pending.handle->SetTask(m.LoadAssetAsync(info, *type, pending.Wrap(cb)));
+                return pending.handle;
+            },
+            "info, type, callback")
+        .Method(
+            "_DoLoadScene",
+            [](ABM& m, std::shared_ptr<XManifest::Scene> scene, ABM::ProgressCallback progress) {
+                return StartTask(m._DoLoadScene(std::move(scene), std::move(progress)));
+            },
+            "scene, progress")
+        .Method(
+            "LoadScene",
+            [](ABM& m, std::shared_ptr<XManifest::Scene> scene, ABM::ProgressCallback progress) {
+                return std::make_shared<AsyncHandle>(m.LoadScene(std::move(scene), std::move(progress)));
+            },
+            "scene, progress")
+        .Method("_ReleaseBundle", &ABM::_ReleaseBundle, "cacheType")
         .Method("Update", &ABM::Update)
         .Method("ReleaseSceneCachedBundleOnSceneSwitch", &ABM::ReleaseSceneCachedBundleOnSceneSwitch)
-        .Method("_LoadAssetBundle", [](ABM& m, Info& r, bool loadDependence) { return m._LoadAssetBundle(r, loadDependence); })
-        .Method("_LoadDependencies", &ABM::_LoadDependencies)
-        .Method("_LoadAssetBundleAsync",
-                [](ABM& m, ABM::Record r, bool loadDependence) { return StartTask(m._LoadAssetBundleAsync(r, loadDependence)); })
-        .Method("_LoadDependenciesAsync",
-                [](ABM& m, std::shared_ptr<XManifest::Pack> pack) { return StartTask(m._LoadDependenciesAsync(pack)); })
+        .Method(
+            "_LoadAssetBundle",
+            [](ABM& m, Info& r, bool loadDependence) { return m._LoadAssetBundle(r, loadDependence); },
+            "r, loadDependence")
+        .Method("_LoadDependencies", &ABM::_LoadDependencies, "pack")
+        .Method(
+            "_LoadAssetBundleAsync",
+            [](ABM& m, ABM::Record r, bool loadDependence) {
+                return StartTask(m._LoadAssetBundleAsync(r, loadDependence));
+            },
+            "r, loadDependence")
+        .Method(
+            "_LoadDependenciesAsync",
+            [](ABM& m, std::shared_ptr<XManifest::Pack> pack) { return StartTask(m._LoadDependenciesAsync(pack)); },
+            "pack")
         .Method("Reset", &ABM::Reset);
 }
 
@@ -211,7 +236,9 @@ SALVO_LUA_MODULE(loading) {
         .Base<engine::Object>()
         .Property("tag", [](const engine::SpriteAtlas& a) { return a.tag(); })
         .Property("spriteCount", [](const engine::SpriteAtlas& a) { return a.spriteCount(); })
-        .Method("GetSprite", [](const engine::SpriteAtlas& a, const std::string& name) { return a.GetSprite(name); });
+        .Method(
+            "GetSprite", [](const engine::SpriteAtlas& a, const std::string& name) { return a.GetSprite(name); },
+            "name");
 
     lua::Class<BufferAsset>("BufferAsset")
         .Base<engine::DataAsset>()
@@ -223,28 +250,40 @@ SALVO_LUA_MODULE(loading) {
                     return b;
                 })
         .Property("bytes", &Bytes)
-        .Method("init", [](BufferAsset& b, int32_t length) { b.init(length); })
-        .Method("init", [](BufferAsset& b, const engine::TextAsset* text) { b.init(text); })
-        .Method("init", [](BufferAsset& b, std::vector<uint8_t> bytes) { b.init(std::move(bytes)); });
+        .Method(
+            "init", [](BufferAsset& b, int32_t length) { b.init(length); }, "length")
+        .Method(
+            "init", [](BufferAsset& b, const engine::TextAsset* text) { b.init(text); }, "text")
+        .Method(
+            "init", [](BufferAsset& b, std::vector<uint8_t> bytes) { b.init(std::move(bytes)); }, "bytes");
 
     // Asynchronous forms hand back an AsyncHandle: progress, done, result (what the
     // callback gets), Stop. LoadAsync(path, callback) is the typed form with the base type.
     lua::Class<XLoader>("XLoader")
-        .Static("Load", &Load)
-        .Static("Load", [](const std::string& path) { return XLoader::Load(path, engine::AssetType::Of<engine::Object>()); })
-        .Static("LoadMulti", &XLoader::LoadMulti)
-        .Static("LoadAsync", &LoadAsync)
-        .Static("LoadAsync", [](const std::string& path, Callback cb) { return LoadAsync(path, lua::TypeRef{}, cb); })
-        .Static("_LoadAsync", &LoadAsyncWithParam)
-        .Static("LoadMultiAsync", &LoadMultiAsync)
-        .Static("LoadScene", &XLoader::LoadScene)
-        .Static("LoadSceneAsync",
-                [](const std::string& name, XLoader::SceneCallback cb) { return LoadSceneAsync(name, cb, {}); })
-        .Static("LoadSceneAsync", &LoadSceneAsync)
-        .Static("LoadSpriteAsync", &XLoader::LoadSpriteAsync)
+        .Static("Load", &Load, "path, type")
+        .Static(
+            "Load",
+            [](const std::string& path) { return XLoader::Load(path, engine::AssetType::Of<engine::Object>()); },
+            "path")
+        .Static("LoadMulti", &XLoader::LoadMulti, "paths")
+        .Static("LoadAsync", &LoadAsync, "path, type, callback")
+        .Static(
+            "LoadAsync", [](const std::string& path, Callback cb) { return LoadAsync(path, lua::TypeRef{}, cb); },
+            "path, callback")
+        .Static("_LoadAsync", &LoadAsyncWithParam, "path, type, callback, param")
+        .Static("LoadMultiAsync", &LoadMultiAsync, "paths, callback")
+        .Static("LoadScene", &XLoader::LoadScene, "name")
+        .Static(
+            "LoadSceneAsync",
+            [](const std::string& name, XLoader::SceneCallback cb) { return LoadSceneAsync(name, cb, {}); },
+            "name, callback")
+        .Static("LoadSceneAsync", &LoadSceneAsync, "name, callback, progress")
+        .Static("LoadSpriteAsync", &XLoader::LoadSpriteAsync, "spritePath, callback")
         .Static("UnloadUnusedAssets", &XLoader::UnloadUnusedAssets)
         .Static("Initialize", [] { return StartTask(XLoader::Initialize()); })
-        .Static("Initialize", [](XLoader::ProgressCallback progress) { return StartTask(XLoader::Initialize(progress)); })
+        .Static(
+            "Initialize", [](XLoader::ProgressCallback progress) { return StartTask(XLoader::Initialize(progress)); },
+            "progress")
         .Static("Clear", &XLoader::Clear)
         .Static("Update", &XLoader::Update)
         .StaticProperty("hasInit", &XLoader::hasInit);

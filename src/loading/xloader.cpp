@@ -22,6 +22,7 @@
 #include "loading/scene_load_wait.h"
 #include "manifest/xmanifest.h"
 #include "util/log.h"
+#include "util/script_site.h"
 
 namespace {
 
@@ -109,10 +110,36 @@ engine::Task<XLoader::Object> LoadResourceAsync(std::string name, const engine::
     co_return buffer;
 }
 
-void LogNotFound(const std::string& name, const XManifest::AssetInfo* info) {
-    if (info) util::LogError("[XLoader] Can't find {0} in Location({1})", name, LocationName(info->location));
+// Where a load looked for path, as the manifest's record (or the pack rule's) sent it;
+// ruleBundle is the pack the rules gave a path the manifest does not list.
+std::string WhereLooked(const std::string& path, const XManifest::AssetInfo* tried,
+                        const std::optional<std::string>& ruleBundle) {
+    if (!tried && ruleBundle)
+        return path + " is not listed by the manifest, and the pack its rules name (" + *ruleBundle +
+               ") is not in the manifest either";
+    if (!tried)
+        return path + " is not among the built-in resources, and the manifest lists it in no bundle or data file";
+    switch (tried->location) {
+        case XManifest::Location::Bundle: return path + " is not in the bundle " + tried->bundle.value_or("?");
+        case XManifest::Location::Data: return path + " is not in the writable data folder (" + tried->fullName + ")";
+        case XManifest::Location::Resource: return path + " is not among the built-in resources";
+        case XManifest::Location::Streaming:
+            return path + " is listed in the streaming folder, which loads do not read";
+    }
+    return path;
+}
+
+// The line names the path as the caller wrote it, where the load looked and the script line
+// that asked (site, when a script did).
+void LogNotFound(const std::string& path, const std::string& name, const XManifest::AssetInfo* info,
+                 const XManifest::AssetInfo* tried, const std::optional<std::string>& ruleBundle,
+                 const std::string& site) {
+    std::string detail = WhereLooked(path, tried, ruleBundle);
+    if (!site.empty()) detail += "; asked at " + site;
+    if (info)
+        util::LogError("[XLoader] Can't find {0} in Location({1}): {2}", name, LocationName(info->location), detail);
     else
-        util::LogError("[XLoader] Can't find {0} in Resources", name);
+        util::LogError("[XLoader] Can't find {0} in Resources: {1}", name, detail);
 }
 
 // The lookup record for a path the manifest does not index but whose pack rule names a pack.
@@ -143,6 +170,8 @@ XLoader::Object XLoader::Load(const std::string& path, const engine::AssetType& 
     auto& manifest = XManifest::Instance();
     Object result;
     std::optional<XManifest::AssetInfo> found = manifest.Find(name);
+    std::optional<XManifest::AssetInfo> fromPack;
+    std::optional<std::string> ruleBundle;
 
     if (found) {
         switch (found->location) {
@@ -151,20 +180,21 @@ XLoader::Object XLoader::Load(const std::string& path, const engine::AssetType& 
             case XManifest::Location::Resource: result = LoadResource(name, type); break;
             case XManifest::Location::Streaming: break;
         }
-    } else if (auto b = BundleNameOf(name); !b) {
+    } else if (ruleBundle = BundleNameOf(name); !ruleBundle) {
         result = LoadResource(name, type);
-    } else if (auto info = InfoFromPack(*b, fullPath)) {
-        result = info->location == XManifest::Location::Resource
+    } else if ((fromPack = InfoFromPack(*ruleBundle, fullPath))) {
+        result = fromPack->location == XManifest::Location::Resource
                      ? LoadResource(name, type)
-                     : AssetBundleManager::Instance()._DoLoadAsset(*info, type);
-        if (result) manifest.AddFastIndex(fullPath, *info);
+                     : AssetBundleManager::Instance()._DoLoadAsset(*fromPack, type);
+        if (result) manifest.AddFastIndex(fullPath, *fromPack);
     }
 
     if (result) {
         util::LogVerbose("[XLoader] ({0} : {1}) Loaded.", name, type.name());
         return result;
     }
-    LogNotFound(name, found ? &*found : nullptr);
+    const XManifest::AssetInfo* info = found ? &*found : nullptr;
+    LogNotFound(path, name, info, info ? info : (fromPack ? &*fromPack : nullptr), ruleBundle, util::ScriptCallSite());
     return nullptr;
 }
 
@@ -183,12 +213,15 @@ engine::Task<> XLoader::_DoLoadAsync(std::string path, const engine::AssetType& 
         if (callback) callback(nullptr);
         co_return;
     }
+    const std::string site = util::ScriptCallSite();  // the first step runs in the caller's call
     const auto forms = FormsOf(path);
     const std::string& name = forms.name;
     auto& manifest = XManifest::Instance();
     Object result;
     auto setResult = [&result](Object o) { result = std::move(o); };
     std::optional<XManifest::AssetInfo> found = manifest.Find(name);
+    std::optional<XManifest::AssetInfo> fromPack;
+    std::optional<std::string> ruleBundle;
 
     if (found) {
         if (found->location == XManifest::Location::Bundle) {
@@ -198,18 +231,21 @@ engine::Task<> XLoader::_DoLoadAsync(std::string path, const engine::AssetType& 
         } else if (found->location == XManifest::Location::Resource) {
             result = co_await LoadResourceAsync(name, type);
         }
-    } else if (auto b = BundleNameOf(name); !b) {
+    } else if (ruleBundle = BundleNameOf(name); !ruleBundle) {
         result = co_await LoadResourceAsync(name, type);
-    } else if (auto info = InfoFromPack(*b, forms.fullPath)) {
-        if (info->location == XManifest::Location::Resource) {
+    } else if ((fromPack = InfoFromPack(*ruleBundle, forms.fullPath))) {
+        if (fromPack->location == XManifest::Location::Resource) {
             result = co_await LoadResourceAsync(name, type);
         } else {
-            co_await AssetBundleManager::Instance()._DoLoadAssetAsync(*info, type, setResult);
+            co_await AssetBundleManager::Instance()._DoLoadAssetAsync(*fromPack, type, setResult);
         }
-        if (result) XManifest::Instance().AddFastIndex(forms.fullPath, *info);
+        if (result) XManifest::Instance().AddFastIndex(forms.fullPath, *fromPack);
     }
 
-    if (!result) LogNotFound(name, found ? &*found : nullptr);
+    if (!result) {
+        const XManifest::AssetInfo* info = found ? &*found : nullptr;
+        LogNotFound(path, name, info, info ? info : (fromPack ? &*fromPack : nullptr), ruleBundle, site);
+    }
     if (callback) callback(result);
 }
 

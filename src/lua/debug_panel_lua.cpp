@@ -13,17 +13,21 @@ SALVO_LUA_MODULE(debug_panel) {
     lua::Class<DebugPanel>("DebugPanel")
         .Static("BuildOptionPage", &DebugPanel::BuildOptionPage)
         // "category/name" of every entry, in page order.
-        .Static("GetOptionNames", [] {
-            std::vector<std::string> names;
-            for (const auto& o : DebugPanel::options()) names.push_back(o.category + "/" + o.name);
-            return names;
-        })
-        .Static("GetValue", [](S category, S name) -> std::optional<std::string> {
-            const DebugPanel::Option* o = DebugPanel::Find(category, name);
-            if (!o) return std::nullopt;
-            return o->value;
-        })
-        .Static("SetValue", &DebugPanel::SetValue)
-        .Static("Step", &DebugPanel::Step)
-        .Static("Invoke", &DebugPanel::Invoke);
+        .Static("GetOptionNames",
+                [] {
+                    std::vector<std::string> names;
+                    for (const auto& o : DebugPanel::options()) names.push_back(o.category + "/" + o.name);
+                    return names;
+                })
+        .Static(
+            "GetValue",
+            [](S category, S name) -> std::optional<std::string> {
+                const DebugPanel::Option* o = DebugPanel::Find(category, name);
+                if (!o) return std::nullopt;
+                return o->value;
+            },
+            "category, name")
+        .Static("SetValue", &DebugPanel::SetValue, "category, name, text")
+        .Static("Step", &DebugPanel::Step, "category, name, steps")
+        .Static("Invoke", &DebugPanel::Invoke, "category, name");
 }

@@ -13,12 +13,16 @@ SALVO_LUA_MODULE(engine_audio) {
     using engine::AudioSource;
     lua::Class<AudioClip>("AudioClip")
         // AudioClip.Create(name, lengthSamples, channels, frequency, stream): a silent clip to fill.
-        .Static("Create", [](const std::string& name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool) {
-            return AudioClip::CreateHeld(name, lengthSamples, channels, frequency);
-        })
-        .Method("SetData", [](AudioClip& c, const std::vector<float>& samples, int32_t offset) {
-            return c.SetData(samples, offset);
-        })
+        .Static(
+            "Create",
+            [](const std::string& name, int32_t lengthSamples, int32_t channels, int32_t frequency, bool) {
+                return AudioClip::CreateHeld(name, lengthSamples, channels, frequency);
+            },
+            "name, lengthSamples, channels, frequency, stream", "stream: not read, the clip always holds its samples")
+        .Method(
+            "SetData",
+            [](AudioClip& c, const std::vector<float>& samples, int32_t offset) { return c.SetData(samples, offset); },
+            "samples, offset")
         .Property("length", &AudioClip::length)
         .Property("channels", &AudioClip::channels)
         .Property("frequency", &AudioClip::frequency)
@@ -38,8 +42,9 @@ SALVO_LUA_MODULE(engine_audio) {
         .Property("timeSamples", &AudioSource::timeSamples)
         .Property("isPlaying", &AudioSource::isPlaying)
         .Method("Play", &AudioSource::Play)
-        .Method("PlayOneShot", [](AudioSource& s, std::shared_ptr<AudioClip> c) { s.PlayOneShot(std::move(c)); })
-        .Method("PlayOneShot", &AudioSource::PlayOneShot)
+        .Method(
+            "PlayOneShot", [](AudioSource& s, std::shared_ptr<AudioClip> c) { s.PlayOneShot(std::move(c)); }, "c")
+        .Method("PlayOneShot", &AudioSource::PlayOneShot, "clip, volumeScale")
         .Method("Stop", &AudioSource::Stop)
         .Method("Pause", &AudioSource::Pause)
         .Method("UnPause", &AudioSource::UnPause);

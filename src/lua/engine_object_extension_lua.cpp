@@ -3,5 +3,5 @@
 #include "lua/lua_class.h"
 
 SALVO_LUA_MODULE(engine_object_extension) {
-    lua::Class<EngineObjectExtension>("EngineObjectExtention").Static("IsNull", &EngineObjectExtension::IsNull);
+    lua::Class<EngineObjectExtension>("EngineObjectExtention").Static("IsNull", &EngineObjectExtension::IsNull, "o");
 }

@@ -45,24 +45,54 @@ void BindPhysics() {
         .Property("transform", &RaycastHit::transform)
         .Property("rigidbody", &RaycastHit::rigidbody);
     lua::Class<Physics>("Physics")
-        .Static("Raycast", [=](const V& o, const V& d) { return Cast(o, d, kInf, kDef, Q::UseGlobal); })
-        .Static("Raycast", [=](const V& o, const V& d, float dist) { return Cast(o, d, dist, kDef, Q::UseGlobal); })
-        .Static("Raycast", [](const V& o, const V& d, float dist, int32_t mask) { return Cast(o, d, dist, mask, Q::UseGlobal); })
-        .Static("Raycast", &Cast)
-        .Static("Linecast", [=](const V& s, const V& e) { return Line(s, e, kDef, Q::UseGlobal); })
-        .Static("Linecast", [](const V& s, const V& e, int32_t mask) { return Line(s, e, mask, Q::UseGlobal); })
-        .Static("Linecast", &Line)
-        .Static("RaycastAll", [=](const V& o, const V& d) { return Physics::RaycastAll(o, d, kInf, kDef); })
-        .Static("RaycastAll", [=](const V& o, const V& d, float dist) { return Physics::RaycastAll(o, d, dist, kDef); })
-        .Static("RaycastAll", [](const V& o, const V& d, float dist, int32_t mask) { return Physics::RaycastAll(o, d, dist, mask); })
-        .Static("RaycastAll", [](const V& o, const V& d, float dist, int32_t mask, Q q) { return Physics::RaycastAll(o, d, dist, mask, q); })
-        .Static("LinecastAll", [=](const V& s, const V& e) { return Physics::LinecastAll(s, e, kDef); })
-        .Static("LinecastAll", [](const V& s, const V& e, int32_t mask) { return Physics::LinecastAll(s, e, mask); })
-        .Static("OverlapSphere", [](const V& c, float r) { return Physics::OverlapSphere(c, r); })
-        .Static("OverlapSphere", [](const V& c, float r, int32_t mask) { return Physics::OverlapSphere(c, r, mask); })
-        .Static("IgnoreLayerCollision", [](int32_t a, int32_t b) { Physics::IgnoreLayerCollision(a, b, true); })
-        .Static("IgnoreLayerCollision", &Physics::IgnoreLayerCollision)
-        .Static("GetIgnoreLayerCollision", &Physics::GetIgnoreLayerCollision)
+        .Static(
+            "Raycast", [=](const V& o, const V& d) { return Cast(o, d, kInf, kDef, Q::UseGlobal); },
+            "origin, direction")
+        .Static(
+            "Raycast", [=](const V& o, const V& d, float dist) { return Cast(o, d, dist, kDef, Q::UseGlobal); },
+            "origin, direction, maxDistance")
+        .Static(
+            "Raycast",
+            [](const V& o, const V& d, float dist, int32_t mask) { return Cast(o, d, dist, mask, Q::UseGlobal); },
+            "origin, direction, maxDistance, layerMask")
+        .Static("Raycast", &Cast, "origin, direction, maxDistance, layerMask, queryTriggerInteraction")
+        .Static(
+            "Linecast", [=](const V& s, const V& e) { return Line(s, e, kDef, Q::UseGlobal); }, "from, to")
+        .Static(
+            "Linecast", [](const V& s, const V& e, int32_t mask) { return Line(s, e, mask, Q::UseGlobal); },
+            "from, to, layerMask")
+        .Static("Linecast", &Line, "from, to, layerMask, queryTriggerInteraction")
+        .Static(
+            "RaycastAll", [=](const V& o, const V& d) { return Physics::RaycastAll(o, d, kInf, kDef); },
+            "origin, direction")
+        .Static(
+            "RaycastAll", [=](const V& o, const V& d, float dist) { return Physics::RaycastAll(o, d, dist, kDef); },
+            "origin, direction, maxDistance")
+        .Static(
+            "RaycastAll",
+            [](const V& o, const V& d, float dist, int32_t mask) { return Physics::RaycastAll(o, d, dist, mask); },
+            "origin, direction, maxDistance, layerMask")
+        .Static(
+            "RaycastAll",
+            [](const V& o, const V& d, float dist, int32_t mask, Q q) {
+                return Physics::RaycastAll(o, d, dist, mask, q);
+            },
+            "origin, direction, maxDistance, layerMask, queryTriggerInteraction")
+        .Static(
+            "LinecastAll", [=](const V& s, const V& e) { return Physics::LinecastAll(s, e, kDef); }, "from, to")
+        .Static(
+            "LinecastAll", [](const V& s, const V& e, int32_t mask) { return Physics::LinecastAll(s, e, mask); },
+            "from, to, layerMask")
+        .Static(
+            "OverlapSphere", [](const V& c, float r) { return Physics::OverlapSphere(c, r); }, "center, radius")
+        .Static(
+            "OverlapSphere", [](const V& c, float r, int32_t mask) { return Physics::OverlapSphere(c, r, mask); },
+            "center, radius, layerMask")
+        .Static(
+            "IgnoreLayerCollision", [](int32_t a, int32_t b) { Physics::IgnoreLayerCollision(a, b, true); },
+            "layer1, layer2")
+        .Static("IgnoreLayerCollision", &Physics::IgnoreLayerCollision, "layer1, layer2, ignore")
+        .Static("GetIgnoreLayerCollision", &Physics::GetIgnoreLayerCollision, "layer1, layer2")
         .Static("SyncTransforms", &Physics::SyncTransforms)
         .StaticProperty("gravity", &Physics::gravity, &Physics::SetGravity)
         .StaticProperty("queriesHitTriggers", &Physics::queriesHitTriggers, &Physics::SetQueriesHitTriggers)
@@ -71,8 +101,9 @@ void BindPhysics() {
         .StaticProperty("AllLayers", [] { return Physics::kAllLayers; })
         .StaticProperty("IgnoreRaycastLayer", [] { return Physics::kIgnoreRaycastLayer; });
     lua::Class<engine::LayerMask>("LayerMask")
-        .Static("NameToLayer", [](const std::string& name) { return engine::LayerMask::NameToLayer(name); })
-        .Static("LayerToName", &engine::LayerMask::LayerToName)
+        .Static(
+            "NameToLayer", [](const std::string& name) { return engine::LayerMask::NameToLayer(name); }, "name")
+        .Static("LayerToName", &engine::LayerMask::LayerToName, "layer")
         .RawStatic("GetMask", [](lua_State* L) -> int {
             // Any number of layer names.
             uint32_t mask = 0;
@@ -97,12 +128,16 @@ void BindColliders() {
         .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
         .Property("center", &Collider::center, &Collider::SetCenter)
         .Property("attachedRigidbody", &Collider::attachedRigidbody)
-        .Method("ClosestPoint", &Collider::ClosestPoint)
-        .Method("Raycast", [](const Collider& c, const V& o, const V& d, float dist) {
-            RaycastHit hit;
-            if (!c.Raycast(o, d, &hit, dist)) return std::tuple<bool, std::optional<RaycastHit>>(false, std::nullopt);
-            return std::tuple<bool, std::optional<RaycastHit>>(true, hit);
-        });
+        .Method("ClosestPoint", &Collider::ClosestPoint, "point")
+        .Method(
+            "Raycast",
+            [](const Collider& c, const V& o, const V& d, float dist) {
+                RaycastHit hit;
+                if (!c.Raycast(o, d, &hit, dist))
+                    return std::tuple<bool, std::optional<RaycastHit>>(false, std::nullopt);
+                return std::tuple<bool, std::optional<RaycastHit>>(true, hit);
+            },
+            "origin, direction, maxDistance");
     lua::Class<SphereCollider>("SphereCollider")
         .Base<Collider>()
         .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
@@ -133,13 +168,17 @@ void BindRigidbody() {
         .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag)
         .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity)
         .Property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::SetAngularVelocity)
-        .Method("AddForce", [](Rigidbody& r, const V& f) { r.AddForce(f); })
-        .Method("AddForce", &Rigidbody::AddForce)
-        .Method("AddForceAtPosition", [](Rigidbody& r, const V& f, const V& p) { r.AddForceAtPosition(f, p); })
-        .Method("AddForceAtPosition", &Rigidbody::AddForceAtPosition)
-        .Method("AddTorque", [](Rigidbody& r, const V& t) { r.AddTorque(t); })
-        .Method("AddTorque", &Rigidbody::AddTorque)
-        .Method("MovePosition", &Rigidbody::MovePosition)
+        .Method(
+            "AddForce", [](Rigidbody& r, const V& f) { r.AddForce(f); }, "force")
+        .Method("AddForce", &Rigidbody::AddForce, "force, mode")
+        .Method(
+            "AddForceAtPosition", [](Rigidbody& r, const V& f, const V& p) { r.AddForceAtPosition(f, p); },
+            "force, position")
+        .Method("AddForceAtPosition", &Rigidbody::AddForceAtPosition, "force, position, mode")
+        .Method(
+            "AddTorque", [](Rigidbody& r, const V& t) { r.AddTorque(t); }, "torque")
+        .Method("AddTorque", &Rigidbody::AddTorque, "torque, mode")
+        .Method("MovePosition", &Rigidbody::MovePosition, "position")
         .Method("IsSleeping", &Rigidbody::IsSleeping)
         .Method("WakeUp", &Rigidbody::WakeUp);
 }

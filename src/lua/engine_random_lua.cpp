@@ -7,8 +7,11 @@ SALVO_LUA_MODULE(engine_random) {
     using engine::Random;
     // Integer arguments pick the integer form (an exact Lua type beats a conversion).
     lua::Class<Random>("Random")
-        .Static("Range", [](int32_t min, int32_t max) { return Random::Range(min, max); })
-        .Static("Range", [](float min, float max) { return Random::Range(min, max); })
+        .Static(
+            "Range", [](int32_t min, int32_t max) { return Random::Range(min, max); }, "min, max")
+        .Static(
+            "Range", [](float min, float max) { return Random::Range(min, max); }, "min, max")
         .StaticProperty("value", &Random::value)
-        .Static("InitState", [](int64_t seed) { Random::InitState(uint32_t(seed)); });
+        .Static(
+            "InitState", [](int64_t seed) { Random::InitState(uint32_t(seed)); }, "seed");
 }

@@ -95,13 +95,18 @@ void BindScenes() {
         .Method("GetRootGameObjects", &ScriptScene::GetRootGameObjects);
     using Mode = engine::LoadSceneMode;
     lua::Class<SceneManager>("SceneManager")
-        .Static("LoadScene", [](const std::string& name) { return ScriptScene::Of(SceneManager::LoadScene(name)); })
-        .Static("LoadScene",
-                [](const std::string& name, Mode mode) { return ScriptScene::Of(SceneManager::LoadScene(name, mode)); })
+        .Static(
+            "LoadScene", [](const std::string& name) { return ScriptScene::Of(SceneManager::LoadScene(name)); }, "name")
+        .Static(
+            "LoadScene",
+            [](const std::string& name, Mode mode) { return ScriptScene::Of(SceneManager::LoadScene(name, mode)); },
+            "name, mode")
         .Static("GetActiveScene", [] { return ScriptScene::Of(SceneManager::GetActiveScene()); })
-        .Static("GetSceneByName",
-                [](const std::string& name) { return ScriptScene::Of(SceneManager::GetSceneByName(name)); })
-        .Static("GetSceneAt", [](int32_t i) { return ScriptScene::Of(SceneManager::GetSceneAt(i)); })
+        .Static(
+            "GetSceneByName",
+            [](const std::string& name) { return ScriptScene::Of(SceneManager::GetSceneByName(name)); }, "name")
+        .Static(
+            "GetSceneAt", [](int32_t i) { return ScriptScene::Of(SceneManager::GetSceneAt(i)); }, "index")
         .StaticProperty("sceneCount", &SceneManager::sceneCount);
     lua::Enum<Mode>("LoadSceneMode", {{"Single", Mode::Single}, {"Additive", Mode::Additive}});
 }
@@ -117,13 +122,13 @@ void BindInput() {
                                  {"Ended", TP::Ended}, {"Canceled", TP::Canceled}});
     using engine::Input;
     lua::Class<Input>("Input")
-        .Static("GetKey", &Input::GetKey)
-        .Static("GetKeyDown", &Input::GetKeyDown)
-        .Static("GetKeyUp", &Input::GetKeyUp)
-        .Static("GetMouseButton", &Input::GetMouseButton)
-        .Static("GetMouseButtonDown", &Input::GetMouseButtonDown)
-        .Static("GetMouseButtonUp", &Input::GetMouseButtonUp)
-        .Static("GetTouch", &Input::GetTouch)
+        .Static("GetKey", &Input::GetKey, "key")
+        .Static("GetKeyDown", &Input::GetKeyDown, "key")
+        .Static("GetKeyUp", &Input::GetKeyUp, "key")
+        .Static("GetMouseButton", &Input::GetMouseButton, "button")
+        .Static("GetMouseButtonDown", &Input::GetMouseButtonDown, "button")
+        .Static("GetMouseButtonUp", &Input::GetMouseButtonUp, "button")
+        .Static("GetTouch", &Input::GetTouch, "index")
         .StaticProperty("anyKeyDown", &Input::anyKeyDown)
         .StaticProperty("touchCount", &Input::touchCount)
         .StaticProperty("mousePosition", &Input::mousePosition);

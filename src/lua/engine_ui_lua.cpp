@@ -39,13 +39,15 @@ SALVO_LUA_MODULE(engine_ui) {
         .Base<engine::Component>()
         .Field("sprite", &Image::sprite)
         .Field("fillAmount", &Image::fillAmount)
-        .Method("SetSprite", &Image::SetSprite);
+        .Method("SetSprite", &Image::SetSprite, "atlasTag, name");
     // A rectangle travels as a Rect value (x, y, width, height), a size as a Vector2.
     lua::Class<engine::Rect>("Rect")
         .Factory([] { return std::make_shared<engine::Rect>(); })
-        .Factory([](float x, float y, float w, float h) {
-            return std::make_shared<engine::Rect>(engine::Rect{x, y, w, h});
-        })
+        .Factory(
+            [](float x, float y, float w, float h) {
+                return std::make_shared<engine::Rect>(engine::Rect{x, y, w, h});
+            },
+            "x, y, width, height")
         .Field("x", &engine::Rect::x)
         .Field("y", &engine::Rect::y)
         .Field("width", &engine::Rect::width)
@@ -58,22 +60,28 @@ SALVO_LUA_MODULE(engine_ui) {
         .Property(
             "texture", [](const RawImage& r) { return r.texture; },
             [](RawImage& r, const std::shared_ptr<engine::Texture2D>& t) { r.texture = t; })
-        .Method("SetTexture", &RawImage::SetTexture)
-        .Method("SetUVRect", [](RawImage& r, float x, float y, float w, float h) {
-            r.uvRect = {x, y, w, h};
-        });
+        .Method("SetTexture", &RawImage::SetTexture, "atlasTag")
+        .Method(
+            "SetUVRect",
+            [](RawImage& r, float x, float y, float w, float h) {
+                r.uvRect = {x, y, w, h};
+            },
+            "x, y, width, height");
     lua::Class<Button>("Button")
         .Base<engine::Component>()
         .Field("interactable", &Button::interactable)
-        .Method("AddListener", [](Button& b, std::function<void()> f) { b.onClick.AddListener(std::move(f)); })
+        .Method(
+            "AddListener", [](Button& b, std::function<void()> f) { b.onClick.AddListener(std::move(f)); }, "callback")
         .Method("RemoveAllListeners", [](Button& b) { b.onClick.RemoveAllListeners(); })
         .Method("Press", &Button::Press);
     lua::Class<Toggle>("Toggle")
         .Base<engine::Component>()
         .Field("interactable", &Toggle::interactable)
         .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
-        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify)
-        .Method("AddListener", [](Toggle& t, std::function<void(bool)> f) { t.onValueChanged.AddListener(std::move(f)); })
+        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify, "isOn")
+        .Method(
+            "AddListener", [](Toggle& t, std::function<void(bool)> f) { t.onValueChanged.AddListener(std::move(f)); },
+            "callback")
         .Method("RemoveAllListeners", [](Toggle& t) { t.onValueChanged.RemoveAllListeners(); })
         .Method("Press", &Toggle::Press);
     lua::Class<RectTransform>("RectTransform")
@@ -84,10 +92,15 @@ SALVO_LUA_MODULE(engine_ui) {
         .Field("pivot", &RectTransform::pivot)
         .Field("anchoredPosition", &RectTransform::anchoredPosition)
         .Field("sizeDelta", &RectTransform::sizeDelta)
-        .Method("SetSizeWithCurrentAnchors", [](RectTransform& r, int32_t axis, float size) {
-            r.SetSizeWithCurrentAnchors(axis == 1 ? RectTransform::Axis::Vertical : RectTransform::Axis::Horizontal, size);
-        });
+        .Method(
+            "SetSizeWithCurrentAnchors",
+            [](RectTransform& r, int32_t axis, float size) {
+                r.SetSizeWithCurrentAnchors(axis == 1 ? RectTransform::Axis::Vertical : RectTransform::Axis::Horizontal,
+                                            size);
+            },
+            "axis, size");
     lua::Class<Canvas>("Canvas").Base<engine::Component>().Property("scaleFactor", &Canvas::scaleFactor);
     // UI.Click("UI/Canvas/prebreaking/Buttons/Confirm"), for tests and tools driving the interface.
-    lua::Class<UIFunctions>("UI").Static("Click", [](const std::string& path) { return Click(path); });
+    lua::Class<UIFunctions>("UI").Static(
+        "Click", [](const std::string& path) { return Click(path); }, "path");
 }

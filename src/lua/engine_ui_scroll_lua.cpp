@@ -21,15 +21,19 @@ using namespace engine::ui;
 void BindScrollRect() {
     using Event = ScrollRect::ScrollRectEvent;
     lua::Class<Event>("ScrollRect.ScrollRectEvent")
-        .Method("AddListener", [](Event& e, std::function<void(glm::vec2)> f) { return e.Add(std::move(f)); })
-        .Method("RemoveListener", [](Event& e, int32_t id) { e.Remove(id); })
+        .Method(
+            "AddListener", [](Event& e, std::function<void(glm::vec2)> f) { return e.Add(std::move(f)); }, "callback")
+        .Method(
+            "RemoveListener", [](Event& e, int32_t id) { e.Remove(id); }, "id")
         .Method("RemoveAllListeners", [](Event& e) { e.Clear(); });
     lua::Class<ScrollRect>("ScrollRect")
         .Base<engine::Component>()
-        .Property("content", [](const ScrollRect& s) { return s.content.get(); },
-                  [](ScrollRect& s, RectTransform* r) { s.content = r; })
-        .Property("viewport", [](const ScrollRect& s) { return s.viewport.get(); },
-                  [](ScrollRect& s, RectTransform* r) { s.viewport = r; })
+        .Property(
+            "content", [](const ScrollRect& s) { return s.content.get(); },
+            [](ScrollRect& s, RectTransform* r) { s.content = r; })
+        .Property(
+            "viewport", [](const ScrollRect& s) { return s.viewport.get(); },
+            [](ScrollRect& s, RectTransform* r) { s.viewport = r; })
         .Field("horizontal", &ScrollRect::horizontal)
         .Field("vertical", &ScrollRect::vertical)
         .Field("movementType", &ScrollRect::movementType)
@@ -48,7 +52,7 @@ void BindScrollRect() {
                   &ScrollRect::SetVerticalNormalizedPosition)
         .Property("dragging", &ScrollRect::dragging)
         .Method("StopMovement", &ScrollRect::StopMovement)
-        .Method("SetContentAnchoredPosition", &ScrollRect::SetContentAnchoredPosition)
+        .Method("SetContentAnchoredPosition", &ScrollRect::SetContentAnchoredPosition, "position")
         .Enum<ScrollRect::MovementType>("MovementType", {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
                                                          {"Elastic", ScrollRect::MovementType::Elastic},
                                                          {"Clamped", ScrollRect::MovementType::Clamped}});
@@ -58,8 +62,10 @@ void BindScrollRect() {
         .Property("size", &Scrollbar::size, &Scrollbar::SetSize)
         .Field("numberOfSteps", &Scrollbar::numberOfSteps)
         .Field("interactable", &Scrollbar::interactable)
-        .Method("SetValueWithoutNotify", &Scrollbar::SetValueWithoutNotify)
-        .Method("AddListener", [](Scrollbar& s, std::function<void(float)> f) { return s.onValueChanged.Add(std::move(f)); })
+        .Method("SetValueWithoutNotify", &Scrollbar::SetValueWithoutNotify, "value")
+        .Method(
+            "AddListener",
+            [](Scrollbar& s, std::function<void(float)> f) { return s.onValueChanged.Add(std::move(f)); }, "callback")
         .Method("RemoveAllListeners", [](Scrollbar& s) { s.onValueChanged.Clear(); });
 }
 
@@ -70,17 +76,20 @@ void BindGroupsAndMasks() {
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
         .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
-    lua::Class<RectMask2D>("RectMask2D").Base<engine::Component>().Method("Contains", &RectMask2D::Contains);
+    lua::Class<RectMask2D>("RectMask2D")
+        .Base<engine::Component>()
+        .Method("Contains", &RectMask2D::Contains, "screenPoint");
     lua::Class<UICamera>("UICamera")
-        .Static("WorldPosition", &UICamera::WorldPosition)
-        .Static("WorldToViewportPoint", &UICamera::WorldToViewportPoint)
-        .Static("WorldToScreenPoint", &UICamera::WorldToScreenPoint)
-        .Static("ScreenToWorldPoint", &UICamera::ScreenToWorldPoint)
-        .Static("ScreenPointToLocalPointInRectangle", &UICamera::ScreenPointToLocalPointInRectangle)
-        .Static("RectangleContainsScreenPoint", &UICamera::RectangleContainsScreenPoint);
+        .Static("WorldPosition", &UICamera::WorldPosition, "rect")
+        .Static("WorldToViewportPoint", &UICamera::WorldToViewportPoint, "camera, world")
+        .Static("WorldToScreenPoint", &UICamera::WorldToScreenPoint, "camera, world")
+        .Static("ScreenToWorldPoint", &UICamera::ScreenToWorldPoint, "camera, screen")
+        .Static("ScreenPointToLocalPointInRectangle", &UICamera::ScreenPointToLocalPointInRectangle,
+                "rect, screenPoint")
+        .Static("RectangleContainsScreenPoint", &UICamera::RectangleContainsScreenPoint, "rect, screenPoint");
     lua::Class<engine::Shader>("Shader")
-        .Static("SetGlobalFloat", &engine::Shader::SetGlobalFloat)
-        .Static("GetGlobalFloat", &engine::Shader::GetGlobalFloat);
+        .Static("SetGlobalFloat", &engine::Shader::SetGlobalFloat, "name, value")
+        .Static("GetGlobalFloat", &engine::Shader::GetGlobalFloat, "name");
 }
 
 }  // namespace

@@ -39,9 +39,29 @@ std::vector<Param> ParamsOf(const Function& fn) {
         }
         return out;
     }
+    // Named as registered; a registration that names none (or too few) gets pN.
     std::size_t first = fn.method ? 1 : 0;
-    for (std::size_t i = first; i < fn.sig->params.size(); ++i)
-        out.push_back({"p" + std::to_string(out.size() + 1), fn.sig->params[i]()});
+    for (std::size_t i = first; i < fn.sig->params.size(); ++i) {
+        const std::size_t n = out.size();
+        out.push_back({n < fn.sig->names.size() ? fn.sig->names[n] : "p" + std::to_string(n + 1), fn.sig->params[i]()});
+    }
+    return out;
+}
+
+// "what the name leaves out" for a parameter, or empty.
+std::string NoteOn(const Function& fn, const std::string& param) {
+    if (!fn.sig) return {};
+    for (const auto& [name, note] : fn.sig->notes)
+        if (name == param) return note;
+    return {};
+}
+
+// "`loop`: plays again when it ends; `cache`: ..." for the reference.
+std::string NotesOf(const Function& fn) {
+    std::string out;
+    if (!fn.sig) return out;
+    for (const auto& [name, note] : fn.sig->notes)
+        out += (out.empty() ? "" : "; ") + (name.empty() ? note : "`" + name + "`: " + note);
     return out;
 }
 
@@ -84,7 +104,10 @@ void AnnotateFunction(std::string& out, const std::string& owner, const Function
                       const std::string& forcedResult = "") {
     const Function& first = set.overloads.front();
     std::vector<Param> params = ParamsOf(first);
-    for (const Param& p : params) out += "---@param " + p.name + " " + p.type + "\n";
+    for (const Param& p : params) {
+        const std::string note = NoteOn(first, p.name);
+        out += "---@param " + p.name + " " + p.type + (note.empty() ? "" : " " + note) + "\n";
+    }
     std::vector<std::string> results = forcedResult.empty() ? ResultsOf(first) : std::vector{forcedResult};
     for (const std::string& r : results) out += "---@return " + r + "\n";
     for (std::size_t i = 1; i < set.overloads.size(); ++i) out += "---@overload " + FunType(set.overloads[i], forcedResult) + "\n";
@@ -124,6 +147,7 @@ void DeclarePath(std::string& out, const std::string& dotted, std::set<std::stri
 struct Node {
     bool writable = false;
     bool table = false;  // has fields of its own
+    bool open = false;   // an object whose members are not listed: any field is allowed
     std::map<std::string, Node> fields;
 };
 
@@ -139,11 +163,39 @@ Node& NodeAt(Node& root, const std::string& dotted) {
     }
 }
 
-void AddClassFields(Node& node, const ClassInfo& cls) {
+// The registered class a property hands out ("XManifest" for "XManifest?"), or null.
+const ClassInfo* ClassOfProperty(const PropertyInfo& p, const std::map<std::string, const ClassInfo*>& byName) {
+    std::string type = PropertyType(p);
+    if (type.ends_with('?')) type.pop_back();
+    auto found = byName.find(type);
+    return found == byName.end() ? nullptr : found->second;
+}
+
+// What scripts reach on an object: its methods and properties and those of its bases. A
+// property that is an object itself is left open (luacheck follows globals, not types).
+void AddObjectFields(Node& node, const ClassInfo& cls, const std::map<std::string, const ClassInfo*>& byName) {
+    node.table = true;
+    for (const ClassInfo* c = &cls; c; c = c->base) {
+        for (const FunctionSet& s : c->methods) node.fields[s.name];
+        for (const PropertyInfo& p : c->properties) {
+            Node& field = node.fields[p.name];
+            field.writable = !p.set.empty();
+            field.open = ClassOfProperty(p, byName) != nullptr;
+        }
+    }
+    node.fields["IsNull"];
+}
+
+void AddClassFields(Node& node, const ClassInfo& cls, const std::map<std::string, const ClassInfo*>& byName) {
     node.table = true;
     for (const ClassInfo* c = &cls; c; c = c->base) {  // class tables read their base's statics
         for (const FunctionSet& s : c->statics) node.fields[s.name];
-        for (const PropertyInfo& p : c->staticProperties) node.fields[p.name].writable = !p.set.empty();
+        for (const PropertyInfo& p : c->staticProperties) {
+            Node& field = node.fields[p.name];
+            field.writable = !p.set.empty();
+            // A singleton's Instance: its members are checked like the class's own.
+            if (const ClassInfo* type = ClassOfProperty(p, byName)) AddObjectFields(field, *type, byName);
+        }
         if (!c->constructors.overloads.empty()) node.fields["New"];
     }
 }
@@ -152,6 +204,7 @@ void WriteNode(std::string& out, const std::string& name, const Node& node, int 
     std::string pad(static_cast<std::size_t>(depth) * 2, ' ');
     out += pad + "[\"" + name + "\"] = {";
     if (node.writable) out += " read_only = false,";
+    if (node.open) out += " other_fields = true,";
     if (node.table) {
         out += " fields = {\n";
         for (const auto& [k, v] : node.fields) WriteNode(out, k, v, depth + 1);
@@ -201,22 +254,26 @@ std::map<std::string, std::string> LuaAnnotationFiles() {
 
 std::string MarkdownReference() {
     Registered r = AllRegistered();
-    std::string out = "# Salvo Lua API\n\nWritten by `salvo api --markdown` from the registrations of the bindings; "
-                      "`pN` stands for the N-th argument.\n";
+    std::string out =
+        "# Salvo Lua API\n\nWritten by `salvo api --markdown` from the registrations of the bindings; "
+        "parameters carry the names the registrations give them, and Notes say what a name "
+        "alone does not.\n";
     for (const ClassInfo* c : SortedClasses(r)) {
         out += "\n## " + c->name + "\n\n";
         if (c->base && !c->base->name.empty()) out += "Derives from `" + c->base->name + "`.\n\n";
-        out += "| Member | Kind | Type |\n|---|---|---|\n";
-        auto row = [&](const std::string& name, const char* kind, const std::string& type) {
-            out += "| `" + name + "` | " + kind + " | `" + type + "` |\n";
+        out += "| Member | Kind | Type | Notes |\n|---|---|---|---|\n";
+        auto row = [&](const std::string& name, const char* kind, const std::string& type,
+                       const std::string& notes = "") {
+            out += "| `" + name + "` | " + kind + " | `" + type + "` | " + notes + " |\n";
         };
-        for (const Function& f : c->constructors.overloads) row(c->name + "(...)", "constructor", FunType(f, c->name));
+        for (const Function& f : c->constructors.overloads)
+            row(c->name + "(...)", "constructor", FunType(f, c->name), NotesOf(f));
         for (const FunctionSet& s : c->statics)
-            for (const Function& f : s.overloads) row(c->name + "." + s.name, "static", FunType(f));
+            for (const Function& f : s.overloads) row(c->name + "." + s.name, "static", FunType(f), NotesOf(f));
         for (const PropertyInfo& p : c->staticProperties)
             row(c->name + "." + p.name, p.set.empty() ? "static, read-only" : "static field", PropertyType(p));
         for (const FunctionSet& s : c->methods)
-            for (const Function& f : s.overloads) row("obj:" + s.name, "method", FunType(f));
+            for (const Function& f : s.overloads) row("obj:" + s.name, "method", FunType(f), NotesOf(f));
         for (const PropertyInfo& p : c->properties)
             row("obj." + p.name, p.set.empty() ? "read-only" : "field", PropertyType(p));
     }
@@ -230,7 +287,9 @@ std::string MarkdownReference() {
 std::string LuacheckGlobals() {
     Registered r = AllRegistered();
     Node root;
-    for (const ClassInfo* c : SortedClasses(r)) AddClassFields(NodeAt(root, c->name), *c);
+    std::map<std::string, const ClassInfo*> byName;
+    for (const ClassInfo* c : r.classes) byName.emplace(c->name, c);
+    for (const ClassInfo* c : SortedClasses(r)) AddClassFields(NodeAt(root, c->name), *c, byName);
     for (const EnumInfo* e : r.enums) {
         Node& n = NodeAt(root, e->name);
         n.table = true;

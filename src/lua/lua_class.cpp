@@ -10,6 +10,7 @@
 
 #include "lua/lua_core.h"
 #include "util/format.h"
+#include "util/script_site.h"
 
 namespace lua::detail {
 
@@ -170,6 +171,42 @@ void RaiseCppError(lua_State* L, const Function& fn, const char* what) {
     RaiseError(L, std::string(NameOf(fn)) + ": " + (what ? what : "C++ exception"));
 }
 
+namespace {
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+// The items of text between separators, trimmed; none for an empty text.
+std::vector<std::string_view> Items(std::string_view text, char separator) {
+    std::vector<std::string_view> items;
+    if (Trimmed(text).empty()) return items;
+    for (;;) {
+        const std::size_t at = text.find(separator);
+        items.push_back(Trimmed(text.substr(0, at)));
+        if (at == std::string_view::npos) return items;
+        text.remove_prefix(at + 1);
+    }
+}
+}  // namespace
+
+std::vector<std::string> SplitNames(std::string_view names) {
+    std::vector<std::string> out;
+    for (std::string_view item : Items(names, ',')) out.emplace_back(item);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> SplitNotes(std::string_view notes) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::string_view item : Items(notes, ';')) {
+        const std::size_t colon = item.find(':');
+        if (colon == std::string_view::npos) out.emplace_back(std::string(), std::string(item));
+        else
+            out.emplace_back(std::string(Trimmed(item.substr(0, colon))), std::string(Trimmed(item.substr(colon + 1))));
+    }
+    return out;
+}
+
 Function MakeRaw(int (*function)(lua_State*), std::string params, std::string results) {
     Function fn;
     auto sig = std::make_shared<Signature>();
@@ -185,7 +222,20 @@ Function MakeRaw(int (*function)(lua_State*), std::string params, std::string re
 
 // --- dispatch ---------------------------------------------------------------------------------------
 
+std::string CallingScriptLine(void* state) {
+    auto* L = static_cast<lua_State*>(state);
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+        if (!lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0) continue;
+        // The whole file name: short_src cuts long paths to a few dozen characters.
+        const bool file = ar.source && (ar.source[0] == '@' || ar.source[0] == '=');
+        return (file ? std::string(ar.source + 1) : std::string(ar.short_src)) + ":" + std::to_string(ar.currentline);
+    }
+    return {};
+}
+
 static int Dispatch(lua_State* L) {
+    const util::ScriptCallScope calledFrom(&CallingScriptLine, L);
     const auto* set = static_cast<const FunctionSet*>(lua_touserdata(L, lua_upvalueindex(1)));
     const std::vector<Function>& fns = set->overloads;
     if (fns.size() == 1) return fns.front().invoke(L, fns.front());

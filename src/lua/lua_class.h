@@ -67,6 +67,10 @@ struct Function {
 struct Signature {
     std::vector<TypeText> params;
     std::vector<TypeText> results;
+    // The names of the parameters scripts pass (a method's object left out), as the
+    // registration gives them, and a line on those whose name does not say it all.
+    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> notes;  // name, meaning
     std::string rawParams;   // "format: string, ...: any" for raw functions
     std::string rawResults;  // "string" or empty
     bool raw = false;
@@ -336,7 +340,7 @@ template <class R, class Args>
 struct SignatureOf;
 template <class R, class... A>
 struct SignatureOf<R, std::tuple<A...>> {
-    static std::shared_ptr<const Signature> Make() {
+    static std::shared_ptr<Signature> Make() {
         auto sig = std::make_shared<Signature>();
         sig->params = {&TypeTextOf<A>...};
         sig->results = ResultTexts<R>();
@@ -344,11 +348,18 @@ struct SignatureOf<R, std::tuple<A...>> {
     }
 };
 
+// "effectPath, position" -> the names; "loop: plays again; cache: keeps it" -> the notes.
+std::vector<std::string> SplitNames(std::string_view names);
+std::vector<std::pair<std::string, std::string>> SplitNotes(std::string_view notes);
+
 template <class F, class Args>
-Function MakeFunction(F f, bool method) {
+Function MakeFunction(F f, bool method, std::string_view names = {}, std::string_view notes = {}) {
     Function fn;
     using Call = Invoker<F, typename Sig<F>::Ret, Args>;
-    fn.sig = SignatureOf<typename Sig<F>::Ret, Args>::Make();
+    auto sig = SignatureOf<typename Sig<F>::Ret, Args>::Make();
+    sig->names = SplitNames(names);
+    sig->notes = SplitNotes(notes);
+    fn.sig = std::move(sig);
     fn.invoke = &Call::Call;
     fn.match = &Call::Match;
     fn.target = std::make_shared<F>(std::move(f));
@@ -357,16 +368,16 @@ Function MakeFunction(F f, bool method) {
 }
 
 template <class F>
-Function MakeStatic(F f) {
-    return MakeFunction<F, typename Sig<F>::Args>(std::move(f), false);
+Function MakeStatic(F f, std::string_view names = {}, std::string_view notes = {}) {
+    return MakeFunction<F, typename Sig<F>::Args>(std::move(f), false, names, notes);
 }
 
 template <class T, class F>
-Function MakeMethod(F f) {
+Function MakeMethod(F f, std::string_view names = {}, std::string_view notes = {}) {
     if constexpr (std::is_member_function_pointer_v<F>)
-        return MakeFunction<F, typename AsSelf<T, typename Sig<F>::Args>::type>(f, true);
+        return MakeFunction<F, typename AsSelf<T, typename Sig<F>::Args>::type>(f, true, names, notes);
     else
-        return MakeFunction<F, typename Sig<F>::Args>(std::move(f), true);
+        return MakeFunction<F, typename Sig<F>::Args>(std::move(f), true, names, notes);
 }
 
 Function MakeRaw(int (*function)(lua_State*), std::string params, std::string results);
@@ -434,9 +445,11 @@ public:
         return *this;
     }
 
+    // params names the parameters for the API writers ("effectPath, position"); notes
+    // give a line on those the name does not explain ("loop: plays again when it ends").
     template <class F>
-    Class& Static(std::string_view name, F f) {
-        Add(detail::SetIn(info_.statics, name, info_), detail::MakeStatic(std::move(f)));
+    Class& Static(std::string_view name, F f, std::string_view params = {}, std::string_view notes = {}) {
+        Add(detail::SetIn(info_.statics, name, info_), detail::MakeStatic(std::move(f), params, notes));
         return *this;
     }
     // A function that works on the Lua stack itself (its arguments from index 1, any
@@ -447,10 +460,11 @@ public:
         Add(detail::SetIn(info_.statics, name, info_), detail::MakeRaw(function, std::move(params), std::move(results)));
         return *this;
     }
-    // A member function, or a function object whose first parameter is the object.
+    // A member function, or a function object whose first parameter is the object
+    // (params names the others).
     template <class F>
-    Class& Method(std::string_view name, F f) {
-        Add(detail::SetIn(info_.methods, name, info_), detail::MakeMethod<T>(std::move(f)));
+    Class& Method(std::string_view name, F f, std::string_view params = {}, std::string_view notes = {}) {
+        Add(detail::SetIn(info_.methods, name, info_), detail::MakeMethod<T>(std::move(f), params, notes));
         return *this;
     }
     // Getter: member function or function object taking the object. Setter likewise
@@ -515,13 +529,13 @@ public:
 
     // Class.New(args...) and Class(args...) make an object owned by the script.
     template <class... A>
-    Class& Constructor() {
-        return Factory([](A... a) { return std::make_shared<T>(std::forward<A>(a)...); });
+    Class& Constructor(std::string_view params = {}, std::string_view notes = {}) {
+        return Factory([](A... a) { return std::make_shared<T>(std::forward<A>(a)...); }, params, notes);
     }
     // A constructor overload made by a function returning std::shared_ptr<T> (or T).
     template <class F>
-    Class& Factory(F f) {
-        Add(info_.constructors, detail::MakeStatic(std::move(f)));
+    Class& Factory(F f, std::string_view params = {}, std::string_view notes = {}) {
+        Add(info_.constructors, detail::MakeStatic(std::move(f), params, notes));
         return *this;
     }
 

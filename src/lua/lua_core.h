@@ -2,6 +2,7 @@
 // State shared by one environment and every reference into it (internal to scripting/lua).
 // References hold it by shared_ptr so they can tell, after Dispose, that L is gone.
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -26,7 +27,11 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
     NameCache names;  // the names of fields C++ calls
 
     std::unordered_set<DelegateBridge*> bridges;
-    std::vector<std::unique_ptr<LuaEnv::Loader>> loaders;
+    struct CustomLoader {
+        LuaEnv::Loader load;
+        LuaEnv::ModuleFiles files;
+    };
+    std::vector<std::unique_ptr<CustomLoader>> loaders;
 
     bool Open() const { return L != nullptr && !closing; }
     void Unref(int ref);
@@ -43,6 +48,10 @@ extern const char kTypeTag;
 int HandleGc(lua_State* L);
 // Message handler of protected calls: the message with a traceback.
 int Traceback(lua_State* L);
+
+// "file:line" of the innermost Lua code on the stack of the lua_State given (for
+// util::ScriptCallScope); empty when no Lua code is running.
+std::string CallingScriptLine(void* state);
 
 // Builds the class tables of every registered class in a fresh state.
 void InstallClasses(lua_State* L, EnvCore& core);

@@ -10,6 +10,7 @@
 #include "lua/lua_core.h"
 #include "lua/script_errors.h"
 #include "util/log.h"
+#include "util/script_site.h"
 
 namespace lua {
 
@@ -72,13 +73,15 @@ int DoFileText(lua_State* L) {
     lua_call(L, 0, LUA_MULTRET);
     return lua_gettop(L) - 1;
 }
-// package.searchers[2] (files on package.path) in text mode.
+// package.searchers[2] (files on package.path) in text mode. An empty path searches
+// nothing and says nothing in the missing-module message.
 int SearchFileText(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
     lua_getglobal(L, "package");
     lua_getfield(L, -1, "searchpath");
     lua_pushvalue(L, 1);
     if (lua_getfield(L, -3, "path") != LUA_TSTRING) return luaL_error(L, "'package.path' must be a string");
+    if (lua_rawlen(L, -1) == 0) return 0;
     lua_call(L, 2, 2);
     if (lua_isnil(L, -2)) return 1;  // where it looked
     lua_pop(L, 1);
@@ -87,6 +90,33 @@ int SearchFileText(lua_State* L) {
         return luaL_error(L, "error loading module '%s' from file '%s': %s", name, file, lua_tostring(L, -1));
     lua_pushstring(L, file);
     return 2;
+}
+
+// package.loadlib as where dynamic libraries are not supported: a phone has none of
+// the desktop's, so a game must not come to need them here.
+int NoLoadLib(lua_State* L) {
+    lua_pushnil(L);
+    lua_pushliteral(L, "dynamic libraries not enabled (scripts load as text only)");
+    lua_pushliteral(L, "absent");
+    return 3;
+}
+
+// Scripts see the game's modules only: package.path and package.cpath start empty (the
+// machine's LUA_PATH and installed modules play no part) and the C searchers are gone.
+void KeepToTheGame(lua_State* L) {
+    lua_getglobal(L, "package");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "path");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_pushcfunction(L, &NoLoadLib);
+    lua_setfield(L, -2, "loadlib");
+    lua_getfield(L, -1, "searchers");
+    for (lua_Integer i = static_cast<lua_Integer>(lua_rawlen(L, -1)); i > 2; --i) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, i);
+    }
+    lua_pop(L, 2);
 }
 
 void HoldLoadsToText(lua_State* L) {
@@ -133,27 +163,36 @@ void GuardStringRep(lua_State* L) {
 
 // A package.searchers entry around one custom loader.
 int Searcher(lua_State* L) {
-    auto* loader = static_cast<LuaEnv::Loader*>(lua_touserdata(L, lua_upvalueindex(1)));
+    auto* loader = static_cast<EnvCore::CustomLoader*>(lua_touserdata(L, lua_upvalueindex(1)));
     std::size_t len = 0;
     const char* name = luaL_checklstring(L, 1, &len);
+    const std::string_view moduleName(name, len);
     std::optional<std::vector<std::uint8_t>> bytes;
+    std::string file;
     std::string failure;
     try {
-        bytes = (*loader)(std::string_view(name, len));
+        const util::ScriptCallScope calledFrom(&detail::CallingScriptLine, L);
+        if (loader->files.file) file = loader->files.file(moduleName);
+        bytes = loader->load(moduleName);
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (!failure.empty()) return luaL_error(L, "error loading module '%s': %s", name, failure.c_str());
     if (!bytes) {
-        lua_pushfstring(L, "no script '%s' from the custom loader", name);
+        if (file.empty()) lua_pushfstring(L, "no script '%s' from the custom loader", name);
+        else
+            lua_pushfstring(L, "no file '%s' in %s", file.c_str(), loader->files.searched.c_str());
         return 1;
     }
-    std::string chunkName = std::string("@") + name;
+    const std::string chunkName = "@" + (file.empty() ? std::string(moduleName) : file);
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (IsPrecompiled(text)) return luaL_error(L, "error loading module '%s': %s", name, kPrecompiledRefused);
     if (luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") != LUA_OK)
         return luaL_error(L, "error loading module '%s':\n\t%s", name, lua_tostring(L, -1));
-    lua_pushstring(L, name);
+    // The loader's second argument, as Lua's file searcher gives: where the chunk came from.
+    if (file.empty()) lua_pushstring(L, name);
+    else
+        lua_pushlstring(L, file.data(), file.size());
     return 2;
 }
 
@@ -170,6 +209,7 @@ LuaEnv::LuaEnv() : core_(std::make_shared<EnvCore>()) {
     core_->L = L;
     lua_atpanic(L, &Panic);
     luaL_openlibs(L);
+    KeepToTheGame(L);
     HoldLoadsToText(L);
     GuardStringRep(L);
 
@@ -201,14 +241,14 @@ lua_State* LuaEnv::BeginChunk(std::string_view code, std::string_view chunkName,
     if (IsPrecompiled(code)) {
         error = kPrecompiledRefused;
         CountScriptError();
-        util::LogError("[Lua] {0}: {1}", chunkName, error);
+        util::LogError("[Lua] [string \"{0}\"]: {1}", chunkName, error);
         lua_pop(L, 1);  // the handler
         return nullptr;
     }
     if (luaL_loadbufferx(L, code.data(), code.size(), name.c_str(), "t") != LUA_OK) {
         error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load chunk";
         CountScriptError();
-        util::LogError("[Lua] {0}: {1}", chunkName, error);
+        util::LogError("[Lua] {0}", error);  // the message names the chunk and line
         lua_pop(L, 2);  // the handler and the message
         return nullptr;
     }
@@ -221,10 +261,11 @@ void LuaEnv::Tick() {
     lua_gc(core_->L, LUA_GCSTEP, 0);
 }
 
-void LuaEnv::AddLoader(Loader loader) {
+void LuaEnv::AddLoader(Loader loader, ModuleFiles files) {
     if (!core_->Open() || !loader) return;
     lua_State* L = core_->L;
-    core_->loaders.push_back(std::make_unique<Loader>(std::move(loader)));
+    core_->loaders.push_back(
+        std::make_unique<EnvCore::CustomLoader>(EnvCore::CustomLoader{std::move(loader), std::move(files)}));
     lua_getglobal(L, "package");
     lua_getfield(L, -1, "searchers");
     int searchers = lua_gettop(L);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,18 +21,27 @@ public:
     // Given a module name, the chunk's bytes (source or precompiled), or nothing so that
     // Lua's other searchers are tried.
     using Loader = std::function<std::optional<std::vector<std::uint8_t>>(std::string_view moduleName)>;
+    // Where a loader's modules live. `file` names a module's source as the project holds it
+    // ("Assets/Code/Lua/game/gun.lua"): the chunk is named after it, so errors, tracebacks
+    // and luacheck point at the same place. `searched` says where the loader looks, for the
+    // message of a module it does not have. Without them chunks carry the module name.
+    struct ModuleFiles {
+        std::function<std::string(std::string_view moduleName)> file;
+        std::string searched;
+    };
 
     LuaEnv();
     ~LuaEnv();
     LuaEnv(const LuaEnv&) = delete;
     LuaEnv& operator=(const LuaEnv&) = delete;
 
-    // Runs a chunk; R receives its first result.
+    // Runs a chunk; R receives its first result. A failure is logged as "[Lua] " and the
+    // message, which names the file and line itself.
     template <class R = void>
     CallResult<R> DoString(std::string_view code, std::string_view chunkName = "chunk") {
         CallResult<R> result;
         lua_State* L = BeginChunk(code, chunkName, result.error);
-        if (L) detail::Run(result, L, 2, 0, chunkName);
+        if (L) detail::Run(result, L, 2, 0, std::string_view());
         return result;
     }
 
@@ -45,7 +55,9 @@ public:
     void Tick();
 
     // Adds a searcher after package.preload's (and after earlier custom loaders).
-    void AddLoader(Loader loader);
+    // Scripts find modules only this way and through package.path, which starts empty:
+    // nothing of the machine's own Lua installation, and no C libraries at all.
+    void AddLoader(Loader loader, ModuleFiles files = {});
 
     LuaTable Globals() const;
     LuaTable NewTable() const;

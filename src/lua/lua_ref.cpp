@@ -42,10 +42,13 @@ int Traceback(lua_State* L) {
     return 1;
 }
 
+// "[Lua] what: message"; a chunk run by the host has no name of its own to add.
 static void LogFailure(std::string_view what, const std::string& error) {
-    if (quietDepth != 0) return;
+    if (quietDepth > 0) return;
     CountScriptError();
-    util::LogError("[Lua] {0}: {1}", what, error);
+    if (what.empty()) util::LogError("[Lua] {0}", error);
+    else
+        util::LogError("[Lua] {0}: {1}", what, error);
 }
 
 namespace {

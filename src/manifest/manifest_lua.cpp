@@ -122,28 +122,33 @@ void BindRecords() {
     lua::Class<Info>("XManifest.XManifestInfo")
         .Factory(&Info::Init)
         .Static("Init", &Info::Init)
-        .Static("Parse", &Info::Parse)
+        .Static("Parse", &Info::Parse, "json")
         .Method("ToJson", [](const Info& i) { return i.ToJson(); })
-        .Method("ToJson", &Info::ToJson)
+        .Method("ToJson", &Info::ToJson, "pretty")
         .Field("packs", &Info::packs)
         .Field("files", &Info::files)
         .Field("scenes", &Info::scenes)
         .Field("spritePacks", &Info::spritePacks)
-        .Property("bundleRules", [](const Info& i) { return i.bundleRules; },
-                  [](Info& i, const std::optional<RuleHandles>& rules) {
-                      if (rules) i.bundleRules = Rules(*rules);
-                      else i.bundleRules.reset();
-                  });
+        .Property(
+            "bundleRules", [](const Info& i) { return i.bundleRules; },
+            [](Info& i, const std::optional<RuleHandles>& rules) {
+                if (rules) i.bundleRules = Rules(*rules);
+                else
+                    i.bundleRules.reset();
+            });
     lua::Class<BundlePackRule>("BundlePackRule")
         .Constructor<>()
-        .Constructor<std::string, BundlePackRuleDefine>()
+        .Constructor<std::string, BundlePackRuleDefine>("directory, rule")
         .Field("directory", &BundlePackRule::directory)
         .Field("rule", &BundlePackRule::rule)
         .Field("_rule", &BundlePackRule::_rule)
         .StaticProperty("Default", [] { return BundlePackRule::Default(); })
-        .Static("CalculateBundleNameByPath", [](std::string_view path, const RuleHandles& rules) {
-            return BundlePackRule::CalculateBundleNameByPath(path, Rules(rules));
-        });
+        .Static(
+            "CalculateBundleNameByPath",
+            [](std::string_view path, const RuleHandles& rules) {
+                return BundlePackRule::CalculateBundleNameByPath(path, Rules(rules));
+            },
+            "path, rules");
 }
 
 void BindManifest() {
@@ -153,43 +158,55 @@ void BindManifest() {
         .StaticProperty("name", [] { return std::string(M::name); })
         .StaticProperty("BundleDefaultCacheType", StateField<&M::BundleDefaultCacheType>::Get,
                         StateField<&M::BundleDefaultCacheType>::Set)
-        .Static("GetLocalFileUrl", &M::GetLocalFileUrl)
+        .Static("GetLocalFileUrl", &M::GetLocalFileUrl, "path")
         .Static("GetPlatformFolder", [] { return M::GetPlatformFolder(); })
-        .Static("GetPlatformFolder", [](engine::RuntimePlatform p) { return M::GetPlatformFolder(p); })
+        .Static(
+            "GetPlatformFolder", [](engine::RuntimePlatform p) { return M::GetPlatformFolder(p); }, "platform")
         .Method("Initialize", &M::Initialize)
         .Method("Clear", &M::Clear)
         // The kinds first: an entry of a known kind is added with its index records.
-        .Method("Add", [](M& m, std::shared_ptr<M::File> e) { m.Add(std::move(e)); })
-        .Method("Add", [](M& m, std::shared_ptr<M::Pack> e) { m.Add(std::move(e)); })
-        .Method("Add", [](M& m, std::shared_ptr<M::Scene> e) { m.Add(std::move(e)); })
-        .Method("Add", [](M& m, std::shared_ptr<M::SpritePack> e) { m.Add(std::move(e)); })
-        .Method("Add", [](M& m, std::shared_ptr<M::Entry> e) { m.Add(std::move(e)); })
-        .Method("Remove", &M::Remove)
-        .Method("AddBundleRule", &M::AddBundleRule)
-        .Method("AddFastIndex",
-                [](M& m, std::string_view name, const M::AssetInfo& info) { m.AddFastIndex(name, info); })
-        .Method("Find", &M::Find)
-        .Method("GetPack", &M::GetPack)
-        .Method("GetFile", &M::GetFile)
-        .Method("GetScene", &M::GetScene)
-        .Method("GetSpritePack", &M::GetSpritePack)
+        .Method(
+            "Add", [](M& m, std::shared_ptr<M::File> e) { m.Add(std::move(e)); }, "entry")
+        .Method(
+            "Add", [](M& m, std::shared_ptr<M::Pack> e) { m.Add(std::move(e)); }, "entry")
+        .Method(
+            "Add", [](M& m, std::shared_ptr<M::Scene> e) { m.Add(std::move(e)); }, "entry")
+        .Method(
+            "Add", [](M& m, std::shared_ptr<M::SpritePack> e) { m.Add(std::move(e)); }, "entry")
+        .Method(
+            "Add", [](M& m, std::shared_ptr<M::Entry> e) { m.Add(std::move(e)); }, "entry")
+        .Method("Remove", &M::Remove, "entry")
+        .Method("AddBundleRule", &M::AddBundleRule, "rule")
+        .Method(
+            "AddFastIndex", [](M& m, std::string_view name, const M::AssetInfo& info) { m.AddFastIndex(name, info); },
+            "name, info")
+        .Method("Find", &M::Find, "name")
+        .Method("GetPack", &M::GetPack, "name")
+        .Method("GetFile", &M::GetFile, "name")
+        .Method("GetScene", &M::GetScene, "name")
+        .Method("GetSpritePack", &M::GetSpritePack, "name")
         .Method("GetPacks", [](const M& m) { return ListOf(m.GetPacks()); })
         .Method("GetFiles", [](const M& m) { return ListOf(m.GetFiles()); })
         .Method("GetScenes", [](const M& m) { return ListOf(m.GetScenes()); })
         .Method("GetSpritePacks", [](const M& m) { return ListOf(m.GetSpritePacks()); })
         .Method("GetBundleRules", &M::GetBundleRules)
-        .Method("FindPackBySprite", &M::FindPackBySprite)
-        .Method("GetABNameByPath", &M::GetABNameByPath)
-        .Method("GenerateManifestDiff",
-                [](const M& m, const Info& newer) {
-                    auto diff = m.GenerateManifestDiff(newer);
-                    return std::vector<M::EntryDiff>(diff.begin(), diff.end());
-                })
-        .Method("UpdateWith", &M::UpdateWith)
+        .Method("FindPackBySprite", &M::FindPackBySprite, "spritePath")
+        .Method("GetABNameByPath", &M::GetABNameByPath, "path")
+        .Method(
+            "GenerateManifestDiff",
+            [](const M& m, const Info& newer) {
+                auto diff = m.GenerateManifestDiff(newer);
+                return std::vector<M::EntryDiff>(diff.begin(), diff.end());
+            },
+            "newer")
+        .Method("UpdateWith", &M::UpdateWith, "newer")
         .Method("Save", [](const M& m) { return m.Save(); })
-        .Method("Save", [](const M& m, std::optional<std::string> path) { return m.Save(path.value_or("")); })
-        .Method("Save", [](const M& m, std::optional<std::string> path,
-                           bool pretty) { return m.Save(path.value_or(""), pretty); })
+        .Method(
+            "Save", [](const M& m, std::optional<std::string> path) { return m.Save(path.value_or("")); }, "path")
+        .Method(
+            "Save",
+            [](const M& m, std::optional<std::string> path, bool pretty) { return m.Save(path.value_or(""), pretty); },
+            "path, pretty")
         .Method("DeleteLocal", &M::DeleteLocal)
         .Method("CheckDownloadStrategy", &M::CheckDownloadStrategy);
 }
@@ -210,7 +227,7 @@ void BindBundleExtraInfo() {
     cache.Constructor<>()
         .Method("ResetCompressToDefault", &Cache::ResetCompressToDefault)
         .Method("ToText", &Cache::ToText)
-        .Static("Parse", &Cache::Parse);
+        .Static("Parse", &Cache::Parse, "text");
     NameList<Cache, &Cache::NotCache>(cache, "NotCache");
     NameList<Cache, &Cache::CacheInScene>(cache, "CacheInScene");
     NameList<Cache, &Cache::CacheAllTime>(cache, "CacheAllTime");
@@ -220,17 +237,18 @@ void BindBundleExtraInfo() {
 
     using Package = BundleExtraPackageInfo;
     lua::Class<Package> package("BundleExtraPackageInfo");
-    package.Constructor<>().Method("ToText", &Package::ToText).Static("Parse", &Package::Parse);
+    package.Constructor<>().Method("ToText", &Package::ToText).Static("Parse", &Package::Parse, "text");
     NameList<Package, &Package::PackagesCategory1>(package, "PackgesCategory1");
     NameList<Package, &Package::PackagesCategory2>(package, "PackgesCategory2");
     NameList<Package, &Package::PackagesCategory3>(package, "PackgesCategory3");
 
     // ArrayToList copies a sequence (nil stays nil): Lua tables are already lists.
     lua::Class<BundleExtraInfoUtils>("BundleExtraInfoUtils")
-        .Static("GetBundleExtraText", &BundleExtraInfoUtils::GetBundleExtraText)
+        .Static("GetBundleExtraText", &BundleExtraInfoUtils::GetBundleExtraText, "path")
         .Static("GetBundleExtraCacheInfoText", &BundleExtraInfoUtils::GetBundleExtraCacheInfoText)
         .Static("GetBundleExtraPackageInfoText", &BundleExtraInfoUtils::GetBundleExtraPackageInfoText)
-        .Static("ArrayToList", [](std::optional<std::vector<lua::LuaRef>> array) { return array; });
+        .Static(
+            "ArrayToList", [](std::optional<std::vector<lua::LuaRef>> array) { return array; }, "array");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/json_check.h"
 #include "engine/json_fields.h"
 #include "map/map_data.h"
 #include "util/log.h"
@@ -21,6 +22,7 @@ public:
     template <class Is>
     const rapidjson::Value* Get(const rapidjson::Value& obj, const char* key, const std::string& at, const char* kind,
                                 Is is) const {
+        engine::json::FieldAudit::Note(obj, key, engine::json::FieldKind::Any);
         const auto it = obj.FindMember(key);
         if (it == obj.MemberEnd() || it->value.IsNull()) return nullptr;
         if (!is(it->value)) {

@@ -21,7 +21,7 @@ SALVO_LUA_MODULE(map) {
         .Field("moveX", &MapMainRawImageAni::moveX)
         .Field("speed", &MapMainRawImageAni::speed)
         .Property("image", [](const MapMainRawImageAni& a) { return a.image.get(); })
-        .Method("Move", &MapMainRawImageAni::Move)
+        .Method("Move", &MapMainRawImageAni::Move, "moveTime, moveX")
         .Method("Refesh", &MapMainRawImageAni::Refresh);
 
     lua::Enum<MapPointType>("MapPointType",
@@ -59,12 +59,15 @@ SALVO_LUA_MODULE(map) {
                         "[MapPoint.SetCamera] cameraRot: a value that is not finite is refused; the field keeps its "
                         "value");
             })
-        .Method("SetCameraData", [](SetCamera& s, const glm::vec3& pos, const glm::vec3& euler) {
-            if (Finite(pos) && Finite(euler)) s.SetCameraData(pos, engine::Transform::EulerToQuat(euler));
-            else
-                util::LogError(
-                    "[MapPoint.SetCamera] SetCameraData: a pose that is not finite is refused; the pose is kept");
-        });
+        .Method(
+            "SetCameraData",
+            [](SetCamera& s, const glm::vec3& pos, const glm::vec3& euler) {
+                if (Finite(pos) && Finite(euler)) s.SetCameraData(pos, engine::Transform::EulerToQuat(euler));
+                else
+                    util::LogError(
+                        "[MapPoint.SetCamera] SetCameraData: a pose that is not finite is refused; the pose is kept");
+            },
+            "pos, euler");
     FiniteField(setCamera, "MapPoint.SetCamera", "cameraPos", &SetCamera::cameraPos);
 
     lua::Class<MapPoint> point("MapPoint");
@@ -81,20 +84,21 @@ SALVO_LUA_MODULE(map) {
         .Field("vehicle", &MapPoint::vehicle)
         .Field("blindageGroup", &MapPoint::blindageGroup)
         .Field("entityHierarchy", &MapPoint::entityHierarchy)
-        .Method("Init", &MapPoint::Init)
+        .Method("Init", &MapPoint::Init, "blindageList")
         .Method("Blindage", &MapPoint::Blindage)
         .Method("BlindageGroup", [](const MapPoint& p) { return p.BlindageGroup(); })
-        .Method("GetEntityHierarchyByIdx", &MapPoint::GetEntityHierarchyByIdx)
+        .Method("GetEntityHierarchyByIdx", &MapPoint::GetEntityHierarchyByIdx, "idx")
         .Method("Cover", &MapPoint::Cover);
 
     lua::Class<MapSpawn>("MapSpawn")
         .Constructor<>()
         .Field("name", &MapSpawn::name)
         .Field("points", &MapSpawn::points)
-        .Method("Init", [](MapSpawn& s, const MapBlindageList& blindages) { s.Init(blindages); })
-        .Method("AddPoint", &MapSpawn::AddPoint)
-        .Method("RemovePoint", &MapSpawn::RemovePoint)
-        .Method("GetPoint", &MapSpawn::GetPoint);
+        .Method(
+            "Init", [](MapSpawn& s, const MapBlindageList& blindages) { s.Init(blindages); }, "blindages")
+        .Method("AddPoint", &MapSpawn::AddPoint, "point")
+        .Method("RemovePoint", &MapSpawn::RemovePoint, "id")
+        .Method("GetPoint", &MapSpawn::GetPoint, "id");
 
     lua::Class<MapPathPoint> pathPoint("MapPathPoint");
     pathPoint.Constructor<>();
@@ -119,9 +123,9 @@ SALVO_LUA_MODULE(map) {
         .Field("paths", &MapRoom::paths);
     FiniteField(room, "MapRoom", "pos", &MapRoom::pos);
     FiniteField(room, "MapRoom", "rot", &MapRoom::rot);
-    room.Method("Init", &MapRoom::Init)
+    room.Method("Init", &MapRoom::Init, "spawnList, blindageList")
         .Method("GetSpawn", &MapRoom::GetSpawn)
-        .Method("Visit", &MapRoom::Visit)
+        .Method("Visit", &MapRoom::Visit, "b")
         .Method("IsVisited", &MapRoom::IsVisited);
 
     lua::Class<MapData>("MapData")
@@ -133,16 +137,18 @@ SALVO_LUA_MODULE(map) {
         .Field("scenePath", &MapData::scenePath)
         .Field("hasVehicle", &MapData::hasVehicle)
         .Method("Start", [](MapData& m) { m.Start(); })
-        .Method("Start", [](MapData& m, int32_t idx) { m.Start(idx); })
+        .Method(
+            "Start", [](MapData& m, int32_t idx) { m.Start(idx); }, "idx")
         .Method("MoveNext", &MapData::MoveNext)
         .Method("CurrentRoom", &MapData::CurrentRoom)
         .Method("CurrentRoomPath", &MapData::CurrentRoomPath)
         .Method("CheckMapData", &MapData::CheckMapData);
 
     lua::Class<MapDataBezier>("MapDataBezier")
-        .Static("BezierOrder", [](const std::vector<glm::vec3>& points, float t) {
-            return MapDataBezier::BezierOrder(points, t);
-        });
+        .Static(
+            "BezierOrder",
+            [](const std::vector<glm::vec3>& points, float t) { return MapDataBezier::BezierOrder(points, t); },
+            "points, time");
 
     lua::Class<MapEditorNodeObject>("MapEditorNodeObject").Base<engine::Component>();
 
@@ -154,11 +160,11 @@ SALVO_LUA_MODULE(map) {
         .Field("onNearEndCallBack", &FixedMoveController::onNearEndCallBack);
     FiniteField(mover, "FixedMoveController", "rollDistance", &FixedMoveController::rollDistance);
     mover.Field("isVehicleCtrl", &FixedMoveController::isVehicleCtrl)
-        .Method("Move", &FixedMoveController::Move)
+        .Method("Move", &FixedMoveController::Move, "line, totalDist, callback")
         .Method("Stop", &FixedMoveController::Stop)
         .Method("Contiune", &FixedMoveController::Continue)
         .Method("Reset", &FixedMoveController::Reset)
-        .Method("Step", &FixedMoveController::Step)
+        .Method("Step", &FixedMoveController::Step, "time")
         .Method("GetLeftPathLen", &FixedMoveController::GetLeftPathLen)
         .Method("Pause", &FixedMoveController::Pause)
         .Method("Resume", &FixedMoveController::Resume);

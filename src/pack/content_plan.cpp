@@ -5,8 +5,9 @@
 #include <rapidjson/document.h>
 
 #include "core/defines.h"
-#include "pack/pack_names.h"
+#include "engine/json_check.h"
 #include "manifest/xmanifest.h"
+#include "pack/pack_names.h"
 #include "util/ghelper.h"
 
 namespace pack {
@@ -146,9 +147,13 @@ private:
         auto bytes = ReadSourceFile(f.absolute, projectPath);
         if (!bytes) return bytes.failure();
         rapidjson::Document doc;
-        doc.Parse(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        if (doc.HasParseError() || !doc.IsObject())
-            return util::Failure{projectPath + ": not a sprite atlas description"};
+        const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        doc.Parse(text.data(), text.size());
+        if (doc.HasParseError() || !doc.IsObject()) {
+            const auto at = engine::json::At(text, doc.HasParseError() ? doc.GetErrorOffset() : 0, "");
+            return util::Failure{projectPath + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+                                 ": not a sprite atlas description"};
+        }
         BundledAtlas atlas;
         const std::string file = f.relative.substr(f.relative.rfind('/') + 1);
         atlas.tag = file.substr(0, file.size() - std::string_view(kAtlasSuffix).size());

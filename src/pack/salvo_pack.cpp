@@ -11,6 +11,7 @@
 #include "manifest/xmanifest.h"
 #include "pack/app_archive.h"
 #include "pack/bundle_build.h"
+#include "pack/content_check.h"
 #include "pack/content_plan.h"
 #include "pack/pack_names.h"
 #include "pack/pack_project.h"
@@ -18,6 +19,7 @@
 #include "pack/staged_output.h"
 #include "util/ghelper.h"
 #include "util/log.h"
+#include "util/log_sink.h"
 #include "util/release_signature.h"
 #include "util/release_statement.h"
 #include "util/sha256.h"
@@ -306,12 +308,12 @@ util::Result<int32_t> CheckOptions(const PackOptions& options) {
     if (options.project.empty() || !fs::is_directory(options.project, ec))
         return util::Failure{(options.project.empty() ? std::string("(none)") : options.project) +
                              ": no such project folder"};
-    if (options.out.empty()) return util::Failure{"no output folder given"};
+    if (options.out.empty() && !options.checkOnly) return util::Failure{"no output folder given"};
     // A build inside the sources would be packed by the next one.
     const fs::path assets = fs::weakly_canonical(fs::path(options.project) / "Assets", ec);
     const fs::path out = fs::weakly_canonical(options.out, ec);
     const auto rel = out.lexically_relative(assets);
-    if (!rel.empty() && *rel.begin() != "..")
+    if (!options.out.empty() && !rel.empty() && *rel.begin() != "..")
         return util::Failure{options.out + ": the output folder lies inside the project's Assets folder"};
     if (!IsKnownPlatform(options.platform))
         return util::Failure{"platform \"" + options.platform + "\" is not android, ios, osx, windows or linux"};
@@ -364,6 +366,17 @@ util::Result<PackSummary> BuildTrees(const PackOptions& options, const SalvoPack
     if (!project) return project.failure();
     auto plan = ContentPlan::Make(*project);
     if (!plan) return plan.failure();
+    const ContentCheck check = ContentCheck::Run(project->root, options.strict);
+    for (const std::string& line : check.lines) util::WriteLog(util::LogLevel::Error, line);
+    if (check.errors)
+        return util::Failure{"the content check found " + std::to_string(check.errors) +
+                             (check.errors == 1 ? " error" : " errors") + " in " + options.project};
+    if (options.checkOnly) {
+        PackSummary summary;
+        summary.checkedFiles = check.files;
+        summary.warnings = check.warnings;
+        return summary;
+    }
     auto out = StagedOutput::Create(options.out);
     if (!out) return out.failure();
     auto summary =
@@ -377,6 +390,8 @@ util::Result<PackSummary> BuildTrees(const PackOptions& options, const SalvoPack
         trees.push_back(kAppArchiveName);
     }
     if (auto committed = out->Commit(trees); !committed) return committed.failure();
+    summary->checkedFiles = check.files;
+    summary->warnings = check.warnings;
     summary->version = GameConfig::VersionInfo(*versionCode).GetVersion();
     return summary;
 }

@@ -32,6 +32,9 @@ struct PackOptions {
     // among them, unless allowUnsigned: such a package refuses its own release.
     std::vector<std::string> trustKeys;
     bool allowUnsigned = false;
+    // Check the content only (content_check.h): nothing is written, OUT is not needed.
+    bool checkOnly = false;
+    bool strict = false;  // unknown fields and keys fail the check too
 };
 
 struct PackSummary {
@@ -41,6 +44,8 @@ struct PackSummary {
     size_t scenes = 0;         // scenes of the package's Scenes/ folder
     uint32_t manifestChecksum = 0;
     std::string version;       // "1.0.1010"
+    size_t checkedFiles = 0;   // Lua files, descriptions and settings the check read
+    size_t warnings = 0;
 };
 
 class SalvoPack final {
@@ -48,9 +53,10 @@ public:
     // Called after each finished item: items done, items in all, what was done.
     using Progress = std::function<void(size_t done, size_t total, const std::string& item)>;
 
-    // Builds both trees and moves them into place. On bad input: a failure naming
-    // the file, its text logged as one error line, and OUT left as it was (no new
-    // trees, no staging folder).
+    // Checks the content, then builds both trees and moves them into place. Each
+    // finding of the check is one line; an error among them fails the build. On bad
+    // input: a failure naming the file, its text logged as one error line, and OUT
+    // left as it was (no new trees, no staging folder).
     static util::Result<PackSummary> Build(const PackOptions& options, const Progress& progress = {});
 };
 

@@ -28,26 +28,33 @@ using Str = const std::string&;
 void RegisterGameSDK() {
     using T = GameSDK::TarselAnalyticsTrackType;
     lua::Class<GameSDK>("GameSDK")
-        .StaticProperty("hasInited", [] { return GameSDK::hasInited(); }, [](bool v) { GameSDK::hasInited() = v; })
-        .StaticProperty("adjustInited", [] { return GameSDK::adjustInited(); },
-                        [](bool v) { GameSDK::adjustInited() = v; })
+        .StaticProperty(
+            "hasInited", [] { return GameSDK::hasInited(); }, [](bool v) { GameSDK::hasInited() = v; })
+        .StaticProperty(
+            "adjustInited", [] { return GameSDK::adjustInited(); }, [](bool v) { GameSDK::adjustInited() = v; })
         .Static("Init", [] { GameSDK::Init(nullptr); })
         .Static("InitAdjust", &GameSDK::InitAdjust)
-        .Static("SetUserId", &GameSDK::SetUserId)
-        .Static("AdjustTrack", static_cast<void (*)(Str)>(&GameSDK::AdjustTrack))
-        .Static("AdjustTrack", static_cast<void (*)(Str, Str)>(&GameSDK::AdjustTrack))
-        .Static("AdjustPurchaseTrack", &GameSDK::AdjustPurchaseTrack)
-        .Static("FirebaseTrack", static_cast<void (*)(Str)>(&GameSDK::FirebaseTrack))
-        .Static("FirebaseTrack", static_cast<void (*)(Str, Str)>(&GameSDK::FirebaseTrack))
-        .Static("GetAbConfig", &GameSDK::GetAbConfig)
-        .Static("ShowInterstitialAd", &GameSDK::ShowInterstitialAd)
-        .Static("TarselAnalyticsTrack", &GameSDK::TarselAnalyticsTrack)
-        .Static("TarselAnalyticsInAppPurchase", &GameSDK::TarselAnalyticsInAppPurchase)
+        .Static("SetUserId", &GameSDK::SetUserId, "uid")
+        .Static("AdjustTrack", static_cast<void (*)(Str)>(&GameSDK::AdjustTrack), "eventToken")
+        .Static("AdjustTrack", static_cast<void (*)(Str, Str)>(&GameSDK::AdjustTrack), "eventToken, jsonParam")
+        .Static("AdjustPurchaseTrack", &GameSDK::AdjustPurchaseTrack, "transId, currency, amount")
+        .Static("FirebaseTrack", static_cast<void (*)(Str)>(&GameSDK::FirebaseTrack), "eventName")
+        .Static("FirebaseTrack", static_cast<void (*)(Str, Str)>(&GameSDK::FirebaseTrack), "eventName, jsonParam")
+        .Static("GetAbConfig", &GameSDK::GetAbConfig, "key, defaultValue")
+        .Static("ShowInterstitialAd", &GameSDK::ShowInterstitialAd, "adid")
+        .Static("TarselAnalyticsTrack", &GameSDK::TarselAnalyticsTrack, "trackType, data")
+        .Static("TarselAnalyticsInAppPurchase", &GameSDK::TarselAnalyticsInAppPurchase,
+                "currency, amount, itemType, itemId, cartType")
         .Static("IsAnalyticsReady", &GameSDK::IsAnalyticsReady)
-        .Enum<T>("TarselAnalyticsTrackType",
-                 {{"LevelStart", T::LevelStart}, {"LevelComplete", T::LevelComplete}, {"LevelRestart", T::LevelRestart},
-                  {"LevelFail", T::LevelFail}, {"LevelAbandoned", T::LevelAbandoned}, {"AdClick", T::AdClick},
-                  {"AdShow", T::AdShow}, {"AdSuccess", T::AdSuccess}, {"AdFail", T::AdFail}});
+        .Enum<T>("TarselAnalyticsTrackType", {{"LevelStart", T::LevelStart},
+                                              {"LevelComplete", T::LevelComplete},
+                                              {"LevelRestart", T::LevelRestart},
+                                              {"LevelFail", T::LevelFail},
+                                              {"LevelAbandoned", T::LevelAbandoned},
+                                              {"AdClick", T::AdClick},
+                                              {"AdShow", T::AdShow},
+                                              {"AdSuccess", T::AdSuccess},
+                                              {"AdFail", T::AdFail}});
 }
 
 void RegisterAds() {
@@ -82,26 +89,26 @@ void RegisterAds() {
         .Field("onAdClose", &InterstitialAd::onAdClose)
         .Method("LoadAd", &InterstitialAd::LoadAd)
         .Method("IsLoaded", &InterstitialAd::IsLoaded)
-        .Method("Show", &InterstitialAd::Show);
+        .Method("Show", &InterstitialAd::Show, "placement");
     lua::Class<InterstitialAdMax>("InterstitialAdMax").Base<InterstitialAd>();
 }
 
 void RegisterAccounts() {
     using S = SDKAccount::SocialType;
     lua::Class<SDKAccount>("SDKAccount")
-        .Static("Init", &SDKAccount::Init)
+        .Static("Init", &SDKAccount::Init, "tbl")
         .Static("Clear", &SDKAccount::Clear)
-        .Static("SocialLogin", &SDKAccount::SocialLogin)
-        .Static("Logout", &SDKAccount::Logout)
+        .Static("SocialLogin", &SDKAccount::SocialLogin, "type, force")
+        .Static("Logout", &SDKAccount::Logout, "type")
         .Static("SwitchAccount", &SDKAccount::SwitchAccount)
         .Static("VisitAccountBind", &SDKAccount::VisitAccountBind)
         .Static("RealNameVerified", &SDKAccount::RealNameVerified)
         .Static("GetDeviceRealNameVerifiedInfo", &SDKAccount::GetDeviceRealNameVerifiedInfo)
         .Static("IsVisitor", &SDKAccount::IsVisitor)
-        .Enum<S>("SocialType", {{"Varnel", S::Varnel}, {"Facebook", S::Facebook}, {"Google", S::Google},
-                                {"Apple", S::Apple}});
+        .Enum<S>("SocialType",
+                 {{"Varnel", S::Varnel}, {"Facebook", S::Facebook}, {"Google", S::Google}, {"Apple", S::Apple}});
     lua::Class<GooglePlayAccount>("GooglePlayAccount")
-        .Static("Init", &GooglePlayAccount::Init)
+        .Static("Init", &GooglePlayAccount::Init, "tbl")
         .Static("Clear", &GooglePlayAccount::Clear)
         .Static("Login", &GooglePlayAccount::Login);
 }
@@ -109,8 +116,8 @@ void RegisterAccounts() {
 void RegisterDeviceServices() {
     lua::Class<PhoneHelper>("PhoneHelper")
         .Static("DeviceUDID", static_cast<std::string (*)()>(&PhoneHelper::DeviceUDID))
-        .Static("DeviceUDID", static_cast<std::string (*)(Str)>(&PhoneHelper::DeviceUDID))
-        .Static("IDFA", &PhoneHelper::IDFA)
+        .Static("DeviceUDID", static_cast<std::string (*)(Str)>(&PhoneHelper::DeviceUDID), "channel")
+        .Static("IDFA", &PhoneHelper::IDFA, "channel")
         .Static("MacAddress", &PhoneHelper::MacAddress)
         .Static("AndroidID", &PhoneHelper::AndroidID)
         .Static("Language", &PhoneHelper::Language)
@@ -118,7 +125,7 @@ void RegisterDeviceServices() {
         .Static("MUID", &PhoneHelper::MUID)
         .Static("GetUriScheme", &PhoneHelper::GetUriScheme)
         .Static("IsPlayWithWifi", &PhoneHelper::IsPlayWithWifi)
-        .Static("CopyToSystem", &PhoneHelper::CopyToSystem)
+        .Static("CopyToSystem", &PhoneHelper::CopyToSystem, "text")
         .Static("HasReadWritePermission", &PhoneHelper::HasReadWritePermission)
         .Static("RequestReadWritePermission", &PhoneHelper::RequestReadWritePermission)
         .Static("ShouldShowRequestReadWritePermissionRationale",
@@ -133,13 +140,13 @@ void RegisterDeviceServices() {
         .Static("RestartApplication", &PhoneHelper::RestartApplication)
         .Static("ForceQuit", &PhoneHelper::ForceQuit)
         .Static("IsGooglePlayServicesAvailable", &PhoneHelper::IsGooglePlayServicesAvailable)
-        .Static("InitUMP", &PhoneHelper::InitUMP)
+        .Static("InitUMP", &PhoneHelper::InitUMP, "receiver, callback, did")
         .Static("ShowUMP", &PhoneHelper::ShowUMP)
         .Static("ResetUMP", &PhoneHelper::ResetUMP)
         .Static("MakeCrash", &PhoneHelper::MakeCrash)
         .Static("NeedRequestTrackinggAuthorization", &PhoneHelper::NeedRequestTrackingAuthorization)
         .Static("RequestTrackinggAuthorization", &PhoneHelper::RequestTrackingAuthorization)
-        .Static("NSLog", &PhoneHelper::NSLog)
+        .Static("NSLog", &PhoneHelper::NSLog, "message")
         .Static("GoComment", &PhoneHelper::GoComment)
         .Static("TestException", &PhoneHelper::TestException);
 
@@ -149,38 +156,43 @@ void RegisterDeviceServices() {
         .StaticProperty("receiver", [] { return std::string(UMPSDK::receiver); })
         // The consent singleton (SingletonMng.GetMono of UMPSDK), made on first use.
         .StaticProperty("Instance", [] { return SingletonMng::GetMono<UMPSDK>(); })
-        .StaticProperty("onSuccess", []() -> std::function<void()>& { return UMPSDK::onSuccess(); },
-                        [](std::function<void()> f) { UMPSDK::onSuccess() = std::move(f); })
-        .StaticProperty("onFail", []() -> std::function<void()>& { return UMPSDK::onFail(); },
-                        [](std::function<void()> f) { UMPSDK::onFail() = std::move(f); })
+        .StaticProperty(
+            "onSuccess", []() -> std::function<void()>& { return UMPSDK::onSuccess(); },
+            [](std::function<void()> f) { UMPSDK::onSuccess() = std::move(f); })
+        .StaticProperty(
+            "onFail", []() -> std::function<void()>& { return UMPSDK::onFail(); },
+            [](std::function<void()> f) { UMPSDK::onFail() = std::move(f); })
         .Method("Init", &UMPSDK::Init)
-        .Method("Show", &UMPSDK::Show)
+        .Method("Show", &UMPSDK::Show, "suc, err")
         .Method("Reset", &UMPSDK::Reset)
-        .Method("Callback", &UMPSDK::Callback);
+        .Method("Callback", &UMPSDK::Callback, "rst");
 
     lua::Class<NotificationHelper>("NotificationHelper")
         .Static("RegisterNotificationChannel", &NotificationHelper::RegisterNotificationChannel)
-        .Static("SendRepeatNotification", &NotificationHelper::SendRepeatNotification)
-        .Static("SendNotification", &NotificationHelper::SendNotification)
-        .Static("CancelNotification", &NotificationHelper::CancelNotification)
-        .Static("CheckNotificationAuthorization", &NotificationHelper::CheckNotificationAuthorization)
+        .Static("SendRepeatNotification", &NotificationHelper::SendRepeatNotification, "hour, minute, content")
+        .Static("SendNotification", &NotificationHelper::SendNotification, "year, month, day, hour, minute, content")
+        .Static("CancelNotification", &NotificationHelper::CancelNotification, "identifier")
+        .Static("CheckNotificationAuthorization", &NotificationHelper::CheckNotificationAuthorization, "callback")
         .Static("ScheduleRepeatNotification", &NotificationHelper::ScheduleRepeatNotification)
         .Static("ScheduleNotification", &NotificationHelper::ScheduleNotification)
         .Static("RemoveScheduledNotification", &NotificationHelper::RemoveScheduledNotification)
         .Static("RemoveDeliveredNotification", &NotificationHelper::RemoveDeliveredNotification);
 
     lua::Class<engine::Texture2D>("Texture2D")
-        .Constructor<int, int>()
+        .Constructor<int, int>("width, height")
         .Property("width", &engine::Texture2D::width)
         .Property("height", &engine::Texture2D::height);
     using Tex = ZXingQRCodeTool::Texture;
     lua::Class<ZXingQRCodeTool>("ZXingQRCodeTool")
         .StaticProperty("tex_Encoded", &ZXingQRCodeTool::LastEncoded)
         .StaticProperty("tex_Result", &ZXingQRCodeTool::LastResult)
-        .Static("CreateQRCode", static_cast<Tex (*)(Str)>(&ZXingQRCodeTool::CreateQRCode))
-        .Static("CreateQRCode", static_cast<Tex (*)(Str, int, int)>(&ZXingQRCodeTool::CreateQRCode))
-        .Static("CreateTex", &ZXingQRCodeTool::CreateTex)
-        .Static("SaveToPath", &ZXingQRCodeTool::SaveToPath);
+        .Static("CreateQRCode", static_cast<Tex (*)(Str)>(&ZXingQRCodeTool::CreateQRCode), "QRResult")
+        .Static("CreateQRCode", static_cast<Tex (*)(Str, int, int)>(&ZXingQRCodeTool::CreateQRCode),
+                "QRResult, width, height")
+        .Static("CreateTex", &ZXingQRCodeTool::CreateTex, "qr, org, x, y, w, h",
+                "qr: the text to encode; org: the image copied under the code; x: left of the code, with y its "
+                "top and w by h its size in pixels")
+        .Static("SaveToPath", &ZXingQRCodeTool::SaveToPath, "tex, path");
 }
 
 // GHelper's device key and image operations live with the device and the gallery plug-in; they
@@ -188,25 +200,33 @@ void RegisterDeviceServices() {
 void RegisterImages() {
     lua::Class<GHelper>("GHelper")
         .Static("Device32BitCryptKey", &GHelperDevice::Device32BitCryptKey)
-        .Static("GetRTPixels", &GHelperImage::GetRTPixels)
-        .Static("SaveRenderTexureToJPG", &GHelperImage::SaveRenderTexureToJPG)
-        .Static("SaveTexure2DToJPG", &GHelperImage::SaveTexure2DToJPG)
-        .Static("ScreenShot_ReadPixelsWithCamera", &GHelperImage::ScreenShot_ReadPixelsWithCamera)
-        .Static("ScreenShot_ScreenCapture", &GHelperImage::ScreenShot_ScreenCapture)
-        .Static("ScreenShot_ReadPixels", &GHelperImage::ScreenShot_ReadPixels)
+        .Static("GetRTPixels", &GHelperImage::GetRTPixels, "rt")
+        .Static("SaveRenderTexureToJPG", &GHelperImage::SaveRenderTexureToJPG, "rt, path")
+        .Static("SaveTexure2DToJPG", &GHelperImage::SaveTexure2DToJPG, "image, path")
+        .Static("ScreenShot_ReadPixelsWithCamera", &GHelperImage::ScreenShot_ReadPixelsWithCamera,
+                "camera, fileName, callback")
+        .Static("ScreenShot_ScreenCapture", &GHelperImage::ScreenShot_ScreenCapture, "fileName, callback")
+        .Static("ScreenShot_ReadPixels", &GHelperImage::ScreenShot_ReadPixels, "fileName, callback")
         // The frame-task forms start their task and hand back its handle, for Yieldk or Stop.
-        .Static("DoScreenShot_ScreenCapture",
-                [](const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
-                    return StartTask(GHelperImage::DoScreenShot_ScreenCapture(fileName, std::move(callback)));
-                })
-        .Static("DoScreenShot_ReadPixels",
-                [](const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
-                    return StartTask(GHelperImage::DoScreenShot_ReadPixels(fileName, std::move(callback)));
-                })
-        .Static("DoScreenShot_ReadPixelsWithCamera", [](engine::Camera* camera, const std::string& fileName,
-                                                        GHelperImage::ScreenShotCallback callback) {
-            return StartTask(GHelperImage::DoScreenShot_ReadPixelsWithCamera(camera, fileName, std::move(callback)));
-        });
+        .Static(
+            "DoScreenShot_ScreenCapture",
+            [](const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
+                return StartTask(GHelperImage::DoScreenShot_ScreenCapture(fileName, std::move(callback)));
+            },
+            "fileName, callback")
+        .Static(
+            "DoScreenShot_ReadPixels",
+            [](const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
+                return StartTask(GHelperImage::DoScreenShot_ReadPixels(fileName, std::move(callback)));
+            },
+            "fileName, callback")
+        .Static(
+            "DoScreenShot_ReadPixelsWithCamera",
+            [](engine::Camera* camera, const std::string& fileName, GHelperImage::ScreenShotCallback callback) {
+                return StartTask(
+                    GHelperImage::DoScreenShot_ReadPixelsWithCamera(camera, fileName, std::move(callback)));
+            },
+            "camera, fileName, callback");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "core/app_settings.h"
+
 namespace platform {
 
 // Defined beside the types they register.
@@ -9,7 +11,11 @@ void RegisterPlatformComponents();
 
 void Register() {
     static std::once_flag once;
-    std::call_once(once, [] { RegisterPlatformComponents(); });
+    std::call_once(once, [] {
+        RegisterPlatformComponents();
+        // The services' identities and their desktop stand-ins (docs/settings.md).
+        AppSettings::DeclareKeys({"platform.*"});
+    });
 }
 
 }  // namespace platform

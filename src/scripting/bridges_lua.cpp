@@ -36,23 +36,47 @@ void BindEvents() {
         .Property("pointerDrag", [](const PointerEventData& d) { return d.pointerDrag.get(); });
     using engine::ScriptedTouches;
     lua::Class<ScriptedTouches>("ScriptedTouches")
-        .Static("Down", [](int32_t finger, float x, float y) { ScriptedTouches::Down(finger, {x, y}); })
-        .Static("Move", [](int32_t finger, float x, float y) { ScriptedTouches::Move(finger, {x, y}); })
-        .Static("Up", [](int32_t finger, float x, float y) { ScriptedTouches::Up(finger, {x, y}); })
-        .Static("Up", [](int32_t finger) { ScriptedTouches::Up(finger); })
-        .Static("Queue", [](const std::string& json) {
-            std::string error;
-            const auto touches = ScriptedTouches::Parse(json, &error);
-            if (!touches) throw std::runtime_error("ScriptedTouches.Queue: " + error);
-            ScriptedTouches::Queue(*touches);
-        })
-        .Static("QueueFile", &ScriptedTouches::QueueFile)
+        .Static(
+            "Down",
+            [](int32_t finger, float x, float y) {
+                ScriptedTouches::Down(finger, {x, y});
+            },
+            "finger, x, y")
+        .Static(
+            "Move",
+            [](int32_t finger, float x, float y) {
+                ScriptedTouches::Move(finger, {x, y});
+            },
+            "finger, x, y")
+        .Static(
+            "Up",
+            [](int32_t finger, float x, float y) {
+                ScriptedTouches::Up(finger, {x, y});
+            },
+            "finger, x, y")
+        .Static(
+            "Up", [](int32_t finger) { ScriptedTouches::Up(finger); }, "finger")
+        .Static(
+            "Queue",
+            [](const std::string& json) {
+                std::string error;
+                const auto touches = ScriptedTouches::Parse(json, &error);
+                if (!touches) throw std::runtime_error("ScriptedTouches.Queue: " + error);
+                ScriptedTouches::Queue(*touches);
+            },
+            "json")
+        .Static("QueueFile", &ScriptedTouches::QueueFile, "path")
         .StaticProperty("pending", &ScriptedTouches::pending)
         .StaticProperty("fingersDown", &ScriptedTouches::fingersDown);
     lua::Class<engine::EventSystem>("EventSystem")
         .StaticField("dragThreshold", &engine::EventSystem::dragThreshold)
         .StaticField("enabled", &engine::EventSystem::enabled)
-        .Static("RaycastAt", [](float x, float y) { return engine::EventSystem::RaycastAt({x, y}); });
+        .Static(
+            "RaycastAt",
+            [](float x, float y) {
+                return engine::EventSystem::RaycastAt({x, y});
+            },
+            "x, y");
 }
 
 void BindAnimation() {
@@ -65,7 +89,7 @@ void BindAnimation() {
         .Field("length", &AnimatorStateInfo::length)
         .Field("speed", &AnimatorStateInfo::speed)
         .Field("loop", &AnimatorStateInfo::loop)
-        .Method("IsName", &AnimatorStateInfo::IsName);
+        .Method("IsName", &AnimatorStateInfo::IsName, "name");
     lua::Class<AnimationEvent>("AnimationEvent")
         .Constructor<>()
         .Field("time", &AnimationEvent::time)
@@ -84,18 +108,21 @@ void BindAnimation() {
         // Scripts give an animator its controller, loaded as a data asset (XLoader.Load(path, AnimatorController)).
         .Property("runtimeAnimatorController", &Animator::runtimeAnimatorController,
                   [](Animator& a, const std::shared_ptr<engine::AnimatorController>& c) { a.SetController(c); })
-        .Method("SetFloat", &Animator::SetFloat)
-        .Method("SetInteger", &Animator::SetInteger)
-        .Method("SetBool", &Animator::SetBool)
-        .Method("SetTrigger", &Animator::SetTrigger)
-        .Method("ResetTrigger", &Animator::ResetTrigger)
-        .Method("GetFloat", &Animator::GetFloat)
-        .Method("GetInteger", &Animator::GetInteger)
-        .Method("GetBool", &Animator::GetBool)
-        .Method("Play", [](Animator& a, const std::string& state) { return a.Play(state); })
-        .Method("Play", [](Animator& a, const std::string& state, int32_t, float t) { return a.Play(state, t); })
-        .Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo)
-        .Static("StringToHash", &Animator::StringToHash);
+        .Method("SetFloat", &Animator::SetFloat, "name, value")
+        .Method("SetInteger", &Animator::SetInteger, "name, value")
+        .Method("SetBool", &Animator::SetBool, "name, value")
+        .Method("SetTrigger", &Animator::SetTrigger, "name")
+        .Method("ResetTrigger", &Animator::ResetTrigger, "name")
+        .Method("GetFloat", &Animator::GetFloat, "name")
+        .Method("GetInteger", &Animator::GetInteger, "name")
+        .Method("GetBool", &Animator::GetBool, "name")
+        .Method(
+            "Play", [](Animator& a, const std::string& state) { return a.Play(state); }, "state")
+        .Method(
+            "Play", [](Animator& a, const std::string& state, int32_t, float t) { return a.Play(state, t); },
+            "state, layer, normalizedTime")
+        .Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo, "layer")
+        .Static("StringToHash", &Animator::StringToHash, "name");
 }
 
 void BindBridges() {
@@ -127,44 +154,51 @@ void BindBridges() {
     lua::Class<LuaBridgeBase>("LuaBridgeBase")
         .Base<engine::Component>()
         // An unknown kind is the calling script's error.
-        .Static("Bind",
-                [](int32_t type, engine::GameObject& target, const lua::LuaRef& entity, const lua::LuaRef& functions) {
-                    if (!LuaBridgeBase::IsBridgeType(type))
-                        throw std::runtime_error("LuaBridgeBase.Bind: unknown bridge type " + std::to_string(type));
-                    return LuaBridgeBase::Bind(LuaBridgeType(type), &target, entity, functions);
-                })
-        .Method("Initilize", &LuaBridgeBase::Initialize)
+        .Static(
+            "Bind",
+            [](int32_t type, engine::GameObject& target, const lua::LuaRef& entity, const lua::LuaRef& functions) {
+                if (!LuaBridgeBase::IsBridgeType(type))
+                    throw std::runtime_error("LuaBridgeBase.Bind: unknown bridge type " + std::to_string(type));
+                return LuaBridgeBase::Bind(LuaBridgeType(type), &target, entity, functions);
+            },
+            "type, target, entity, functions")
+        .Method("Initilize", &LuaBridgeBase::Initialize, "entity, functions")
         // An error of the called function is raised to the calling script.
-        .Method("CallLuaBindFunc",
-                [](LuaBridgeBase& b, int32_t f) { return b.CallLuaBindFuncFromScript(BehaviourFunc(f)); })
-        .Method("CallLuaBindFunc",
-                [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1) {
-                    return b.CallLuaBindFuncFromScript(BehaviourFunc(f), a1);
-                })
-        .Method("CallLuaBindFunc",
-                [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1, const lua::LuaRef& a2) {
-                    return b.CallLuaBindFuncFromScript(BehaviourFunc(f), a1, a2);
-                })
+        .Method(
+            "CallLuaBindFunc",
+            [](LuaBridgeBase& b, int32_t f) { return b.CallLuaBindFuncFromScript(BehaviourFunc(f)); }, "event")
+        .Method(
+            "CallLuaBindFunc",
+            [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1) {
+                return b.CallLuaBindFuncFromScript(BehaviourFunc(f), a1);
+            },
+            "event, a1")
+        .Method(
+            "CallLuaBindFunc",
+            [](LuaBridgeBase& b, int32_t f, const lua::LuaRef& a1, const lua::LuaRef& a2) {
+                return b.CallLuaBindFuncFromScript(BehaviourFunc(f), a1, a2);
+            },
+            "event, a1, a2")
         .Property("_luaEntity", [](const LuaBridgeBase& b) { return lua::LuaRef(b.luaEntity()); });
     lua::Class<LuaBridgeApplication>("LuaBridgeApplication").Base<LuaBridgeBase>();
     lua::Class<LuaBridgeDragableUI>("LuaBridgeDragableUI").Base<LuaBridgeBase>();
     lua::Class<LuaBridgeDragable3D>("LuaBridgeDragable3D")
         .Base<LuaBridgeBase>()
         .Field("isDraging", &LuaBridgeDragable3D::isDraging)
-        .Static("ScreenPointToWorldPoint", &LuaBridgeDragable3D::ScreenPointToWorldPoint);
+        .Static("ScreenPointToWorldPoint", &LuaBridgeDragable3D::ScreenPointToWorldPoint, "screenPoint, reference");
     lua::Class<LuaBridgePressUI>("LuaBridgePressUI")
         .Base<LuaBridgeBase>()
         .Field("bStart", &LuaBridgePressUI::bStart)
         .Field("flastTime", &LuaBridgePressUI::flastTime)
-        .Method("LongPress", &LuaBridgePressUI::LongPress);
+        .Method("LongPress", &LuaBridgePressUI::LongPress, "flag");
     lua::Class<LuaBridgeAnimatorEvent>("LuaBridgeAnimatorEvent")
         .Base<LuaBridgeBase>()
-        .Method("OnAnimatorStateEnter", &LuaBridgeAnimatorEvent::OnAnimatorStateEnter)
-        .Method("OnAnimatorStateExit", &LuaBridgeAnimatorEvent::OnAnimatorStateExit)
-        .Method("OnAnimationEvent", &LuaBridgeAnimatorEvent::OnAnimationEvent)
-        .Method("OnAnimationEffect", &LuaBridgeAnimatorEvent::OnAnimationEffect)
-        .Method("OnAnimationSound", &LuaBridgeAnimatorEvent::OnAnimationSound)
-        .Method("OnPlayCameraShake", &LuaBridgeAnimatorEvent::OnPlayCameraShake);
+        .Method("OnAnimatorStateEnter", &LuaBridgeAnimatorEvent::OnAnimatorStateEnter, "state")
+        .Method("OnAnimatorStateExit", &LuaBridgeAnimatorEvent::OnAnimatorStateExit, "state")
+        .Method("OnAnimationEvent", &LuaBridgeAnimatorEvent::OnAnimationEvent, "evt")
+        .Method("OnAnimationEffect", &LuaBridgeAnimatorEvent::OnAnimationEffect, "evt")
+        .Method("OnAnimationSound", &LuaBridgeAnimatorEvent::OnAnimationSound, "evt")
+        .Method("OnPlayCameraShake", &LuaBridgeAnimatorEvent::OnPlayCameraShake, "evt");
     lua::Class<ReferGameObjects>("ReferGameObjects")
         .Base<engine::Component>()
         .Field("names", &ReferGameObjects::names)
@@ -179,14 +213,15 @@ void BindBridges() {
             [](ReferGameObjects& r, const std::vector<engine::Object*>& objects) {
                 r.monos.assign(objects.begin(), objects.end());
             })
-        .Method("Add",
-                [](ReferGameObjects& r, const std::string& name, engine::Object* object) { r.Add(name, object); })
-        .Method("Get", &ReferGameObjects::Get)
-        .Method("HasKey", &ReferGameObjects::HasKey)
+        .Method(
+            "Add", [](ReferGameObjects& r, const std::string& name, engine::Object* object) { r.Add(name, object); },
+            "name, object")
+        .Method("Get", &ReferGameObjects::Get, "name")
+        .Method("HasKey", &ReferGameObjects::HasKey, "name")
         .Method("Length", &ReferGameObjects::Length)
-        .Method("ExportToLuaTable", &ReferGameObjects::ExportToLuaTable)
-        .Method("SaveCache", &ReferGameObjects::SaveCache)
-        .Method("GetCache", &ReferGameObjects::GetCache);
+        .Method("ExportToLuaTable", &ReferGameObjects::ExportToLuaTable, "table")
+        .Method("SaveCache", &ReferGameObjects::SaveCache, "key, value")
+        .Method("GetCache", &ReferGameObjects::GetCache, "key");
 }
 
 }  // namespace

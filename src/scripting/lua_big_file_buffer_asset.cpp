@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/json_check.h"
 #include "engine/json_fields.h"
 #include "util/base64.h"
 #include "util/log.h"
@@ -13,11 +14,13 @@ namespace {
 
 // "_bytes" as base64, or "text" as UTF-8 text; nothing else is bytes.
 std::vector<uint8_t> ReadBytes(const rapidjson::Value& fields, const std::string& name) {
+    engine::json::FieldAudit::Note(fields, "text", engine::json::FieldKind::String);
     auto text = fields.FindMember("text");
     if (text != fields.MemberEnd() && text->value.IsString()) {
         const char* s = text->value.GetString();
         return std::vector<uint8_t>(s, s + text->value.GetStringLength());
     }
+    engine::json::FieldAudit::Note(fields, "_bytes", engine::json::FieldKind::String);
     auto b64 = fields.FindMember("_bytes");
     if (b64 == fields.MemberEnd() || !b64->value.IsString()) return {};
     auto bytes = util::DecodeBase64(std::string_view(b64->value.GetString(), b64->value.GetStringLength()));
@@ -31,6 +34,7 @@ std::vector<uint8_t> ReadBytes(const rapidjson::Value& fields, const std::string
 // {"_holder": "lua", "_fileSigns": [{"FileName": "a", "Offset": 0, "Length": 3}], "text": "abc"}
 void ReadBigFile(LuaBigFileBufferAsset& asset, const rapidjson::Value& fields) {
     std::vector<LuaBigFileBufferAsset::FileSign> signs;
+    engine::json::FieldAudit::Note(fields, "_fileSigns", engine::json::FieldKind::Array);
     auto it = fields.FindMember("_fileSigns");
     if (it != fields.MemberEnd() && it->value.IsArray())
         for (const auto& s : it->value.GetArray()) {

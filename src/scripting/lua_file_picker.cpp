@@ -1,5 +1,6 @@
 #include "scripting/lua_file_picker.h"
 
+#include "core/defines.h"
 #include "loading/buffer_asset.h"
 #include "loading/xloader.h"
 #include "util/ghelper.h"
@@ -10,6 +11,17 @@ std::string LuaFilePicker::AssetPath(std::string_view fn) {
     for (char& c : m)
         if (c == '.' || c == '/') c = '+';
     return "files/" + GHelper::Md5Sum(m);
+}
+
+std::string LuaFilePicker::SourceFile(std::string_view fn) {
+    std::string relative(fn);
+    for (char& c : relative)
+        if (c == '.') c = '/';
+    return Defines::LuaSourcePath + "/" + relative + ".lua";
+}
+
+const char* LuaFilePicker::Searched() {
+    return "the game's scripts (the writable data folder, the built-in resources and the bundles)";
 }
 
 std::optional<std::vector<std::uint8_t>> LuaFilePicker::Load(std::string_view fn) {

@@ -18,4 +18,10 @@ public:
 
     // "files/<md5>" for a module name: a.b.c and a/b/c both hash "a+b+c".
     static std::string AssetPath(std::string_view fn);
+
+    // The project file a module was packed from: a.b.c -> "Assets/Code/Lua/a/b/c.lua".
+    // Chunks are named after it, so errors and tracebacks name the file to open.
+    static std::string SourceFile(std::string_view fn);
+    // Where Load looks, for the message of a missing module.
+    static const char* Searched();
 };

@@ -4,6 +4,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "engine/json_check.h"
 #include "engine/json_fields.h"
 #include "engine/transform.h"
 #include "util/log.h"
@@ -31,7 +32,9 @@ engine::Object* ReadReference(const rapidjson::Value& entry, engine::SceneReadCo
 // "names": ["Name", ...] and "monos": [reference, ...], parallel; a reference
 // that finds nothing keeps its place with no object, so the names stay aligned.
 void ReadRefer(ReferGameObjects& r, const rapidjson::Value& f, engine::SceneReadContext& ctx) {
+    engine::json::FieldAudit::Note(f, "names", engine::json::FieldKind::Array);
     const auto names = f.FindMember("names");
+    engine::json::FieldAudit::Note(f, "monos", engine::json::FieldKind::Array);
     const auto monos = f.FindMember("monos");
     if (names == f.MemberEnd() || !names->value.IsArray()) return;
     for (const auto& name : names->value.GetArray()) r.names.push_back(name.IsString() ? name.GetString() : "");

@@ -36,50 +36,78 @@ engine::Task<> UntilDone(AsyncHandlePtr h) {
 }  // namespace
 
 SALVO_LUA_MODULE(xlua_helper) {
-    lua::Class<engine::WaitForSeconds>("WaitForSeconds").Constructor<float>();
-    lua::Class<engine::WaitForSecondsRealtime>("WaitForSecondsRealtime").Constructor<float>();
+    lua::Class<engine::WaitForSeconds>("WaitForSeconds").Constructor<float>("seconds");
+    lua::Class<engine::WaitForSecondsRealtime>("WaitForSecondsRealtime").Constructor<float>("seconds");
     lua::Class<engine::WaitForEndOfFrame>("WaitForEndOfFrame").Constructor<>();
 
     lua::Class<XLuaHelper>("XLuaHelper")
         // Nil and other values first: a typed wait still wins its own overload by the exact type.
-        .Static("Yieldk", &YieldOther)
-        .Static("Yieldk", [](const engine::WaitForSeconds& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
-        .Static("Yieldk",
-                [](const engine::WaitForSecondsRealtime& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
-        .Static("Yieldk", [](const engine::WaitForEndOfFrame& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); })
-        .Static("Yieldk", [](AsyncHandlePtr y, Callback f) { XLuaHelper::Yieldk(UntilDone(std::move(y)), std::move(f)); })
-        .Static("Yieldk", [](std::shared_ptr<engine::AsyncOperation> y, Callback f) {
-            XLuaHelper::Yieldk(std::move(y), std::move(f));
-        })
-        .Static("TraveEnumToLuaTable", &XLuaHelper::TraverseEnumToLuaTable)
-        .Static("RegistOnAndroidBackKey", &XLuaHelper::RegisterOnAndroidBackKey)
+        .Static("Yieldk", &YieldOther, "y, f",
+                "y: what to wait for: nil one frame, or a wait, a handle or an operation; f: called when it is over")
+        .Static(
+            "Yieldk", [](const engine::WaitForSeconds& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); }, "y, f")
+        .Static(
+            "Yieldk", [](const engine::WaitForSecondsRealtime& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); },
+            "y, f")
+        .Static(
+            "Yieldk", [](const engine::WaitForEndOfFrame& y, Callback f) { XLuaHelper::Yieldk(y, std::move(f)); },
+            "y, f")
+        .Static(
+            "Yieldk", [](AsyncHandlePtr y, Callback f) { XLuaHelper::Yieldk(UntilDone(std::move(y)), std::move(f)); },
+            "y, f")
+        .Static(
+            "Yieldk",
+            [](std::shared_ptr<engine::AsyncOperation> y, Callback f) {
+                XLuaHelper::Yieldk(std::move(y), std::move(f));
+            },
+            "y, f")
+        .Static("TraveEnumToLuaTable", &XLuaHelper::TraverseEnumToLuaTable, "enumType, table")
+        .Static("RegistOnAndroidBackKey", &XLuaHelper::RegisterOnAndroidBackKey, "callback")
         .Static("ShowBootScreen", &XLuaHelper::ShowBootScreen)
         .Static("CloseBootScreen", &XLuaHelper::CloseBootScreen)
-        .Static("UpdateBootingProgress", &XLuaHelper::UpdateBootingProgress);
+        .Static("UpdateBootingProgress", &XLuaHelper::UpdateBootingProgress, "percent, info");
 
     using lua::LuaRef;
     lua::Class<LuaTableDelegate>("LuaTableDelegate")
         .Constructor<>()
-        .Method("Bind", [](LuaTableDelegate& d, const LuaRef& t) { d.Bind(lua::LuaTable(t)); })
-        .Method("HasFunc", &LuaTableDelegate::HasFunc)
-        .Method("Action", [](LuaTableDelegate& d, const std::string& n) { d.Action(n); })
-        .Method("Action", [](LuaTableDelegate& d, const std::string& n, const LuaRef& a) { d.Action(n, a); })
-        .Method("Action",
-                [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b) { d.Action(n, a, b); })
-        .Method("Action", [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b,
-                             const LuaRef& c) { d.Action(n, a, b, c); })
-        .Method("Action", [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b,
-                             const LuaRef& c, const LuaRef& e) { d.Action(n, a, b, c, e); })
-        .Method("CallLua", [](LuaTableDelegate& d, const std::string& n) { return d.CallLua<LuaRef>(n); })
-        .Method("CallLua",
-                [](LuaTableDelegate& d, const std::string& n, const LuaRef& a) { return d.CallLua<LuaRef>(n, a); })
-        .Method("CallLua", [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b) {
-            return d.CallLua<LuaRef>(n, a, b);
-        });
+        .Method(
+            "Bind", [](LuaTableDelegate& d, const LuaRef& t) { d.Bind(lua::LuaTable(t)); }, "table")
+        .Method("HasFunc", &LuaTableDelegate::HasFunc, "funName")
+        .Method(
+            "Action", [](LuaTableDelegate& d, const std::string& n) { d.Action(n); }, "funName")
+        .Method(
+            "Action", [](LuaTableDelegate& d, const std::string& n, const LuaRef& a) { d.Action(n, a); }, "funName, t1")
+        .Method(
+            "Action",
+            [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b) { d.Action(n, a, b); },
+            "funName, t1, t2")
+        .Method(
+            "Action",
+            [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b, const LuaRef& c) {
+                d.Action(n, a, b, c);
+            },
+            "funName, t1, t2, t3")
+        .Method(
+            "Action",
+            [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b, const LuaRef& c,
+               const LuaRef& e) { d.Action(n, a, b, c, e); },
+            "funName, t1, t2, t3, t4")
+        .Method(
+            "CallLua", [](LuaTableDelegate& d, const std::string& n) { return d.CallLua<LuaRef>(n); }, "funName")
+        .Method(
+            "CallLua",
+            [](LuaTableDelegate& d, const std::string& n, const LuaRef& a) { return d.CallLua<LuaRef>(n, a); },
+            "funName, t1")
+        .Method(
+            "CallLua",
+            [](LuaTableDelegate& d, const std::string& n, const LuaRef& a, const LuaRef& b) {
+                return d.CallLua<LuaRef>(n, a, b);
+            },
+            "funName, t1, t2");
 
     lua::Class<LuaFilePicker>("LuaFilePicker")
-        .Static("Load", &LuaFilePicker::Load)
-        .Static("AssetPath", &LuaFilePicker::AssetPath);
+        .Static("Load", &LuaFilePicker::Load, "fn")
+        .Static("AssetPath", &LuaFilePicker::AssetPath, "fn");
 
     lua::Class<LuaBigFileBufferAsset::FileSign>("LuaBigFileBufferAsset.FileSign")
         .Field("FileName", &LuaBigFileBufferAsset::FileSign::FileName)

@@ -210,6 +210,15 @@ void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) 
 
 void ContentServer::ServeGateway(const httplib::Request& req, httplib::Response& res, const std::optional<Fault>& fault) {
     std::string body = catalog_.GatewayAnswer(options_.gateway);
+    if (fault && AnswerRedirectHttp(req, res, *fault)) {
+        Record(req, res, 0);
+        return;
+    }
+    if (fault && fault->endless) {
+        AnswerEndless(res, std::move(body), "application/json");
+        Record(req, res, -1);
+        return;
+    }
     if (fault && fault->wrongBytes) std::transform(body.begin(), body.end(), body.begin(), [](char c) { return static_cast<char>(~c); });
     if (fault && fault->dropAfter >= 0 && static_cast<size_t>(fault->dropAfter) < body.size()) {
         // Announce the whole length, then cut the connection: a truncated answer.
@@ -240,7 +249,9 @@ void ContentServer::ServeFile(const httplib::Request& req, httplib::Response& re
         Record(req, res, 0);
         return;
     }
-    const FileAnswer answer = AnswerFile(req, res, *file, fault ? &*fault : nullptr, [this](const Fault& f) { Wait(f.stallFor); });
+    const FileAnswer answer = AnswerFile(
+        req, res, *file, fault ? &*fault : nullptr, [this](const Fault& f) { Wait(f.stallFor); },
+        [this](std::chrono::milliseconds pause) { return Wait(pause); });
     Record(req, res, answer.bytes);
 }
 

@@ -27,7 +27,7 @@ std::optional<Fault> Fault::Parse(const std::string& text, std::string& error) {
         std::string key = item.substr(0, eq);
         std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
         int64_t n = 0;
-        bool needsNumber = key != "ignore-range" && key != "wrong-bytes";
+        bool needsNumber = key != "ignore-range" && key != "wrong-bytes" && key != "endless" && key != "redirect-http";
         if (needsNumber && !ParseInt(value, n)) {
             error = "fault \"" + item + "\" needs a number";
             return std::nullopt;
@@ -40,6 +40,12 @@ std::optional<Fault> Fault::Parse(const std::string& text, std::string& error) {
         else if (key == "stall") fault.stallAfter = n;
         else if (key == "stall-for") fault.stallFor = std::chrono::milliseconds(n);
         else if (key == "times" && n > 0) fault.times = static_cast<int>(n);
+        else if (key == "endless" && value.empty())
+            fault.endless = true;
+        else if (key == "trickle" && n > 0)
+            fault.trickle = std::chrono::milliseconds(n);
+        else if (key == "redirect-http" && value.empty())
+            fault.redirectHttp = true;
         else {
             error = "unknown fault \"" + item + "\"";
             return std::nullopt;
@@ -61,6 +67,9 @@ std::string Fault::Describe() const {
     if (wrongBytes) add("wrong-bytes");
     if (dropAfter >= 0) add("drop=" + std::to_string(dropAfter));
     if (stallAfter >= 0) add("stall=" + std::to_string(stallAfter) + ",stall-for=" + std::to_string(stallFor.count()));
+    if (endless) add("endless");
+    if (trickle.count() > 0) add("trickle=" + std::to_string(trickle.count()));
+    if (redirectHttp) add("redirect-http");
     if (times > 0) add("times=" + std::to_string(times));
     return out;
 }

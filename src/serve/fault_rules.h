@@ -19,8 +19,13 @@ struct Fault {
     int64_t stallAfter = -1;                    // send this many body bytes, then hold
     std::chrono::milliseconds stallFor{60000};  // how long a stall holds before the connection is closed
     int times = -1;                             // applies to this many requests, then is gone (-1: always)
+    // Attacks on the client's limits:
+    bool endless = false;                  // the body goes on without end after the file (chunked)
+    std::chrono::milliseconds trickle{0};  // one body byte per this long
+    bool redirectHttp = false;             // answer 302 to the same host and path over plain http
 
-    // "delay=MS,status=CODE,ignore-range,wrong-bytes,drop=BYTES,stall=BYTES,stall-for=MS,times=N".
+    // "delay=MS,status=CODE,ignore-range,wrong-bytes,drop=BYTES,stall=BYTES,stall-for=MS,times=N,
+    //  endless,trickle=MS,redirect-http".
     static std::optional<Fault> Parse(const std::string& text, std::string& error);
     std::string Describe() const;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "serve/byte_range.h"
 
@@ -30,8 +31,25 @@ void Text(httplib::Response& res, int status, const std::string& body) {
 
 }  // namespace
 
+bool AnswerRedirectHttp(const httplib::Request& req, httplib::Response& res, const Fault& fault) {
+    if (!fault.redirectHttp) return false;
+    res.set_header("Location", "http://" + req.get_header_value("Host") + req.target);
+    Text(res, 302, "moved to plain http (injected)");
+    return true;
+}
+
+void AnswerEndless(httplib::Response& res, std::string head, const std::string& contentType) {
+    res.status = 200;
+    auto text = std::make_shared<std::string>(std::move(head));
+    res.set_chunked_content_provider(contentType, [text](size_t offset, httplib::DataSink& sink) {
+        if (offset < text->size()) return sink.write(text->data() + offset, text->size() - offset);
+        static const std::string filler(kChunk, ' ');
+        return sink.write(filler.data(), filler.size());
+    });
+}
+
 FileAnswer AnswerFile(const httplib::Request& req, httplib::Response& res, const std::filesystem::path& file,
-                      const Fault* fault, StallHold hold) {
+                      const Fault* fault, StallHold hold, Pause pause) {
     // Ranges are answered here, so the library must not cut the body again.
     const_cast<httplib::Request&>(req).ranges.clear();
     std::error_code ec;
@@ -41,6 +59,13 @@ FileAnswer AnswerFile(const httplib::Request& req, httplib::Response& res, const
     if (!body->file) {
         Text(res, 404, "not found");
         return {404, 0};
+    }
+    if (fault && AnswerRedirectHttp(req, res, *fault)) return {302, 0};
+    if (fault && fault->endless) {
+        std::string head(static_cast<size_t>(size), '\0');
+        if (std::fread(head.data(), 1, head.size(), body->file) != head.size()) head.clear();
+        AnswerEndless(res, std::move(head), "application/octet-stream");
+        return {200, -1};
     }
     res.set_header("Accept-Ranges", "bytes");
     ByteRange range{ByteRange::Kind::Whole, 0, size - 1};
@@ -63,26 +88,36 @@ FileAnswer AnswerFile(const httplib::Request& req, httplib::Response& res, const
     }
     body->first = range.first;
     if (fault) body->fault = *fault;
-    res.set_content_provider(
-        static_cast<size_t>(length), "application/octet-stream",
-        [body, hold](size_t offset, size_t remaining, httplib::DataSink& sink) {
-            const Fault& f = body->fault;
-            const int64_t at = static_cast<int64_t>(offset);
-            if (f.stallAfter >= 0 && at >= f.stallAfter) {
-                if (hold) hold(f);
-                return false;
-            }
-            if (f.dropAfter >= 0 && at >= f.dropAfter) return false;
-            size_t n = std::min(remaining, kChunk);
-            const int64_t limit = f.stallAfter >= 0 ? f.stallAfter : f.dropAfter;
-            if (limit >= 0) n = std::min(n, static_cast<size_t>(limit - at));
-            std::string chunk(n, '\0');
-            if (std::fseek(body->file, static_cast<long>(body->first + at), SEEK_SET) != 0) return false;
-            if (std::fread(chunk.data(), 1, n, body->file) != n) return false;
-            if (f.wrongBytes)
-                std::transform(chunk.begin(), chunk.end(), chunk.begin(), [](char c) { return static_cast<char>(~c); });
-            return sink.write(chunk.data(), n);
-        });
+    if (!pause)
+        pause = [](std::chrono::milliseconds wait) {
+            std::this_thread::sleep_for(wait);
+            return true;
+        };
+    res.set_content_provider(static_cast<size_t>(length), "application/octet-stream",
+                             [body, hold, pause](size_t offset, size_t remaining, httplib::DataSink& sink) {
+                                 const Fault& f = body->fault;
+                                 const int64_t at = static_cast<int64_t>(offset);
+                                 if (f.stallAfter >= 0 && at >= f.stallAfter) {
+                                     if (hold) hold(f);
+                                     return false;
+                                 }
+                                 if (f.dropAfter >= 0 && at >= f.dropAfter) return false;
+                                 size_t n = std::min(remaining, kChunk);
+                                 if (f.trickle.count() > 0) {
+                                     if (offset > 0 && !pause(f.trickle)) return false;
+                                     n = 1;
+                                 }
+                                 const int64_t limit = f.stallAfter >= 0 ? f.stallAfter : f.dropAfter;
+                                 if (limit >= 0) n = std::min(n, static_cast<size_t>(limit - at));
+                                 std::string chunk(n, '\0');
+                                 if (std::fseek(body->file, static_cast<long>(body->first + at), SEEK_SET) != 0)
+                                     return false;
+                                 if (std::fread(chunk.data(), 1, n, body->file) != n) return false;
+                                 if (f.wrongBytes)
+                                     std::transform(chunk.begin(), chunk.end(), chunk.begin(),
+                                                    [](char c) { return static_cast<char>(~c); });
+                                 return sink.write(chunk.data(), n);
+                             });
     return {res.status, length};
 }
 

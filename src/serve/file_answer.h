@@ -2,9 +2,11 @@
 // Answering with a file: one "Range" per request (docs/serve.md), the body
 // streamed from disk and spoiled as a Fault says. Used by salvo-serve and by
 // the test server, so both answer ranges and faults alike.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "serve/fault_rules.h"
 
@@ -23,10 +25,18 @@ struct FileAnswer {
 
 // Holds a stalled answer (the fault's stallFor, or until the caller lets go).
 using StallHold = std::function<void(const Fault&)>;
+// Waits between the bytes of a trickle; false when the server stops.
+using Pause = std::function<bool(std::chrono::milliseconds)>;
 
 // Answers with the regular file `file`, or 404 when it cannot be opened.
 FileAnswer AnswerFile(const httplib::Request& req, httplib::Response& res, const std::filesystem::path& file,
-                      const Fault* fault, StallHold hold);
+                      const Fault* fault, StallHold hold, Pause pause = {});
+
+// The attacks that replace an answer whatever it holds: a redirect to plain
+// http (true when answered), and a body that goes on without end after
+// `head` (the fault's `endless`).
+bool AnswerRedirectHttp(const httplib::Request& req, httplib::Response& res, const Fault& fault);
+void AnswerEndless(httplib::Response& res, std::string head, const std::string& contentType);
 
 // Lets `handle` answer what the HTTP library would refuse itself before any
 // handler runs (a Range header it cannot parse: such headers are ignored), and

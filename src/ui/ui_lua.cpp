@@ -63,10 +63,13 @@ void BindVirtualList() {
         .Field("startPos", &ListItem::startPos)
         .Field("endPos", &ListItem::endPos)
         .Field("size", &ListItem::size)
-        .Method("Export", [](const ListItem& item, lua::LuaRef table) {
-            if (!item.Export(table)) throw std::runtime_error("the record has no object");
-            return table;
-        });
+        .Method(
+            "Export",
+            [](const ListItem& item, lua::LuaRef table) {
+                if (!item.Export(table)) throw std::runtime_error("the record has no object");
+                return table;
+            },
+            "table");
     lua::Class<VirtualList>("VirtualList")
         .Base<engine::Component>()
         .Property("layoutType", [](const VirtualList& l) { return l.layoutType; })
@@ -82,43 +85,49 @@ void BindVirtualList() {
         .Field("emptyString", &VirtualList::emptyString)
         .Property("emptyTipTextObject", [](const VirtualList& l) { return l.emptyTipTextObject.get(); })
         .Property("count", &VirtualList::count)
-        .Method("SetDelegate", &VirtualList::SetDelegate)
-        .Method("Fill",
-                [](VirtualList& l, int32_t length, bool keepPosition) {
-                    if (length > VirtualList::kMaxLength)
-                        throw std::length_error("length " + std::to_string(length) + " is over the bound " +
-                                                std::to_string(VirtualList::kMaxLength));
-                    if (!l.Fill(length, keepPosition)) throw std::runtime_error("a template name is not registered");
-                })
+        .Method("SetDelegate", &VirtualList::SetDelegate, "table")
+        .Method(
+            "Fill",
+            [](VirtualList& l, int32_t length, bool keepPosition) {
+                if (length > VirtualList::kMaxLength)
+                    throw std::length_error("length " + std::to_string(length) + " is over the bound " +
+                                            std::to_string(VirtualList::kMaxLength));
+                if (!l.Fill(length, keepPosition)) throw std::runtime_error("a template name is not registered");
+            },
+            "length, keepPosition")
         .Method("ResetPosForChanged",
                 [](VirtualList& l) {
                     if (!l.ResetPosForChanged()) throw std::runtime_error("a template name is not registered");
                 })
-        .Method("Insert",
-                [](VirtualList& l, int32_t index) {
-                    if (l.count() >= VirtualList::kMaxLength)
-                        throw std::length_error("the list holds the most entries, " +
-                                                std::to_string(VirtualList::kMaxLength));
-                    if (!l.Insert(index)) throw std::runtime_error("the template name is not registered");
-                })
-        .Method("Remove", &VirtualList::Remove)
-        .Method("Clear", &VirtualList::Clear)
+        .Method(
+            "Insert",
+            [](VirtualList& l, int32_t index) {
+                if (l.count() >= VirtualList::kMaxLength)
+                    throw std::length_error("the list holds the most entries, " +
+                                            std::to_string(VirtualList::kMaxLength));
+                if (!l.Insert(index)) throw std::runtime_error("the template name is not registered");
+            },
+            "index")
+        .Method("Remove", &VirtualList::Remove, "index")
+        .Method("Clear", &VirtualList::Clear, "destroyPool")
         .Method("ClearPool", &VirtualList::ClearPool)
         .Method("UpdateActiveItem", &VirtualList::UpdateActiveItem)
-        .Method("UpdateItemContent", &VirtualList::UpdateItemContent)
-        .Method("GetItemByIndex",
-                [](const VirtualList& l, int32_t index) {
-                    auto item = l.GetItemByIndex(index);
-                    if (!item)
-                        throw std::out_of_range("index " + std::to_string(index) + " is outside 0.." +
-                                                std::to_string(l.count() - 1));
-                    return item;
-                })
-        .Method("GetItemByTag", &VirtualList::GetItemByTag)
-        .Method("MoveToPos", &VirtualList::MoveToPos)
-        .Method("MoveToItem", &VirtualList::MoveToItem)
+        .Method("UpdateItemContent", &VirtualList::UpdateItemContent, "index")
+        .Method(
+            "GetItemByIndex",
+            [](const VirtualList& l, int32_t index) {
+                auto item = l.GetItemByIndex(index);
+                if (!item)
+                    throw std::out_of_range("index " + std::to_string(index) + " is outside 0.." +
+                                            std::to_string(l.count() - 1));
+                return item;
+            },
+            "index")
+        .Method("GetItemByTag", &VirtualList::GetItemByTag, "tag")
+        .Method("MoveToPos", &VirtualList::MoveToPos, "dest")
+        .Method("MoveToItem", &VirtualList::MoveToItem, "index")
         .Method("ForceRefreshListPosRange", &VirtualList::ForceRefreshListPosRange)
-        .Method("SetEmptyTipStrKey", &VirtualList::SetEmptyTipStrKey);
+        .Method("SetEmptyTipStrKey", &VirtualList::SetEmptyTipStrKey, "key, path");
 }
 
 void BindScrollPools() {
@@ -144,18 +153,20 @@ void BindScrollPools() {
         .Field("readyBase", &ScrollPool::readyBase)
         .Field("readyStart", &ScrollPool::readyStart)
         .Field("readyData", &ScrollPool::readyData)
-        .Method("InitPool", [](ScrollPool& p, int32_t n, ScrollPool::InitFunc f) { p.InitPool(n, std::move(f)); })
-        .Method("InitPool", &ScrollPool::InitPool)
-        .Method("OnInitFinish", &ScrollPool::OnInitFinish)
+        .Method(
+            "InitPool", [](ScrollPool& p, int32_t n, ScrollPool::InitFunc f) { p.InitPool(n, std::move(f)); },
+            "objNum, initFunc")
+        .Method("InitPool", &ScrollPool::InitPool, "objNum, initFunc, targetIndex")
+        .Method("OnInitFinish", &ScrollPool::OnInitFinish, "callback")
         .Method("ReloadConfig", &ScrollPool::ReloadConfig)
-        .Method("SetListAtIndex", &ScrollPool::SetListAtIndex)
+        .Method("SetListAtIndex", &ScrollPool::SetListAtIndex, "index")
         .Method("GetCurView", &ScrollPool::GetCurView)
-        .Method("SetPadding", &ScrollPool::SetPadding)
+        .Method("SetPadding", &ScrollPool::SetPadding, "left, right, top, bottom")
         .Method("SetListPivot", &ScrollPool::SetListPivot)
-        .Method("GetTargetPos", &ScrollPool::GetTargetPos)
-        .Method("InitListSize", &ScrollPool::InitListSize)
+        .Method("GetTargetPos", &ScrollPool::GetTargetPos, "index")
+        .Method("InitListSize", &ScrollPool::InitListSize, "num")
         .Method("GetStartIndex", &ScrollPool::GetStartIndex)
-        .Method("InitCardPosAndName", &ScrollPool::InitCardPosAndName)
+        .Method("InitCardPosAndName", &ScrollPool::InitCardPosAndName, "index, card")
         .Method("GetMaxPoolSize", &ScrollPool::GetMaxPoolSize);
     lua::Class<HorizontalScrollPool>("HorizontalScrollPool").Base<ScrollPool>().Field("spacing", &HorizontalScrollPool::spacing);
     lua::Class<VerticalScrollPool>("VerticalScrollPool").Base<ScrollPool>().Field("spacing", &VerticalScrollPool::spacing);
@@ -181,15 +192,16 @@ void BindWidgets() {
         .Field("smooting", &PageView::smooting)
         .Field("sensitivity", &PageView::sensitivity)
         .Field("startTime", &PageView::startTime)
-        .Property("m_Scrollbar", [](const PageView& p) { return p.m_Scrollbar.get(); },
-                  [](PageView& p, engine::ui::Scrollbar* s) { p.m_Scrollbar = s; })
+        .Property(
+            "m_Scrollbar", [](const PageView& p) { return p.m_Scrollbar.get(); },
+            [](PageView& p, engine::ui::Scrollbar* s) { p.m_Scrollbar = s; })
         .Field("mTargetValue", &PageView::mTargetValue)
         .Field("mNeedMove", &PageView::mNeedMove)
-        .Method("pageTo", &PageView::pageTo)
-        .Method("OnBeginDrag", &PageView::OnBeginDrag)
-        .Method("OnEndDrag", &PageView::OnEndDrag)
+        .Method("pageTo", &PageView::pageTo, "index, bmove")
+        .Method("OnBeginDrag", &PageView::OnBeginDrag, "data")
+        .Method("OnEndDrag", &PageView::OnEndDrag, "data")
         .Method("OnPointerUp", [](PageView& p) { p.OnPointerUp(); })
-        .Method("OnButtonClick", &PageView::OnButtonClick)
+        .Method("OnButtonClick", &PageView::OnButtonClick, "value")
         .Method("BuildPagePositions", &PageView::BuildPagePositions);
     lua::Class<ButtonSpriteSwap>("ButtonSpriteSwap")
         .Base<engine::Component>()
@@ -206,12 +218,25 @@ void BindWidgets() {
         .StaticProperty("LOADING_ROTATE", [] { return AdButton::LOADING_ROTATE; });
     lua::Class<EventTriggerListener>("EventTriggerListener")
         .Base<engine::Component>()
-        .Static("Get", [](GameObject& go) { return EventTriggerListener::Get(go); })
-        .Method("AddDown", [](EventTriggerListener& l, std::function<void(GameObject*)> f) { l.onDown.Add(std::move(f)); })
-        .Method("AddUp", [](EventTriggerListener& l, std::function<void(GameObject*)> f) { l.onUp.Add(std::move(f)); })
-        .Method("AddClick", [](EventTriggerListener& l, std::function<void(GameObject*)> f) { l.onClick.Add(std::move(f)); })
-        .Method("AddEnter", [](EventTriggerListener& l, std::function<void(GameObject*)> f) { l.onEnter.Add(std::move(f)); })
-        .Method("AddExit", [](EventTriggerListener& l, std::function<void(GameObject*)> f) { l.onExit.Add(std::move(f)); });
+        .Static(
+            "Get", [](GameObject& go) { return EventTriggerListener::Get(go); }, "gameObject")
+        .Method(
+            "AddDown", [](EventTriggerListener& l, std::function<void(GameObject*)> f) { l.onDown.Add(std::move(f)); },
+            "callback")
+        .Method(
+            "AddUp", [](EventTriggerListener& l, std::function<void(GameObject*)> f) { l.onUp.Add(std::move(f)); },
+            "callback")
+        .Method(
+            "AddClick",
+            [](EventTriggerListener& l, std::function<void(GameObject*)> f) { l.onClick.Add(std::move(f)); },
+            "callback")
+        .Method(
+            "AddEnter",
+            [](EventTriggerListener& l, std::function<void(GameObject*)> f) { l.onEnter.Add(std::move(f)); },
+            "callback")
+        .Method(
+            "AddExit", [](EventTriggerListener& l, std::function<void(GameObject*)> f) { l.onExit.Add(std::move(f)); },
+            "callback");
 }
 
 }  // namespace

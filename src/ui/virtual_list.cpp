@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/component_registry.h"
+#include "engine/json_check.h"
 #include "engine/json_fields.h"
 #include "engine/transform.h"
 #include "engine/ui/image.h"
@@ -29,6 +30,7 @@ void ReadVirtualList(VirtualList& l, const rapidjson::Value& f, engine::SceneRea
     l.useMask = json::Bool(f, "useMask", l.useMask);
     l.emptyString = json::String(f, "emptyString", l.emptyString);
     if (const std::string tip = json::String(f, "emptyTipTextPrefeb"); !tip.empty()) l.emptyTipTextPrefeb = ctx.FindObject(tip);
+    engine::json::FieldAudit::Note(f, "modelList", engine::json::FieldKind::Array);
     if (auto it = f.FindMember("modelList"); it != f.MemberEnd() && it->value.IsArray())
         for (const auto& entry : it->value.GetArray()) {
             const std::string path = entry.IsObject() ? json::String(entry, "model") : std::string();

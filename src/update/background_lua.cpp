@@ -17,8 +17,8 @@ void BindDownloadStrategy() {
                         &DownloadStrategy::SetIsInWifiOrForceDownload)
         .StaticProperty("DownloadTimeout", StateField<&DownloadStrategy::DownloadTimeout>::Get,
                         StateField<&DownloadStrategy::DownloadTimeout>::Set)
-        .Static("TotalBytes", &DownloadStrategy::TotalBytes)
-        .Static("StartDownload", &DownloadStrategy::StartDownload)
+        .Static("TotalBytes", &DownloadStrategy::TotalBytes, "strategy")
+        .Static("StartDownload", &DownloadStrategy::StartDownload, "strategy, callback")
         .Static("StopDownload", &DownloadStrategy::StopDownload);
 }
 
@@ -26,7 +26,7 @@ void BindProcessPackRes() {
     using P = ProcessPackRes;
     using Entry = std::shared_ptr<XManifest::Entry>;
     lua::Class<P>("ProcessPackRes")
-        .StaticProperty("Instance", [] { return &P::Instance(); })
+        .StaticProperty("Instance", []() -> P& { return P::Instance(); })
         .StaticProperty("OutCachePath", StateField<&P::OutCachePath>::Get, StateField<&P::OutCachePath>::Set)
         .ReadOnlyStaticField("ACT_CACHE", &P::ACT_CACHE)
         .StaticProperty("BundleZipName", StateField<&P::BundleZipName>::Get, StateField<&P::BundleZipName>::Set)
@@ -36,22 +36,29 @@ void BindProcessPackRes() {
         .Method("CheckFatOut", &P::CheckFatOut)
         .Method(
             "CheckDataIntegrity",
-            [](P& self, P::Callback callback) { CoroutineHelper::Run(self.CheckDataIntegrity(std::move(callback))); })
+            [](P& self, P::Callback callback) { CoroutineHelper::Run(self.CheckDataIntegrity(std::move(callback))); },
+            "callback")
         .Method("MoveResOutOfPack", &P::MoveResOutOfPack)
         .Method(
             "MoveResOutOfPackSync",
-            [](P& self, P::Callback callback) { CoroutineHelper::Run(self.MoveResOutOfPackSync(std::move(callback))); })
+            [](P& self, P::Callback callback) { CoroutineHelper::Run(self.MoveResOutOfPackSync(std::move(callback))); },
+            "callback")
         .Method(
             "MoveZipResOutOfPack",
-            [](P& self, P::Callback callback) { CoroutineHelper::Run(self.MoveZipResOutOfPack(std::move(callback))); })
-        .Method("ExternalZipFile",
-                [](P& self, Entry entry, bool force) {
-                    CoroutineHelper::Run(self.ExternalZipFile(std::move(entry), force));
-                })
-        .Method("ExternalZipFile",
-                [](P& self, Entry entry, P::FileCallback callback, bool force) {
-                    CoroutineHelper::Run(self.ExternalZipFile(std::move(entry), std::move(callback), force));
-                })
+            [](P& self, P::Callback callback) { CoroutineHelper::Run(self.MoveZipResOutOfPack(std::move(callback))); },
+            "callback")
+        .Method(
+            "ExternalZipFile",
+            [](P& self, Entry entry, bool force) {
+                CoroutineHelper::Run(self.ExternalZipFile(std::move(entry), force));
+            },
+            "entry, force")
+        .Method(
+            "ExternalZipFile",
+            [](P& self, Entry entry, P::FileCallback callback, bool force) {
+                CoroutineHelper::Run(self.ExternalZipFile(std::move(entry), std::move(callback), force));
+            },
+            "entry, callback, force")
         .Method("DeleteAllCache", &P::DeleteAllCache);
 }
 
@@ -60,10 +67,10 @@ void BindDownloadObb() {
         .Base<engine::Component>()
         .Field("state", &DownloadObb::state)
         .Property("isDownloadFinish", &DownloadObb::isDownloadFinish)
-        .Method("setObbDownloadState", &DownloadObb::setObbDownloadState)
-        .Method("setObbDownloadPausedByWifi", &DownloadObb::setObbDownloadPausedByWifi)
-        .Method("onObbDownloadProgress", &DownloadObb::onObbDownloadProgress)
-        .Method("onObbDownloadFinish", &DownloadObb::onObbDownloadFinish);
+        .Method("setObbDownloadState", &DownloadObb::setObbDownloadState, "text")
+        .Method("setObbDownloadPausedByWifi", &DownloadObb::setObbDownloadPausedByWifi, "code")
+        .Method("onObbDownloadProgress", &DownloadObb::onObbDownloadProgress, "json")
+        .Method("onObbDownloadFinish", &DownloadObb::onObbDownloadFinish, "ignored");
 }
 
 }  // namespace

@@ -34,19 +34,25 @@ AsyncHandlePtr Download(const std::string& downPath, const std::string& savePath
 
 SALVO_LUA_MODULE(update_download) {
     lua::Class<DownloadHelper>("DownloadHelper")
-        .Static("Download", &Download)
-        .Static("Download",
-                [](const std::string& downPath, const std::string& savePath) { return Download(downPath, savePath, {}); })
+        .Static("Download", &Download, "downPath, savePath, callback")
+        .Static(
+            "Download",
+            [](const std::string& downPath, const std::string& savePath) { return Download(downPath, savePath, {}); },
+            "downPath, savePath")
         .Static("StopDownload", &DownloadHelper::StopDownload);
 
     // WebDownloader: scripts read its state fields while a transfer runs.
     using WD = WebDownloader;
     lua::Class<WD>("WebDownloader")
         .Factory([] { return std::make_shared<WD>(); })
-        .Factory([](WD::ProgressCallback progress, WD::CompleteCallback complete) {
-            return std::make_shared<WD>(std::move(progress), std::move(complete));
-        })
-        .Method("Download", [](WD& d, const std::string& url, const std::string& path) { d.Download(url, path); })
+        .Factory(
+            [](WD::ProgressCallback progress, WD::CompleteCallback complete) {
+                return std::make_shared<WD>(std::move(progress), std::move(complete));
+            },
+            "progress, complete")
+        .Method(
+            "Download", [](WD& d, const std::string& url, const std::string& path) { d.Download(url, path); },
+            "url, path")
         .Method("Cancel", &WD::Cancel)
         .Property("BytesReceived", &WD::BytesReceived)
         .ReadOnlyField("Progress", &WD::Progress)
@@ -61,17 +67,21 @@ SALVO_LUA_MODULE(update_download) {
 
     using DFH = DownloadFileHandler;
     lua::Class<DFH>("DownloadFileHandler")
-        .Factory([](std::string saveFilePath, std::string fileName) {
-            return std::make_shared<DFH>(std::move(saveFilePath), std::move(fileName));
-        })
-        .Static("GetFileLength", &DFH::GetFileLength)
+        .Factory(
+            [](std::string saveFilePath, std::string fileName) {
+                return std::make_shared<DFH>(std::move(saveFilePath), std::move(fileName));
+            },
+            "saveFilePath, fileName")
+        .Static("GetFileLength", &DFH::GetFileLength, "path")
         .Property("sumLength", &DFH::sumLength)
         .Property("nowLength", &DFH::nowLength)
         .Property("downloadProgress", &DFH::downloadProgress)
         .Property("pathName", [](const DFH& h) { return h.pathName(); })
         .Property("finalPath", &DFH::finalPath)
         .Method("IsDone", &DFH::IsDone)
-        .Method("ReceiveContentLength", &DFH::ReceiveContentLength)
-        .Method("ReceiveData", [](DFH& h, std::span<const std::uint8_t> data) { return h.ReceiveData(data.data(), data.size()); })
+        .Method("ReceiveContentLength", &DFH::ReceiveContentLength, "contentLength")
+        .Method(
+            "ReceiveData",
+            [](DFH& h, std::span<const std::uint8_t> data) { return h.ReceiveData(data.data(), data.size()); }, "data")
         .Method("CompleteContent", &DFH::CompleteContent);
 }

@@ -6,6 +6,7 @@
 
 #include "core/prefs_helper.h"
 #include "engine/component_registry.h"
+#include "engine/json_check.h"
 #include "engine/transform.h"
 #include "platform/phone_helper.h"
 #include "util/format.h"
@@ -34,6 +35,7 @@ void SetText(engine::ui::TextLabel* label, const std::string& text) {
 }
 
 bool ReadInt64(const rapidjson::Value& object, const char* key, int64_t& out) {
+    engine::json::FieldAudit::Note(object, key, engine::json::FieldKind::Any);
     auto it = object.FindMember(key);
     if (it == object.MemberEnd() || !it->value.IsNumber()) return false;
     out = it->value.IsInt64() ? it->value.GetInt64() : static_cast<int64_t>(it->value.GetDouble());

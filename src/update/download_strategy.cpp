@@ -210,6 +210,7 @@ engine::Task<DownloadStrategy::Outcome> DownloadStrategy::FetchPackage(Run& run,
         },
         [&run](bool) { util::LogVerbose("download finish... {0}", run.allSucceeded ? "True" : "False"); });
     downloader.keepFileCrc32 = true;
+    downloader.maxBytes = std::max<int64_t>(entry->size, 1);  // never past what the manifest says
 
     for (bool retried = false;;) {
         const int64_t rangeFrom = ResumableBytes(temp, entry->size);

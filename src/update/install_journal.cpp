@@ -9,6 +9,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "core/prefs_helper.h"
 #include "engine/json_document.h"
 #include "manifest/xmanifest.h"
 #include "update/resource_paths.h"
@@ -142,21 +143,6 @@ util::Status Stopped(int32_t step) { return util::Failure{Format("[Updater] inst
 
 }  // namespace
 
-bool IsSafeEntryName(const std::string& name) {
-    if (name.empty() || name.front() == '/') return false;
-    if (name.find_first_of(std::string("\\:\0", 3)) != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        // "." and empty segments name a folder (or the same file twice), never a file.
-        if (end == start || name.compare(start, end - start, ".") == 0 || name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 std::string InstallJournal::Path() { return (DataFolder() / "update.journal").string(); }
 std::string InstallJournal::ReleaseRecordPath() { return (DataFolder() / kReleaseRecordFile).string(); }
 std::string InstallJournal::StagingRoot() { return (DataFolder() / kStagingFolder).string(); }
@@ -169,19 +155,22 @@ std::string InstallJournal::ToJson() const {
     w.Int(version);
     w.Key("manifest");
     w.String(manifest.data(), static_cast<rapidjson::SizeType>(manifest.size()));
-    w.Key("moves");
-    w.StartArray();
-    for (const Move& m : moves) {
-        w.StartObject();
-        w.Key("from");
-        w.String(m.from.data(), static_cast<rapidjson::SizeType>(m.from.size()));
-        w.Key("to");
-        w.String(m.to.data(), static_cast<rapidjson::SizeType>(m.to.size()));
-        w.Key("checksum");
-        w.Uint(m.checksum);
-        w.EndObject();
-    }
-    w.EndArray();
+    auto moveList = [&w](const char* key, const std::vector<Move>& list) {
+        w.Key(key);
+        w.StartArray();
+        for (const Move& m : list) {
+            w.StartObject();
+            w.Key("from");
+            w.String(m.from.data(), static_cast<rapidjson::SizeType>(m.from.size()));
+            w.Key("to");
+            w.String(m.to.data(), static_cast<rapidjson::SizeType>(m.to.size()));
+            w.Key("checksum");
+            w.Uint(m.checksum);
+            w.EndObject();
+        }
+        w.EndArray();
+    };
+    moveList("moves", moves);
     auto strings = [&w](const char* key, const std::vector<std::string>& list) {
         if (list.empty()) return;
         w.Key(key);
@@ -189,6 +178,7 @@ std::string InstallJournal::ToJson() const {
         for (const std::string& item : list) w.String(item.data(), static_cast<rapidjson::SizeType>(item.size()));
         w.EndArray();
     };
+    if (!finals.empty()) moveList("finals", finals);
     strings("removes", removes);
     strings("clears", clears);
     if (!release.empty()) {
@@ -211,13 +201,20 @@ std::optional<InstallJournal> InstallJournal::FromJson(const std::string& text) 
     InstallJournal journal;
     journal.version = version->value.GetInt();
     journal.manifest.assign(manifest->value.GetString(), manifest->value.GetStringLength());
-    for (const auto& m : moves->value.GetArray()) {
-        if (!m.IsObject() || !m.HasMember("from") || !m["from"].IsString() || !m.HasMember("to") ||
-            !m["to"].IsString() || !m.HasMember("checksum") || !m["checksum"].IsUint())
-            return std::nullopt;
-        Move move{m["from"].GetString(), m["to"].GetString(), m["checksum"].GetUint()};
-        if (!SafeRelative(move.from) || !SafeRelative(move.to)) return std::nullopt;
-        journal.moves.push_back(std::move(move));
+    auto readMoves = [](const rapidjson::Value& list, std::vector<Move>& into) {
+        for (const auto& m : list.GetArray()) {
+            if (!m.IsObject() || !m.HasMember("from") || !m["from"].IsString() || !m.HasMember("to") ||
+                !m["to"].IsString() || !m.HasMember("checksum") || !m["checksum"].IsUint())
+                return false;
+            Move move{m["from"].GetString(), m["to"].GetString(), m["checksum"].GetUint()};
+            if (!SafeRelative(move.from) || !SafeRelative(move.to)) return false;
+            into.push_back(std::move(move));
+        }
+        return true;
+    };
+    if (!readMoves(moves->value, journal.moves)) return std::nullopt;
+    if (auto finals = doc.FindMember("finals"); finals != doc.MemberEnd()) {
+        if (!finals->value.IsArray() || !readMoves(finals->value, journal.finals)) return std::nullopt;
     }
     // The optional keys: absent in an update's journal of an older build.
     for (auto [key, list] : {std::pair{"removes", &journal.removes}, std::pair{"clears", &journal.clears}}) {
@@ -250,20 +247,49 @@ std::optional<InstallJournal> InstallJournal::Read() {
 
 util::Status InstallJournal::Install(int32_t stopAfterStep) const {
     StepBudget budget(stopAfterStep);
-    util::Status files = InstallFiles(budget);
-    return files ? FinishInstall(budget) : files;
+    if (stopAfterStep == 0) return Stopped(0);
+    util::Result<InstallJournal> ready = Prepare();
+    if (!ready) return ready.failure();
+    if (util::Status written = AtomicFile::Write(Path(), ready->ToJson()); !written)
+        return util::Failure{Format("[Updater] install journal {0}: {1}", Path(), written.error())};
+    if (!budget.Done()) return Stopped(stopAfterStep);
+    util::Status files = ready->InstallFiles(budget);
+    return files ? ready->FinishInstall(budget) : files;
+}
+
+util::Result<InstallJournal> InstallJournal::Prepare() const {
+    InstallJournal ready = *this;
+    if (!finals.empty()) return ready;
+    const fs::path folder = DataFolder() / kPreparedFolder;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    auto prepare = [&](const std::string& name, const std::string& to, const std::string& text) -> util::Status {
+        const fs::path at = folder / name;
+        if (util::Status written = AtomicFile::Write(at.string(), text); !written)
+            return util::Failure{Format("[Updater] install cannot prepare {0}: {1}", at.string(), written.error())};
+        ready.finals.push_back(
+            {(fs::path(kPreparedFolder) / name).generic_string(), to, GHelper::CrcHash(std::string_view(text))});
+        return util::Status();
+    };
+    const std::string manifestName = fs::path(XManifest::LocalPath()).filename().string();
+    if (util::Status done = prepare(manifestName, manifestName, manifest); !done) return done.failure();
+    if (!release.empty())
+        if (util::Status done = prepare(kReleaseRecordFile, kReleaseRecordFile, release); !done) return done.failure();
+    // The preferences as they are, but for the version: a save still on its way lands first.
+    PrefsHelper::WaitForSaves();
+    const std::string prefsName = fs::path(PrefsHelper::FilePath()).filename().string();
+    if (util::Status done = prepare(prefsName, prefsName, PrefsHelper::TextWithInt("Version", version)); !done)
+        return done.failure();
+    ready.manifest.clear();  // in the prepared file: the journal need not hold it twice
+    return ready;
 }
 
 util::Status InstallJournal::InstallFiles(StepBudget& step) const {
     const int32_t stopAfterStep = step.stopAfter();
-    if (stopAfterStep == 0) return Stopped(0);
-    if (util::Status written = AtomicFile::Write(Path(), ToJson()); !written)
-        return util::Failure{Format("[Updater] install journal {0}: {1}", Path(), written.error())};
-    if (!step.Done()) return Stopped(stopAfterStep);
     std::set<std::string> readyFolders;
     WholeFolders wholeFolders(moves);
     for (const Move& move : moves) {
-        // Saving the manifest now would describe files that are not there; the
+        // Moving the manifest now would describe files that are not there; the
         // journal stays, and the next start tries to finish the install.
         if (wholeFolders.Moved(move)) {
             if (!step.Done()) return Stopped(stopAfterStep);
@@ -276,26 +302,39 @@ util::Status InstallJournal::InstallFiles(StepBudget& step) const {
         std::error_code ec;
         fs::remove(DataFolder() / gone, ec);
     }
-    // Recording the version over the old manifest would leave the new files
-    // described by nothing, for good: the journal stays instead.
-    if (util::Status written = AtomicFile::Write(XManifest::LocalPath(), manifest); !written)
-        return util::Failure{Format("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), written.error())};
+    if (finals.empty()) {
+        // An older build's journal holds the manifest's text.
+        if (util::Status written = AtomicFile::Write(XManifest::LocalPath(), manifest); !written)
+            return util::Failure{
+                Format("[Updater] install manifest {0}: {1}", XManifest::LocalPath(), written.error())};
+    } else if (util::Status moved = ApplyMove(finals.front(), readyFolders); !moved) {
+        return moved;
+    }
     if (!step.Done()) return Stopped(stopAfterStep);
     return util::Status();
 }
 
 util::Status InstallJournal::FinishInstall(StepBudget& step) const {
     const int32_t stopAfterStep = step.stopAfter();
-    Updater::SaveLocalVersion(version);
-    // With the version, in one step: the record describes the version recorded.
-    if (util::Status written = release.empty() ? util::Status() : AtomicFile::Write(ReleaseRecordPath(), release);
-        !written)
-        return util::Failure{Format("[Updater] install release record {0}: {1}", ReleaseRecordPath(), written.error())};
+    if (finals.empty()) {
+        Updater::SaveLocalVersion(version);
+        if (util::Status written = release.empty() ? util::Status() : AtomicFile::Write(ReleaseRecordPath(), release);
+            !written)
+            return util::Failure{
+                Format("[Updater] install release record {0}: {1}", ReleaseRecordPath(), written.error())};
+    } else {
+        // The release record and the version, one step: the record describes the version recorded.
+        std::set<std::string> readyFolders;
+        for (size_t i = 1; i < finals.size(); ++i)
+            if (util::Status moved = ApplyMove(finals[i], readyFolders); !moved) return moved;
+        PrefsHelper::SetInt("Version", version);
+    }
     if (!step.Done()) return Stopped(stopAfterStep);
     std::error_code ec;
     fs::remove(Path(), ec);
     if (!step.Done()) return Stopped(stopAfterStep);
     fs::remove_all(StagingRoot(), ec);
+    fs::remove_all(DataFolder() / kPreparedFolder, ec);
     for (const std::string& folder : clears) fs::remove_all(DataFolder() / folder, ec);
     return util::Status();
 }
@@ -320,8 +359,10 @@ bool InstallJournal::RollForward() {
         return false;
     }
     util::LogInfo("[Updater] finishing the interrupted install of version {0}", journal->version);
-    // Rewriting the journal is harmless: the same content, written crash-safely.
-    const util::Status installed = journal->Install();
+    // Renames and removals only: a full disk that stopped the install does not stop this.
+    StepBudget budget(-1);
+    util::Status installed = journal->InstallFiles(budget);
+    if (installed) installed = journal->FinishInstall(budget);
     if (!installed) LogFailure(installed, journal->version);
     return installed.ok();
 }

@@ -1,24 +1,30 @@
 #pragma once
 // Crash-consistent install of a verified resource update. Verified files wait
 // in a staging folder inside the writable data folder; before the first of
-// them is moved into place, a journal naming every move, the new manifest and
-// the new version is written crash-safely. Applying the journal is idempotent,
-// so the next start finishes an install a crash interrupted (RollForward)
-// before anything reads the manifest: the game sees the whole old version or
-// the whole new one.
+// them is moved into place, everything else the install writes (the new
+// manifest, the release record, the preferences with the new version) is
+// prepared in <data>/"update_prepared", and a journal naming every move is
+// written crash-safely. From then on every step is a rename or a removal, so a
+// full disk cannot stop it halfway. Applying the journal is idempotent and
+// writes nothing, so the next start finishes an install a crash interrupted
+// (RollForward) before anything reads the manifest: the game sees the whole
+// old version or the whole new one.
 //
 // Journal file <data>/"update.journal" (JSON):
-//   {"version": 10005, "manifest": "<manifest text>",
-//    "moves": [{"from": "update_staging/bundle/ui", "to": "bundle/ui", "checksum": 123}]}
+//   {"version": 10005, "manifest": "",
+//    "moves": [{"from": "update_staging/bundle/ui", "to": "bundle/ui", "checksum": 123}],
+//    "finals": [{"from": "update_prepared/manifest", "to": "manifest", "checksum": 456}, ...]}
 // Paths are relative to the writable data folder. Optional keys, written only
 // when used: "removes" (files deleted after the moves: what a version being
-// returned to did not have), "release" (the release record written after the
-// version, update/release_guard.h) and "clears" (folders removed at the end).
+// returned to did not have), "release" (the release record, update/release_guard.h),
+// "clears" (folders removed at the end) and "finals" (the prepared files'
+// moves; without them, as an older build wrote it, "manifest" holds the text).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "util/entry_name.h"
 #include "util/result.h"
 
 class InstallJournal final {
@@ -35,6 +41,13 @@ public:
     std::vector<std::string> removes;  // deleted after the moves
     std::string release;               // release record text; empty: none written
     std::vector<std::string> clears;   // folders removed with the staging folder
+    // What the install writes besides the entries (the manifest, the release
+    // record, the preferences with the new version), prepared in
+    // <data>/"update_prepared" and synced before the journal: every step after
+    // the journal is a rename or a removal, which a full disk does not stop.
+    // Empty in the journal of an older build, whose manifest text is written instead.
+    std::vector<Move> finals;
+    static constexpr const char* kPreparedFolder = "update_prepared";
 
     static std::string Path();         // <data>/"update.journal"
     static std::string StagingRoot();  // <data>/"update_staging"
@@ -42,8 +55,9 @@ public:
     static constexpr const char* kReleaseRecordFile = "release.json";
     static std::string ReleaseRecordPath();  // <data>/"release.json"
 
-    // Steps: 1 the journal written, then one per move, the manifest saved, the
-    // version recorded, the journal deleted, the staging folder removed.
+    // Steps: 1 the prepared files and the journal written, then one per move,
+    // the manifest moved into place, the version recorded (the release record
+    // and the preferences moved), the journal deleted, the staging folder removed.
     // stopAfterStep >= 0 stops there as a killed process would (tests).
     // A step that fails stops the install: before the journal is on disk
     // nothing has changed; after it the journal stays, and RollForward at the
@@ -72,19 +86,17 @@ public:
     // that the next start finishes the install.
     static void LogFailure(const util::Status& failure, int32_t version);
 
-    // Finishes the install a journal on disk describes; true when there was
-    // one and its install is now complete. A damaged journal is dropped with
-    // one error line (its install never started: the journal is written whole
-    // before the first move).
+    // Finishes the install a journal on disk describes, without writing a
+    // byte (it needs no free space); true when there was one and its install
+    // is now complete. A damaged journal is dropped with one error line (its
+    // install never started: the journal is written whole before the first move).
     static bool RollForward();
     // A journal is on disk: an install waits to be finished.
     static bool Pending();
 
     static std::optional<InstallJournal> Read();
+    // This journal with its finals prepared: the files written and synced.
+    util::Result<InstallJournal> Prepare() const;
     std::string ToJson() const;
     static std::optional<InstallJournal> FromJson(const std::string& text);
 };
-
-// An entry name from the server that may become a path below the data folder:
-// not empty, relative, no empty, "." or ".." segment, no backslash, colon or NUL.
-bool IsSafeEntryName(const std::string& name);

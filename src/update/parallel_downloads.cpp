@@ -108,6 +108,7 @@ void Pump(const std::shared_ptr<State>& s) {
         engine::net::RequestOptions options;
         options.rangeFrom = job.rangeFrom;
         options.fileCrc32 = true;
+        options.maxBytes = job.maxBytes;
         if (job.expectedBytes > static_cast<int64_t>(kReceiveBufferSize))
             options.receiveBufferSize = kReceiveBufferSize;
         options.onDone = [weak = std::weak_ptr<State>(s), id = job.id, generation](

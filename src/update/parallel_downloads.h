@@ -22,6 +22,7 @@ public:
         std::string path;        // created or overwritten, or continued with rangeFrom
         int64_t rangeFrom = -1;  // >= 0 resumes a partial file from that byte
         int64_t expectedBytes = -1;  // size hint, -1 unknown: big files are read in bigger pieces
+        int64_t maxBytes = 0;        // the most the file may reach; past it the job fails (0: no limit)
     };
     // Every job keeps the CRC-32 of its file as it is written (Event::fileCrc32).
 

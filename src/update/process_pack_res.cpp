@@ -11,6 +11,7 @@
 #include "engine/application.h"
 #include "engine/net/http_client.h"
 #include "engine/services.h"
+#include "util/entry_name.h"
 #include "util/log.h"
 #include "util/zip_archive.h"
 
@@ -166,6 +167,10 @@ void ProcessPackRes::DeleteAllCache() {
 engine::Task<> ProcessPackRes::ExternalZipFile(std::string archivePath, std::string fileName, bool isReplaceForce,
                                                FileCallback callback) {
     if (archivePath.empty() || fileName.empty()) co_return;
+    if (!IsSafeEntryName(LastElement(fileName))) {
+        util::LogError("[ProcessPackRes] {0} is not a file's name; nothing is extracted", fileName);
+        co_return;
+    }
     const std::string target = CachePath(LastElement(fileName));
     auto done = [&] {
         if (callback) callback(target);
@@ -191,9 +196,14 @@ engine::Task<> ProcessPackRes::ExternalZipFile(std::string archivePath, std::str
     fs::create_directories(OutCachePath(), ec);
     CacheFile file(target);
     std::vector<uint8_t> buffer(kCopyBufferSize);
-    for (;;) {
+    for (uint64_t copied = 0;;) {
         const auto got = reader->Read(buffer);
         if (!got) break;  // logged by the reader; the temporary goes with `file`
+        if ((copied += *got) > entry->size) {
+            util::LogError("[ProcessPackRes] {0} in {1} is longer than the {2} bytes it declares", fileName,
+                           archivePath, entry->size);
+            break;
+        }
         if (*got == 0) {
             if (!file.Commit()) util::LogError("[ProcessPackRes] cannot write {0}", file.ErrorText());
             break;
@@ -299,11 +309,29 @@ engine::Task<> ProcessPackRes::InternalMoveZipResOutOfPack(Callback callback, st
             report(Stage::ExternalRes, Fraction(++count, packCount));
             continue;
         }
+        // "." and ".." name folders; the cache's manifest is the shipped one's.
+        if (!IsSafeEntryName(name) || name == M::name) {
+            util::LogError("[ProcessPackRes] {0} skips {1}: not a bundle's name", BundleZipName(), entry.name);
+            continue;
+        }
         CacheFile file(CachePath(name));
         auto reader = bundles->OpenEntry(entry);
         bool ok = reader != nullptr;
-        for (std::optional<size_t> got; ok && (got = reader->Read(buffer)) && *got > 0;)
+        uint64_t copied = 0;
+        bool tooLong = false;
+        for (std::optional<size_t> got; ok && (got = reader->Read(buffer)) && *got > 0;) {
+            // Never more than the entry declares: a lying archive must not fill the disk.
+            if ((copied += *got) > entry.size) {
+                tooLong = true;
+                break;
+            }
             ok = file.Write(buffer.data(), *got);
+        }
+        if (tooLong) {
+            util::LogError("[ProcessPackRes] {0} skips {1}: longer than the {2} bytes it declares", BundleZipName(),
+                           entry.name, entry.size);
+            continue;
+        }
         if (!ok || !file.Commit()) {
             util::LogError("_InternalMoveResOutOfPack  Exception : " + file.ErrorText());
             report(file.DiskFull() ? Stage::DiskFull : Stage::Unknown, 0);

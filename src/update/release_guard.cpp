@@ -145,7 +145,11 @@ util::Result<std::string> ReleaseGuard::KeepReplaced(const InstallJournal& journ
     return installed.ToJson();
 }
 
-util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
+namespace {
+
+enum class Return { FailedToStart, InstallStopped };
+
+util::Status ReturnToKept(Return why, int32_t stopAfterStep) {
     const ReleaseRecord record = ReleaseRecord::Load();
     std::optional<Previous> previous = ReadPrevious();
     std::optional<std::string> manifest = ReadText(Root() / kPreviousManifest);
@@ -159,32 +163,50 @@ util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
     journal.version = previous->version;
     journal.manifest = std::move(*manifest);
     journal.removes = previous->absent;
-    journal.clears = {kPreviousFolder};
+    journal.clears = {ReleaseGuard::kPreviousFolder};
     ReleaseRecord restored;
     restored.version = previous->version;
-    restored.badVersion = std::max(record.badVersion, record.version);
+    // Only a release that ran and failed is refused later; one whose install
+    // could not be finished (a full disk, say) may be offered and installed again.
+    restored.badVersion =
+        why == Return::FailedToStart ? std::max(record.badVersion, record.version) : record.badVersion;
     journal.release = restored.ToJson();
     const fs::path files = Root() / kPreviousFiles;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(files, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         const std::string to = it->path().lexically_relative(files).generic_string();
-        const std::string from = (fs::path(kPreviousFolder) / kPreviousFiles / to).generic_string();
+        const std::string from = (fs::path(ReleaseGuard::kPreviousFolder) / kPreviousFiles / to).generic_string();
         const auto checksum = GHelper::TryComputeFileChecksum(it->path().string());
         journal.moves.push_back({from, to, checksum.value_or(0)});
     }
-    util::LogError("[Updater] version {0} failed to start {1} times; returning to version {2}", Shown(record.version),
-                   record.failedBoots, Shown(previous->version));
+    if (why == Return::FailedToStart)
+        util::LogError("[Updater] version {0} failed to start {1} times; returning to version {2}",
+                       Shown(record.version), record.failedBoots, Shown(previous->version));
+    else
+        util::LogError("[Updater] the stopped install cannot be finished; returning to version {0}",
+                       Shown(previous->version));
     util::Status done = journal.Install(stopAfterStep);
     if (!done) {
         InstallJournal::LogFailure(done, journal.version);
         return done;
     }
     GameConfig::version().SetVersionCode(previous->version);
-    util::LogInfo("[Updater] back on version {0}; version {1} is not installed again", Shown(previous->version),
-                  Shown(record.version));
+    if (why == Return::FailedToStart)
+        util::LogInfo("[Updater] back on version {0}; version {1} is not installed again", Shown(previous->version),
+                      Shown(record.version));
+    else
+        util::LogInfo("[Updater] back on version {0}", Shown(previous->version));
     return done;
 }
+
+}  // namespace
+
+util::Status ReleaseGuard::RollBack(int32_t stopAfterStep) {
+    return ReturnToKept(Return::FailedToStart, stopAfterStep);
+}
+
+util::Status ReleaseGuard::ReturnFromStoppedInstall() { return ReturnToKept(Return::InstallStopped, -1); }
 
 bool ReleaseGuard::Settle() {
     ReleaseRecord record = ReleaseRecord::Load();

@@ -62,6 +62,9 @@ public:
 
     // Returns to the kept version, logging its failure. stopAfterStep as InstallJournal::Install (tests).
     static util::Status RollBack(int32_t stopAfterStep = -1);
+    // Returns to the kept version after an install that cannot be finished: the
+    // release never ran, so it is not recorded as failed and may be offered again.
+    static util::Status ReturnFromStoppedInstall();
 
     static std::string PreviousRoot();  // <data>/"update_previous"
 };

@@ -89,7 +89,9 @@ struct ResourceUpdate::Transfers {
         Arrived item;
         int64_t partial = 0;  // bytes kept from an earlier attempt
         int64_t lastBytes = 0;
-        float stallTimer = 0;
+        float stallTimer = 0;  // since the last 5 % step of the entry
+        float elapsed = 0;     // game time of this attempt
+        int32_t step = -1;     // the last 5 % step seen
         // What the transfer counts for in the progress: never more than the
         // entry (a server ignoring the range sends it whole after the partial).
         uint64_t Held() const {
@@ -111,6 +113,7 @@ struct ResourceUpdate::Transfers {
     std::set<std::string> folders;  // made already
     float reportedProgress = -1;
     bool diskFull = false;
+    std::string abandoned;  // why the run gives up on a slow link; empty: it does not
 };
 
 // Until every changed entry is staged, or the run is abandoned: each frame the
@@ -136,6 +139,15 @@ engine::Task<util::Status> ResourceUpdate::DownloadAndStage() {
         if (watchedFrame != engine::Time::frameCount()) {  // stall timers count frames
             watchedFrame = engine::Time::frameCount();
             WatchTransfers(transfers);
+            _spentSeconds += engine::Time::deltaTime();
+            if (_spentSeconds > _totalSeconds && transfers.abandoned.empty())
+                transfers.abandoned =
+                    Format("UpdateResource: the update took more than {0} s; it is abandoned and nothing is installed",
+                           _totalSeconds);
+        }
+        if (!transfers.abandoned.empty()) {
+            transfers.downloads.CancelAll();  // partial files stay for the next run
+            co_return util::Failure{transfers.abandoned};
         }
         if (_queue.empty() && !transfers.Busy()) break;
         // The frame's spare time goes to the next ends: the last files of a run
@@ -190,7 +202,9 @@ void ResourceUpdate::StartTransfer(Transfers& transfers, Arrived item) {
     const std::string url = (entry.Type() == EntryType::Pack ? _bundleRoot : _resRoot) + entry.name + "." +
                             std::to_string(entry.checksum);
     const uint64_t job = transfers.nextJob++;
-    transfers.downloads.Add({job, url, item.temp, partial > 0 ? partial : -1, static_cast<int64_t>(entry.size)});
+    // An entry is never more than the manifest says: an endless body stops there.
+    const auto size = static_cast<int64_t>(entry.size);
+    transfers.downloads.Add({job, url, item.temp, partial > 0 ? partial : -1, size, std::max<int64_t>(size, 1)});
     transfers.inFlight.emplace(job, Transfers::InFlight{std::move(item), partial});
 }
 
@@ -339,10 +353,10 @@ engine::Task<bool> ResourceUpdate::CheckDigest(const Arrived& item, const std::s
     co_return co_await CheckEntryDigest(*item.record.remote, path, "UpdateResource");
 }
 
-// Progress and speed of the running transfers, and the ones that stalled:
-// a transfer that received nothing for kStallSeconds of game time is cancelled
-// (it then ends as failed and is retried). Bytes still arriving show a slow
-// transfer, not a stalled one.
+// Progress and speed of the running transfers, and the ones that stalled: a
+// transfer that made no 5 % step for the stall time (game time) is cancelled
+// (it then ends as failed and is retried); one slower than the minimum rate
+// abandons the update.
 void ResourceUpdate::WatchTransfers(Transfers& transfers) {
     std::vector<uint64_t> stalled;
     const float delta = engine::Time::deltaTime();
@@ -351,13 +365,24 @@ void ResourceUpdate::WatchTransfers(Transfers& transfers) {
         auto it = transfers.inFlight.find(job);
         if (it == transfers.inFlight.end()) return;
         Transfers::InFlight& flight = it->second;
-        if (bytes != flight.lastBytes) {
-            flight.lastBytes = bytes;
+        flight.lastBytes = bytes;
+        const uint64_t size = flight.item.record.remote->size;
+        // The downloader notifies every 5 %: only such a step shows progress,
+        // so a byte now and then does not keep a transfer alive.
+        const auto step = static_cast<int32_t>(size == 0 ? 20 : flight.Held() * 20 / size);
+        if (step > flight.step) {
+            flight.step = step;
             flight.stallTimer = 0;
-        } else if ((flight.stallTimer += delta) > Updater::kStallSeconds) {
+        } else if ((flight.stallTimer += delta) > _stallSeconds) {
             flight.stallTimer = 0;
             stalled.push_back(job);
         }
+        flight.elapsed += delta;
+        const double allowed = _stallSeconds + static_cast<double>(size) / static_cast<double>(_minBytesPerSecond);
+        if (flight.elapsed > allowed && transfers.abandoned.empty())
+            transfers.abandoned = Format(
+                "UpdateResource: {0} arrives slower than {1} bytes/s; the update is abandoned and nothing is installed",
+                flight.item.record.remote->name, _minBytesPerSecond);
         running += flight.Held();
     });
     for (uint64_t job : stalled) {

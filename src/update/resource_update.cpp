@@ -44,6 +44,16 @@ ResourceUpdate::ResourceUpdate(Updater::ProgressCallback progress) : _progressCa
         std::max(0.0, AppSettings::GetDouble("update.manifestStallSeconds", Updater::kManifestStallSeconds)));
     _manifestTimeoutSeconds = static_cast<float>(
         std::max(0.0, AppSettings::GetDouble("update.manifestTimeoutSeconds", Updater::kManifestTimeoutSeconds)));
+    _stallSeconds =
+        static_cast<float>(std::max(0.0, AppSettings::GetDouble("update.stallSeconds", Updater::kStallSeconds)));
+    _minBytesPerSecond = static_cast<int64_t>(
+        std::max<uint64_t>(1, AppSettings::GetUInt64("update.minBytesPerSecond", Updater::kMinBytesPerSecond)));
+    _totalSeconds =
+        static_cast<float>(std::max(0.0, AppSettings::GetDouble("update.totalSeconds", Updater::kTotalSeconds)));
+    _manifestMaxBytes = static_cast<int64_t>(std::max<uint64_t>(
+        1, AppSettings::GetUInt64("update.manifestMaxBytes", static_cast<uint64_t>(Updater::kManifestMaxBytes))));
+    // A signed release says how long its manifest is: not a byte more is read.
+    if (_statement) _manifestMaxBytes = static_cast<int64_t>(std::max<uint64_t>(1, _statement->manifestSize));
 }
 
 void ResourceUpdate::Report(Stage stage, float progress, const std::string& info) const {
@@ -76,7 +86,12 @@ engine::Task<> ResourceUpdate::Run() {
     } else {
         _result = co_await Install();
         if (_exit == Exit::Killed) co_return;
-        if (!_result) InstallJournal::LogFailure(_result, Updater::_newVersion()->GetVersionCode());
+        if (!_result) {
+            InstallJournal::LogFailure(_result, Updater::_newVersion()->GetVersionCode());
+            // Moves may have begun: the boot goes on only on one whole release.
+            if (Updater::SettleStoppedInstall() == Updater::Settled::Finished)
+                GameConfig::version().SubVersion = Updater::_newVersion()->SubVersion;
+        }
     }
     co_await Reload(startTime);
 }
@@ -94,6 +109,7 @@ engine::Task<util::Status> ResourceUpdate::FetchRemoteManifest() {
     const std::shared_future<void> arrival = arrived->get_future().share();
     engine::net::RequestOptions options;
     options.onDone = [arrived](const engine::net::HttpOutcome&) { arrived->set_value(); };
+    options.maxBytes = _manifestMaxBytes;
     engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(GHelper::NoCacheUrl(_manifestUrl), options);
     float waited = 0;
     float stalled = 0;
@@ -101,6 +117,7 @@ engine::Task<util::Status> ResourceUpdate::FetchRemoteManifest() {
     while (!engine::ReadyWithinSpareTime(arrival) && !request->isDone()) {
         const float delta = engine::Time::deltaTime();
         waited += delta;
+        _spentSeconds += delta;
         const int64_t bytes = request->downloadedBytes();
         stalled = bytes != lastBytes ? 0 : stalled + delta;
         lastBytes = bytes;

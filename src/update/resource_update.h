@@ -83,6 +83,13 @@ private:
     size_t _window = Updater::kParallelDownloads;
     float _manifestStallSeconds = Updater::kManifestStallSeconds;
     float _manifestTimeoutSeconds = Updater::kManifestTimeoutSeconds;
+    float _stallSeconds = Updater::kStallSeconds;
+    int64_t _minBytesPerSecond = Updater::kMinBytesPerSecond;
+    float _totalSeconds = Updater::kTotalSeconds;
+    float _spentSeconds = 0;  // game time of the manifest's fetch and the downloads
+    // The most the remote manifest's answer may bring: "update.manifestMaxBytes",
+    // or the size a verified release statement declares (set before the fetch).
+    int64_t _manifestMaxBytes = Updater::kManifestMaxBytes;
 
     std::optional<XManifest::XManifestInfo> _remote;
     std::deque<XManifest::EntryDiff> _queue;        // still to download

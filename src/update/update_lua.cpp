@@ -16,36 +16,45 @@ void BindUpdater() {
                         []() -> const std::optional<GameConfig::VersionInfo>& { return Updater::_newVersion(); })
         .ReadOnlyStaticField("HTTPTIMEOUT", &Updater::HTTPTIMEOUT)
         .ReadOnlyStaticField("MAX_RETRY_ENTRY_COUNT", &Updater::MAX_RETRY_ENTRY_COUNT)
-        .Static("GetResourceFullPath", &Updater::GetResourceFullPath)
+        .Static("GetResourceFullPath", &Updater::GetResourceFullPath, "entry")
         .Static("ConfirmRelease", &Updater::ConfirmRelease)
         // Operations whose result is a frame task start it and hand back its handle.
-        .Static("DoUpdate", [](Updater::ProgressCallback cb) { return StartTask(Updater::DoUpdate(std::move(cb))); })
+        .Static(
+            "DoUpdate", [](Updater::ProgressCallback cb) { return StartTask(Updater::DoUpdate(std::move(cb))); },
+            "callback")
         .Static("FetchLocalVersion", &Updater::FetchLocalVersion)
-        .Static("SaveLocalVersion", &Updater::SaveLocalVersion)
-        .Static("CheckUpdate",
-                [](std::string url, Updater::ProgressCallback cb) {
-                    return StartTask(Updater::CheckUpdate(std::move(url), std::move(cb)));
-                })
-        .Static("CompareVersion", &Updater::CompareVersion)
-        .Static("UpdateGame", &Updater::UpdateGame)
+        .Static("SaveLocalVersion", &Updater::SaveLocalVersion, "versionCode")
+        .Static(
+            "CheckUpdate",
+            [](std::string url, Updater::ProgressCallback cb) {
+                return StartTask(Updater::CheckUpdate(std::move(url), std::move(cb)));
+            },
+            "url, callback")
+        .Static("CompareVersion", &Updater::CompareVersion, "newVersion")
+        .Static("UpdateGame", &Updater::UpdateGame, "progressCallback")
         .Static("IsUpgradeIgnored", &Updater::IsUpgradeIgnored)
         .Static("DownloadApk", &Updater::DownloadApk)
         .Static("UpdateIpa", &Updater::UpdateIpa)
-        .Static("UpdateResource",
-                [](Updater::ProgressCallback cb) { return StartTask(Updater::UpdateResource(std::move(cb))); })
+        .Static(
+            "UpdateResource",
+            [](Updater::ProgressCallback cb) { return StartTask(Updater::UpdateResource(std::move(cb))); }, "callback")
         .Static("getNewVersionFatChecksum", &Updater::getNewVersionFatChecksum)
-        .Static("decodeRemoteFat", &Updater::decodeRemoteFat)
-        .Static("DealDownloadSize",
-                [](float megabytes, std::function<void(bool)> result) {
-                    return StartTask(Updater::DealDownloadSize(megabytes, std::move(result)));
-                })
-        .Static("CheckStraightDownloadSize", &Updater::CheckStraightDownloadSize)
+        .Static("decodeRemoteFat", &Updater::decodeRemoteFat, "bytes")
+        .Static(
+            "DealDownloadSize",
+            [](float megabytes, std::function<void(bool)> result) {
+                return StartTask(Updater::DealDownloadSize(megabytes, std::move(result)));
+            },
+            "megabytes, result")
+        .Static("CheckStraightDownloadSize", &Updater::CheckStraightDownloadSize, "megabytes, callback")
         // The speed list is updated in place: scripts get the average and the list.
-        .Static("CalDownloadAverage",
-                [](int32_t currentCount, int32_t maxCount, std::vector<float> list, float currentSpeed) {
-                    float average = Updater::CalDownloadAverage(currentCount, maxCount, list, currentSpeed);
-                    return std::make_tuple(average, list);
-                })
+        .Static(
+            "CalDownloadAverage",
+            [](int32_t currentCount, int32_t maxCount, std::vector<float> list, float currentSpeed) {
+                float average = Updater::CalDownloadAverage(currentCount, maxCount, list, currentSpeed);
+                return std::make_tuple(average, list);
+            },
+            "currentCount, maxCount, list, currentSpeed")
         .Enum<S>("UpdateStage", {{"None", S::None},
                                  {"LocalVersion", S::LocalVersion},
                                  {"FetchVersion", S::FetchVersion},

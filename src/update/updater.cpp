@@ -34,10 +34,13 @@ void OpenUrl(const std::string& url) {
 }  // namespace
 
 engine::Task<> Updater::DoUpdate(ProgressCallback progressCallback) {
-    // Before anything reads the manifest: an install a crash cut short is finished first.
-    FinishInterruptedInstall();
-
     success() = true;
+    // Before anything reads the manifest: an install a crash cut short is finished first.
+    if (SettleStoppedInstall() == Settled::Held) {
+        Report(progressCallback, UpdateStage::Finish, 0);
+        co_await engine::NextFrame{};
+        co_return;
+    }
     const bool appUpgraded = FetchLocalVersion();
     ReleaseGuard::Settle();  // a release that failed to start is taken back first
     Report(progressCallback, UpdateStage::LocalVersion, 0);
@@ -67,6 +70,26 @@ engine::Task<> Updater::DoUpdate(ProgressCallback progressCallback) {
 }
 
 bool Updater::FinishInterruptedInstall() { return InstallJournal::RollForward(); }
+
+Updater::Settled Updater::SettleStoppedInstall() {
+    if (!InstallJournal::Pending()) return Settled::Nothing;
+    const std::optional<InstallJournal> journal = InstallJournal::Read();
+    if (FinishInterruptedInstall()) {
+        util::LogInfo("[Updater] the stopped install of version {0} is finished; that version runs", journal->version);
+        return Settled::Finished;
+    }
+    if (!InstallJournal::Pending()) return Settled::Nothing;  // damaged: its install never began
+    if (ReleaseGuard::ReturnFromStoppedInstall().ok()) {
+        util::LogInfo("[Updater] the stopped install could not be finished; the kept version {0} runs",
+                      GameConfig::version().GetVersion());
+        return Settled::Returned;
+    }
+    success() = false;
+    util::LogError(
+        "[Updater] the data folder holds parts of two releases and neither can be completed; the scripts "
+        "do not start");
+    return Settled::Held;
+}
 
 bool Updater::ConfirmRelease() { return ReleaseGuard::Confirm(); }
 

@@ -57,6 +57,18 @@ public:
     static constexpr uint64_t kUnpackMaxBytes = uint64_t(2) << 30;
     // Entry downloads in flight at once; setting "update.parallelDownloads".
     static constexpr int32_t kParallelDownloads = 8;
+    // What an answer read into memory may hold at most: the gateway's record
+    // (setting "update.gatewayMaxBytes") and the remote manifest when no signed
+    // statement declares its size ("update.manifestMaxBytes").
+    static constexpr int64_t kGatewayMaxBytes = 64 * 1024;
+    static constexpr int64_t kManifestMaxBytes = 64ll * 1024 * 1024;
+    // A slow link must not hold the boot: an entry's download may take the
+    // stall time plus its size at this rate ("update.minBytesPerSecond"), and
+    // the downloads all together this long ("update.totalSeconds"), in game
+    // seconds; past either the update is abandoned. "update.stallSeconds"
+    // replaces kStallSeconds.
+    static constexpr int64_t kMinBytesPerSecond = 512;
+    static constexpr float kTotalSeconds = 900.0f;
 
     // What one boot's update works with and leaves behind (below the class),
     // held by the run: a restarted boot's update starts afresh.
@@ -105,6 +117,12 @@ public:
     // Finishes an install that a crash interrupted (see update/install_journal.h).
     // DoUpdate does it first, before anything reads the manifest.
     static bool FinishInterruptedInstall();
+    // An install stopped after its journal (a full disk, a kill) leaves parts
+    // of two releases, which the scripts must never run: it is finished now
+    // (renames only), or the kept release comes back; with neither, success
+    // becomes false and the scripts do not start. Each outcome is one line.
+    enum class Settled { Nothing, Finished, Returned, Held };
+    static Settled SettleStoppedInstall();
 
     // The scripts of the installed release are up: it is kept, and what its
     // install replaced goes (update/release_guard.h). Until then two boots in

@@ -1,8 +1,10 @@
 // The version gateway exchange: one GET of the version request, waited for at
 // most HTTPTIMEOUT seconds of game time, and the record of this build's channel.
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
+#include "core/app_settings.h"
 #include "engine/application.h"
 #include "engine/json_document.h"
 #include "engine/net/http_client.h"
@@ -63,7 +65,11 @@ engine::Task<> Updater::CheckUpdate(std::string url, ProgressCallback progressCa
         co_return;
     }
     report(0.1f);
-    engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(url);
+    // A version record is kilobytes: a longer answer is no record.
+    engine::net::RequestOptions options;
+    options.maxBytes = static_cast<int64_t>(std::max<uint64_t>(
+        1, AppSettings::GetUInt64("update.gatewayMaxBytes", static_cast<uint64_t>(kGatewayMaxBytes))));
+    engine::net::HttpRequestPtr request = engine::net::HttpClient::Get(url, options);
     util::LogInfo("Updater.CheckUpdate: {0} current:{1}", url, GameConfig::version().GetVersion());
     _timeoutTimer() = 0;
     for (;;) {

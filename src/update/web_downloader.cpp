@@ -29,6 +29,7 @@ void WebDownloader::Download(const std::string& url, const std::string& path, in
     engine::net::RequestOptions options;
     options.rangeFrom = rangeFrom;
     options.fileCrc32 = keepFileCrc32;
+    options.maxBytes = maxBytes;
     _webClient = HttpClient::Download(url, path, options);
     _watch = CoroutineHelper::Run(Watch(_webClient));
 }

@@ -53,6 +53,7 @@ public:
     std::optional<Error> ExceptionError;
     int32_t notifyDelta = 10;
     bool keepFileCrc32 = false;
+    int64_t maxBytes = 0;  // set before Download: the most the file may reach (0: no limit)
     int32_t lastProgress = 0;
 
 private:

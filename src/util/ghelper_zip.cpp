@@ -5,28 +5,14 @@
 #include <fstream>
 #include <map>
 
-#include "util/log.h"
+#include "util/entry_name.h"
 #include "util/ghelper.h"
+#include "util/log.h"
 #include "util/zip_archive.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// An entry name that stays inside the output folder whatever system reads it:
-// relative, "/"-separated, without ".." segments or drive letters.
-bool IsSafeEntryName(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
-    if (name.find('\\') != std::string_view::npos) return false;
-    if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        if (name.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 // Everything one extraction created: staged files wait beside their targets
 // and replace them only when every entry came out whole, so a failure leaves
@@ -40,8 +26,12 @@ public:
     bool Run() {
         if (!MakeFolder(root_)) return false;
         for (const auto& entry : archive_.Entries()) {
-            if (!IsSafeEntryName(entry.name)) {
-                util::LogError("[GHelper] UnZipFile skips {0}: it would land outside {1}", entry.name, root_.string());
+            // A folder's name ends with "/"; the rest of it is checked as any name.
+            const std::string_view name =
+                entry.IsFolder() ? std::string_view(entry.name).substr(0, entry.name.size() - 1) : entry.name;
+            if (!IsSafeEntryName(name)) {
+                util::LogError("[GHelper] UnZipFile skips {0}: not a plain name inside {1}", entry.name,
+                               root_.string());
                 continue;
             }
             if (!ExtractEntry(entry)) return Undo();

@@ -1,5 +1,7 @@
 #include "util/log_sink.h"
 
+#include <utility>
+
 #include <cstdio>
 #include <mutex>
 
@@ -32,9 +34,9 @@ LogSink SetLogSink(LogSink sink) {
     return sink;
 }
 
-void SetLogConsole(bool enabled) {
+bool SetLogConsole(bool enabled) {
     std::lock_guard lock(LogMutex());
-    g_console = enabled;
+    return std::exchange(g_console, enabled);
 }
 
 }  // namespace util

@@ -14,7 +14,7 @@ using LogSink = std::function<void(LogLevel, std::string_view)>;
 void WriteLog(LogLevel level, std::string_view message);
 // Replaces the sink; an empty sink restores the console. Returns the previous one.
 LogSink SetLogSink(LogSink sink);
-// When false the console receives nothing (the sink still does).
-void SetLogConsole(bool enabled);
+// When false the console receives nothing (the sink still does). Returns the previous setting.
+bool SetLogConsole(bool enabled);
 
 }  // namespace util

@@ -2,6 +2,8 @@
 // documents cannot drift from the registrations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <string>
@@ -97,14 +99,18 @@ TEST(ScriptApi, DocumentsComeFromTheRegistrations) {
     ASSERT_TRUE(files.count("XLoader.lua"));
     const std::string& xloader = files["XLoader.lua"];
     EXPECT_NE(xloader.find("---@class XLoader"), std::string::npos);
-    EXPECT_NE(xloader.find("function XLoader.LoadAsync(p1, p2, p3) end"), std::string::npos);
+    EXPECT_NE(xloader.find("function XLoader.LoadAsync(path, type, callback) end"), std::string::npos);
     EXPECT_NE(xloader.find("---@return AsyncHandle"), std::string::npos);
-    EXPECT_NE(xloader.find("---@overload fun(p1: string, p2: fun(p1: Object)): AsyncHandle"), std::string::npos);
+    EXPECT_NE(xloader.find("---@overload fun(path: string, callback: fun(p1: Object)): AsyncHandle"),
+              std::string::npos);
     const std::string& manifest = files["XManifest.lua"];
     EXPECT_NE(manifest.find("---@enum XManifest.CacheType"), std::string::npos);
     EXPECT_NE(manifest.find("    InScene = 1,"), std::string::npos);
     EXPECT_NE(manifest.find("---@class XManifest.Pack : XManifest.Entry"), std::string::npos);
-    EXPECT_NE(manifest.find("function XManifest:GetABNameByPath(p1) end"), std::string::npos);
+    EXPECT_NE(manifest.find("function XManifest:GetABNameByPath(path) end"), std::string::npos);
+    EXPECT_NE(files["AudioMgr.lua"].find("---@param cache boolean keeps the sound's entity alive between plays\n"),
+              std::string::npos)
+        << "a parameter the name does not explain carries its note";
     EXPECT_NE(files["GLog.lua"].find("---@param format string\n---@param ... any\nfunction GLog.Log(format, ...) end"),
               std::string::npos);
     EXPECT_NE(files["ApiProbe.lua"].find("ApiProbe = ApiProbe or {}\n\nApiProbe.Inner = ApiProbe.Inner or {}\n\n"
@@ -114,14 +120,75 @@ TEST(ScriptApi, DocumentsComeFromTheRegistrations) {
 
     std::string md = lua::MarkdownReference();
     EXPECT_NE(md.find("## XManifest.CacheType (enumeration)"), std::string::npos);
+    EXPECT_NE(md.find("| `XLoader.LoadAsync` | static | `fun(path: string, type: table, callback: fun(p1: Object)): "
+                      "AsyncHandle` |  |"),
+              std::string::npos);
     EXPECT_NE(
-        md.find("| `XLoader.LoadAsync` | static | `fun(p1: string, p2: table, p3: fun(p1: Object)): AsyncHandle` |"),
+        md.find("| `EffectMgr.Generate` | static | `fun(parent: GameObject?, position: Vector3, rotation: Vector3, "
+                "path: string, time: number, callback: fun(p1: Effect?))` | `rotation`: Euler angles in degrees; "
+                "`time`: below 0 loops until stopped"),
         std::string::npos);
+    EXPECT_NE(md.find("`ignorePause`: keeps playing while the listener is paused |"), std::string::npos);
+
+    // A singleton's Instance is never nil, and scripts call its methods: both documents know them.
+    EXPECT_NE(files["BulletTrackCache.lua"].find("---@field Instance BulletTrackCache\n"), std::string::npos);
+    EXPECT_NE(files["EffectMgr.lua"].find("---@field Instance EffectMgr\n"), std::string::npos);
 
     std::string check = lua::LuacheckGlobals();
+    for (const char* member : {"Get", "Clear"}) {
+        const std::size_t cache = check.find("[\"BulletTrackCache\"] = { fields = {");
+        const std::size_t instance = check.find("[\"Instance\"] = { fields = {", cache);
+        ASSERT_NE(instance, std::string::npos);
+        const std::size_t end = check.find("\n      } },", instance);
+        EXPECT_NE(check.substr(instance, end - instance).find(std::string("[\"") + member + "\"] = {}"),
+                  std::string::npos)
+            << member;
+    }
     EXPECT_NE(check.find("[\"GLog\"] = { fields = {"), std::string::npos);
     EXPECT_NE(check.find("[\"Enable\"] = { read_only = false,},"), std::string::npos);
     EXPECT_NE(check.find("std = \"lua54+salvo\""), std::string::npos);
+}
+
+// Every bound function names each parameter scripts pass, with a name of its own (no pN),
+// so the annotations and the reference say which argument is which.
+TEST(ScriptApi, EveryParameterIsNamed) {
+    lua::Registered r = lua::AllRegistered();
+    std::string unnamed;
+    std::size_t named = 0;
+    auto check = [&](const std::string& where, const lua::Function& fn) {
+        if (!fn.sig || fn.sig->raw) return;
+        const std::size_t count = fn.sig->params.size() - (fn.method ? 1 : 0);
+        const auto& names = fn.sig->names;
+        bool fits = names.size() == count;
+        std::set<std::string> distinct;
+        for (const std::string& n : names) {
+            const bool identifier = !n.empty() && (std::isalpha(static_cast<unsigned char>(n[0])) || n[0] == '_') &&
+                                    std::all_of(n.begin(), n.end(), [](char c) {
+                                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                                    });
+            const bool placeholder = n.size() >= 2 && n[0] == 'p' && std::isdigit(static_cast<unsigned char>(n[1]));
+            static const std::set<std::string> kLuaKeywords = {
+                "and", "break", "do",  "else", "elseif", "end",    "false",  "for",  "function", "goto",  "if",
+                "in",  "local", "nil", "not",  "or",     "repeat", "return", "then", "true",     "until", "while"};
+            fits = fits && identifier && !placeholder && !kLuaKeywords.count(n) && distinct.insert(n).second;
+        }
+        for (const auto& [name, note] : fn.sig->notes) fits = fits && distinct.count(name) && !note.empty();
+        if (!fits) {
+            std::string list;
+            for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+            unnamed += "\n  " + where + ": " + std::to_string(count) + " parameters, named (" + list + ")";
+        }
+        named += count;
+    };
+    for (const lua::ClassInfo* c : r.classes) {
+        for (const auto& f : c->constructors.overloads) check(c->name + ".New", f);
+        for (const auto& s : c->statics)
+            for (const auto& f : s.overloads) check(s.qualified, f);
+        for (const auto& s : c->methods)
+            for (const auto& f : s.overloads) check(s.qualified, f);
+    }
+    EXPECT_GT(named, 600u);
+    EXPECT_TRUE(unnamed.empty()) << "parameters without their names:" << unnamed;
 }
 
 }  // namespace

@@ -38,13 +38,9 @@ int Shell(const std::string& command) { return std::system((command + " >/dev/nu
 
 // Runs a command and returns its exit code and what it printed (both streams).
 int Capture(const std::string& command, std::string* output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testing_support::CommandRun run = testing_support::RunCommand(command);
+    *output += run.output;
+    return run.status;
 }
 
 int CountOf(const std::string& text, const std::string& fragment) {

@@ -1,9 +1,7 @@
 // The `salvo dev` command: it takes salvo run's options, runs a project folder and
 // fails clearly without one; `salvo run` keeps its own options.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -12,28 +10,14 @@
 namespace dev_test {
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
+using testing_support::RunProgram;
 
-ProgramRun Salvo(const std::string& arguments) {
-    const std::string command = std::string(SALVO_BINARY_DIR) + "/bin/salvo " + arguments + " 2>&1";
-    ProgramRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
+testing_support::CommandRun Salvo(const std::string& arguments) { return RunProgram("salvo", arguments); }
 
 TEST(SalvoDevCli, TakesTheOptionsOfSalvoRun) {
-    const ProgramRun dev = Salvo("dev --help");
+    const testing_support::CommandRun dev = Salvo("dev --help");
     EXPECT_EQ(dev.status, 0);
-    const ProgramRun run = Salvo("run --help");
+    const testing_support::CommandRun run = Salvo("run --help");
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--data", "--settings", "--set", "--platform", "--network", "--device", "--frames",
                                "--seconds", "--fixed-dt", "--gateway", "--touches", "--frame-stats"}) {
@@ -49,18 +33,18 @@ TEST(SalvoDevCli, RunsTheSampleProjectAndRefusesAMissingOne) {
     const std::filesystem::path project = dir / "project";
     std::filesystem::copy(std::filesystem::path(SALVO_SOURCE_DIR) / "sample" / "project", project,
                           std::filesystem::copy_options::recursive);
-    const ProgramRun run =
+    const testing_support::CommandRun run =
         Salvo("dev " + project.string() + " --frames 30 --fixed-dt 0.02 --gateway http://127.0.0.1:1");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[dev] built " + project.string()), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[Game] require 'main'"), std::string::npos) << run.output;
 
-    const ProgramRun missing = Salvo("dev " + (dir / "nothing").string());
+    const testing_support::CommandRun missing = Salvo("dev " + (dir / "nothing").string());
     EXPECT_NE(missing.status, 0);
     EXPECT_NE(missing.output.find("nothing"), std::string::npos) << missing.output;
 
     std::filesystem::remove(project / "Assets/Code/Lua/main.lua");
-    const ProgramRun broken = Salvo("dev " + project.string() + " --frames 5");
+    const testing_support::CommandRun broken = Salvo("dev " + project.string() + " --frames 5");
     EXPECT_EQ(broken.status, 1);
     EXPECT_NE(broken.output.find("salvo dev: Assets/Code/Lua/main.lua"), std::string::npos) << broken.output;
 }

@@ -19,6 +19,7 @@
 #include "pack/salvo_pack.h"
 #include "support/https_server.h"
 #include "support/test_env.h"
+#include "support/zip_claims.h"
 #include "update/process_pack_res.h"
 #include "util/zip_archive.h"
 
@@ -312,6 +313,38 @@ TEST_F(ProcessPackResTest, WriteFailureOfTheInnerArchiveIsReportedAndStops) {
     EXPECT_EQ(0.0f, reports.back().progress);
     EXPECT_TRUE(log.Contains("_InternalMoveResOutOfPack  Exception : "));
     EXPECT_FALSE(fs::exists(Cached(packs[3]->name)));
+}
+
+// An app archive whose inner archive lies: names that are folders, one that
+// would replace the extracted manifest, one far longer than it declares. Each
+// is skipped with one line; the rest is extracted and the extraction ends whole.
+TEST_F(ProcessPackResTest, InnerArchiveEntriesAreBoundedAndOnlyPlainFileNamesAreWritten) {
+    using testing_support::ZipItem;
+    const std::string shippedManifest = ReadFile(AppArchive::Get().package() / "StreamingAssets/manifest");
+    std::vector<uint8_t> innerBytes = testing_support::MakeZip({{".", "dot"},
+                                                                {"sub/..", "parent"},
+                                                                {"manifest", "forged manifest"},
+                                                                {"liar", std::string(1 << 20, 'x')},
+                                                                {"good", "good bundle"}});
+    std::string inner(innerBytes.begin(), innerBytes.end());
+    testing_support::SetDeclaredSize(inner, "liar", 10);
+    const std::vector<uint8_t> apkBytes =
+        testing_support::MakeZip({{"assets/manifest", shippedManifest}, {"assets/bundlezip", inner}}, 0);
+    TempDir other;
+    const auto apk = other.Write("liar.apk", std::string(apkBytes.begin(), apkBytes.end()));
+    UseArchive(apk.string());
+    LogCapture log;
+
+    RunToEnd(ProcessPackRes::Instance().MoveZipResOutOfPack(Recorder()));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(Stage::ExternalRes, reports.back().stage);
+    EXPECT_EQ(1.0f, reports.back().progress);
+    EXPECT_EQ(ReadFile(Cached("good")), "good bundle");
+    EXPECT_EQ(ReadFile(Cached("manifest")), shippedManifest);
+    std::error_code ec;
+    EXPECT_LE(fs::exists(Cached("liar")) ? fs::file_size(Cached("liar"), ec) : 0u, 10u);
+    EXPECT_TRUE(fs::is_directory(data / "act_cache"));
+    EXPECT_EQ(log.Count("[ProcessPackRes] bundlezip skips"), 4) << testing::PrintToString(log.Errors());
 }
 
 TEST_F(ProcessPackResTest, InnerArchiveMissingEndsSilently) {

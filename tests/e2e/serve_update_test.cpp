@@ -161,6 +161,54 @@ TEST_F(ServeUpdateTest, AForcedOrOptionalAppUpgradeHoldsTheBootAtItsDialog) {
     }
 }
 
+// salvo-serve as an attacker on the client's limits: each attack ends the
+// update with its one line, and the game boots on its installed content.
+TEST_F(ServeUpdateTest, AttacksOnTheLimitsEndTheUpdateAndTheBootGoesOn) {
+    struct Attack {
+        const char* name;
+        const char* rule;
+        std::vector<std::string> settings;  // "key=value" for --set
+        const char* logged;
+    } attacks[] = {
+        {"gateway's answer without end",
+         "/api/ver/get2:endless",
+         {},
+         "Updater.CheckUpdate failed. answer longer than its limit of 65536 bytes"},
+        {"manifest without end",
+         "*/manifest.*:endless",
+         {},
+         "UpdaterResource: fetch FAT failed. answer longer than its limit of 67108864 bytes"},
+        {"entry without end, cut at its declared size", "*/files/*:endless", {}, "answer longer than its limit of"},
+        {"trickle: no 5 % step within the stall time",
+         "*/bundle/*:trickle=300",
+         {"update.stallSeconds=1"},
+         "failed again; the update is abandoned and nothing is installed"},
+        {"trickle: the update's total time",
+         "*/bundle/*:trickle=300",
+         {"update.totalSeconds=2", "update.minBytesPerSecond=1"},
+         "UpdateResource: the update took more than 2 s; it is abandoned and nothing is installed"},
+        {"redirect from https to plain http",
+         "*/files/*:redirect-http",
+         {},
+         "redirect from HTTPS to plain HTTP refused"},
+    };
+    for (const Attack& a : attacks) {
+        SCOPED_TRACE(a.name);
+        fs::remove_all(Data());
+        Serve({ReleaseSpec()}, {"--fault", a.rule, "--quiet"});
+        std::vector<std::string> extra;
+        for (const std::string& setting : a.settings) extra.insert(extra.end(), {"--set", setting});
+        const auto started = std::chrono::steady_clock::now();
+        RunResult run = Run(Package(), extra);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_TRUE(run.Has(a.logged)) << run.log;
+        EXPECT_EQ(run.GameVersion(), "1.0.1009") << run.log;
+        EXPECT_FALSE(run.Has("bad_alloc")) << run.log;
+        serve_.reset();
+    }
+}
+
 TEST_F(ServeUpdateTest, AStalledTransferIsCancelledAfterTenSecondsAndRetried) {
     Serve({ReleaseSpec()}, {"--fault", "*/bundle/*:stall=16,times=1"});
     RunResult run = Run(Package(), {}, "", 40);

@@ -8,6 +8,11 @@
 // SALVO_CRASH_KILLS sets the number of kills (default 24; the long form,
 // tests/soak/update_crash_soak.sh, runs 1000) and SALVO_CRASH_REPORT a file
 // that receives the counts.
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+#include <random>
+
 #include <rapidjson/document.h>
 
 #include "e2e/e2e_world.h"
@@ -165,6 +170,123 @@ TEST_F(UpdateCrashTest, EveryKillOfARollbackIsFinishedAtTheNextStart) {
     });
     const std::string report = "rollback crash: " + std::to_string(Kills()) + " kills, " +
                                std::to_string(finishedAtStart) + " finished by the next start's journal";
+    std::printf("%s\n", report.c_str());
+    if (const char* file = std::getenv("SALVO_CRASH_REPORT")) std::ofstream(file, std::ios::app) << report << "\n";
+}
+
+// An update from 1.0.1010 (installed by an earlier update) to 1.0.1011 on a
+// nearly full disk: the data folder is a small tmpfs. First the least free
+// space the update needs is found; then it runs uninterrupted with a page to
+// a few pages less (out of space at its last writes), and is killed at random
+// instants with about that much free. The boot after each, on the disk as full
+// as the run left it, runs exactly 1.0.1010 or 1.0.1011, every installed file
+// matching the manifest. Needs a tmpfs mount (root, as the test machine runs).
+TEST_F(UpdateCrashTest, EveryKillOnANearlyFullDiskLeavesExactlyTheOldOrTheNewVersion) {
+    fs::path installed = Pack("1.0.1009");
+    fs::path r1010 = Pack("1.0.1010", ContentChanges("1010"));
+    fs::path r1011 = Pack("1.0.1011", ContentChanges("1011"));
+    Serve({"r1010=" + (r1010 / "release").string(), "r1011=" + (r1011 / "release").string()}, {"--quiet"});
+    // The sample quits on its second boot: with a count saved, a boot on a full disk is one boot.
+    RunResult first = Run(installed / "package");
+    ASSERT_EQ(first.GameVersion(), "1.0.1010") << first.log;
+    const fs::path base = dir_ / "on-1010";
+    fs::copy(Data(), base, fs::copy_options::recursive);
+    ASSERT_NE(Admin("POST", "/admin/release?name=r1011").find("current r1011"), std::string::npos);
+    auto started = std::chrono::steady_clock::now();
+    RunResult whole = Run(installed / "package");
+    ASSERT_EQ(whole.GameVersion(), "1.0.1011") << whole.log;
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    uintmax_t used = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Data()))
+        if (entry.is_regular_file()) used += entry.file_size() + 4096;
+
+    fs::remove_all(Data());
+    fs::create_directories(Data());
+    const uintmax_t capacity = 4 * used + (1 << 20);
+    const std::string options = "size=" + std::to_string(capacity / 1024) + "k";
+    if (mount("tmpfs", Data().c_str(), "tmpfs", 0, options.c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs here (" << std::strerror(errno) << "): the full-disk runs need one";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{Data()};
+
+    // 1.0.1010 installed, and exactly `free` bytes left beside it.
+    auto prepare = [&](uintmax_t free) {
+        for (const auto& entry : fs::directory_iterator(Data())) fs::remove_all(entry.path());
+        for (const auto& entry : fs::directory_iterator(base))
+            fs::copy(entry.path(), Data() / entry.path().filename(), fs::copy_options::recursive);
+        struct statvfs disk {};
+        ASSERT_EQ(statvfs(Data().c_str(), &disk), 0);
+        const uintmax_t available = static_cast<uintmax_t>(disk.f_bavail) * disk.f_frsize;
+        ASSERT_GT(available, free);
+        std::ofstream(Data() / "filler", std::ios::binary) << std::string(available - free, 'f');
+    };
+    auto boot = [&](const std::vector<std::string>& args, std::chrono::microseconds killAfter) {
+        Child victim(args, dir_ / "victim.log");
+        if (killAfter.count() >= 0) {
+            std::this_thread::sleep_for(killAfter);
+            victim.Kill(SIGKILL);
+        } else {
+            victim.Wait();
+        }
+        return victim.Output();
+    };
+    std::vector<std::string> updating = RunArgs(installed / "package", Gateway(), {});
+    *(std::find(updating.begin(), updating.end(), "--seconds") + 1) = "8";
+    std::vector<std::string> offline = RunArgs(installed / "package", "https://127.0.0.1:1/api/ver/get2", {});
+    *(std::find(offline.begin(), offline.end(), "--seconds") + 1) = "8";
+    std::map<std::string, int> outcomes;
+    // The boot after an update run: one whole release, nothing mixed.
+    auto expectOneRelease = [&] {
+        RunResult result{0, boot(offline, std::chrono::microseconds(-1))};
+        const std::string version = result.GameVersion();
+        ASSERT_TRUE(version == "1.0.1010" || version == "1.0.1011") << result.log;
+        ASSERT_EQ(result.Has("hello from demo.greeting 1011"), version == "1.0.1011")
+            << "the version and the content disagree\n"
+            << result.log;
+        ASSERT_TRUE(result.Has("hello from demo.greeting 1010") || version == "1.0.1011") << result.log;
+        auto bad = BadInstalledFiles(Data());
+        ASSERT_TRUE(bad.empty()) << "installed files not matching the manifest: " << bad.front() << "\n" << result.log;
+        ++outcomes[version];
+    };
+
+    // The least free space with which the update completes, to a page.
+    uintmax_t fails = 0, completes = capacity - 2 * used;
+    while (completes - fails > 4096) {
+        const uintmax_t free = (fails + completes) / 2 / 4096 * 4096;
+        SCOPED_TRACE("uninterrupted with " + std::to_string(free) + " bytes free");
+        prepare(free);
+        const bool done = boot(updating, std::chrono::microseconds(-1)).find("all update done") != std::string::npos;
+        (done ? completes : fails) = free;
+        expectOneRelease();
+        if (HasFatalFailure()) return;
+    }
+    // Out of space at the last writes the update makes.
+    for (uintmax_t pages = 1; pages <= 6 && pages * 4096 <= completes; ++pages) {
+        SCOPED_TRACE("uninterrupted, " + std::to_string(pages) + " pages short");
+        prepare(completes - pages * 4096);
+        boot(updating, std::chrono::microseconds(-1));
+        expectOneRelease();
+        if (HasFatalFailure()) return;
+    }
+    // And killed at random instants with about that much free.
+    std::mt19937 random(2027);
+    const int kills = std::max(1, Kills() / 3);
+    for (int i = 0; i < kills; ++i) {
+        const uintmax_t free = std::max<uintmax_t>(completes, 16 * 4096) - 16 * 4096 + random() % 24 * 4096;
+        const auto delay = std::chrono::microseconds(random() % (span.count() + 1));
+        SCOPED_TRACE("kill " + std::to_string(i) + " with " + std::to_string(free) + " bytes free after " +
+                     std::to_string(delay.count()) + " us");
+        prepare(free);
+        boot(updating, delay);
+        expectOneRelease();
+        if (HasFatalFailure()) return;
+    }
+    const std::string report = "full-disk update: needs " + std::to_string(completes / 1024) + " KiB free; " +
+                               std::to_string(kills) + " kills and 6 runs short of space: old 1.0.1010 " +
+                               std::to_string(outcomes["1.0.1010"]) + ", new 1.0.1011 " +
+                               std::to_string(outcomes["1.0.1011"]) + " boots";
     std::printf("%s\n", report.c_str());
     if (const char* file = std::getenv("SALVO_CRASH_REPORT")) std::ofstream(file, std::ios::app) << report << "\n";
 }

@@ -1,5 +1,7 @@
 // XLoader and BufferAsset from scripts: class tables as type arguments,
 // callbacks, and the assets handed out.
+#include <filesystem>
+
 #include "lua/lua_env.h"
 #include "loading/loading_fixture.h"
 
@@ -151,6 +153,39 @@ TEST_F(LoadingLuaTest, OtherAsyncFormsHandBackHandles) {
     EXPECT_EQ(7, env->DoString<int>("return got.param").value);
     StepUntil([&] { return env->DoString<bool>("return unload.isDone").value; });
     EXPECT_TRUE(env->DoString<bool>("return unload.isDone and unload.progress == 1").value);
+}
+
+// A missing asset is reported with the path as the script wrote it, where the load looked
+// and the script line that asked, for loads now and later alike; C++ callers get no line.
+TEST_F(LoadingLuaTest, AMissingAssetNamesThePathTheLocationAndTheScriptLine) {
+    std::filesystem::remove(dir / "data" / "files" / "abc");
+    auto r = env->DoString(
+        "local a = XLoader.Load('game/motd_typo.txt')\n"
+        "local b = XLoader.Load('files/abc', BufferAsset)\n"
+        "XLoader.LoadAsync('config/none.bytes', function() end)\n",
+        "@Assets/Code/Lua/game/motd.lua");
+    ASSERT_TRUE(r.ok) << r.error;
+    StepUntil([&] { return log.Contains("config/none"); });
+    const std::pair<const char*, const char*> cases[] = {
+        {"[XLoader] Can't find game/motd_typo in Resources: game/motd_typo.txt is not listed by the manifest, and "
+         "the pack its rules name (",
+         "; asked at Assets/Code/Lua/game/motd.lua:1"},
+        {"[XLoader] Can't find files/abc in Location(Data): files/abc is not in the writable data folder (files/abc)",
+         "; asked at Assets/Code/Lua/game/motd.lua:2"},
+        {"[XLoader] Can't find config/none in Resources: config/none.bytes is not listed",
+         "; asked at Assets/Code/Lua/game/motd.lua:3"},
+    };
+    for (const auto& [head, site] : cases) {
+        std::string line;
+        for (const std::string& e : log.Errors())
+            if (e.rfind(head, 0) == 0) line = e;
+        ASSERT_FALSE(line.empty()) << head << "\n" << testing::PrintToString(log.Errors());
+        EXPECT_TRUE(line.ends_with(site)) << line;
+    }
+    log.Clear();
+    EXPECT_FALSE(XLoader::Load("game/motd_typo.txt", engine::AssetType::Of<engine::Object>()));
+    ASSERT_FALSE(log.Errors().empty());
+    EXPECT_EQ(log.Errors().back().find("asked at"), std::string::npos) << "no script asked: " << log.Errors().back();
 }
 
 }  // namespace

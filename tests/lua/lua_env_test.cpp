@@ -353,4 +353,84 @@ TEST(LuaEnv, TickReleasesDroppedReferences) {
     EXPECT_EQ(before, tablesInRegistry());
 }
 
+// A loader that names its modules' files: chunks carry the file, so a failure anywhere
+// in a module reads "file:line" as the project holds it, and a missing one names the file.
+TEST(LuaEnv, ModulesAreNamedAfterTheirFiles) {
+    LogCapture log;
+    lua::LuaEnv env;
+    lua::LuaEnv::ModuleFiles files{[](std::string_view name) {
+                                       std::string path(name);
+                                       for (char& c : path)
+                                           if (c == '.') c = '/';
+                                       return "Assets/Code/Lua/" + path + ".lua";
+                                   },
+                                   "the test's scripts"};
+    env.AddLoader(
+        [](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
+            if (name == "game.gun")
+                return Bytes("local M = {}\nfunction M.Fire()\n  local ammo\n  return ammo.count\nend\nreturn M");
+            if (name == "game.broken") return Bytes("local x = \n");
+            if (name == "where") return Bytes("return select(2, ...)");
+            return std::nullopt;
+        },
+        files);
+    struct Case {
+        const char* code;
+        const char* want;
+    } const cases[] = {
+        {"require('game.gun').Fire()", "Assets/Code/Lua/game/gun.lua:4: attempt to index a nil value (local 'ammo')"},
+        {"require('game.gun').Fire()", "Assets/Code/Lua/game/gun.lua:4: in function 'game.gun.Fire'"},
+        {"require('game.broken')", "error loading module 'game.broken':\n\tAssets/Code/Lua/game/broken.lua:2:"},
+        {"require('game.absent')",
+         "module 'game.absent' not found:\n\tno field package.preload['game.absent']\n"
+         "\tno file 'Assets/Code/Lua/game/absent.lua' in the test's scripts"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        auto r = env.DoString(c.code);
+        EXPECT_FALSE(r.ok) << c.code;
+        EXPECT_THAT(r.error, HasSubstr(c.want)) << c.code;
+        ASSERT_EQ(1u, log.Errors().size()) << c.code;
+        EXPECT_EQ(log.Errors()[0], "[Lua] " + r.error) << "the message names its place itself";
+    }
+    EXPECT_EQ("Assets/Code/Lua/where.lua", env.DoString<std::string>("return require('where')").value)
+        << "the loader's second argument is the file";
+    log.Clear();
+    env.DoString("this is not lua");
+    ASSERT_EQ(1u, log.Errors().size());
+    EXPECT_THAT(log.Errors()[0], ::testing::StartsWith("[Lua] [string \"chunk\"]:1:")) << "no chunk-name prefix";
+}
+
+// Scripts find the game's modules only: the machine's Lua paths and C modules play no part,
+// even when its environment points at them, so a game that runs here runs on a phone.
+TEST(LuaEnv, ScriptsSeeNoModulesOfTheMachine) {
+    TempDir dir;
+    dir.Write("sys/cjson.lua", "return 'a module of the machine'");
+    ::setenv("LUA_PATH", (dir.str() + "/sys/?.lua").c_str(), 1);
+    ::setenv("LUA_PATH_5_4", (dir.str() + "/sys/?.lua").c_str(), 1);
+    ::setenv("LUA_CPATH_5_4", "/usr/lib/x86_64-linux-gnu/lua/5.4/?.so;/usr/lib/aarch64-linux-gnu/lua/5.4/?.so", 1);
+    LogCapture log;
+    lua::LuaEnv env;
+    ::unsetenv("LUA_PATH");
+    ::unsetenv("LUA_PATH_5_4");
+    ::unsetenv("LUA_CPATH_5_4");
+    EXPECT_EQ("", env.DoString<std::string>("return package.path").value);
+    EXPECT_EQ("", env.DoString<std::string>("return package.cpath").value);
+    EXPECT_EQ(2, env.DoString<int>("return #package.searchers").value) << "preload and package.path only";
+    for (const char* module : {"cjson", "socket", "lfs"}) {
+        auto r = env.DoString(std::string("require('") + module + "')");
+        EXPECT_FALSE(r.ok) << module;
+        EXPECT_THAT(r.error, HasSubstr(std::string("module '") + module + "' not found:"));
+        EXPECT_THAT(r.error, ::testing::Not(HasSubstr("/usr/"))) << r.error;
+        EXPECT_THAT(r.error, ::testing::Not(HasSubstr("no file ''"))) << r.error;
+    }
+    auto loadlib = env.DoString<std::string>(
+        "local f, msg, where = package.loadlib('/usr/lib/x86_64-linux-gnu/liblua5.4-cjson.so.0', 'luaopen_cjson')\n"
+        "return tostring(f) .. ' ' .. where");
+    EXPECT_EQ("nil absent", loadlib.value);
+    // A script that puts the machine's modules back on cpath still loads none.
+    auto cpath = env.DoString("package.cpath = '/usr/lib/x86_64-linux-gnu/lua/5.4/?.so'; require('cjson')");
+    EXPECT_FALSE(cpath.ok);
+}
+
 }  // namespace

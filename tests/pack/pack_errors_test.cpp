@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "config/b.spriteatlas: sprite atlas tag \"icons\" is also Assets/Linked/BundledRes/config/a.spriteatlas"},
         BadInput{"NotAnAtlas", [](const fs::path& p, auto&) { Write(p / (kBundled + "config/a.spriteatlas"), "[1"); },
-                 "config/a.spriteatlas: not a sprite atlas description"},
+                 "config/a.spriteatlas:1:3: not a sprite atlas description"},
         BadInput{"NotASceneFile", [](const fs::path& p, auto&) { Write(p / "Assets/Linked/Scenes/notes.txt", "x"); },
                  "Assets/Linked/Scenes/notes.txt: not a scene file"},
         BadInput{"TwoExtensionsOneKey",

@@ -1,8 +1,5 @@
 // The salvo-pack program: help, exit status, and no progress bar off a terminal.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 
 #include "pack_fixture.h"
 #include "util/ghelper.h"
@@ -10,23 +7,9 @@
 namespace pack_test {
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
+using ProgramRun = testing_support::CommandRun;
 
-ProgramRun SalvoPack(const std::string& arguments) {
-    const std::string command = std::string(SALVO_BINARY_DIR) + "/bin/salvo-pack " + arguments + " 2>&1";
-    ProgramRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
+ProgramRun SalvoPack(const std::string& arguments) { return testing_support::RunProgram("salvo-pack", arguments); }
 
 TEST(SalvoPackCli, HelpExplainsEveryOption) {
     const ProgramRun run = SalvoPack("--help");

@@ -103,4 +103,26 @@ TEST_F(LuaFilePickerTest, MissingModulesFallThroughToLuasOtherSearchers) {
     EXPECT_NE(missing.error.find("module 'nowhere' not found"), std::string::npos) << missing.error;
 }
 
+// The chunk of a module carries the project file it was packed from, so a failure names the
+// file to open; a missing module names that file and the game's places, never the machine's.
+TEST_F(LuaFilePickerTest, ModulesAreNamedAfterTheirProjectFiles) {
+    EXPECT_EQ(LuaFilePicker::SourceFile("game.gun"), "Assets/Code/Lua/game/gun.lua");
+    EXPECT_EQ(LuaFilePicker::SourceFile("game/gun"), "Assets/Code/Lua/game/gun.lua");
+    EXPECT_EQ(LuaFilePicker::SourceFile("main"), "Assets/Code/Lua/main.lua");
+    BuiltIn("game.gun", "local M = {}\nfunction M.Fire()\n  return nil + 1\nend\nreturn M");
+    Ship({{"game.gun", 0}});
+    lua::LuaEnv env;
+    env.AddLoader([](std::string_view name) { return LuaFilePicker::Load(name); },
+                  {&LuaFilePicker::SourceFile, LuaFilePicker::Searched()});
+    auto fire = env.DoString("require('game.gun').Fire()");
+    EXPECT_NE(fire.error.find("Assets/Code/Lua/game/gun.lua:3: attempt to perform arithmetic"), std::string::npos)
+        << fire.error;
+    auto missing = env.DoString("require 'game.gunn'");
+    EXPECT_NE(missing.error.find("no file 'Assets/Code/Lua/game/gunn.lua' in the game's scripts (the writable data "
+                                 "folder, the built-in resources and the bundles)"),
+              std::string::npos)
+        << missing.error;
+    EXPECT_EQ(missing.error.find("/usr/"), std::string::npos) << missing.error;
+}
+
 }  // namespace

@@ -16,8 +16,20 @@ TEST(FaultRulesTest, ParsesEveryFaultAndRefusesNonsense) {
     EXPECT_EQ(f->stallAfter, 5);
     EXPECT_EQ(f->stallFor.count(), 100);
     EXPECT_EQ(f->times, 2);
-    for (const char* bad : {"", "drop", "drop=-1", "status=99", "status=abc", "times=0", "explode", "ignore-range=1"})
+    for (const char* bad : {"", "drop", "drop=-1", "status=99", "status=abc", "times=0", "explode", "ignore-range=1",
+                            "endless=1", "trickle", "trickle=0", "redirect-http=1"})
         EXPECT_FALSE(serve::Fault::Parse(bad, error)) << bad;
+}
+
+// The attacks on a client's limits, as salvo-serve's --fault takes and shows them.
+TEST(FaultRulesTest, ParsesTheAttacksOnTheClientsLimits) {
+    std::string error;
+    auto f = serve::Fault::Parse("endless,trickle=40,redirect-http", error);
+    ASSERT_TRUE(f) << error;
+    EXPECT_TRUE(f->endless);
+    EXPECT_EQ(f->trickle.count(), 40);
+    EXPECT_TRUE(f->redirectHttp);
+    EXPECT_EQ(f->Describe(), "endless,trickle=40,redirect-http");
 }
 
 TEST(FaultRulesTest, FirstMatchingRuleWinsAndCountedRulesRunOut) {

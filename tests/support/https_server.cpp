@@ -153,11 +153,15 @@ void HttpsServer::Serve(const httplib::Request& req, httplib::Response& res) {
         spoil.wrongBytes = fault.wrongBytes;
         spoil.dropAfter = fault.dropAfter;
         spoil.stallAfter = fault.stallAfter;
+        spoil.endless = fault.endless;
+        spoil.trickle = fault.trickle;
     }
     const auto file = serve::ResolveInside(root_, record.path);
-    const serve::FileAnswer answer = file ? serve::AnswerFile(req, res, *file, &spoil, [this](const serve::Fault&) {
-        HoldUntilReleased();
-    }) : serve::FileAnswer{404, 0};
+    const serve::FileAnswer answer =
+        file ? serve::AnswerFile(
+                   req, res, *file, &spoil, [this](const serve::Fault&) { HoldUntilReleased(); },
+                   [this](std::chrono::milliseconds pause) { return Wait(pause); })
+             : serve::FileAnswer{404, 0};
     if (!file) res.set_content("not found", "text/plain");
     finish(answer.status);
 }

@@ -36,6 +36,8 @@ struct HttpsFault {
     int64_t dropAfter = -1;              // close the connection after this many body bytes
     int64_t stallAfter = -1;             // send this many body bytes, then hold until ReleaseStalls() or Stop()
     int times = -1;                      // the fault applies to this many requests, then the path is healthy (-1: always)
+    bool endless = false;                // the body goes on without end after the file
+    std::chrono::milliseconds trickle{0};  // one body byte per this long
 
     static HttpsFault Delay(std::chrono::milliseconds d) { HttpsFault f; f.delay = d; return f; }
     static HttpsFault Status(int code) { HttpsFault f; f.status = code; return f; }
@@ -44,6 +46,16 @@ struct HttpsFault {
     static HttpsFault WrongBytes() { HttpsFault f; f.wrongBytes = true; return f; }
     static HttpsFault DropAfter(int64_t bytes) { HttpsFault f; f.dropAfter = bytes; return f; }
     static HttpsFault StallAfter(int64_t bytes) { HttpsFault f; f.stallAfter = bytes; return f; }
+    static HttpsFault Endless() {
+        HttpsFault f;
+        f.endless = true;
+        return f;
+    }
+    static HttpsFault Trickle(std::chrono::milliseconds each) {
+        HttpsFault f;
+        f.trickle = each;
+        return f;
+    }
     HttpsFault Times(int count) const { HttpsFault f = *this; f.times = count; return f; }
 };
 

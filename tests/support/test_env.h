@@ -34,6 +34,16 @@ private:
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// A shell command run to its end: its exit status (-1 when it did not exit) and
+// what it wrote to standard output and error together.
+struct CommandRun {
+    int status = -1;
+    std::string output;
+};
+CommandRun RunCommand(const std::string& command);
+// One of the programs this build made (salvo, salvo-pack, salvo-serve), with its arguments.
+CommandRun RunProgram(const std::string& program, const std::string& arguments);
+
 // "[[[...]]]" nested `levels` deep, optionally inside a JSON object's value:
 // deep enough to overflow a reader that recurses without a bound.
 std::string NestedJson(size_t levels, const std::string& before = "", const std::string& after = "");

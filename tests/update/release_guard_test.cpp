@@ -123,6 +123,33 @@ TEST_F(ReleaseGuardTest, BootsThatNeverReturnFromTheEntryModuleCount) {
     ExpectOldVersionWhole();
 }
 
+// An install that stopped and cannot be finished (what it prepared is gone, as a
+// full disk can leave it) returns to the kept version at the next start; that
+// release never ran, so it is not refused when it is offered again.
+TEST_F(ReleaseGuardTest, AStoppedInstallThatCannotBeFinishedReturnsWithoutRefusingTheRelease) {
+    InstallOld();
+    Release(1, {{"lua/main.lua", "main 1"}, {"lua/added.lua", "added 1"}});
+    M::XManifestInfo remote = M::XManifestInfo::Init();
+    remote.files.push_back(PublishFile("lua/main.lua", "main 2"));
+    PublishRelease(remote, kSub + 2);
+    Updater::state().stopInstallAfterStep = 2;  // the journal is written, the entry moved
+    ASSERT_TRUE(RunUpdate());
+    Updater::state().stopInstallAfterStep = -1;
+    fs::remove_all(data / "update_prepared");
+
+    NextStart();
+    log.Clear();
+    EXPECT_EQ(Updater::SettleStoppedInstall(), Updater::Settled::Returned);
+    ExpectOldVersionWhole();
+    EXPECT_TRUE(log.Contains("the stopped install cannot be finished; returning to version"));
+    EXPECT_FALSE(log.Contains("failed to start"));
+    EXPECT_FALSE(ReleaseGuard::Refuses(kOld + 2));
+
+    NextStart();
+    ASSERT_TRUE(RunUpdate());
+    EXPECT_EQ(ReadFile(data / "lua/main.lua"), "main 2");
+}
+
 // Only failures in a row count; once confirmed, failures take nothing back.
 TEST_F(ReleaseGuardTest, AGoodBootResetsTheCountAndConfirmationKeepsTheRelease) {
     InstallOld();

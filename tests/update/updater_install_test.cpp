@@ -229,47 +229,64 @@ TEST_F(UpdaterTest, AMoveThatCannotHappenStopsTheInstallUntilAnUpdateMendsIt) {
     EXPECT_FALSE(fs::exists(data / "update.journal"));
 }
 
-// The manifest cannot be written during the install (here a folder in its
-// place, as a full disk would fail it): the install stops with the journal
-// kept, nothing claims success, and the next start rolls forward.
-TEST_F(UpdaterTest, AManifestThatCannotBeWrittenStopsTheInstallAndTheNextStartFinishesIt) {
+// Everything the install writes (the manifest, the release record, the
+// preferences with the version) is written before the first move; here the
+// manifest's prepared copy cannot be (a folder in its place, as a full disk
+// would fail it). Nothing has moved: the old version runs whole, and the next
+// run installs the staged files without fetching them again.
+TEST_F(UpdaterTest, AManifestThatCannotBeWrittenStopsTheInstallBeforeAnythingMoves) {
     InstallLocal("lua/main.lua", "old main");
     M::XManifestInfo remote = M::XManifestInfo::Init();
     remote.files.push_back(PublishFile("lua/main.lua", "new main"));
     PublishRelease(remote);
-    // Once the downloads start the local manifest has been read.
-    onReport = [this](const Report& r) {
-        if (r.stage != Stage::DownloadRes || fs::is_directory(data / "manifest")) return;
-        fs::remove(data / "manifest");
-        data.Write("manifest/in-the-way", "x");
-    };
+    data.Write("update_prepared/manifest/in-the-way", "x");
     ASSERT_TRUE(RunUpdate());
-    onReport = nullptr;
 
-    EXPECT_TRUE(log.Contains("[Updater] install manifest"));
-    EXPECT_TRUE(log.Contains("[Updater] install of version"));
+    EXPECT_TRUE(log.Contains("[Updater] install cannot prepare"));
     EXPECT_FALSE(log.Contains("UpdateResource: all update done"));
-    EXPECT_FALSE(log.Contains("UpdateResource: lua/main.lua update done"));
     EXPECT_FALSE(Updater::state().resourceUpdate.ok());
-    EXPECT_NE(Updater::state().resourceUpdate.error().find("install manifest"), std::string::npos);
+    EXPECT_EQ(ReadFile(data / "lua/main.lua"), "old main");
+    EXPECT_EQ(SavedChecksum("lua/main.lua"), Crc("old main"));
     EXPECT_EQ(RecordedVersion(), GameVersion::code);
     EXPECT_EQ(GameConfig::version().SubVersion, kSub);
-    EXPECT_TRUE(fs::exists(data / "update.journal"));
-    EXPECT_TRUE(Updater::success());  // the boot goes on with what is there
+    EXPECT_FALSE(fs::exists(data / "update.journal"));
+    EXPECT_TRUE(Updater::success());  // the boot goes on with the old version
 
-    // The next start, with the way clear: the journal finishes the install.
-    fs::remove_all(data / "manifest");
-    core::EndRun();
-    Updater::_newVersion().reset();
-    XManifest::Instance().Reset();
-    XLoader::Clear();
-    PrefsHelper::Clear();
-    PrefsHelper::Load();
-    EXPECT_TRUE(Updater::FinishInterruptedInstall());
-    EXPECT_EQ(SavedChecksum("lua/main.lua"), Crc("new main"));
+    fs::remove_all(data / "update_prepared");
+    NextStart();
+    const int before = server->RequestCount(ServerPath(*remote.files[0]));
+    ASSERT_TRUE(RunUpdate());
     EXPECT_EQ(ReadFile(data / "lua/main.lua"), "new main");
+    EXPECT_EQ(SavedChecksum("lua/main.lua"), Crc("new main"));
+    EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + 1);
+    EXPECT_EQ(server->RequestCount(ServerPath(*remote.files[0])), before);
+    EXPECT_FALSE(fs::exists(data / "update.journal"));
+    EXPECT_FALSE(fs::exists(data / "update_prepared"));
+}
+
+// Finishing an install needs no free space: the journal is not written again,
+// and every step left is a rename (the version too: no save of the preferences).
+TEST_F(UpdaterTest, RollingForwardWritesNothing) {
+    InstallLocal("lua/main.lua", "old main");
+    M::XManifestInfo remote = M::XManifestInfo::Init();
+    remote.files.push_back(PublishFile("lua/main.lua", "new main"));
+    PublishRelease(remote);
+    Updater::state().stopInstallAfterStep = 2;  // the journal is written, the entry moved
+    ASSERT_TRUE(RunUpdate());
+    Updater::state().stopInstallAfterStep = -1;
+    // The manifest waits in its prepared file, not in the journal.
+    EXPECT_NE(ReadFile(data / "update.journal").find("\"manifest\":\"\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(data / "update_prepared/manifest"));
+
+    NextStart();
+    log.Clear();
+    EXPECT_TRUE(Updater::FinishInterruptedInstall());
+    EXPECT_FALSE(log.Contains("Save gamePrefs"));  // the version came in by a rename
+    EXPECT_EQ(ReadFile(data / "lua/main.lua"), "new main");
+    EXPECT_EQ(SavedChecksum("lua/main.lua"), Crc("new main"));
     EXPECT_EQ(RecordedVersion(), kMain * 10000 + kSub + 1);
     EXPECT_FALSE(fs::exists(data / "update.journal"));
+    EXPECT_FALSE(fs::exists(data / "update_prepared"));
 }
 
 TEST_F(UpdaterTest, DamagedJournalIsDroppedAndTheOldVersionStays) {

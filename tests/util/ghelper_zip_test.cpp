@@ -23,40 +23,8 @@ using testing_support::TempDir;
 using Bytes = std::vector<std::uint8_t>;
 Bytes ToBytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-struct ZipItem {
-    std::string name;
-    std::string content;  // ignored for folder entries (names ending in "/")
-};
-
-// Builds an archive with libzip directly, so names reach it unchecked.
-Bytes MakeZip(const std::vector<ZipItem>& items, zip_int32_t method = ZIP_CM_DEFLATE) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &error);
-    zip_error_fini(&error);
-    EXPECT_NE(za, nullptr);
-    zip_source_keep(out);
-    for (const auto& item : items) {
-        if (item.name.ends_with("/")) {
-            EXPECT_GE(zip_dir_add(za, item.name.c_str(), ZIP_FL_ENC_RAW), 0) << item.name;
-            continue;
-        }
-        zip_source_t* src = zip_source_buffer(za, item.content.data(), item.content.size(), 0);
-        const zip_int64_t index = zip_file_add(za, item.name.c_str(), src, ZIP_FL_ENC_RAW);
-        EXPECT_GE(index, 0) << item.name;
-        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), method, 0);
-    }
-    EXPECT_EQ(zip_close(za), 0);
-    zip_stat_t st;
-    zip_source_stat(out, &st);
-    Bytes bytes(st.size);
-    zip_source_open(out);
-    zip_source_read(out, bytes.data(), bytes.size());
-    zip_source_close(out);
-    zip_source_free(out);
-    return bytes;
-}
+using testing_support::MakeZip;
+using testing_support::ZipItem;
 
 std::set<std::string> TreeOf(const fs::path& root) {
     std::set<std::string> names;

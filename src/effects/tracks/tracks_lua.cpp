@@ -25,9 +25,11 @@ using TrackPtr = std::shared_ptr<IBulletTrack>;
 void BindCache() {
     lua::Class<IBulletTrack>("IBulletTrack");
     lua::Class<BulletTrackCache>("BulletTrackCache")
-        .StaticProperty("Instance", [] { return &BulletTrackCache::Instance(); })
-        .Method("Get", [](BulletTrackCache& c, Id cid) { return c.Get(cid); })
-        .Method("Put", [](BulletTrackCache& c, TrackPtr btk, Id cid) { c.Put(std::move(btk), cid); })
+        .StaticProperty("Instance", []() -> BulletTrackCache& { return BulletTrackCache::Instance(); })
+        .Method(
+            "Get", [](BulletTrackCache& c, Id cid) { return c.Get(cid); }, "cid")
+        .Method(
+            "Put", [](BulletTrackCache& c, TrackPtr btk, Id cid) { c.Put(std::move(btk), cid); }, "btk, cid")
         .Method("Clear", &BulletTrackCache::Clear)
         .Enum<Id>("CacheID", {{"BulletTrackLuaDelegate", Id::BulletTrackLuaDelegate},
                               {"BulletTrackKeepTail", Id::BulletTrackKeepTail},
@@ -43,37 +45,43 @@ void BindCache() {
 void BindKinds() {
     lua::Class<BulletTrackLuaDelegate>("BulletTrackLuaDelegate")
         .Base<IBulletTrack>()
-        .Method("InitWith", &BulletTrackLuaDelegate::InitWith);
+        .Method("InitWith", &BulletTrackLuaDelegate::InitWith, "d");
     lua::Class<BulletTrackKeepTail>("BulletTrackKeepTail")
         .Base<IBulletTrack>()
-        .Method("InitWith", &BulletTrackKeepTail::InitWith);
+        .Method("InitWith", &BulletTrackKeepTail::InitWith, "tailKeepTime");
     lua::Class<BulletTrackSerialList>("BulletTrackSerialList")
         .Base<IBulletTrack>()
-        .Method("InitWith", &BulletTrackSerialList::InitWith)
-        .Method("AddTrack", &BulletTrackSerialList::AddTrack);
+        .Method("InitWith", &BulletTrackSerialList::InitWith, "onTraceStart")
+        .Method("AddTrack", &BulletTrackSerialList::AddTrack, "track");
     lua::Class<BulletTrackLineLinkToTarget>("BulletTrackLineLinkToTarget")
         .Base<IBulletTrack>()
-        .Method("InitWith", &BulletTrackLineLinkToTarget::InitWith);
+        .Method("InitWith", &BulletTrackLineLinkToTarget::InitWith,
+                "startTrans, startPos, target, targetPos, stayTime, callback");
     lua::Class<BulletTrackParbolaNoLock>("BulletTrackParbolaNoLock")
         .Base<IBulletTrack>()
-        .Method("InitWith", &BulletTrackParbolaNoLock::InitWith);
+        .Method("InitWith", &BulletTrackParbolaNoLock::InitWith, "dest, gravity, flyTime, callback");
     lua::Class<BulletTrackFlyToTarget>("BulletTrackFlyToTarget")
         .Base<IBulletTrack>()
-        .Method("InitWith", &BulletTrackFlyToTarget::InitWith)
-        .Method("UpdateTarget", &BulletTrackFlyToTarget::UpdateTarget)
-        .Method("SetBombOnHit", &BulletTrackFlyToTarget::SetBombOnHit);
+        .Method("InitWith", &BulletTrackFlyToTarget::InitWith, "target, dest, hitRange, speed, speedAcc, callback")
+        .Method("UpdateTarget", &BulletTrackFlyToTarget::UpdateTarget, "target, dest")
+        .Method("SetBombOnHit", &BulletTrackFlyToTarget::SetBombOnHit, "b",
+                "b: the bullet explodes when it reaches the target (InitWith sets it true)");
     lua::Class<BulletTrackAimToPoint>("BulletTrackAimToPoint")
         .Base<IBulletTrack>()
-        .Method("InitWith", &BulletTrackAimToPoint::InitWith)
-        .Method("SetBombOnHit", &BulletTrackAimToPoint::SetBombOnHit);
+        .Method("InitWith", &BulletTrackAimToPoint::InitWith, "ownerEid, targetPos, liveTime, speed, speedAcc")
+        .Method("SetBombOnHit", &BulletTrackAimToPoint::SetBombOnHit, "b",
+                "b: kept, but no step of this kind reads it");
     lua::Class<BulletTrackAimToPointParbola>("BulletTrackAimToPointParbola")
         .Base<BulletTrackAimToPoint>()
-        .Method("InitWith", &BulletTrackAimToPointParbola::InitWith);
+        .Method("InitWith", &BulletTrackAimToPointParbola::InitWith, "ownerEid, dest, gravity, liveTime, speed");
     lua::Class<BulletTrackAimToPointCurve>("BulletTrackAimToPointCurve")
         .Base<IBulletTrack>()
-        .Method("InitWith", &BulletTrackAimToPointCurve::InitWith)
-        .Method("SetBombOnHit", &BulletTrackAimToPointCurve::SetBombOnHit)
-        .Static("GetCurvePoint", &BulletTrackAimToPointCurve::GetCurvePoint);
+        .Method("InitWith", &BulletTrackAimToPointCurve::InitWith,
+                "ownerEid, dest, offsetDirection, liveTime, speed, directionInitAngle, directionAdjustAngle, target, "
+                "offsetDirectionX, directionXInitAngle, directionXAdjustAngle")
+        .Method("SetBombOnHit", &BulletTrackAimToPointCurve::SetBombOnHit, "b",
+                "b: kept, but no step of this kind reads it")
+        .Static("GetCurvePoint", &BulletTrackAimToPointCurve::GetCurvePoint, "_p0, _p1, _p2, t");
 }
 
 }  // namespace

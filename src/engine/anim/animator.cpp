@@ -7,6 +7,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/game_object.h"
+#include "engine/json_check.h"
 #include "engine/json_fields.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -20,6 +21,7 @@ void ReadAnimator(Animator& a, const rapidjson::Value& f, SceneReadContext& ctx)
     if (std::isfinite(speed)) a.speed = speed;
     else
         Log::Error("[Animator] " + ctx.self().name() + ": speed is not finite; it stays " + std::to_string(a.speed));
+    json::FieldAudit::Note(f, "controller", json::FieldKind::Object);
     const auto controller = f.FindMember("controller");
     if (controller == f.MemberEnd() || controller->value.IsNull()) return;
     if (!controller->value.IsObject()) {

@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/anim/animator_controller.h"
+#include "engine/json_check.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -28,6 +29,7 @@ public:
         Log::Error("[AnimatorController] " + origin_ + ": " + at + " " + what);
     }
     const rapidjson::Value* Member(const rapidjson::Value& o, const char* key) const {
+        json::FieldAudit::Note(o, key, json::FieldKind::Any);
         const auto it = o.FindMember(key);
         return it == o.MemberEnd() || it->value.IsNull() ? nullptr : &it->value;
     }

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/json_check.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -39,6 +40,7 @@ namespace {
 constexpr rapidjson::SizeType kMaxAnimations = 4096;
 
 void ReadSkeleton(SkeletonDataAsset& asset, const rapidjson::Value& fields) {
+    json::FieldAudit::Note(fields, "animations", json::FieldKind::Array);
     auto it = fields.FindMember("animations");
     if (it == fields.MemberEnd()) return;
     if (!it->value.IsArray()) {

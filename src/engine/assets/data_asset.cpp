@@ -36,6 +36,19 @@ std::vector<std::string> DataAssetRegistry::ClassNames() {
     return names;
 }
 
+std::shared_ptr<DataAsset> DataAssetRegistry::Create(const std::string& className) {
+    auto entry = Classes().find(className);
+    if (entry == Classes().end()) return nullptr;
+    auto asset = entry->second.factory();
+    if (asset) asset->className_ = className;
+    return asset;
+}
+
+void DataAssetRegistry::ReadFields(const std::string& className, DataAsset& asset, const rapidjson::Value& fields) {
+    auto entry = Classes().find(className);
+    if (entry != Classes().end() && entry->second.reader) entry->second.reader(asset, fields);
+}
+
 std::shared_ptr<DataAsset> DataAssetRegistry::Read(const std::string& text, const std::string& name,
                                                    const std::string& origin) {
     rapidjson::Document doc;

@@ -6,6 +6,7 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/assets/assets_state.h"
+#include "engine/json_check.h"
 #include "engine/json_document.h"
 #include "engine/log.h"
 
@@ -18,12 +19,12 @@ float Number(const rapidjson::Value& v, size_t i, float def) {
                : def;
 }
 std::string StringField(const rapidjson::Value& obj, const char* key) {
-    auto it = obj.FindMember(key);
-    return it != obj.MemberEnd() && it->value.IsString() ? it->value.GetString() : std::string();
+    const rapidjson::Value* v = json::Member(obj, key, json::FieldKind::String);
+    return v && v->IsString() ? v->GetString() : std::string();
 }
 int IntField(const rapidjson::Value& obj, const char* key) {
-    auto it = obj.FindMember(key);
-    return it != obj.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : 0;
+    const rapidjson::Value* v = json::Member(obj, key, json::FieldKind::Integer);
+    return v && v->IsInt() ? v->GetInt() : 0;
 }
 }  // namespace
 
@@ -47,21 +48,26 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Parse(const std::string& text, const s
                    (!parsed ? parsed.Message() : "not an object"));
         return nullptr;
     }
+    return FromDocument(doc, name, origin);
+}
+
+std::shared_ptr<SpriteAtlas> SpriteAtlas::FromDocument(const rapidjson::Value& doc, const std::string& name,
+                                                       const std::string& origin) {
     std::string tag = StringField(doc, "tag");
     if (tag.empty()) tag = name;
     std::vector<std::shared_ptr<Sprite>> sprites;
-    auto list = doc.FindMember("sprites");
-    if (list != doc.MemberEnd() && list->value.IsArray()) {
-        for (const auto& s : list->value.GetArray()) {
+    const rapidjson::Value* list = json::Member(doc, "sprites", json::FieldKind::Array);
+    if (list && list->IsArray()) {
+        for (const auto& s : list->GetArray()) {
             if (!s.IsObject() || StringField(s, "name").empty()) {
                 Log::Error("[SpriteAtlas] " + origin + " has a sprite without a name");
                 return nullptr;
             }
             static const rapidjson::Value none;
-            auto rect = s.FindMember("rect");
-            auto pivot = s.FindMember("pivot");
-            const auto& r = rect != s.MemberEnd() ? rect->value : none;
-            const auto& p = pivot != s.MemberEnd() ? pivot->value : none;
+            const rapidjson::Value* rect = json::Member(s, "rect", json::FieldKind::Vec4);
+            const rapidjson::Value* pivot = json::Member(s, "pivot", json::FieldKind::Vec2);
+            const auto& r = rect ? *rect : none;
+            const auto& p = pivot ? *pivot : none;
             sprites.push_back(std::make_shared<Sprite>(
                 StringField(s, "name"), Sprite::Rect{Number(r, 0, 0), Number(r, 1, 0), Number(r, 2, 0), Number(r, 3, 0)},
                 Number(p, 0, 0.5f), Number(p, 1, 0.5f), tag));
@@ -98,17 +104,7 @@ void SpriteAtlasManager::RequestAtlas(const std::string& tag, Bound onBound) {
     // Every request asks again: a handler that could not deliver before may now.
     b.pendingAtlases[tag].push_back(std::move(onBound));
     // Bound weakly: the atlas lives while the asset store or a user holds it.
-    atlasRequested.Invoke(tag, [tag](std::shared_ptr<SpriteAtlas> atlas) {
-        auto& state = assets::Layer();
-        if (!atlas) return;
-        state.boundAtlases[tag] = atlas;
-        auto waiting = state.pendingAtlases.find(tag);
-        if (waiting == state.pendingAtlases.end()) return;
-        auto callbacks = std::move(waiting->second);
-        state.pendingAtlases.erase(waiting);
-        for (auto& cb : callbacks)
-            if (cb) cb(atlas);
-    });
+    atlasRequested.Invoke(tag, [tag](std::shared_ptr<SpriteAtlas> atlas) { Rebind(tag, atlas); });
 }
 
 std::shared_ptr<SpriteAtlas> SpriteAtlasManager::GetBoundAtlas(const std::string& tag) {

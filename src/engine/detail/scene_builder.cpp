@@ -1,12 +1,15 @@
 #include "engine/detail/scene_builder.h"
 
+#include <algorithm>
+
 #include <rapidjson/error/en.h>
 
 #include "engine/component_registry.h"
 #include "engine/detail/runtime.h"
+#include "engine/json_check.h"
+#include "engine/json_document.h"
 #include "engine/json_fields.h"
 #include "engine/log.h"
-#include "engine/json_document.h"
 
 namespace engine::detail {
 
@@ -18,8 +21,9 @@ std::string NameOf(const rapidjson::Value& object) {
 }
 
 // Checks one description and its children. `path` names the parent on entry
-// and is restored on return: one string serves the whole walk.
-std::string CheckNode(const rapidjson::Value& v, std::string& path, int depth) {
+// and is restored on return: one string serves the whole walk. `at` gets the
+// member name nearest the fault, where there is one.
+std::string CheckNode(const rapidjson::Value& v, std::string& path, int depth, const rapidjson::Value*& at) {
     if (!v.IsObject()) return path + ": an object description must be a JSON object";
     const size_t parentLength = path.size();
     path += '/';
@@ -30,6 +34,7 @@ std::string CheckNode(const rapidjson::Value& v, std::string& path, int depth) {
     auto typed = [&](const char* key, bool (rapidjson::Value::*is)() const, const char* what) -> std::string {
         auto it = v.FindMember(key);
         if (it == v.MemberEnd() || (it->value.*is)()) return {};
+        at = &it->name;
         return here + ": \"" + key + "\" must be " + what;
     };
     for (auto err : {typed("name", &rapidjson::Value::IsString, "a string"),
@@ -43,15 +48,29 @@ std::string CheckNode(const rapidjson::Value& v, std::string& path, int depth) {
         if (!err.empty()) return err;
     if (auto it = v.FindMember("components"); it != v.MemberEnd()) {
         for (auto& c : it->value.GetArray()) {
-            if (!c.IsObject() || !c.HasMember("type") || !c["type"].IsString())
+            auto member = [&](const char* key) { return c.IsObject() ? c.FindMember(key) : it->value.MemberEnd(); };
+            at = &it->name;
+            if (!c.IsObject() || !c.HasMember("type") || !c["type"].IsString()) {
+                if (c.IsObject() && c.HasMember("type")) at = &member("type")->name;
                 return here + ": each component needs a string \"type\"";
-            if (c.HasMember("fields") && !c["fields"].IsObject()) return here + ": component \"fields\" must be an object";
-            if (c.HasMember("enabled") && !c["enabled"].IsBool()) return here + ": component \"enabled\" must be true or false";
+            }
+            if (c.HasMember("fields") && !c["fields"].IsObject()) {
+                at = &member("fields")->name;
+                return here + ": component \"fields\" must be an object";
+            }
+            if (c.HasMember("enabled") && !c["enabled"].IsBool()) {
+                at = &member("enabled")->name;
+                return here + ": component \"enabled\" must be true or false";
+            }
         }
+        at = nullptr;
     }
     if (auto it = v.FindMember("children"); it != v.MemberEnd())
-        for (auto& child : it->value.GetArray())
-            if (auto err = CheckNode(child, path, depth + 1); !err.empty()) return err;
+        for (auto& child : it->value.GetArray()) {
+            at = &it->name;
+            if (auto err = CheckNode(child, path, depth + 1, at); !err.empty()) return err;
+        }
+    at = nullptr;
     path.resize(parentLength);
     return {};
 }
@@ -84,26 +103,41 @@ const rapidjson::Value& EmptyObject() {
 
 }  // namespace
 
-std::string ValidateObject(const rapidjson::Value& object, const std::string& origin) {
+std::string ValidateObject(const rapidjson::Value& object, const std::string& origin, const rapidjson::Value** at) {
     std::string path = origin;
-    return CheckNode(object, path, 1);
+    const rapidjson::Value* near = nullptr;
+    std::string error = CheckNode(object, path, 1, near);
+    if (at) *at = error.empty() ? nullptr : near;
+    return error;
 }
 
-std::string ValidateScene(const rapidjson::Value& scene, const std::string& origin) {
+std::string ValidateScene(const rapidjson::Value& scene, const std::string& origin, const rapidjson::Value** at) {
+    if (at) *at = nullptr;
     if (!scene.IsObject()) return origin + ": a scene description must be a JSON object";
     auto it = scene.FindMember("objects");
     if (it == scene.MemberEnd()) return {};
-    if (!it->value.IsArray()) return origin + ": \"objects\" must be an array";
+    if (!it->value.IsArray()) {
+        if (at) *at = &it->name;
+        return origin + ": \"objects\" must be an array";
+    }
     std::string path = origin;
-    for (auto& o : it->value.GetArray())
-        if (auto err = CheckNode(o, path, 1); !err.empty()) return err;
+    for (auto& o : it->value.GetArray()) {
+        const rapidjson::Value* near = &it->name;
+        if (auto err = CheckNode(o, path, 1, near); !err.empty()) {
+            if (at) *at = near;
+            return err;
+        }
+    }
     return {};
 }
 
-bool ParseJson(const std::string& text, rapidjson::Document& doc, const std::string& origin, std::string& error) {
-    const json::ParseOutcome parsed = json::Parse<rapidjson::kParseCommentsFlag>(doc, text);
+bool ParseJson(const std::string& text, rapidjson::Document& doc, const std::string& origin, std::string& error,
+               std::vector<size_t>* keyEnds) {
+    const json::ParseOutcome parsed = json::Parse<rapidjson::kParseCommentsFlag>(doc, text, json::kMaxDepth, keyEnds);
     if (parsed) return true;
-    error = origin + ": " + parsed.Message() + " (offset " + std::to_string(parsed.offset) + ")";
+    const json::Finding at = json::At(text, parsed.offset, parsed.Message());
+    error = origin + ": " + at.message + " (line " + std::to_string(at.line) + ", column " + std::to_string(at.column) +
+            ")";
     return false;
 }
 
@@ -113,13 +147,27 @@ std::shared_ptr<GameObject> TreeBuilder::Build(const rapidjson::Value& object) {
     return go;
 }
 
+// The members of an object description, a component and a placement (docs/scene-format.md).
+void TreeBuilder::CheckMembers(const rapidjson::Value& v, std::initializer_list<std::string_view> known,
+                               const std::string& what) const {
+    if (!check_.report || !v.IsObject()) return;
+    for (const auto& m : v.GetObject()) {
+        const std::string_view key(m.name.GetString(), m.name.GetStringLength());
+        if (std::find(known.begin(), known.end(), key) == known.end())
+            check_.report(m.name, "unknown member \"" + std::string(key) + "\" of " + what, true);
+    }
+}
+
 std::shared_ptr<GameObject> TreeBuilder::BuildNode(const rapidjson::Value& v, GameObject* parent) {
     auto go = Lifecycle::NewDetached(NameOf(v));
+    CheckMembers(v, {"name", "active", "tag", "layer", "hideFlags", "transform", "components", "children"},
+                 "object '" + go->name() + "'");
     go->activeSelf_ = json::Bool(v, "active", true);
     go->tag_ = json::String(v, "tag", "Untagged");
     go->layer_ = json::Int(v, "layer", 0);
     go->hideFlags_ = HideFlags(json::Int(v, "hideFlags", 0));
     if (auto it = v.FindMember("transform"); it != v.MemberEnd()) {
+        CheckMembers(it->value, {"position", "rotation", "scale"}, "the transform of '" + go->name() + "'");
         Transform& t = go->transform();
         t.SetLocalPosition(json::Vec3(it->value, "position", glm::vec3(0.0f)));
         t.SetLocalRotation(json::Rotation(it->value, "rotation", glm::quat(1, 0, 0, 0)));
@@ -132,9 +180,13 @@ std::shared_ptr<GameObject> TreeBuilder::BuildNode(const rapidjson::Value& v, Ga
     if (auto it = v.FindMember("components"); it != v.MemberEnd()) {
         for (auto& c : it->value.GetArray()) {
             const std::string type = c["type"].GetString();
+            CheckMembers(c, {"type", "enabled", "fields"}, "component " + type + " on '" + go->name() + "'");
             auto component = ComponentRegistry::Create(type);
             if (!component) {
-                Log::Error("[Scene] " + origin_ + ": unknown component type '" + type + "' on '" + go->name() + "'");
+                const std::string text = "unknown component type '" + type + "' on '" + go->name() + "'";
+                if (check_.report) check_.report(c.FindMember("type")->name, text, false);
+                else
+                    Log::Error("[Scene] " + origin_ + ": " + text);
                 continue;
             }
             component->enabled_ = json::Bool(c, "enabled", true);
@@ -152,13 +204,26 @@ void TreeBuilder::ReadFields() {
     for (auto& p : pending_) {
         Context ctx(tops_, *p.owner);
         try {
-            ComponentRegistry::ReadFields(p.type, *p.component, *p.fields, ctx);
+            if (check_.report) ReadChecked(p, ctx);
+            else
+                ComponentRegistry::ReadFields(p.type, *p.component, *p.fields, ctx);
         } catch (const std::exception& e) {
             Log::Error("[Scene] " + origin_ + ": reading the fields of '" + p.type + "' on '" + p.owner->name() +
                        "' failed: " + e.what());
         }
     }
     pending_.clear();
+}
+
+void TreeBuilder::ReadChecked(const PendingFields& p, SceneReadContext& ctx) {
+    json::FieldAudit audit;
+    ComponentRegistry::ReadFields(p.type, *p.component, *p.fields, ctx);
+    const std::string on = " on '" + p.owner->name() + "'";
+    for (auto& issue : audit.Check(*p.fields, p.type)) check_.report(*issue.name, issue.message + on, issue.unknown);
+    if (check_.pathExists)
+        for (auto& field : audit.AssetPaths(*p.fields))
+            if (!check_.pathExists(field.path))
+                check_.report(*field.name, "\"" + field.path + "\" names no asset of the project" + on, false);
 }
 
 }  // namespace engine::detail

@@ -52,23 +52,6 @@ void Walk(GameObject* go, const glm::vec2& point, GameObject*& top) {
     for (int32_t i = 0; i < t.childCount(); ++i) Walk(t.GetChild(i)->gameObject(), point, top);
 }
 
-std::vector<ui::Canvas*> RootCanvases() {
-    std::vector<ui::Canvas*> out;
-    auto collect = [&](Scene* scene) {
-        if (!scene) return;
-        for (GameObject* root : scene->GetRootGameObjects())
-            for (ui::Canvas* c : root->GetComponentsInChildren<ui::Canvas>()) {
-                Transform* parent = c->transform()->parent();
-                if (c->isActiveAndEnabled() && !(parent && parent->gameObject()->GetComponentInParent<ui::Canvas>()))
-                    out.push_back(c);
-            }
-    };
-    for (int32_t i = 0; i < SceneManager::sceneCount(); ++i) collect(SceneManager::GetSceneAt(i));
-    collect(SceneManager::PersistentScene());
-    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
-}
-
 }  // namespace
 
 Rect UIRaycast::ScreenRect(const ui::RectTransform& r) {
@@ -85,7 +68,7 @@ GameObject* UIRaycast::HitUnder(const GameObject& canvas, const glm::vec2& scree
 }
 
 GameObject* UIRaycast::Hit(const glm::vec2& screenPoint) {
-    const auto canvases = RootCanvases();
+    const auto canvases = ui::Canvas::ActiveRootCanvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         GameObject* top = nullptr;
         Walk((*it)->gameObject(), screenPoint, top);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/component_registry.h"
+#include "engine/json_check.h"
 #include "engine/json_fields.h"
 #include "engine/log.h"
 
@@ -45,6 +46,7 @@ void RegisterLineRenderer() {
         l.loop = json::Bool(f, "loop", l.loop);
         l.SetSortingLayerName(json::String(f, "sortingLayerName", l.sortingLayerName()));
         l.SetSortingOrder(json::Int(f, "sortingOrder", l.sortingOrder()));
+        json::FieldAudit::Note(f, "positions", json::FieldKind::Array);
         if (auto it = f.FindMember("positions"); it != f.MemberEnd() && it->value.IsArray()) {
             std::vector<glm::vec3> points;
             for (const auto& p : it->value.GetArray()) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/component_registry.h"
+#include "engine/json_check.h"
 #include "engine/json_fields.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -237,6 +238,7 @@ void ReadParticleSystem(ParticleSystem& p, const rapidjson::Value& f) {
     }
     p.emission.enabled = json::Bool(f, "emission", p.emission.enabled);
     p.emission.SetRateOverTime(json::Float(f, "rateOverTime", p.emission.rateOverTime));
+    json::FieldAudit::Note(f, "bursts", json::FieldKind::Array);
     if (auto it = f.FindMember("bursts"); it != f.MemberEnd() && it->value.IsArray()) {
         p.emission.bursts.clear();
         for (const auto& b : it->value.GetArray()) {

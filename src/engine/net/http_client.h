@@ -22,6 +22,8 @@ enum class HttpError : int32_t {
     Cancelled = 4,  // Cancel(), the request was dropped, or the client shut down
     File = 5,       // the destination file could not be written
     Receiver = 6,   // the stream receiver refused the response or its data
+    TooLarge = 7,   // the answer is longer than the request's limit (RequestOptions::maxBytes)
+    Insecure = 8,   // a redirect would have left HTTPS
 };
 
 // The final response (after redirects) as a stream receiver sees it.
@@ -59,6 +61,12 @@ struct RequestOptions {
     size_t receiveBufferSize = 0;      // bytes read from the connection at once; 0 = the library's default
     std::vector<std::string> headers;  // extra request headers, "Name: value" (e.g. "If-Range: ...")
     bool fileCrc32 = false;            // Download: keep the CRC-32 of the file as it is written (fileCrc32())
+    // The most a successful answer may bring: the body kept in memory (Get),
+    // handed to a receiver (Stream), or the length the file may reach
+    // (Download, counting the part a range continues). An answer announcing
+    // more, or sending more, stops with HttpError::TooLarge. 0: a Get keeps
+    // at most kDefaultMaxBodyBytes; the other kinds have no limit.
+    int64_t maxBytes = 0;
     // Called once when the request is done, whatever the outcome, after its
     // results are final: on the network or disk thread (or on the caller's,
     // when the request could not even be handed over). Keep it short and never
@@ -71,6 +79,9 @@ struct RequestOptions {
     // reached the network thread. Keep it short; it may start new requests.
     std::function<void()> onReceived;
 };
+
+// What a Get without its own limit keeps in memory at most.
+inline constexpr int64_t kDefaultMaxBodyBytes = 256ll * 1024 * 1024;
 
 struct Transfer;
 

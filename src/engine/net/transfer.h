@@ -49,6 +49,7 @@ struct Transfer : std::enable_shared_from_this<Transfer> {
         int64_t rangeStart = -1;
         int64_t totalLength = -1;
         bool hasLocation = false;
+        bool insecureLocation = false;  // the redirect leaves HTTPS
         bool started = false;  // the final response's headers were handed on
     } response;
     bool skippingRedirectBody = false;

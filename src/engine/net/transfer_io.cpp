@@ -63,6 +63,25 @@ bool Abort(Transfer& t, HttpError reason, std::string text) {
     return false;
 }
 
+// The most the answer may bring (RequestOptions::maxBytes); 0: no limit.
+int64_t Limit(const Transfer& t) {
+    if (t.options.maxBytes > 0) return t.options.maxBytes;
+    return t.kind == TransferKind::Memory ? kDefaultMaxBodyBytes : 0;
+}
+
+// What the target holds before the body's first byte: the kept part of a continued file.
+int64_t Held(const Transfer& t) {
+    const bool continued = t.kind == TransferKind::File && t.options.rangeFrom > 0 && t.response.status == 206;
+    return continued ? t.options.rangeFrom : 0;
+}
+
+bool TooLarge(Transfer& t) {
+    return Abort(t, HttpError::TooLarge,
+                 "answer longer than its limit of " + std::to_string(Limit(t)) + " bytes: " + t.url);
+}
+
+bool IsHttps(std::string_view url) { return StartsWithNoCase(url, "https://"); }
+
 // Disk thread: makes the file ready for the answer's bytes, queued behind them.
 void OpenOutputFile(Transfer& t, bool resume) {
     namespace fs = std::filesystem;
@@ -105,6 +124,8 @@ bool StartResponse(Transfer& t) {
         if (!t.receiver->ReceiveResponse(info)) return Abort(t, HttpError::Receiver, "response refused by the receiver");
     }
     if (r.status >= 400) return true;
+    if (const int64_t limit = Limit(t); limit > 0 && r.contentLength >= 0 && Held(t) + r.contentLength > limit)
+        return TooLarge(t);
     if (t.kind == TransferKind::File) QueueOutputFile(t);
     return true;
 }
@@ -128,6 +149,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         // folded continuation of the one before.
         if (r.status < 200) return length;  // 1xx interim answer
         if (r.status >= 300 && r.status < 400 && r.hasLocation) {
+            // What came over HTTPS must not go on in the clear.
+            if (r.insecureLocation) {
+                Abort(t, HttpError::Insecure, "redirect from HTTPS to plain HTTP refused: " + t.url);
+                return 0;
+            }
             t.skippingRedirectBody = true;  // curl follows it
             return length;
         }
@@ -137,7 +163,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     } else if (StartsWithNoCase(line, "content-range:")) {
         ParseContentRange(line.substr(14), r);
     } else if (StartsWithNoCase(line, "location:")) {
-        r.hasLocation = !Trim(line.substr(9)).empty();
+        const std::string_view location = Trim(line.substr(9));
+        r.hasLocation = !location.empty();
+        r.insecureLocation = IsHttps(t.url) && StartsWithNoCase(location, "http:");
     }
     return length;
 }
@@ -151,6 +179,11 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     if (t.response.status >= 400) {
         t.body.append(data, std::min(length, kMaxErrorBody - std::min(kMaxErrorBody, t.body.size())));
         return length;
+    }
+    if (const int64_t limit = Limit(t);
+        limit > 0 && Held(t) + t.downloaded.load() + static_cast<int64_t>(length) > limit) {
+        TooLarge(t);
+        return 0;
     }
     switch (t.kind) {
     case TransferKind::Memory:
@@ -225,7 +258,8 @@ CURL* CreateEasyHandle(Transfer& t, CURLSH* share) {
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Salvo");
     // URLs come from servers' answers: plain web transfers only.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A request made over HTTPS stays on it (the header check says why first).
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(t.url) ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));

@@ -203,28 +203,11 @@ struct Pass {
     }
 };
 
-std::vector<ui::Canvas*> RootCanvases() {
-    std::vector<ui::Canvas*> out;
-    auto collect = [&](Scene* scene) {
-        if (!scene) return;
-        for (GameObject* root : scene->GetRootGameObjects())
-            for (ui::Canvas* c : root->GetComponentsInChildren<ui::Canvas>()) {
-                Transform* parent = c->transform()->parent();
-                if (c->isActiveAndEnabled() && !(parent && parent->gameObject()->GetComponentInParent<ui::Canvas>()))
-                    out.push_back(c);
-            }
-    };
-    for (int32_t i = 0; i < SceneManager::sceneCount(); ++i) collect(SceneManager::GetSceneAt(i));
-    collect(SceneManager::PersistentScene());
-    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
-}
-
 }  // namespace
 
 void DrawCanvases(FrameResources& resources, int, int height) {
     Pass pass(resources, height);
-    for (ui::Canvas* canvas : RootCanvases()) {
+    for (ui::Canvas* canvas : ui::Canvas::ActiveRootCanvases()) {
         pass.scale = canvas->scaleFactor();
         pass.Walk(canvas->gameObject(), 1.0f, std::nullopt);
     }

@@ -1,8 +1,12 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
+
 #include "engine/canvas_scaler.h"
 #include "engine/component_registry.h"
+#include "engine/game_object.h"
 #include "engine/json_fields.h"
+#include "engine/scene.h"
 #include "engine/settings.h"
 
 namespace engine::ui {
@@ -25,6 +29,23 @@ float Canvas::scaleFactor() const {
 
 glm::vec2 Canvas::size() const {
     return glm::vec2(float(Screen::width()), float(Screen::height())) / scaleFactor();
+}
+
+std::vector<Canvas*> Canvas::ActiveRootCanvases() {
+    std::vector<Canvas*> out;
+    auto collect = [&](Scene* scene) {
+        if (!scene) return;
+        for (GameObject* root : scene->GetRootGameObjects())
+            for (Canvas* c : root->GetComponentsInChildren<Canvas>()) {
+                Transform* parent = c->transform()->parent();
+                if (c->isActiveAndEnabled() && !(parent && parent->gameObject()->GetComponentInParent<Canvas>()))
+                    out.push_back(c);
+            }
+    };
+    for (int32_t i = 0; i < SceneManager::sceneCount(); ++i) collect(SceneManager::GetSceneAt(i));
+    collect(SceneManager::PersistentScene());
+    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
 }
 
 }  // namespace engine::ui

@@ -3,6 +3,7 @@
 // tree out, its size in canvas units (the screen divided by the scale factor of
 // the CanvasScaler on the same object, when there is one) and its draw order.
 #include <cstdint>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -21,6 +22,11 @@ public:
     float scaleFactor() const;
     // The canvas's size in canvas units.
     glm::vec2 size() const;
+
+    // The enabled canvases that no other canvas holds, of every loaded scene and
+    // the persistent one, in drawing order (sortingOrder, then scene order): what
+    // is drawn, and what touches reach, in that order.
+    static std::vector<Canvas*> ActiveRootCanvases();
 };
 
 }  // namespace engine::ui

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
 #include <zlib.h>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "engine/net/net_test_util.h"
 #include "support/https_server.h"
@@ -120,6 +122,56 @@ TEST_F(HttpClientTest, RedirectToAnotherSchemeIsRefused) {
     auto req = HttpClient::Get(server->Url("old.txt"), 10);
     ASSERT_TRUE(WaitDone(req));
     EXPECT_EQ(req->error(), HttpError::Network);
+    EXPECT_EQ(req->body(), "");
+}
+
+// What a request may bring is bounded: an announced length over the limit
+// stops at once, an answer without end at the limit, and a file never grows
+// past it (the kept part of a continued download counts).
+TEST_F(HttpClientTest, AnAnswerLongerThanItsLimitStops) {
+    server->SetFault("endless.bin", HttpsFault::Endless());
+    site.Write("endless.bin", "head");
+    RequestOptions limit;
+    limit.maxBytes = 100000;
+    for (const char* path : {"big.bin", "endless.bin"}) {
+        SCOPED_TRACE(path);
+        auto get = HttpClient::Get(server->Url(path), limit);
+        ASSERT_TRUE(WaitDone(get));
+        EXPECT_EQ(get->error(), HttpError::TooLarge);
+        EXPECT_NE(get->errorText().find("answer longer than its limit of 100000 bytes"), std::string::npos);
+        EXPECT_LE(get->body().size(), 100000u);
+        auto download = HttpClient::Download(server->Url(path), out / "cut.bin", limit);
+        ASSERT_TRUE(WaitDone(download));
+        EXPECT_EQ(download->error(), HttpError::TooLarge);
+        EXPECT_LE(std::filesystem::exists(out / "cut.bin") ? std::filesystem::file_size(out / "cut.bin") : 0u, 100000u);
+    }
+    // Exactly the limit passes, also continuing a partial file.
+    RequestOptions exact = FromByte(1000);
+    exact.maxBytes = static_cast<int64_t>(big.size());
+    out.Write("part.bin", big.substr(0, 1000));
+    auto resumed = HttpClient::Download(server->Url("big.bin"), out / "part.bin", exact);
+    ASSERT_TRUE(WaitDone(resumed));
+    EXPECT_EQ(resumed->error(), HttpError::None) << resumed->errorText();
+    EXPECT_EQ(ReadFile(out / "part.bin"), big);
+    // A Get without a limit of its own still has one.
+    EXPECT_GT(kDefaultMaxBodyBytes, 0);
+}
+
+// What was asked over HTTPS stays on HTTPS: a redirect to plain http is
+// refused though the http server would answer.
+TEST_F(HttpClientTest, ARedirectFromHttpsToPlainHttpIsRefused) {
+    httplib::Server plain;
+    plain.Get(".*",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("in the clear", "text/plain"); });
+    const int port = plain.bind_to_any_port("127.0.0.1");
+    std::thread serving([&plain] { plain.listen_after_bind(); });
+    server->SetFault("old.txt", HttpsFault::Redirect("http://127.0.0.1:" + std::to_string(port) + "/small.txt"));
+    auto req = HttpClient::Get(server->Url("old.txt"), 10);
+    ASSERT_TRUE(WaitDone(req));
+    plain.stop();
+    serving.join();
+    EXPECT_EQ(req->error(), HttpError::Insecure);
+    EXPECT_NE(req->errorText().find("redirect from HTTPS to plain HTTP refused"), std::string::npos);
     EXPECT_EQ(req->body(), "");
 }
 
