@@ -314,6 +314,7 @@ TEST_F(ManifestTest, InitializeOfABigManifestMatchesAddingOneByOne) {
 
 TEST_F(ManifestTest, LoadLeavesTheCatalogueAloneUntilAdopted) {
     dir_.Write("data/manifest", Plain(50).ToJson(false));
+    LogCapture log;  // its repeated file names are logged
     manifest().Add(MakeFile("before"));
     std::unique_ptr<M> loaded;
     std::thread worker([&] { loaded = M::Load(); });
