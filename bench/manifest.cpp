@@ -4,12 +4,17 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#if SALVO_BENCH_SIMDJSON
+#include <simdjson.h>
+#endif
 
 #include "bench_main.h"
 #include "engine/application.h"
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "manifest/xmanifest.h"
 #include "util/ghelper.h"
@@ -101,8 +106,23 @@ Fixture& F() {
     return fixture;
 }
 
+// The CPU time of every thread of the process per iteration, from the start of the loop.
+class ProcessCpu {
+public:
+    ~ProcessCpu() {
+        const double seconds = double(std::clock() - start_) / CLOCKS_PER_SEC;
+        state_.counters["cpu_all_threads_ms"] = state_.iterations() ? seconds * 1e3 / double(state_.iterations()) : 0;
+    }
+    explicit ProcessCpu(benchmark::State& state) : state_(state) {}
+
+private:
+    benchmark::State& state_;
+    std::clock_t start_ = std::clock();
+};
+
 void BM_RapidJsonDocumentParse(benchmark::State& state) {
     const std::string& text = F().text;
+    ProcessCpu cpu(state);
     for (auto _ : state) {
         rapidjson::Document doc;
         doc.Parse(text.c_str());
@@ -112,15 +132,67 @@ void BM_RapidJsonDocumentParse(benchmark::State& state) {
     state.counters["MB"] = double(text.size()) / 1e6;
 }
 
+#if SALVO_BENCH_SIMDJSON
+// A DOM parse with a fresh parser each time (as the RapidJSON case builds a fresh
+// document), and with one parser kept (its buffers already touched).
+void BM_SimdjsonDomParse(benchmark::State& state) {
+    const simdjson::padded_string text(F().text);
+    std::optional<simdjson::dom::parser> kept;
+    if (state.range(0)) kept.emplace();
+    ProcessCpu cpu(state);
+    for (auto _ : state) {
+        std::optional<simdjson::dom::parser> fresh;
+        simdjson::dom::parser& parser = kept ? *kept : fresh.emplace();
+        simdjson::dom::element root;
+        benchmark::DoNotOptimize(parser.parse(text).get(root));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_SimdjsonDomParse)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
+
 void BM_XManifestInfoParse(benchmark::State& state) {
     const std::string& text = F().text;
     for (auto _ : state) benchmark::DoNotOptimize(M::XManifestInfo::Parse(text));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// The text read in parts on up to range(0) threads (1: the one pass), into a copy.
+void BM_XManifestInfoParseInPlace(benchmark::State& state) {
+    std::string text = F().text;
+    std::optional<M::XManifestInfo> info;
+    for (auto _ : state) {
+        state.PauseTiming();
+        text = F().text;
+        info.reset();  // freeing a hundred thousand entries is not the reading
+        state.ResumeTiming();
+        info = M::XManifestInfo::ParseInPlace(text, unsigned(state.range(0)));
+        benchmark::DoNotOptimize(info);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// A reload: the catalogue read before is replaced (and freed on a worker).
 void BM_Initialize(benchmark::State& state) {
     F();
+    ProcessCpu cpu(state);
     for (auto _ : state) M::Instance().Initialize();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(F().text.size()));
+}
+
+// The boot: nothing read before.
+void BM_InitializeEmpty(benchmark::State& state) {
+    F();
+    std::clock_t cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        M::Instance().Reset();
+        state.ResumeTiming();
+        const std::clock_t start = std::clock();
+        M::Instance().Initialize();
+        cpu += std::clock() - start;
+    }
+    state.counters["cpu_all_threads_ms"] = double(cpu) * 1e3 / CLOCKS_PER_SEC / double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(F().text.size()));
 }
 
@@ -139,6 +211,19 @@ void BM_SaveCompact(benchmark::State& state) {
 void BM_SavePretty(benchmark::State& state) {
     const std::string target = (F().folder / "saved_pretty").string();
     for (auto _ : state) M::Instance().Save(target, true);
+}
+
+// The main thread's part of a background save of the pretty form: the request and
+// the frame that copies the catalogue (the worker's text and write are not timed).
+void BM_SavePrettyInBackgroundMainThread(benchmark::State& state) {
+    const std::string target = (F().folder / "saved_background").string();
+    for (auto _ : state) {
+        M::Instance().SaveInBackground(target, true);
+        engine::Engine::Step(1.0f / 60);
+        state.PauseTiming();
+        M::Instance().FlushSaves();
+        state.ResumeTiming();
+    }
 }
 
 void BM_Find(benchmark::State& state) {
@@ -174,10 +259,13 @@ void BM_GetABNameByPathFirstTime(benchmark::State& state) {
 
 BENCHMARK(BM_RapidJsonDocumentParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XManifestInfoParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Initialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XManifestInfoParseInPlace)->Arg(1)->Arg(4)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Initialize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InitializeEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GenerateManifestDiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePretty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePrettyInBackgroundMainThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Find);
 BENCHMARK(BM_GetABNameByPathRemembered);
 BENCHMARK(BM_GetABNameByPathFirstTime);

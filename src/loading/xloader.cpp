@@ -4,13 +4,17 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 
 #include "core/coroutine_helper.h"
 #include "core/glog.h"
 #include "core/run.h"
 #include "engine/application.h"
+#include "engine/background_work.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/spare_time.h"
 #include "engine/text_asset.h"
 #include "loading/asset_bundle_manager.h"
 #include "loading/buffer_asset.h"
@@ -384,7 +388,18 @@ engine::Task<> XLoader::Initialize() { co_await Initialize(nullptr); }
 
 engine::Task<> XLoader::Initialize(ProgressCallback /*progressCallback: accepted, not used*/) {
     Clear();
-    XManifest::Instance().Initialize();
+    // A manifest of up to a megabyte is read in a few milliseconds, in this frame. A
+    // bigger one is read and parsed on a worker (a full one takes longer than a frame);
+    // the frame that finds it done only swaps it in.
+    constexpr std::uintmax_t kReadInFrameBytes = 1 << 20;
+    if (XManifest::StoredSize() <= kReadInFrameBytes) {
+        XManifest::Instance().Initialize();
+    } else {
+        const engine::BackgroundWork working;
+        std::future<std::unique_ptr<XManifest>> loading = std::async(std::launch::async, &XManifest::Load);
+        while (!engine::ReadyWithinSpareTime(loading)) co_await engine::NextFrame{};
+        XManifest::Instance().Adopt(loading.get());
+    }
     co_await engine::NextFrame{};
     AssetBundleManager::Instance().Initialize();
     Initialized& s = OfRun();

@@ -56,11 +56,16 @@ public:
 
     // False (and `entry` left untouched) when the name is taken: the first entry stays.
     bool insert(Ptr&& entry) {
+        const uint32_t hash = FlatKeyIndex::Hash(entry->name);
+        return insert(std::move(entry), hash);
+    }
+    // The same with the name's FlatKeyIndex::Hash computed beforehand.
+    bool insert(Ptr&& entry, uint32_t hash) {
         const bool fresh = free_.empty();
         const uint32_t slot = fresh ? static_cast<uint32_t>(slots_.size()) : free_.back();
         if (fresh) slots_.emplace_back();
         slots_[slot] = std::move(entry);
-        if (index_.insert(slots_[slot]->name, slot, KeyOf()) != slot) {
+        if (index_.insert(slots_[slot]->name, hash, slot, KeyOf()) != slot) {
             entry = std::move(slots_[slot]);
             if (fresh) slots_.pop_back();
             return false;

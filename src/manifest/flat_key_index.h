@@ -23,10 +23,20 @@ public:
         if (n * 2 > slots_.size()) Rehash(n);
     }
 
+    // The hash every operation files a key under; callers that hash ahead (to shard
+    // keys, or on other threads) pass it to the overloads taking one.
+    static uint32_t Hash(std::string_view key) {
+        const size_t h = std::hash<std::string_view>{}(key);
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+
     template <class KeyOf>
     uint32_t find(std::string_view key, KeyOf&& keyOf) const {
+        return find(key, Hash(key), keyOf);
+    }
+    template <class KeyOf>
+    uint32_t find(std::string_view key, uint32_t h, KeyOf&& keyOf) const {
         if (slots_.empty()) return kNone;
-        const uint32_t h = Hash(key);
         for (size_t i = h & Mask();; i = (i + 1) & Mask()) {
             const Slot& s = slots_[i];
             if (s.id == kEmpty) return kNone;
@@ -37,8 +47,11 @@ public:
     // Stores id (below kNone - 1) under key unless the key is present; returns the id now stored.
     template <class KeyOf>
     uint32_t insert(std::string_view key, uint32_t id, KeyOf&& keyOf) {
+        return insert(key, Hash(key), id, keyOf);
+    }
+    template <class KeyOf>
+    uint32_t insert(std::string_view key, uint32_t h, uint32_t id, KeyOf&& keyOf) {
         if ((used_ + 1) * 2 > slots_.size()) Rehash(size_ * 4 < slots_.size() ? size_ + 1 : slots_.size());
-        const uint32_t h = Hash(key);
         size_t reuse = SIZE_MAX;
         for (size_t i = h & Mask();; i = (i + 1) & Mask()) {
             Slot& s = slots_[i];
@@ -84,10 +97,6 @@ private:
         uint32_t id = kEmpty;
     };
 
-    static uint32_t Hash(std::string_view key) {
-        const size_t h = std::hash<std::string_view>{}(key);
-        return static_cast<uint32_t>(h ^ (h >> 32));
-    }
     size_t Mask() const { return slots_.size() - 1; }
 
     // Grows to a power of two at most half full; tombstones are dropped on the way.

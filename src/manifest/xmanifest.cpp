@@ -1,12 +1,22 @@
 #include "manifest/xmanifest.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/resources.h"
 #include "engine/services.h"
+#include "manifest/chunked_parse.h"
+#include "manifest/for_each_part.h"
 #include "util/log.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +49,57 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return text;
 }
 
+// The whole file NUL-terminated in fresh memory, or nothing when it cannot be read.
+// A big file is read in ranges at once: copying out of the page cache into pages
+// touched for the first time is most of the time of a read.
+struct FileText {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+};
+std::optional<FileText> ReadFileText(const std::string& path) {
+    constexpr size_t kRangeBytes = 4 << 20;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size < off_t(kRangeBytes)) {
+        if (fd >= 0) ::close(fd);
+        std::optional<std::string> text = ReadWholeFile(path);
+        if (!text) return std::nullopt;
+        FileText out{std::make_unique_for_overwrite<char[]>(text->size() + 1), text->size()};
+        std::memcpy(out.bytes.get(), text->c_str(), text->size() + 1);
+        return out;
+    }
+    FileText out{std::make_unique_for_overwrite<char[]>(size_t(st.st_size) + 1), size_t(st.st_size)};
+    const size_t ranges = std::min<size_t>(8, out.size / kRangeBytes + 1);
+    std::atomic<bool> whole{true};
+    {
+        std::vector<std::jthread> readers;
+        for (size_t r = 0; r < ranges; ++r) {
+            readers.emplace_back([&, r] {
+                size_t at = out.size * r / ranges;
+                const size_t to = out.size * (r + 1) / ranges;
+                while (at < to) {
+                    const ssize_t n = ::pread(fd, out.bytes.get() + at, to - at, off_t(at));
+                    if (n <= 0) break;
+                    at += size_t(n);
+                }
+                if (at != to) whole = false;
+            });
+        }
+    }
+    char probe;
+    const bool grew = ::pread(fd, &probe, 1, off_t(out.size)) != 0;  // changed meanwhile: read it plainly
+    ::close(fd);
+    if (!whole || grew) {
+        std::optional<std::string> text = ReadWholeFile(path);
+        if (!text) return std::nullopt;
+        out = {std::make_unique_for_overwrite<char[]>(text->size() + 1), text->size()};
+        std::memcpy(out.bytes.get(), text->c_str(), text->size() + 1);
+        return out;
+    }
+    out.bytes[out.size] = '\0';
+    return out;
+}
+
 bool Contains(const XManifest::NameList& list, const std::string& name) {
     return list && std::find(list->begin(), list->end(), name) != list->end();
 }
@@ -65,24 +126,37 @@ std::string XManifest::LocalPath() {
     return (fs::path(engine::Application::PersistentDataPath()) / std::string(name)).string();
 }
 
-void XManifest::Initialize() {
-    Clear();
+void XManifest::Initialize() { Adopt(Load()); }
+
+std::unique_ptr<XManifest> XManifest::Load() {
+    std::unique_ptr<XManifest> loaded(new XManifest());
     std::error_code ec;
     std::string candidate = LocalPath();
     const bool isLocal = fs::exists(candidate, ec);
     if (!isLocal) candidate = (fs::path(engine::Application::StreamingAssetsPath()) / std::string(name)).string();
 
     if (fs::exists(candidate, ec)) {
-        std::optional<std::string> text = ReadWholeFile(candidate);
+        std::optional<FileText> text = ReadFileText(candidate);
+        // Each part read in parallel hashes its own entries.
+        std::vector<EntryHashes> hashes(manifest_detail::kMaxAutoParts);
+        bool inParts = false;
+        const manifest_detail::PartHook hashPart = [&hashes](size_t part, const XManifestInfo& records) {
+            hashes[part] = HashEntries(records, 0, 1);
+        };
         util::LogInfo("...Load Manifest in ext path: {0}...", candidate);
         bool damaged = false;
         if (!text) {
             util::LogError("[XManifest.Initialize] can't read {0}", candidate);
-        } else if (text->empty()) {
+        } else if (text->size == 0) {
             damaged = true;
-        } else if (std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text)) {
-            LoadInfo(std::move(*info));
-            return;
+        } else if (std::optional<XManifestInfo> info =
+                       manifest_detail::ParseInPlace({text->bytes.get(), text->size}, 0, &hashPart, &inParts)) {
+            // Tens of megabytes go back to the system page by page: not on the way.
+            loaded->_freeing.push_back(
+                std::async(std::launch::async, [bytes = std::move(text->bytes)]() mutable { bytes.reset(); }));
+            if (!inParts) hashes.clear();  // read in one pass: nothing was hashed
+            loaded->LoadInfo(std::move(*info), std::move(hashes));
+            return loaded;
         } else {
             util::LogError("...Parse Manifest info failed...");
             // A broken copy of our own is dropped so the shipped manifest serves again.
@@ -96,37 +170,182 @@ void XManifest::Initialize() {
     std::optional<std::string> text = engine::Resources::LoadText(std::string(name));
     if (!text) {
         util::LogInfo("...Manifest not exist...");
-        return;
+        return loaded;
     }
     util::LogInfo("...Load Manifest in Resources...");
     if (text->empty()) {
         util::LogInfo("...Manifest not exist...");
-        return;
+        return loaded;
     }
     std::optional<XManifestInfo> info = XManifestInfo::ParseInPlace(*text);
     if (!info) {
         util::LogError("...Parse Manifest info failed...");
-        return;
+        return loaded;
     }
-    LoadInfo(std::move(*info));
+    loaded->LoadInfo(std::move(*info));
+    return loaded;
 }
 
-void XManifest::LoadInfo(XManifestInfo&& info) {
+std::uintmax_t XManifest::StoredSize() {
+    std::error_code ec;
+    for (const std::string& path :
+         {LocalPath(), (fs::path(engine::Application::StreamingAssetsPath()) / std::string(name)).string()}) {
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (!ec) return size;
+    }
+    return 0;
+}
+
+void XManifest::Adopt(std::unique_ptr<XManifest> loaded) {
+    if (!loaded) loaded.reset(new XManifest());
+    std::swap(_packs, loaded->_packs);
+    std::swap(_files, loaded->_files);
+    std::swap(_scenes, loaded->_scenes);
+    std::swap(_spritePacks, loaded->_spritePacks);
+    std::swap(_spritepackRelation, loaded->_spritepackRelation);
+    std::swap(_bundleRules, loaded->_bundleRules);
+    std::swap(_fastIndexes, loaded->_fastIndexes);
+    std::swap(_addedInfos, loaded->_addedInfos);
+    std::swap(_retired, loaded->_retired);
+    // A full catalogue is a few hundred thousand allocations: freeing it takes
+    // milliseconds that the frame need not wait for.
+    std::erase_if(_freeing, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    _freeing.push_back(std::async(std::launch::async, [old = std::move(loaded)]() mutable { old.reset(); }));
+}
+
+XManifest::~XManifest() {
+    if (_saving.valid()) _saving.wait();
+    for (auto& f : _freeing) f.wait();
+}
+
+namespace {
+
+using manifest_detail::ForEachPart;
+
+// Below this many index records one thread builds the catalogue sooner than several.
+constexpr size_t kParallelRecords = 20000;
+
+}  // namespace
+
+void XManifest::LoadInfo(XManifestInfo&& info, std::vector<EntryHashes> hashes) {
+    constexpr unsigned kShards = kShardCount;
     size_t indexed = info.files.size();
-    for (const auto& p : info.packs) indexed += p->files.size();
+    for (const auto& p : info.packs)
+        if (p) indexed += p->files.size();
+    const bool parallel = indexed >= kParallelRecords;
     _files.reserve(info.files.size());
     _packs.reserve(info.packs.size());
     _scenes.reserve(info.scenes.size());
     _spritePacks.reserve(info.spritePacks.size());
-    _fastIndexes.reserve(indexed);
-    _indexRecords.reserve(indexed);
 
-    for (auto& f : info.files) Add(std::move(f));
-    for (auto& p : info.packs) Add(std::move(p));
-    for (auto& s : info.scenes) Add(std::move(s));
+    // First the hashes of the names and of the index keys, in runs of entries, unless
+    // the reader made them: files, then packs, as Add indexes them.
+    if (hashes.empty()) {
+        hashes.resize(kShards);
+        ForEachPart(parallel, kShards, [&](unsigned part) { hashes[part] = HashEntries(info, part, kShards); });
+    }
+    std::vector<uint32_t> fileHashes, packHashes, sceneHashes;
+    fileHashes.reserve(info.files.size());
+    packHashes.reserve(info.packs.size());
+    sceneHashes.reserve(info.scenes.size());
+    std::vector<const ShardLists*> byShard;
+    for (const EntryHashes& h : hashes) {
+        fileHashes.insert(fileHashes.end(), h.files.begin(), h.files.end());
+        packHashes.insert(packHashes.end(), h.packs.begin(), h.packs.end());
+        sceneHashes.insert(sceneHashes.end(), h.scenes.begin(), h.scenes.end());
+        byShard.push_back(&h.fileRecords);
+    }
+    for (const EntryHashes& h : hashes) byShard.push_back(&h.packRecords);
+
+    // Then the tables of files, packs and scenes, each in its own order, beside the
+    // index shards. A name listed twice is logged afterwards in the order of a single
+    // pass; its entry must not be indexed, which the rare manifest holding one redoes.
+    std::unordered_set<const Entry*> duplicates;
+    std::vector<std::string_view> duplicateFiles, duplicatePacks, duplicateScenes;
+    auto fill = [](auto& table, auto& entries, const std::vector<uint32_t>& hashes, auto& named) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!entries[i]) continue;
+            const Entry* entry = entries[i].get();
+            if (!table.insert(std::move(entries[i]), hashes[i])) named.push_back(entry->name);
+        }
+    };
+    ForEachPart(parallel, 3 + kShards, [&](unsigned part) {
+        if (part == 0) fill(_files, info.files, fileHashes, duplicateFiles);
+        else if (part == 1)
+            fill(_packs, info.packs, packHashes, duplicatePacks);
+        else if (part == 2)
+            fill(_scenes, info.scenes, sceneHashes, duplicateScenes);
+        else
+            IndexShardFrom(part - 3, byShard, duplicates);
+    });
+    for (std::string_view n : duplicateFiles) LogDuplicate("file", std::string(n));
+    for (std::string_view n : duplicatePacks) LogDuplicate("pack", std::string(n));
+    for (std::string_view n : duplicateScenes) LogDuplicate("scene", std::string(n));
+    if (!duplicateFiles.empty() || !duplicatePacks.empty()) {
+        // The duplicates stayed in the parsed lists (the tables refused them).
+        for (const auto& f : info.files)
+            if (f) duplicates.insert(f.get());
+        for (const auto& p : info.packs)
+            if (p) duplicates.insert(p.get());
+        for (IndexShard& shard : _fastIndexes) {
+            shard.keys.clear();
+            shard.records.clear();
+        }
+        ForEachPart(parallel, kShards, [&](unsigned part) { IndexShardFrom(part, byShard, duplicates); });
+    }
+
     for (auto& s : info.spritePacks) Add(std::move(s));
     if (info.bundleRules)
         for (auto& r : *info.bundleRules) AddBundleRule(std::move(r));
+}
+
+XManifest::EntryHashes XManifest::HashEntries(const XManifestInfo& info, size_t part, size_t parts) {
+    EntryHashes out;
+    auto range = [part, parts](const auto& list) {
+        return std::pair(list.size() * part / parts, list.size() * (part + 1) / parts);
+    };
+    auto add = [](ShardLists& lists, const IndexRecord& record, std::string_view key) {
+        const uint32_t hash = FlatKeyIndex::Hash(key);
+        lists[ShardOf(hash)].push_back({record, key, hash});
+    };
+    const auto [filesFrom, filesTo] = range(info.files);
+    out.files.reserve(filesTo - filesFrom);
+    for (auto& list : out.fileRecords) list.reserve((filesTo - filesFrom) / kShardCount * 2);
+    for (size_t i = filesFrom; i < filesTo; ++i) {
+        const File* f = info.files[i].get();
+        out.files.push_back(f ? FlatKeyIndex::Hash(f->name) : 0);
+        if (f) add(out.fileRecords, {f, 0, f->location}, WithoutExtension(f->name));
+    }
+    const auto [packsFrom, packsTo] = range(info.packs);
+    out.packs.reserve(packsTo - packsFrom);
+    for (auto& list : out.packRecords) list.reserve((packsTo - packsFrom) * 3 / kShardCount * 2);
+    for (size_t i = packsFrom; i < packsTo; ++i) {
+        const Pack* p = info.packs[i].get();
+        out.packs.push_back(p ? FlatKeyIndex::Hash(p->name) : 0);
+        if (!p) continue;
+        const Location location = p->NoBundle() ? Location::Resource : Location::Bundle;
+        for (size_t k = 0; k < p->files.size(); ++k)
+            add(out.packRecords, {p, static_cast<uint32_t>(k), location}, WithoutExtension(p->files[k]));
+    }
+    const auto [scenesFrom, scenesTo] = range(info.scenes);
+    for (size_t i = scenesFrom; i < scenesTo; ++i)
+        out.scenes.push_back(info.scenes[i] ? FlatKeyIndex::Hash(info.scenes[i]->name) : 0);
+    return out;
+}
+
+// One shard's records, range by range (so in order), leaving out those of `skipped`.
+void XManifest::IndexShardFrom(unsigned part, const std::vector<const ShardLists*>& ranges,
+                               const std::unordered_set<const Entry*>& skipped) {
+    IndexShard& shard = _fastIndexes[part];
+    size_t mine = 0;
+    for (const ShardLists* range : ranges) mine += (*range)[part].size();
+    shard.keys.reserve(shard.keys.size() + mine);
+    shard.records.reserve(shard.records.size() + mine);
+    for (const ShardLists* range : ranges)
+        for (const PendingRecord& p : (*range)[part])
+            if (skipped.empty() || !skipped.contains(p.record.owner)) IndexRecordAt(shard, p.record, p.key, p.hash);
 }
 
 void XManifest::Clear() {
@@ -136,8 +355,10 @@ void XManifest::Clear() {
     _spritePacks.clear();
     _spritepackRelation.clear();
     _bundleRules.clear();
-    _fastIndexes.clear();
-    _indexRecords.clear();
+    for (IndexShard& shard : _fastIndexes) {
+        shard.keys.clear();
+        shard.records.clear();
+    }
     _addedInfos.clear();
     _retired.clear();
 }
@@ -218,14 +439,19 @@ void XManifest::AddFastIndex(std::string_view path, AssetInfo info) {
     IndexRecordAt({nullptr, static_cast<uint32_t>(_addedInfos.size() - 1), Location::Resource}, key);
 }
 
-// A later record of the same key replaces the earlier one in place.
 void XManifest::IndexRecordAt(const IndexRecord& record, std::string_view key) {
-    const uint32_t id = static_cast<uint32_t>(_indexRecords.size());
-    _indexRecords.push_back(record);
-    const uint32_t stored = _fastIndexes.insert(key, id, [this](uint32_t r) { return KeyOf(r); });
+    const uint32_t hash = FlatKeyIndex::Hash(key);
+    IndexRecordAt(_fastIndexes[ShardOf(hash)], record, key, hash);
+}
+
+// A later record of the same key replaces the earlier one in place.
+void XManifest::IndexRecordAt(IndexShard& shard, const IndexRecord& record, std::string_view key, uint32_t hash) {
+    const uint32_t id = static_cast<uint32_t>(shard.records.size());
+    shard.records.push_back(record);
+    const uint32_t stored = shard.keys.insert(key, hash, id, [this, &shard](uint32_t r) { return KeyOf(shard, r); });
     if (stored != id) {
-        _indexRecords[stored] = record;
-        _indexRecords.pop_back();
+        shard.records[stored] = record;
+        shard.records.pop_back();
     }
 }
 
@@ -237,16 +463,18 @@ const std::string& XManifest::PathOf(const IndexRecord& record) const {
     return record.path < files.size() ? files[record.path] : none;
 }
 
-std::string_view XManifest::KeyOf(uint32_t id) const {
-    const IndexRecord& record = _indexRecords[id];
+std::string_view XManifest::KeyOf(const IndexShard& shard, uint32_t id) const {
+    const IndexRecord& record = shard.records[id];
     if (!record.owner) return _addedInfos[record.path].key;
     return WithoutExtension(PathOf(record));
 }
 
 std::optional<XManifest::AssetInfo> XManifest::Find(std::string_view path) const {
-    const uint32_t id = _fastIndexes.find(path, [this](uint32_t r) { return KeyOf(r); });
+    const uint32_t hash = FlatKeyIndex::Hash(path);
+    const IndexShard& shard = _fastIndexes[ShardOf(hash)];
+    const uint32_t id = shard.keys.find(path, hash, [this, &shard](uint32_t r) { return KeyOf(shard, r); });
     if (id == FlatKeyIndex::kNone) return std::nullopt;
-    const IndexRecord& record = _indexRecords[id];
+    const IndexRecord& record = shard.records[id];
     if (!record.owner) return _addedInfos[record.path].info;
     AssetInfo info;
     info.location = record.location;

@@ -4,17 +4,22 @@
 // categories and compression. One instance per process; main thread only.
 // The lookup indexes read names and paths from the entries they were built from:
 // change an added entry's name or files only by Remove and Add.
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/application.h"
 #include "engine/services.h"
+#include "engine/task.h"
 #include "manifest/bundle_pack_rule.h"
 #include "manifest/entry_table.h"
 #include "manifest/flat_key_index.h"
@@ -103,6 +108,9 @@ public:
         static std::optional<XManifestInfo> Parse(const std::string& json);
         // The same, decoding strings inside `json` (which is left scrambled): no copies.
         static std::optional<XManifestInfo> ParseInPlace(std::string& json);
+        // The same on up to `threads` threads at once (0: by the text's size and the
+        // cores; 1: one pass), with the one pass's result whatever the text holds.
+        static std::optional<XManifestInfo> ParseInPlace(std::string& json, unsigned threads);
         // Compact JSON, or indented when pretty; every key of every record is written.
         std::string ToJson(bool pretty = false) const;
     };
@@ -113,7 +121,16 @@ public:
 
     static XManifest& Instance();
 
+    // Load() then Adopt(): the whole boot read on the calling thread.
     void Initialize();
+    // The catalogue read from disk as Initialize reads it, into an instance of its
+    // own: any thread may run it, it touches nothing the main thread uses.
+    static std::unique_ptr<XManifest> Load();
+    // The size of the file Load reads first (writable, else packaged copy); 0 for none.
+    static std::uintmax_t StoredSize();
+    // Puts a loaded catalogue in place of this one (the GetABNameByPath memo stays);
+    // the old one is freed on a worker.
+    void Adopt(std::unique_ptr<XManifest> loaded);
     // Empties the catalogue and the rules; the GetABNameByPath memo lives for the process.
     void Clear();
     // Clear() and the memo too: a clean slate for tests.
@@ -151,7 +168,14 @@ public:
     void MergeWith(const XManifestInfo& newer);
 
     // Writes the manifest whole or not at all; empty path = writable folder/"manifest".
+    // It first waits for the background saves on their way, which are older.
     bool Save(const std::string& path = "", bool pretty = false) const;
+    // Save on a worker: all saves asked for during a frame are written once, from one
+    // copy of the catalogue taken at the start of the next frame, each file whole or
+    // not at all (a kill leaves the old or the new manifest). Saves stay in order.
+    void SaveInBackground(const std::string& path = "", bool pretty = false);
+    // Takes the copy for the saves asked for now and waits until all are on disk.
+    void FlushSaves();
     void DeleteLocal();
     bool CheckDownloadStrategy();
 
@@ -171,6 +195,8 @@ public:
 
     static std::string LocalPath();  // writable data folder/"manifest"
 
+    ~XManifest();
+
 private:
     friend engine::Services;
     XManifest() = default;
@@ -187,12 +213,43 @@ private:
         AssetInfo info;
     };
 
-    void LoadInfo(XManifestInfo&& info);
+    // The fast index in shards by the top bits of the key's hash, so that a whole
+    // manifest's shards build on threads of their own.
+    static constexpr unsigned kShardBits = 3;
+    static constexpr unsigned kShardCount = 1u << kShardBits;
+    struct alignas(64) IndexShard {  // apart, as threads fill neighbours at once
+        FlatKeyIndex keys;
+        std::vector<IndexRecord> records;
+    };
+    static unsigned ShardOf(uint32_t hash) { return hash >> (32 - kShardBits); }
+
+    void LoadInfo(XManifestInfo&& info) { LoadInfo(std::move(info), {}); }
+    struct PendingRecord {
+        IndexRecord record;
+        std::string_view key;
+        uint32_t hash;
+    };
+    using ShardLists = std::array<std::vector<PendingRecord>, 1u << kShardBits>;
+    // The hashes of a run of entries (of their names; their index records sorted to
+    // shards), made where the entries are fresh in the cache: by the thread that read them.
+    struct EntryHashes {
+        std::vector<uint32_t> files, packs, scenes;  // of the names, in entry order
+        ShardLists fileRecords, packRecords;
+    };
+    // Part `part` of `parts` of each list of info.
+    static EntryHashes HashEntries(const XManifestInfo& info, size_t part, size_t parts);
+    void LoadInfo(XManifestInfo&& info, std::vector<EntryHashes> hashes);
+    void IndexShardFrom(unsigned part, const std::vector<const ShardLists*>& ranges,
+                        const std::unordered_set<const Entry*>& skipped);
     void IndexRecordAt(const IndexRecord& record, std::string_view key);
-    std::string_view KeyOf(uint32_t record) const;
+    void IndexRecordAt(IndexShard& shard, const IndexRecord& record, std::string_view key, uint32_t hash);
+    std::string_view KeyOf(const IndexShard& shard, uint32_t record) const;
     const std::string& PathOf(const IndexRecord& record) const;
     void Retire(std::shared_ptr<Entry> entry);
     static void LogDuplicate(std::string_view kind, const std::string& entryName);
+    // A copy of the catalogue sharing nothing with it, for a worker to write.
+    XManifestInfo Snapshot() const;
+    void StartSaves();
 
     EntryTable<Pack> _packs;
     EntryTable<File> _files;
@@ -204,10 +261,13 @@ private:
     };
     std::unordered_map<std::string, std::shared_ptr<SpritePack>, StringHash, std::equal_to<>> _spritepackRelation;
     std::vector<BundlePackRule> _bundleRules;
-    FlatKeyIndex _fastIndexes;
-    std::vector<IndexRecord> _indexRecords;
+    std::array<IndexShard, 1u << kShardBits> _fastIndexes;
     std::deque<AddedInfo> _addedInfos;
     // Removed entries stay alive until Clear: index records made from them still name them.
     std::vector<std::shared_ptr<Entry>> _retired;
     std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> _pathABNameRelation;
+    std::vector<std::future<void>> _freeing;    // catalogues Adopt replaced, being freed
+    std::map<std::string, bool> _pendingSaves;  // target -> pretty, asked for this frame
+    engine::Coroutine _saveAtNextFrame;
+    std::future<void> _saving;  // the latest saves on a worker (each waits for the one before)
 };

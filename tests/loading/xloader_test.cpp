@@ -1,5 +1,8 @@
 // The asset loader: path forms and lookups through the manifest, every location,
 // asynchronous and grouped loads, scenes, sprites and the loader's life cycle.
+#include <chrono>
+#include <thread>
+
 #include "core/coroutine_helper.h"
 #include "engine/prefab.h"
 #include "engine/scene.h"
@@ -339,6 +342,33 @@ TEST_F(XLoaderSpriteTest, InitializeRegistersTheAtlasHandlerAndClearRemovesItOnc
     XLoader::Clear();
     EXPECT_FALSE(XLoader::hasInit());
     EXPECT_EQ(engine::SpriteAtlasManager::atlasRequested.size(), 1u);  // only the other handler is left
+}
+
+// A manifest of over a megabyte is read on a worker: the frames go on with the old
+// catalogue until one of them swaps the new one in.
+TEST_F(XLoaderSpriteTest, InitializeReadsABigManifestOnAWorker) {
+    XManifest::XManifestInfo big = XManifest::XManifestInfo::Init();
+    for (int i = 0; i < 20000; ++i) {
+        auto f = std::make_shared<XManifest::File>();
+        f->name = "files/big_" + std::to_string(i) + "_0123456789abcdef0123456789abcdef";
+        big.files.push_back(std::move(f));
+    }
+    const std::string text = big.ToJson(false);
+    ASSERT_GT(text.size(), size_t(1) << 20);
+    dir.Write("data/manifest", text);
+
+    auto task = CoroutineHelper::Run(XLoader::Initialize());
+    EXPECT_TRUE(XManifest::Instance().GetPack("ui"));  // still the old catalogue
+    EXPECT_FALSE(XManifest::Instance().GetFile("files/big_7_0123456789abcdef0123456789abcdef"));
+    for (int frame = 0; frame < 2000 && task.IsRunning(); ++frame) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(task.IsRunning());
+    EXPECT_TRUE(XLoader::hasInit());
+    EXPECT_FALSE(XManifest::Instance().GetPack("ui"));
+    EXPECT_TRUE(XManifest::Instance().GetFile("files/big_7_0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(20000u, XManifest::Instance().GetFiles().size());
 }
 
 TEST_F(XLoaderTest, UpdateReleasesBundlesNoLongerInUse) {

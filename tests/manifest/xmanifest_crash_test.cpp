@@ -33,13 +33,14 @@ void SetGeneration(M& manifest, uint32_t generation) {
     for (const auto& f : manifest.GetFiles()) f->checksum = generation;
 }
 
-TEST_F(ManifestTest, ASaveKilledAtAnyMomentNeverLeavesAHalfWrittenManifest) {
-    const std::string path = DataFile("manifest");
-    FillManifest(manifest());
-    ASSERT_TRUE(manifest().Save());
-    const size_t entries = manifest().GetPacks().size() + manifest().GetFiles().size();
+// Kills a child that saves new generations with `save` at moments spread over its
+// first few saves; each time the file must be one whole generation.
+void KillDuringSaves(M& manifest, const std::string& path, void (*save)(M&, bool pretty)) {
+    FillManifest(manifest);
+    ASSERT_TRUE(manifest.Save());
+    const size_t entries = manifest.GetPacks().size() + manifest.GetFiles().size();
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(manifest().Save());
+    ASSERT_TRUE(manifest.Save());
     const auto oneSave = std::chrono::steady_clock::now() - start;
 
     std::set<uint32_t> seen;
@@ -56,8 +57,8 @@ TEST_F(ManifestTest, ASaveKilledAtAnyMomentNeverLeavesAHalfWrittenManifest) {
             char go = 1;
             if (write(ready[1], &go, 1) != 1) _exit(1);
             for (uint32_t generation = 1;; ++generation) {
-                SetGeneration(manifest(), uint32_t(round) * 1000 + generation);
-                manifest().Save("", generation % 2 == 0);
+                SetGeneration(manifest, uint32_t(round) * 1000 + generation);
+                save(manifest, generation % 2 == 0);
             }
         }
         close(ready[1]);
@@ -80,6 +81,17 @@ TEST_F(ManifestTest, ASaveKilledAtAnyMomentNeverLeavesAHalfWrittenManifest) {
         seen.insert(generation);
     }
     EXPECT_GT(seen.size(), 2u);  // the kills did land between and during saves
+}
+
+TEST_F(ManifestTest, ASaveKilledAtAnyMomentNeverLeavesAHalfWrittenManifest) {
+    KillDuringSaves(manifest(), DataFile("manifest"), [](M& m, bool pretty) { m.Save("", pretty); });
+}
+
+TEST_F(ManifestTest, ABackgroundSaveKilledAtAnyMomentNeverLeavesAHalfWrittenManifest) {
+    KillDuringSaves(manifest(), DataFile("manifest"), [](M& m, bool pretty) {
+        m.SaveInBackground("", pretty);
+        m.FlushSaves();
+    });
 }
 
 }  // namespace
