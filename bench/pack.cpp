@@ -42,17 +42,23 @@ struct Project {
     ~Project() { fs::remove_all(root); }
 };
 
-void BM_PackProject(benchmark::State& state) {
+// Builds the project as salvo-pack does, once per iteration; checkOnly stops after the content check.
+template <class Project>
+void Pack(benchmark::State& state, bool checkOnly) {
     Project project;
     pack::PackOptions options;
     options.project = (project.root / "project").string();
-    options.out = (project.root / "out").string();
+    if (checkOnly) options.checkOnly = true;
+    else
+        options.out = (project.root / "out").string();
     for (auto _ : state) {
         auto summary = pack::SalvoPack::Build(options);
-        if (!summary) state.SkipWithError("build failed");
+        if (!summary) state.SkipWithError(checkOnly ? "check failed" : "build failed");
         benchmark::DoNotOptimize(summary);
     }
 }
+
+void BM_PackProject(benchmark::State& state) { Pack<Project>(state, false); }
 BENCHMARK(BM_PackProject)->Unit(benchmark::kMillisecond);
 
 // A project shaped like a game's: 545 items, about 81 MB, most of it in large
@@ -92,31 +98,11 @@ struct LargeProject {
 };
 
 // The whole pack, the content check included (as every pack runs it).
-void BM_PackLargeProject(benchmark::State& state) {
-    LargeProject project;
-    pack::PackOptions options;
-    options.project = (project.root / "project").string();
-    options.out = (project.root / "out").string();
-    for (auto _ : state) {
-        auto summary = pack::SalvoPack::Build(options);
-        if (!summary) state.SkipWithError("build failed");
-        benchmark::DoNotOptimize(summary);
-    }
-}
+void BM_PackLargeProject(benchmark::State& state) { Pack<LargeProject>(state, false); }
 BENCHMARK(BM_PackLargeProject)->Unit(benchmark::kMillisecond);
 
 // The content check alone (salvo-pack --check): its share of the pack above.
-void BM_CheckLargeProject(benchmark::State& state) {
-    LargeProject project;
-    pack::PackOptions options;
-    options.project = (project.root / "project").string();
-    options.checkOnly = true;
-    for (auto _ : state) {
-        auto summary = pack::SalvoPack::Build(options);
-        if (!summary) state.SkipWithError("check failed");
-        benchmark::DoNotOptimize(summary);
-    }
-}
+void BM_CheckLargeProject(benchmark::State& state) { Pack<LargeProject>(state, true); }
 BENCHMARK(BM_CheckLargeProject)->Unit(benchmark::kMillisecond);
 
 }  // namespace
