@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,14 @@ private:
     mutable std::shared_ptr<Texture2D> texture_;
     std::vector<std::shared_ptr<Sprite>> sprites_;
     std::map<std::string, size_t> byName_;
+};
+
+// A sprite named by "tag/name" in scene files: the atlas tag and the sprite's name.
+struct SpriteReference {
+    std::string tag;
+    std::string name;
+    // Nothing when the text has no slash, or an empty tag or name.
+    static std::optional<SpriteReference> Parse(const std::string& text);
 };
 
 class SpriteAtlasManager final {

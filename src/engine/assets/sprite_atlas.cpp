@@ -127,6 +127,12 @@ std::shared_ptr<Sprite> SpriteAtlas::GetSprite(const std::string& name) const {
 
 // --- late binding -----------------------------------------------------------
 
+std::optional<SpriteReference> SpriteReference::Parse(const std::string& text) {
+    const size_t slash = text.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == text.size()) return std::nullopt;
+    return SpriteReference{text.substr(0, slash), text.substr(slash + 1)};
+}
+
 void SpriteAtlasManager::RequestAtlas(const std::string& tag, Bound onBound) {
     auto& b = assets::Layer();
     if (auto atlas = GetBoundAtlas(tag)) {

@@ -9,24 +9,22 @@
 namespace engine {
 
 void RegisterSpriteRenderer() {
-    ComponentRegistry::Register<SpriteRenderer>(
-        "SpriteRenderer", [](SpriteRenderer& s, const rapidjson::Value& f, SceneReadContext&) {
-            s.color = json::Vec4(f, "color", s.color);
-            s.size = json::Vec2(f, "size", s.size);
-            s.flipX = json::Bool(f, "flipX", s.flipX);
-            s.flipY = json::Bool(f, "flipY", s.flipY);
-            s.SetSortingLayerName(json::String(f, "sortingLayerName", s.sortingLayerName()));
-            s.SetSortingOrder(json::Int(f, "sortingOrder", s.sortingOrder()));
-            // "sprite": "tag/name", bound late like an Image's.
-            const std::string sprite = json::String(f, "sprite");
-            const size_t slash = sprite.rfind('/');
-            if (slash == std::string::npos || slash == 0 || slash + 1 == sprite.size()) return;
-            Ref<SpriteRenderer> self(&s);
-            SpriteAtlasManager::RequestAtlas(
-                sprite.substr(0, slash), [self, name = sprite.substr(slash + 1)](std::shared_ptr<SpriteAtlas> atlas) {
-                    if (SpriteRenderer* r = self.get()) r->sprite = atlas ? atlas->GetSprite(name) : nullptr;
-                });
+    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", [](SpriteRenderer& s, const rapidjson::Value& f,
+                                                                     SceneReadContext&) {
+        s.color = json::Vec4(f, "color", s.color);
+        s.size = json::Vec2(f, "size", s.size);
+        s.flipX = json::Bool(f, "flipX", s.flipX);
+        s.flipY = json::Bool(f, "flipY", s.flipY);
+        s.SetSortingLayerName(json::String(f, "sortingLayerName", s.sortingLayerName()));
+        s.SetSortingOrder(json::Int(f, "sortingOrder", s.sortingOrder()));
+        // "sprite": "tag/name", bound late like an Image's.
+        const auto sprite = SpriteReference::Parse(json::String(f, "sprite"));
+        if (!sprite) return;
+        Ref<SpriteRenderer> self(&s);
+        SpriteAtlasManager::RequestAtlas(sprite->tag, [self, name = sprite->name](std::shared_ptr<SpriteAtlas> atlas) {
+            if (SpriteRenderer* r = self.get()) r->sprite = atlas ? atlas->GetSprite(name) : nullptr;
         });
+    });
 }
 
 }  // namespace engine

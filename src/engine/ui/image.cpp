@@ -20,10 +20,7 @@ void ReadImage(Image& image, const rapidjson::Value& f, SceneReadContext&) {
     image.type = Image::Type(std::clamp(json::Int(f, "type", int32_t(image.type)), 0, 3));
     image.fillAmount = std::clamp(json::Float(f, "fillAmount", image.fillAmount), 0.0f, 1.0f);
     image.preserveAspect = json::Bool(f, "preserveAspect", image.preserveAspect);
-    const std::string sprite = json::String(f, "sprite");
-    const size_t slash = sprite.rfind('/');
-    if (slash != std::string::npos && slash > 0 && slash + 1 < sprite.size())
-        image.SetSprite(sprite.substr(0, slash), sprite.substr(slash + 1));
+    if (auto sprite = SpriteReference::Parse(json::String(f, "sprite"))) image.SetSprite(sprite->tag, sprite->name);
 }
 
 void ReadRawImage(RawImage& image, const rapidjson::Value& f, SceneReadContext&) {
