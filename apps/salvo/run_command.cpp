@@ -1,7 +1,10 @@
 #include "run_command.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/application.h"
 #include "engine/device_screens.h"
 #include "util/command_line.h"
 
@@ -11,6 +14,16 @@ Player::Options RunOptions::Resolved() const {
     resolved.network = *Player::ParseNetwork(network);
     return resolved;
 }
+
+namespace {
+
+std::vector<std::string> PlatformChoices() {
+    std::vector<std::string> names;
+    for (const engine::PlatformName& p : engine::kPlatformNames) names.emplace_back(p.name);
+    return names;
+}
+
+}  // namespace
 
 void AddRenderOptions(CLI::App& command, engine::render::RenderOptions& render) {
     auto* snapshot = command.add_option("--snapshot", render.snapshotDir,
@@ -40,7 +53,7 @@ void AddRunOptions(CLI::App& command, RunOptions& o, bool dataRequired) {
     command.add_option("--settings", options.settingsFile, "Settings file instead of <package>/settings.json");
     command.add_option("--set", options.overrides, "Override one setting: key=value (repeatable)");
     command.add_option("--platform", o.platform, "android, ios, osx, windows or linux (as salvo-pack's --platform)")
-        ->check(CLI::IsMember({"android", "ios", "osx", "windows", "linux"}));
+        ->check(CLI::IsMember(PlatformChoices()));
     command.add_option("--network", o.network, "wifi, carrier or none")
         ->check(CLI::IsMember({"wifi", "carrier", "none"}));
     command.add_option("--device", options.device, "Run with the screen of a phone: its resolution and notch")

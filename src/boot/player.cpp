@@ -158,13 +158,7 @@ void TearDown() {
 }  // namespace
 
 std::optional<engine::RuntimePlatform> Player::ParsePlatform(const std::string& name) {
-    using engine::RuntimePlatform;
-    if (name == "android") return RuntimePlatform::Android;
-    if (name == "ios") return RuntimePlatform::IPhonePlayer;
-    if (name == "osx") return RuntimePlatform::OSXPlayer;
-    if (name == "windows") return RuntimePlatform::WindowsPlayer;
-    if (name == "linux") return RuntimePlatform::LinuxPlayer;
-    return std::nullopt;
+    return engine::PlatformNamed(name);
 }
 
 std::optional<engine::NetworkReachability> Player::ParseNetwork(const std::string& name) {

@@ -160,16 +160,7 @@ std::string GameConfig::GatewayUrl(std::string_view host) {
     return "https://" + std::string(host) + kVersionRequestPath;
 }
 
-std::string GameConfig::PlatformFolder() {
-    switch (engine::Application::Platform()) {
-        case engine::RuntimePlatform::Android: return "android";
-        case engine::RuntimePlatform::IPhonePlayer: return "ios";
-        case engine::RuntimePlatform::OSXPlayer: return "osx";
-        case engine::RuntimePlatform::WindowsPlayer: return "windows";
-        case engine::RuntimePlatform::LinuxPlayer: return "linux";
-    }
-    return "linux";
-}
+std::string GameConfig::PlatformFolder() { return std::string(engine::NameOf(engine::Application::Platform())); }
 
 std::string GameConfig::MakeVersionRequestUrl() {
     // No value is escaped: the gateway expects the parameters exactly as they stand.

@@ -3,13 +3,37 @@
 // of the device, network reachability. The host program sets them at start-up;
 // tests set them directly. Also the application's life events: quit, focus, pause.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/event.h"
 
 namespace engine {
 
 enum class RuntimePlatform : int { Android = 11, IPhonePlayer = 8, OSXPlayer = 1, WindowsPlayer = 2, LinuxPlayer = 13 };
+
+// The one list of platform names: the content server's folders, salvo-pack's and
+// salvo run's --platform.
+struct PlatformName {
+    RuntimePlatform platform;
+    std::string_view name;
+};
+inline constexpr PlatformName kPlatformNames[] = {{RuntimePlatform::Android, "android"},
+                                                  {RuntimePlatform::IPhonePlayer, "ios"},
+                                                  {RuntimePlatform::OSXPlayer, "osx"},
+                                                  {RuntimePlatform::WindowsPlayer, "windows"},
+                                                  {RuntimePlatform::LinuxPlayer, "linux"}};
+constexpr std::optional<RuntimePlatform> PlatformNamed(std::string_view name) {
+    for (const PlatformName& p : kPlatformNames)
+        if (p.name == name) return p.platform;
+    return std::nullopt;
+}
+constexpr std::string_view NameOf(RuntimePlatform platform) {
+    for (const PlatformName& p : kPlatformNames)
+        if (p.platform == platform) return p.name;
+    return "linux";
+}
 
 enum class NetworkReachability : int {
     NotReachable = 0,

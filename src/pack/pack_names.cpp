@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "engine/application.h"
 #include "util/ghelper.h"
 
 namespace pack {
@@ -88,10 +89,6 @@ std::optional<int32_t> ParseVersionCode(std::string_view text) {
     return static_cast<int32_t>(code);
 }
 
-bool IsKnownPlatform(std::string_view platform) {
-    for (std::string_view known : {"android", "ios", "osx", "windows", "linux"})
-        if (platform == known) return true;
-    return false;
-}
+bool IsKnownPlatform(std::string_view platform) { return engine::PlatformNamed(platform).has_value(); }
 
 }  // namespace pack
